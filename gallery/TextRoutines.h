@@ -1,0 +1,20 @@
+#pragma once
+// Percent-decoding and the conversions between the system code page and
+// UTF-8. The system code page here is UTF-8, so the conversions change
+// nothing, but Utf8ToAnsi still reports invalid UTF-8.
+
+#include <string>
+#include <string_view>
+
+namespace velto {
+
+// "%" and two hex digits become that byte; any other "%" and "+" stay.
+void PercentDecode(std::string_view text, std::string& out);
+// Optionally "+" to space, then percent-decode, then Utf8ToAnsi.
+std::string DecodeFormValue(std::string_view value, bool plusToSpace);
+bool IsValidUtf8(std::string_view bytes);
+std::string AnsiToUtf8(std::string_view text);
+// Returns false (out untouched) when bytes are not valid UTF-8.
+bool Utf8ToAnsi(std::string_view bytes, std::string& out);
+
+}  // namespace velto

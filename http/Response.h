@@ -1,0 +1,55 @@
+#pragma once
+// The response being written for a connection: the send buffer with its
+// pending bytes, the file whose rest follows it, and the header writers.
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/File.h"
+
+namespace velto {
+
+constexpr std::size_t kSendBufferSize = 16384;
+constexpr const char* kServerName = "fenwyr webserver 1.5";
+
+// "Sun, 06 Nov 1994 08:49:37 GMT"; the current time when none is given.
+std::string HttpDate(const std::time_t* time = nullptr);
+// The status text of a code ("404 Not Found"), empty when not in the table.
+std::string StatusText(int code);
+// The one line an error page shows ("HTTP Error 404 - Not Found").
+std::string ErrorTitle(int code);
+
+class CResponse {
+ public:
+  CResponse();
+  virtual ~CResponse() = default;
+
+  void Append(std::string_view text);
+  void StartResponse(std::string_view statusText);
+  void StartResponse(int code);  // also records the code in m_nStatus
+  void AddHeader(std::string_view name, std::string_view value);
+  void AddHeaderInt(std::string_view name, std::int64_t value);
+  void SendError(int code);
+  // Replaces the buffer with complete response bytes (a gallery page).
+  void SetBytes(std::string_view bytes, int status);
+
+  // Reads the next chunk of m_hFile into the buffer from its first byte, as
+  // many bytes as the buffer holds. False (file closed) at the end.
+  bool ReadNextChunk();
+  // Forgets the response: empty buffer of 16384 bytes, no file, status 0.
+  void Reset();
+  // Removes the first count pending bytes after a partial send.
+  void Consume(std::size_t count);
+
+  std::vector<char> m_send;
+  std::size_t m_nPending = 0;
+  CFile m_hFile;
+  std::int64_t m_nFileRemaining = -1;  // bytes of the file still to send; -1 all
+  bool m_bKeepAlive = false;
+  int m_nStatus = 0;
+};
+
+}  // namespace velto

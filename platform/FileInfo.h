@@ -1,0 +1,36 @@
+#pragma once
+// File attributes and times, standing in for the Windows attribute bits.
+// Hidden: the name begins with "."; system: anything that is neither a
+// regular file nor a folder (device, FIFO, socket). Such entries are never
+// listed and never opened.
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+namespace velto {
+
+enum FileAttribute : std::uint32_t {
+  kAttrHidden = 0x02,
+  kAttrSystem = 0x04,
+  kAttrDirectory = 0x10,
+  kAttrNormal = 0x80,
+};
+
+struct FileInfo {
+  bool exists = false;
+  std::uint32_t attributes = 0;
+  std::int64_t size = 0;
+  std::time_t writeTime = 0;     // last write, seconds since the epoch
+  std::time_t creationTime = 0;  // birth time, else the last write time
+  bool IsDirectory() const { return attributes & kAttrDirectory; }
+  bool IsHidden() const { return attributes & kAttrHidden; }
+  bool IsSystem() const { return attributes & kAttrSystem; }
+};
+
+// Never follows a FIFO or device open; a symbolic link is judged by its target.
+FileInfo GetFileInfo(const std::string& path);
+bool FileExists(const std::string& path);
+bool IsDirectory(const std::string& path);
+
+}  // namespace velto

@@ -1,0 +1,54 @@
+#include "platform/FullPath.h"
+
+#include <unistd.h>
+
+#include <vector>
+
+namespace velto {
+
+namespace {
+
+std::string CurrentFolder() {
+  std::vector<char> buffer(4096);
+  if (getcwd(buffer.data(), buffer.size()) == nullptr) return "/";
+  return buffer.data();
+}
+
+}  // namespace
+
+std::optional<std::string> FullPath(const std::string& path, std::size_t maxLength) {
+  if (path.empty()) return std::nullopt;
+  std::string absolute = path[0] == '/' ? path : CurrentFolder() + "/" + path;
+
+  std::vector<std::string> steps;
+  std::size_t start = 0;
+  while (start <= absolute.size()) {
+    std::size_t end = absolute.find('/', start);
+    if (end == std::string::npos) end = absolute.size();
+    std::string step = absolute.substr(start, end - start);
+    if (step == "..") {
+      if (!steps.empty()) steps.pop_back();
+    } else if (!step.empty() && step != ".") {
+      steps.push_back(std::move(step));
+    }
+    start = end + 1;
+  }
+
+  std::string result;
+  for (const std::string& step : steps) result += "/" + step;
+  if (result.empty()) result = "/";
+  if (result.size() > maxLength) return std::nullopt;
+  return result;
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  if (name.empty()) return folder;
+  bool folderSlash = folder.back() == '/';
+  bool nameSlash = name.front() == '/';
+  if (folderSlash && nameSlash) return folder + name.substr(1);
+  if (folderSlash || nameSlash) return folder + name;
+  return folder + "/" + name;
+}
+
+}  // namespace velto

@@ -1,0 +1,17 @@
+#pragma once
+// The lexical full path: made absolute against the current folder, "." and
+// ".." resolved, repeated "/" collapsed, no link followed, no file system
+// access beyond reading the current folder.
+
+#include <optional>
+#include <string>
+
+namespace velto {
+
+// Returns nothing when the result would exceed maxLength characters.
+std::optional<std::string> FullPath(const std::string& path, std::size_t maxLength = 4095);
+
+// Joins two path pieces with exactly one "/".
+std::string JoinPath(const std::string& folder, const std::string& name);
+
+}  // namespace velto

@@ -1,0 +1,19 @@
+#include "platform/Home.h"
+
+#include "platform/FullPath.h"
+
+namespace velto {
+
+std::string g_strProgramDir;
+std::string g_szWebRoot;
+std::string g_szLogDir;
+
+void SetProgramDir(const std::string& dir) {
+  g_strProgramDir = dir;
+  g_szWebRoot = JoinPath(dir, "templates");
+  g_szLogDir = JoinPath(dir, "Log");
+}
+
+std::string ProgramPath(const std::string& name) { return JoinPath(g_strProgramDir, name); }
+
+}  // namespace velto

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing need.
+# Runs apt-get update only when something is missing, and installs nothing
+# when everything is already there.
+set -euo pipefail
+
+packages=(
+  build-essential cmake pkg-config git
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libsqlite3-dev sqlite3
+  libvips-dev
+  python3 python3-pil
+  mate-backgrounds
+  nodejs npm chromium
+  nginx-light wrk
+)
+if [ "${VELTO_WITH_QT:-0}" = 1 ]; then
+  packages+=(qt6-base-dev qt6-webengine-dev xvfb xauth)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# Browser tests drive Debian's chromium through playwright-core from npm.
+if [ ! -d tests/browser/node_modules/playwright-core ] && [ -f tests/browser/package.json ]; then
+  (cd tests/browser && npm install --no-audit --no-fund --silent)
+fi
