@@ -33,15 +33,16 @@ class CRequestParser {
 
   void Reset();
   bool IsComplete() const { return m_nState == kComplete; }
-  // Set when the request broke one of the limits above.
-  bool IsTooLarge() const { return m_bTooLarge; }
+  // Set when the request broke one of the limits above or declared a
+  // negative length: it is answered 400 and the connection closed.
+  bool IsRejected() const { return m_bRejected; }
 
   std::string m_strLine;
   int m_nState = kRequestLine;
 
  private:
   int m_nHeaderLines = 0;
-  bool m_bTooLarge = false;
+  bool m_bRejected = false;
 };
 
 }  // namespace velto
