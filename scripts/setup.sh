@@ -11,12 +11,16 @@ packages=(
   libvips-dev
   python3 python3-pil
   mate-backgrounds
-  nodejs npm chromium
+  chromium
   nginx-light wrk
 )
 if [ "${VELTO_WITH_QT:-0}" = 1 ]; then
   packages+=(qt6-base-dev qt6-webengine-dev xvfb xauth)
 fi
+
+# The machine may carry its own Node.js build that bundles npm; install
+# Debian's only when there is none.
+command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 
 missing=()
 for p in "${packages[@]}"; do
