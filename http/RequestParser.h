@@ -41,6 +41,9 @@ class CRequestParser {
   int m_nState = kRequestLine;
 
  private:
+  void ParseRequestLine(CRequest& request);
+  void ParseHeaderLine(CRequest& request);
+
   int m_nHeaderLines = 0;
   bool m_bRejected = false;
 };
