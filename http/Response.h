@@ -37,7 +37,9 @@ class CResponse {
   void SetBytes(std::string_view bytes, int status);
 
   // Reads the next chunk of m_hFile into the buffer from its first byte, as
-  // many bytes as the buffer holds. False (file closed) at the end.
+  // many bytes as the buffer holds but no more than m_nFileRemaining (unless
+  // -1), and makes them the pending bytes. False (file closed, nothing
+  // pending) at the end or on a read error.
   bool ReadNextChunk();
   // Forgets the response: empty buffer of 16384 bytes, no file, status 0.
   void Reset();
