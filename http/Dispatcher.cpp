@@ -1,0 +1,92 @@
+#include "http/Dispatcher.h"
+
+#include <strings.h>
+
+#include "gallery/GalleryRouter.h"
+#include "http/PathMapping.h"
+#include "http/StaticFile.h"
+
+namespace velto {
+
+namespace {
+
+constexpr int kForbiddenTemplate = 170;
+
+bool EqualsNoCase(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+
+// The Forbidden page shows these two pictures, so a remote browser may
+// fetch them even while sharing is off.
+bool IsForbiddenPagePicture(const std::string& path) {
+  return EqualsNoCase(path, "/images/err_info.gif") || EqualsNoCase(path, "/images/err_back.gif");
+}
+
+std::string LowerCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+}  // namespace
+
+bool CDispatcher::IsLocalClient(const std::string& clientAddress) const {
+  return EqualsNoCase(clientAddress, m_site.hostAddress.c_str()) || EqualsNoCase(clientAddress, "127.0.0.1");
+}
+
+void CDispatcher::Dispatch(CRequest& request, CResponse& response, bool keepAlive,
+                           const std::string& clientAddress) {
+  response.m_bKeepAlive = keepAlive;
+  bool remote = !IsLocalClient(clientAddress);
+  if (remote && m_site.config.GetInt("Options", "WebShare", 0) == 0 &&
+      !IsForbiddenPagePicture(request.m_strPath)) {
+    std::string page;
+    CGalleryRouter::SendTemplatePage(kForbiddenTemplate, keepAlive, page);
+    response.SetBytes(page, 403);
+    return;
+  }
+  // "%00" would cut the path short wherever it meets a C string.
+  if (request.m_strPath.find('\0') != std::string::npos) {
+    response.SendError(400);
+    return;
+  }
+
+  std::string cookie = LowerCase(request.GetHeader("cookie"));
+  std::string localPath;
+  int kind = MapRequestPath(m_site, request.m_strPath, localPath);
+  const std::string& method = request.m_strMethod;
+  std::int64_t length = request.m_nContentLength;
+
+  if (length == 0 && EqualsNoCase(method, "GET")) {
+    std::string page;
+    CGalleryRouter router(m_site);
+    if (router.Route(remote, cookie, kind, localPath, request.m_strPath, request.m_strQuery, keepAlive, page))
+      response.SetBytes(page, 200);
+    else
+      ServeFile(request, response, kind, localPath, true);
+  } else if (length == 0 && EqualsNoCase(method, "HEAD")) {
+    ServeFile(request, response, kind, localPath, false);
+  } else if (length > 0 && EqualsNoCase(method, "POST")) {
+    std::string page;
+    CGalleryRouter router(m_site);
+    router.RoutePost(remote, cookie, kind, localPath, request.m_strPath, request.m_strQuery, keepAlive,
+                     request.m_body, page);
+    response.SetBytes(page, 200);
+  } else {
+    response.SendError(501);
+  }
+}
+
+void CDispatcher::ServeFile(CRequest& request, CResponse& response, int kind, const std::string& localPath,
+                            bool withBody) {
+  if (!LocateFile(request, response, kind, localPath)) return;
+  if (request.m_nKind != 0) {
+    response.SendError(501);
+    return;
+  }
+  bool bodyFollows = SendFileHeaders(request, response);
+  if (!withBody) {
+    response.m_hFile.Close();
+    return;
+  }
+  if (bodyFollows) SendFirstChunk(response);
+}
+
+}  // namespace velto

@@ -1,0 +1,183 @@
+#include "http/PathMapping.h"
+
+#include <strings.h>
+
+#include <optional>
+#include <string_view>
+
+#include "gallery/GalleryRouter.h"
+#include "gallery/MusicList.h"
+#include "platform/FileInfo.h"
+#include "platform/FullPath.h"
+#include "platform/Home.h"
+
+namespace velto {
+
+namespace {
+
+constexpr std::size_t kMaxCandidate = 450;
+
+struct AlbumMatch {
+  std::string folder;
+  std::string candidate;
+};
+
+// The first album whose alias, with exact letter case, is the first step
+// of s (the request path followed by "/").
+std::optional<AlbumMatch> FindAlbum(const CSite& site, const std::string& s) {
+  std::optional<AlbumMatch> match;
+  site.albums.Visit([&](const std::vector<FolderRecord>& rows) {
+    for (const FolderRecord& row : rows) {
+      std::string_view alias = row.f_alias;
+      if (alias.empty()) continue;
+      if (s.compare(1, alias.size(), alias) != 0 || s.size() <= alias.size() + 1 ||
+          s[alias.size() + 1] != '/')
+        continue;
+      match = AlbumMatch{row.f_directory, row.f_directory + s.substr(alias.size() + 1)};
+      return;
+    }
+  });
+  return match;
+}
+
+int MapAlbumPath(const AlbumMatch& album, std::string& localPath) {
+  if (album.candidate.size() > kMaxCandidate) return kKindOther;
+  std::optional<std::string> full = FullPath(album.candidate, kMaxMappedPath);
+  std::optional<std::string> folder = FullPath(album.folder, kMaxMappedPath);
+  if (!full || !folder || !IsInsideFolder(*full, *folder)) return kKindOther;
+  localPath = *full;
+  FileInfo info = GetFileInfo(localPath);
+  if (!info.exists) return kKindOther;
+  return info.IsDirectory() ? kKindAlbumFolder : kKindAlbumFile;
+}
+
+// Whether the thumbnail exists is left to the file lookup.
+int MapThumbnailPath(const std::string& s, std::string& localPath) {
+  std::optional<std::string> full = FullPath(g_strProgramDir + s, kMaxMappedPath);
+  std::optional<std::string> folder = FullPath(ProgramPath("thumbnail"), kMaxMappedPath);
+  if (!full || !folder || !IsInsideFolder(*full, *folder)) return kKindOther;
+  localPath = *full;
+  return kKindAlbumFile;
+}
+
+std::string_view Trim(std::string_view text) {
+  constexpr std::string_view kBlanks = " \t\r\n\v\f";
+  std::size_t first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  std::size_t last = text.find_last_not_of(kBlanks);
+  return text.substr(first, last - first + 1);
+}
+
+// The music list names files by their full paths, and the playlist offers
+// them by file name alone, so the folder is found from the name: the first
+// line whose file name s contains, else the last listed folder.
+int MapMusicPath(const std::string& s, std::string& localPath) {
+  std::string list = ReadMusicList() + "\r\n";
+  std::optional<std::string> folder;
+  std::size_t start = 0;
+  for (std::size_t end; (end = list.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    std::string_view line = Trim(std::string_view(list).substr(start, end - start));
+    std::size_t slash = line.rfind('/');
+    if (slash == std::string_view::npos) continue;
+    std::string_view name = line.substr(slash + 1);
+    folder = slash == 0 ? std::string("/") : std::string(line.substr(0, slash));
+    if (!name.empty() && s.find(name) != std::string::npos) break;
+  }
+  if (folder) {
+    std::optional<std::string> full = FullPath(*folder, kMaxMappedPath);
+    if (full) localPath = *full;
+  }
+  return kKindMusic;
+}
+
+bool InList(const char* list, std::string_view extension) {
+  std::string_view rest = list;
+  while (!rest.empty()) {
+    std::size_t end = rest.find('\n');
+    std::string_view entry = rest.substr(0, end);
+    if (entry.size() == extension.size() &&
+        strncasecmp(entry.data(), extension.data(), entry.size()) == 0)
+      return true;
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  return false;
+}
+
+// The extension of the file's name; empty when the name has no ".".
+std::string_view Extension(std::string_view path) {
+  std::string_view name = path.substr(path.rfind('/') + 1);
+  std::size_t dot = name.rfind('.');
+  return dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+}
+
+}  // namespace
+
+bool IsInsideFolder(const std::string& path, const std::string& base) {
+  if (base.empty() || path.compare(0, base.size(), base) != 0) return false;
+  if (path.size() == base.size()) return true;
+  return base.back() == '/' || path[base.size()] == '/';
+}
+
+int MapRequestPath(const CSite& site, const std::string& requestPath, std::string& localPath) {
+  localPath.clear();
+  std::string s = requestPath + "/";
+  if (std::optional<AlbumMatch> album = FindAlbum(site, s)) return MapAlbumPath(*album, localPath);
+  if (s.starts_with("/thumbnail/")) return MapThumbnailPath(s, localPath);
+  if (s.starts_with("/bgmusic/")) return MapMusicPath(s, localPath);
+  return kKindOther;
+}
+
+bool ConfinePath(std::string& p, int kind, const std::string& localPath) {
+  std::string base = localPath;
+  std::string candidate = localPath;
+  if (kind == kKindOther) {
+    base = g_szWebRoot;
+    candidate = g_szWebRoot + p;
+  } else if (kind == kKindMusic) {
+    std::size_t slash = p.rfind('/');
+    candidate = localPath + (slash == std::string::npos ? p : p.substr(slash));
+  }
+  std::optional<std::string> fullBase = FullPath(base, kMaxMappedPath);
+  std::optional<std::string> full = FullPath(candidate, kMaxMappedPath);
+  if (!fullBase || !full) return false;
+  p = *full;
+  return IsInsideFolder(p, *fullBase);
+}
+
+bool LocateFile(CRequest& request, CResponse& response, int kind, const std::string& localPath) {
+  std::string p = request.m_strPath;
+  if (!ConfinePath(p, kind, localPath)) {
+    response.SendError(400);
+    return false;
+  }
+
+  // A path that runs on past an existing file ("logo.gif/extra") is
+  // answered by that file.
+  FileInfo info = GetFileInfo(p);
+  while (!info.exists) {
+    std::size_t slash = p.rfind('/');
+    p.erase(slash == std::string::npos ? 0 : slash);
+    if (!p.empty()) info = GetFileInfo(p);
+    if (p.empty() || (info.exists && info.IsDirectory())) {
+      response.SendError(404);
+      return false;
+    }
+  }
+  request.m_dwAttributes = info.attributes;
+  request.m_strFilePath = p;
+  if (info.IsDirectory() || request.m_nKind == 0) return true;
+
+  std::string_view extension = Extension(p);
+  if (!extension.empty() && InList(kScriptListFirst, extension)) {
+    request.m_nKind = 2;
+  } else if (!extension.empty() && InList(kScriptListSecond, extension)) {
+    request.m_nKind = 4;
+  } else {
+    response.SendError(400);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace velto

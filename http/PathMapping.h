@@ -1,0 +1,37 @@
+#pragma once
+// What a request path names on disk, and the confinement that keeps every
+// answer inside the web root, an album folder, the thumbnail folder or a
+// music folder.
+
+#include <string>
+
+#include "gallery/Site.h"
+#include "http/Request.h"
+#include "http/Response.h"
+
+namespace velto {
+
+// Extensions (one a line) of files that a query turns into a script request.
+constexpr const char* kScriptListFirst = "bat\nexe";  // kind 2
+constexpr const char* kScriptListSecond = "dll";      // kind 4
+
+// Longest full path a request may map to.
+constexpr std::size_t kMaxMappedPath = 259;
+
+// The path kind (PathKind) of a decoded request path; localPath gets the
+// folder or file it names, or stays empty.
+int MapRequestPath(const CSite& site, const std::string& requestPath, std::string& localPath);
+
+// Turns p into the full path it names for the kind; false when that leaves
+// its base folder or cannot be formed.
+bool ConfinePath(std::string& p, int kind, const std::string& localPath);
+
+// Finds the file or folder that answers the request and stores it in the
+// request (m_strFilePath, m_dwAttributes, and m_nKind for scripts). False
+// when it wrote an error response instead.
+bool LocateFile(CRequest& request, CResponse& response, int kind, const std::string& localPath);
+
+// True when path is base itself or lies below it (exact letter case).
+bool IsInsideFolder(const std::string& path, const std::string& base);
+
+}  // namespace velto
