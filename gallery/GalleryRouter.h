@@ -3,6 +3,7 @@
 // and holds the page routines every page uses. Stateless; one is made per
 // request on the connection thread.
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ class CGalleryRouter {
   // The style sheet for a page: query "css=", else the cookie theme, else blue.
   static std::string ChooseStyleSheet(const std::string& query, const std::string& cookieTheme);
   static std::string CookieExpiry(long seconds);
+  static std::string CookieExpiry(long seconds, std::time_t now);
   static void BuildPageHead(bool forbid, int form, const std::string& cookieTheme,
                             const std::string& pageAddress, const std::string& query, std::string& out);
 

@@ -1,9 +1,9 @@
 #include "http/Response.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
+#include "gallery/GmtDate.h"
 #include "gallery/Templates.h"
 
 namespace velto {
@@ -58,17 +58,7 @@ const char* FindText(const CodeText* table, std::size_t count, int code) {
 }  // namespace
 
 std::string HttpDate(const std::time_t* time) {
-  static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  std::time_t when = time ? *time : std::time(nullptr);
-  std::tm fields{};
-  if (!gmtime_r(&when, &fields)) return {};
-  char buffer[64];  // 29 characters for any four-digit year
-  std::snprintf(buffer, sizeof buffer, "%s, %02d %s %4d %02d:%02d:%02d GMT", kDays[fields.tm_wday],
-                fields.tm_mday, kMonths[fields.tm_mon], fields.tm_year + 1900, fields.tm_hour,
-                fields.tm_min, fields.tm_sec);
-  return buffer;
+  return FormatGmtDate(time ? *time : std::time(nullptr));
 }
 
 std::string StatusText(int code) {

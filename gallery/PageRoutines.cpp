@@ -1,0 +1,123 @@
+// The routines every gallery page uses: the page response, the 501 answer
+// for unknown posts, query and cookie lookups, the theme and cookie dates.
+
+#include <cstdio>
+#include <ctime>
+#include <strings.h>
+
+#include "gallery/GalleryRouter.h"
+#include "gallery/GmtDate.h"
+#include "gallery/Templates.h"
+#include "gallery/TextRoutines.h"
+
+namespace velto {
+
+namespace {
+
+constexpr const char* kProtocol = "HTTP/1.1";
+constexpr const char* kServer = "fenwyr webserver 1.5";
+constexpr std::size_t kPageHeaderLimit = 2040;
+constexpr const char kNotImplementedBody[] = "501 Not Implemented";
+
+const char* ConnectionValue(bool keepAlive) { return keepAlive ? "Keep-Alive" : "close"; }
+
+std::string FormatPageHeader(const std::string& extraHeaders, std::size_t bodyLength, bool keepAlive) {
+  char header[kPageHeaderLimit + 1];
+  int written = std::snprintf(header, sizeof header,
+                              "%s 200 Ok\r\nServer: %s\r\n%sContent-Length: %d\r\nConnection: %s\r\n"
+                              "Pragma: no-cache\r\nCache-Control: no-cache\r\nContent-Type: text/html\r\n\r\n",
+                              kProtocol, kServer, extraHeaders.c_str(), static_cast<int>(bodyLength),
+                              ConnectionValue(keepAlive));
+  if (written < 0 || static_cast<std::size_t>(written) > kPageHeaderLimit) return {};
+  return std::string(header, static_cast<std::size_t>(written));
+}
+
+// Value from start up to the next "&", or to the end of the query.
+std::string ValueUpToAmpersand(const std::string& query, std::size_t start) {
+  std::size_t end = query.find('&', start);
+  return query.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+}  // namespace
+
+void CGalleryRouter::SendPage(bool keepAlive, const std::string& page, std::string& response,
+                              const std::string& extraHeaders) {
+  const std::string body = AnsiToUtf8(page);
+  std::string header = FormatPageHeader(extraHeaders, body.size(), keepAlive);
+  // A header cut at its limit would lose its end and garble the response;
+  // the extra lines (cookies) are what make it long, so they are dropped.
+  if (header.empty()) header = FormatPageHeader("", body.size(), keepAlive);
+  response = header + body;
+}
+
+void CGalleryRouter::SendTemplatePage(int number, bool keepAlive, std::string& response) {
+  std::string page;
+  LoadTemplate(number, page);
+  SendPage(keepAlive, page, response);
+}
+
+void CGalleryRouter::PostNotImplemented(bool keepAlive, std::string& response) {
+  char header[256];
+  int written = std::snprintf(header, sizeof header,
+                              "%s 501 Not Implemented\r\nServer: %s\r\nContent-Length: %d\r\n"
+                              "Connection: %s\r\nContent-Type: text/html\r\n\r\n",
+                              kProtocol, kServer, static_cast<int>(sizeof kNotImplementedBody - 1),
+                              ConnectionValue(keepAlive));
+  response.assign(header, static_cast<std::size_t>(written));
+  response += kNotImplementedBody;
+}
+
+bool CGalleryRouter::GetQueryParam(const std::string& query, const std::string& name, std::string& value) {
+  std::size_t found = query.find("&" + name);
+  if (found != std::string::npos) {
+    value = ValueUpToAmpersand(query, found + 1 + name.size());
+    return true;
+  }
+  found = query.find(name);
+  if (found == std::string::npos) return false;
+  if (found == 0) {
+    value = ValueUpToAmpersand(query, name.size());
+  } else {
+    // The listing scripts join parameters with a literal "&amp;": a name
+    // found there owns the rest of the query.
+    value = query.substr(found + name.size());
+  }
+  return true;
+}
+
+bool CGalleryRouter::GetCookieValue(const std::string& cookie, const std::string& name, std::string& value) {
+  std::size_t found = cookie.find(name);
+  if (found == std::string::npos) return false;
+  std::size_t start = found + name.size();
+  std::size_t end = cookie.find(';', start);
+  value = cookie.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  return true;
+}
+
+std::string CGalleryRouter::ThemeStyleSheet(const std::string& theme) {
+  static constexpr const char* kThemes[][2] = {
+      {"blue", "ts_blue.css"},     {"white", "ts_white.css"}, {"green", "ts_green.css"},
+      {"orange", "ts_orange.css"}, {"red", "ts_red.css"},
+  };
+  for (const auto& entry : kThemes) {
+    if (strcasecmp(theme.c_str(), entry[0]) == 0) return entry[1];
+  }
+  return {};
+}
+
+std::string CGalleryRouter::ChooseStyleSheet(const std::string& query, const std::string& cookieTheme) {
+  std::string sheet;
+  std::string css;
+  if (GetQueryParam(query, "css=", css) && !css.empty()) sheet = ThemeStyleSheet(css);
+  if (sheet.empty() && !cookieTheme.empty()) sheet = ThemeStyleSheet(cookieTheme);
+  if (sheet.empty()) sheet = "ts_blue.css";
+  return sheet;
+}
+
+std::string CGalleryRouter::CookieExpiry(long seconds) { return CookieExpiry(seconds, std::time(nullptr)); }
+
+std::string CGalleryRouter::CookieExpiry(long seconds, std::time_t now) {
+  return FormatGmtDate(now + seconds);
+}
+
+}  // namespace velto
