@@ -14,12 +14,15 @@ class CCatalog;
 
 class CAlbumListCache {
  public:
-  // Reloads every album from the catalogue under the cache's lock (the lock
-  // is taken before the catalogue's, never the other way round).
-  void Refresh(CCatalog& catalog);
-  // Replaces the rows (tests, and Refresh).
+  // Reloads every album from the catalogue while holding the cache's lock,
+  // so that no reader sees a half-made list. The cache's lock is taken
+  // before the catalogue's, never the other way round. When the catalogue
+  // fails the cache is left empty. Returns the result of ListAlbums.
+  int Refresh(CCatalog& catalog);
+  // Replaces the rows.
   void Replace(std::vector<FolderRecord> rows);
-  // Calls visit with the rows while holding the lock.
+  // Calls visit with the rows while holding the lock; visit must not call
+  // the catalogue or this cache.
   void Visit(const std::function<void(const std::vector<FolderRecord>&)>& visit) const;
   std::size_t Count() const;
 

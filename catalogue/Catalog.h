@@ -1,6 +1,13 @@
 #pragma once
 // The album catalogue: albums and tags in the SQLite file velto.mdb.
 // Results: 0 success, 1 name taken, 2 or 3 nothing found, 100 database error.
+//
+// Every operation holds m_cs from its first step to its last and takes no
+// other lock, so it may be called with the album list cache's lock held,
+// never the other way round. Checks and the writes that depend on them run
+// in one immediate transaction, so that several catalogues, in this process
+// or another, may share one file. Names compare without regard to ASCII
+// letter case.
 
 #include <mutex>
 #include <string>
@@ -12,6 +19,17 @@ struct sqlite3;
 
 namespace velto {
 
+enum CatalogResult : int {
+  kCatalogOk = 0,
+  kAlbumNameTaken = 1,
+  kNothingFound = 2,
+  kNoAlbumWithName = 3,
+  kDatabaseError = 100,
+};
+
+inline constexpr const char kAlbumNameTakenText[] = "The album name already exist.";
+inline constexpr const char kDatabaseFileName[] = "velto.mdb";
+
 class CCatalog {
  public:
   CCatalog() = default;
@@ -19,27 +37,41 @@ class CCatalog {
   CCatalog(const CCatalog&) = delete;
   CCatalog& operator=(const CCatalog&) = delete;
 
-  // Makes sure the database file exists in the home (copied from the web
-  // root, never overwriting) and remembers its path. Always 0.
+  // Makes sure home/velto.mdb exists (copied from the web root, never
+  // overwriting) and remembers its path. Always 0: a missing file makes the
+  // later operations fail instead.
   int PrepareDatabase();
-  // The same for an explicit database file and shipped copy (tests).
+  // The same for an explicit database file and shipped copy.
   int PrepareDatabase(const std::string& databasePath, const std::string& shippedCopy);
+  const std::string& DatabasePath() const { return m_strDatabasePath; }
 
   int AddAlbum(const std::string& name, const std::string& folder, const std::string& description,
                std::string& error);
+  // Never changes f_id. Works on the first album with this id.
   int ModifyAlbum(const std::string& id, const std::string& name, const std::string& folder,
                   const std::string& description, std::string& error);
+  // Deletes the first album with this name.
   int DeleteAlbum(const std::string& name, std::string& error);
+  // Every album in the order they were added; 2 and no rows when there is none.
   int ListAlbums(std::vector<FolderRecord>& albums, std::string& error);
+  // Leaves the row alone when the stored folder exists and equals folder
+  // without regard to case; stores folder otherwise.
   int SetAlbumFolder(const std::string& id, const std::string& folder, std::string& error);
   int SetTag(const std::string& createKey, const std::string& modifyKey, const std::string& nameKey,
              const std::string& tag, std::string& error);
+  // Looks for the same file unchanged, then with one of its times changed,
+  // then by name alone; 2 leaves tag untouched.
   int GetTag(const std::string& createKey, const std::string& modifyKey, const std::string& nameKey,
              std::string& tag, std::string& error);
 
  private:
+  // Opens the connection on first use and checks that the file holds the
+  // catalogue's tables; 100 (with the text) when it cannot.
   int OpenConnection(std::string& error);
   std::string DatabaseErrorText() const;
+  // Fills error from the connection's latest error and returns 100.
+  int Failed(std::string& error) const;
+  void CloseConnection();
 
   std::string m_strDatabasePath;
   sqlite3* m_pConnection = nullptr;

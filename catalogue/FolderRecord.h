@@ -2,6 +2,9 @@
 // One album in memory: four fixed-size zero-terminated texts, each cut to
 // its limit without splitting a UTF-8 character.
 
+#include <cstddef>
+#include <string_view>
+
 namespace velto {
 
 struct FolderRecord {
@@ -12,5 +15,18 @@ struct FolderRecord {
 };
 
 static_assert(sizeof(FolderRecord) == 21 + 31 + 256 + 101);
+
+// Copies text into a field of fieldSize bytes, zero-terminated, cut to at
+// most fieldSize - 1 bytes at a character boundary.
+void SetRecordText(char* field, std::size_t fieldSize, std::string_view text);
+
+template <std::size_t N>
+void SetRecordText(char (&field)[N], std::string_view text) {
+  SetRecordText(field, N, text);
+}
+
+// The longest prefix of text that fits in limit bytes and ends on a whole
+// UTF-8 character.
+std::string_view CutUtf8(std::string_view text, std::size_t limit);
 
 }  // namespace velto

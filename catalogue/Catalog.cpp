@@ -1,0 +1,88 @@
+#include "catalogue/Catalog.h"
+
+#include <sqlite3.h>
+
+#include "catalogue/DatabaseError.h"
+#include "catalogue/ShippedDatabase.h"
+#include "platform/FullPath.h"
+#include "platform/Home.h"
+
+namespace velto {
+
+namespace {
+
+// Long enough for another process's write to finish, short enough that a
+// stuck one is reported rather than hanging the caller.
+constexpr int kBusyTimeoutMs = 5000;
+
+// A file of another schema is refused at open, not at its first query.
+constexpr const char* kSchemaProbes[] = {
+    "SELECT f_id, f_alias, f_directory, f_descript FROM t_folder LIMIT 0",
+    "SELECT f_name, f_create, f_modify, f_tag FROM t_tag LIMIT 0",
+};
+
+int Execute(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+int CheckSchema(sqlite3* db) {
+  for (const char* probe : kSchemaProbes) {
+    sqlite3_stmt* statement = nullptr;
+    const int result = sqlite3_prepare_v2(db, probe, -1, &statement, nullptr);
+    sqlite3_finalize(statement);
+    if (result != SQLITE_OK) return result;
+  }
+  return SQLITE_OK;
+}
+
+}  // namespace
+
+CCatalog::~CCatalog() { CloseConnection(); }
+
+int CCatalog::PrepareDatabase() {
+  return PrepareDatabase(JoinPath(g_strProgramDir, kDatabaseFileName), JoinPath(g_szWebRoot, kDatabaseFileName));
+}
+
+int CCatalog::PrepareDatabase(const std::string& databasePath, const std::string& shippedCopy) {
+  std::lock_guard lock(m_cs);
+  CopyIfMissing(shippedCopy, databasePath);
+  CloseConnection();
+  m_strDatabasePath = databasePath;
+  return kCatalogOk;
+}
+
+int CCatalog::OpenConnection(std::string& error) {
+  if (m_pConnection != nullptr) return kCatalogOk;
+  // An empty name would open a private temporary database.
+  if (m_strDatabasePath.empty()) {
+    error = velto::DatabaseErrorText(SQLITE_CANTOPEN);
+    return kDatabaseError;
+  }
+  sqlite3* db = nullptr;
+  // No SQLITE_OPEN_CREATE: a missing file is an error, not a new empty one.
+  int result = sqlite3_open_v2(m_strDatabasePath.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  if (db == nullptr) return kDatabaseError;
+  if (result == SQLITE_OK) result = sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  if (result == SQLITE_OK) result = CheckSchema(db);
+  // WAL lets readers go on while another connection writes.
+  if (result == SQLITE_OK) result = Execute(db, "PRAGMA journal_mode=WAL");
+  if (result != SQLITE_OK) {
+    error = velto::DatabaseErrorText(db);
+    sqlite3_close_v2(db);
+    return kDatabaseError;
+  }
+  m_pConnection = db;
+  return kCatalogOk;
+}
+
+std::string CCatalog::DatabaseErrorText() const { return velto::DatabaseErrorText(m_pConnection); }
+
+int CCatalog::Failed(std::string& error) const {
+  error = DatabaseErrorText();
+  return kDatabaseError;
+}
+
+void CCatalog::CloseConnection() {
+  sqlite3_close_v2(m_pConnection);
+  m_pConnection = nullptr;
+}
+
+}  // namespace velto

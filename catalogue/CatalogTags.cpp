@@ -1,0 +1,74 @@
+// The tag operations of CCatalog. Tag rows are never deleted: a file whose
+// times changed gets a new row when it is tagged again.
+
+#include <sqlite3.h>
+
+#include "catalogue/Catalog.h"
+#include "catalogue/Statement.h"
+#include "catalogue/Transaction.h"
+
+namespace velto {
+
+namespace {
+
+// ?1 name key, ?2 creation key, ?3 modification key.
+constexpr const char* kTagSearches[] = {
+    // the same file, unchanged
+    "SELECT f_tag FROM t_tag WHERE f_name = ?1 AND f_create = ?2 AND f_modify = ?3 ORDER BY rowid LIMIT 1",
+    // the same file after one of its times changed
+    "SELECT f_tag FROM t_tag WHERE f_name = ?1 AND (f_create = ?2 OR f_modify = ?3) ORDER BY rowid LIMIT 1",
+    // a file of that name
+    "SELECT f_tag FROM t_tag WHERE f_name = ?1 ORDER BY rowid LIMIT 1",
+};
+
+}  // namespace
+
+int CCatalog::SetTag(const std::string& createKey, const std::string& modifyKey, const std::string& nameKey,
+                     const std::string& tag, std::string& error) {
+  std::lock_guard lock(m_cs);
+  if (int result = OpenConnection(error)) return result;
+  CImmediateTransaction transaction(m_pConnection);
+  if (!transaction.Begin()) return Failed(error);
+
+  CStatement update(m_pConnection,
+                    "UPDATE t_tag SET f_name = ?1, f_create = ?2, f_modify = ?3, f_tag = ?4 WHERE rowid = "
+                    "(SELECT rowid FROM t_tag WHERE f_name = ?1 AND f_create = ?2 AND f_modify = ?3 "
+                    "ORDER BY rowid LIMIT 1)");
+  update.Bind(1, nameKey);
+  update.Bind(2, createKey);
+  update.Bind(3, modifyKey);
+  update.Bind(4, tag);
+  if (!update.Run()) return Failed(error);
+  if (sqlite3_changes(m_pConnection) == 0) {
+    CStatement insert(m_pConnection, "INSERT INTO t_tag (f_name, f_create, f_modify, f_tag) VALUES (?1, ?2, ?3, ?4)");
+    insert.Bind(1, nameKey);
+    insert.Bind(2, createKey);
+    insert.Bind(3, modifyKey);
+    insert.Bind(4, tag);
+    if (!insert.Run()) return Failed(error);
+  }
+  if (!transaction.Commit()) return Failed(error);
+  return kCatalogOk;
+}
+
+int CCatalog::GetTag(const std::string& createKey, const std::string& modifyKey, const std::string& nameKey,
+                     std::string& tag, std::string& error) {
+  std::lock_guard lock(m_cs);
+  if (int result = OpenConnection(error)) return result;
+  // A failed step counts as finding nothing; the last step's outcome stands.
+  const std::string* keys[] = {&nameKey, &createKey, &modifyKey};
+  int result = kNothingFound;
+  for (const char* search : kTagSearches) {
+    CStatement query(m_pConnection, search);
+    for (int index = 1; index <= query.ParameterCount(); ++index) query.Bind(index, *keys[index - 1]);
+    const int step = query.Step();
+    if (step == SQLITE_ROW) {
+      if (std::optional<std::string> text = query.Text(0)) tag = std::move(*text);
+      return kCatalogOk;
+    }
+    result = step == SQLITE_DONE ? kNothingFound : Failed(error);
+  }
+  return result;
+}
+
+}  // namespace velto
