@@ -6,9 +6,12 @@
 
 namespace velto {
 
-// ENOENT -> 2, ENOTDIR -> 3, EACCES/EPERM/EISDIR -> 5, EROFS -> 19, EBUSY -> 32, ...
+// ENOENT -> 2, ENOTDIR -> 3, EACCES/EPERM/EISDIR -> 5, EROFS -> 19,
+// EBUSY/ETXTBSY -> 32, ...; 0 stays 0; an errno without a code of its own
+// gives 1359 ("An internal error occurred."), never success.
 unsigned ErrnoToSystemError(int err);
-// The message text for a system error code, or an empty text when unknown.
+// The message text for a system error code (at most 250 characters, no line
+// break); a code without a message is written in lower-case hexadecimal.
 std::string SystemErrorText(unsigned code);
 
 }  // namespace velto
