@@ -1,0 +1,99 @@
+#include "tests/support/GalleryServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+#include <cstring>
+
+#include "catalogue/AlbumListCache.h"
+#include "catalogue/Catalog.h"
+#include "gallery/Site.h"
+#include "http/Dispatcher.h"
+#include "http/MimeTable.h"
+#include "platform/ConfigFile.h"
+#include "platform/Home.h"
+#include "server/WebServer.h"
+
+namespace velto::test {
+
+namespace {
+
+template <std::size_t N>
+void CopyField(char (&field)[N], const std::string& text) {
+  std::memset(field, 0, N);
+  std::strncpy(field, text.c_str(), N - 1);
+}
+
+}  // namespace
+
+struct GalleryServer::Parts {
+  TempDir home;
+  CConfigFile config;
+  CCatalog catalog;
+  CAlbumListCache albums;
+  CSite site{config, catalog, albums, kHostAddress};
+  CDispatcher dispatcher{site};
+  CWebServer server{dispatcher};
+};
+
+GalleryServer::GalleryServer() : m_parts(std::make_unique<Parts>()) {
+  const TempDir& home = m_parts->home;
+  SetProgramDir(home.Path());
+  home.MakeDir("templates");
+  home.MakeDir("thumbnail");
+  m_parts->config.SetPath(home.Path("velto.conf"));
+  SetMimeRegistryPath(home.WriteFile("mime.types", ""));
+  BuildMimeTable();
+}
+
+GalleryServer::~GalleryServer() { m_parts->server.Shutdown(); }
+
+const TempDir& GalleryServer::Home() const { return m_parts->home; }
+
+std::string GalleryServer::WebRoot() const { return m_parts->home.Path("templates"); }
+
+CConfigFile& GalleryServer::Config() { return m_parts->config; }
+
+void GalleryServer::SetAlbums(const std::vector<std::pair<std::string, std::string>>& albums) {
+  std::vector<FolderRecord> rows;
+  for (const auto& [alias, folder] : albums) {
+    FolderRecord row{};
+    CopyField(row.f_id, std::to_string(rows.size() + 1));
+    CopyField(row.f_alias, alias);
+    CopyField(row.f_directory, folder);
+    rows.push_back(row);
+  }
+  m_parts->albums.Replace(std::move(rows));
+}
+
+void GalleryServer::SetWebShare(int value) { m_parts->config.WriteInt("Options", "WebShare", value); }
+
+bool GalleryServer::Start() {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = 0;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  m_parts->server.SetAddress(reinterpret_cast<const sockaddr*>(&address), sizeof address, AF_INET);
+  return m_parts->server.Run(0, 60000) != 0 && Port() != 0;
+}
+
+int GalleryServer::Port() const { return m_parts->server.BoundPort(); }
+
+std::optional<HttpResponse> GalleryServer::Exchange(std::string_view request, const std::string& from,
+                                                    bool headRequest) {
+  RawClient::Options options;
+  options.localAddress = from;
+  RawClient client(options);
+  if (!client.Connect(Port()) || !client.Send(request)) return std::nullopt;
+  return client.ReadResponse(headRequest);
+}
+
+std::string GalleryServer::ExchangeUntilClose(std::string_view request, const std::string& from) {
+  RawClient::Options options;
+  options.localAddress = from;
+  RawClient client(options);
+  if (!client.Connect(Port()) || !client.Send(request)) return {};
+  return client.ReadUntilClose();
+}
+
+}  // namespace velto::test

@@ -1,0 +1,65 @@
+#pragma once
+// The real dispatcher behind a real server on 127.0.0.1, port 0, in a
+// temporary home laid out like an installed copy: web root "templates/",
+// "thumbnail/", an empty MIME registry of its own, and a settings file.
+//
+//   velto::test::GalleryServer gallery;
+//   gallery.Home().WriteFile("templates/style.css", "body{}");
+//   gallery.SetAlbums({{"trip", gallery.Home().MakeDir("albums/trip")}});
+//   ASSERT_TRUE(gallery.Start());
+//   auto r = gallery.Exchange("GET /style.css HTTP/1.1\r\n\r\n", "127.0.0.2");
+//
+// The computer's own address is kHostAddress, so a client from 127.0.0.2
+// is remote and one from 127.0.0.1 or kHostAddress is local. The home and
+// the MIME registry are process-wide: one GalleryServer at a time.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tests/support/RawClient.h"
+#include "tests/support/TempDir.h"
+
+namespace velto {
+class CConfigFile;
+}
+
+namespace velto::test {
+
+class GalleryServer {
+ public:
+  static constexpr const char* kHostAddress = "127.0.0.3";
+  static constexpr const char* kRemoteAddress = "127.0.0.2";
+
+  GalleryServer();
+  ~GalleryServer();
+  GalleryServer(const GalleryServer&) = delete;
+  GalleryServer& operator=(const GalleryServer&) = delete;
+
+  const TempDir& Home() const;
+  std::string WebRoot() const;
+  CConfigFile& Config();
+
+  // Replaces the album list cache: (alias, folder) in order.
+  void SetAlbums(const std::vector<std::pair<std::string, std::string>>& albums);
+  void SetWebShare(int value);
+
+  bool Start();
+  int Port() const;
+
+  // One request on a fresh connection from the given address; the answer
+  // is read by its Content-Length (none for a HEAD answer).
+  std::optional<HttpResponse> Exchange(std::string_view request, const std::string& from = "127.0.0.1",
+                                       bool headRequest = false);
+  // One request on a fresh connection; everything the server sends until it closes.
+  std::string ExchangeUntilClose(std::string_view request, const std::string& from = "127.0.0.1");
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> m_parts;
+};
+
+}  // namespace velto::test
