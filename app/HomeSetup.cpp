@@ -1,0 +1,75 @@
+#include "app/HomeSetup.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/FullPath.h"
+
+namespace velto {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kInstallationData[] = {"templates", "sample1", "sample2", "music", "welcome.htm", "help"};
+
+bool SameFolder(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  return fs::equivalent(a, b, ec) && !ec;
+}
+
+}  // namespace
+
+std::string ExecutableFolder() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  return exe.parent_path().string();
+}
+
+std::string ChooseHome(const std::string& option) {
+  std::string home = option;
+  if (home.empty()) {
+    const char* env = std::getenv("VELTO_HOME");
+    if (env && *env) home = env;
+  }
+  if (home.empty()) return ExecutableFolder();
+  auto full = FullPath(home);
+  return full ? *full : home;
+}
+
+bool NeedsInstallation(const std::string& home) {
+  std::error_code ec;
+  return !fs::is_directory(JoinPath(home, "templates"), ec);
+}
+
+bool InstallHome(const std::string& source, const std::string& home, std::string& error) {
+  std::error_code ec;
+  fs::create_directories(home, ec);
+  if (ec) {
+    error = "cannot create " + home + ": " + ec.message();
+    return false;
+  }
+  if (SameFolder(source, home)) {
+    error = home + " is the program folder but holds no templates/";
+    return false;
+  }
+  for (const char* name : kInstallationData) {
+    fs::path from = JoinPath(source, name);
+    if (!fs::exists(from, ec)) continue;
+    fs::copy(from, JoinPath(home, name), fs::copy_options::recursive | fs::copy_options::skip_existing, ec);
+    if (ec) {
+      error = "cannot copy " + from.string() + " into " + home + ": " + ec.message();
+      return false;
+    }
+  }
+  fs::create_directories(JoinPath(home, "Log"), ec);
+  if (ec) {
+    error = "cannot create " + JoinPath(home, "Log") + ": " + ec.message();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace velto

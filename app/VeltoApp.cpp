@@ -1,0 +1,116 @@
+#include "app/VeltoApp.h"
+
+#include <clocale>
+#include <filesystem>
+#include <system_error>
+#include <vips/vips.h>
+
+#include "app/HomeSetup.h"
+#include "app/MusicSeed.h"
+#include "http/Dispatcher.h"
+#include "http/MimeTable.h"
+#include "platform/FullPath.h"
+#include "platform/Home.h"
+
+namespace velto {
+
+namespace {
+
+constexpr unsigned kIdleTimeoutMs = 300000;
+
+}  // namespace
+
+CVeltoApp::CVeltoApp() = default;
+
+CVeltoApp::~CVeltoApp() { ExitInstance(); }
+
+StartupResult CVeltoApp::InitInstance(const StartupOptions& options, std::string& error) {
+  const std::string& home = options.home;
+  std::error_code ec;
+  std::filesystem::create_directories(home, ec);
+  if (ec) {
+    error = "cannot create the home " + home + ": " + ec.message();
+    return StartupResult::NoHome;
+  }
+
+  switch (m_instance.Acquire(home)) {
+    case CSingleInstance::Result::Held: break;
+    case CSingleInstance::Result::Taken: error = kAlreadyRunningText; return StartupResult::AlreadyRunning;
+    case CSingleInstance::Result::Failed:
+      error = "cannot open the lock file in " + home;
+      return StartupResult::NoHome;
+  }
+
+  // Laid out under the lock, so two first runs on one home cannot mix.
+  if (NeedsInstallation(home) && !InstallHome(options.installSource, home, error)) {
+    m_instance.Release();
+    return StartupResult::InstallFailed;
+  }
+
+  SetProgramDir(home);
+  m_config.SetPath(JoinPath(home, "velto.conf"));
+  m_szHelpFile = JoinPath(home, "help/welcome.htm");
+
+  // A catalogue that cannot be opened shows up later as empty album lists.
+  m_catalog.PrepareDatabase();
+
+  if (VIPS_INIT(options.programName) == 0) {
+    m_bImageLibraryStarted = true;
+  }
+  // g_csAlbumList lives in the album list cache and g_csLog in the server
+  // log; both are ready from construction.
+
+  RepointSampleAlbums(home);
+  SeedMusicList(home);
+  RefreshAlbumList();
+  BuildMimeTable();
+  std::setlocale(LC_TIME, "");
+  LookupHostAddress(m_strComputerName, m_strHostAddress);
+
+  m_pSite = std::make_unique<CSite>(CSite{m_config, m_catalog, m_albumList, m_strHostAddress});
+  m_pHandler = std::make_unique<CDispatcher>(*m_pSite);
+  return StartupResult::Started;
+}
+
+void CVeltoApp::RepointSampleAlbums(const std::string& home) {
+  std::string ignored;
+  m_catalog.SetAlbumFolder("sample1", JoinPath(home, "sample1"), ignored);
+  m_catalog.SetAlbumFolder("sample2", JoinPath(home, "sample2"), ignored);
+}
+
+int CVeltoApp::ExitInstance() {
+  // The server's threads read the site, the cache and the catalogue: they
+  // must all have ended before any of those goes.
+  StopServer();
+  m_instance.Release();
+  if (m_bImageLibraryStarted) {
+    vips_shutdown();
+    m_bImageLibraryStarted = false;
+  }
+  m_pHandler.reset();
+  m_pSite.reset();
+  m_albumList.Replace({});
+  return 0;
+}
+
+void CVeltoApp::CreateServer() {
+  StopServer();
+  if (m_pHandler) m_pServer = std::make_unique<CWebServer>(*m_pHandler);
+}
+
+int CVeltoApp::StartServer(int port) {
+  m_nPort = port;
+  m_strStartError.clear();
+  if (!m_pServer) return 0;
+  return StartWebServer(*m_pServer, port, kIdleTimeoutMs);
+}
+
+void CVeltoApp::StopServer() {
+  if (!m_pServer) return;
+  m_pServer->Shutdown();
+  m_pServer.reset();
+}
+
+void CVeltoApp::RefreshAlbumList() { m_albumList.Refresh(m_catalog); }
+
+}  // namespace velto

@@ -1,0 +1,79 @@
+#pragma once
+// The application object without any toolkit: start-up, the server it runs
+// and shut-down. velto-server drives it from main(); the desktop program
+// drives the same object from its window.
+
+#include <memory>
+#include <string>
+
+#include "app/SingleInstance.h"
+#include "catalogue/AlbumListCache.h"
+#include "catalogue/Catalog.h"
+#include "gallery/Site.h"
+#include "platform/ConfigFile.h"
+#include "server/WebServer.h"
+
+namespace velto {
+
+class CRequestHandler;
+
+struct StartupOptions {
+  std::string home;           // absolute; created when missing
+  std::string installSource;  // where a new home's installation data comes from
+  const char* programName = "velto";
+};
+
+enum class StartupResult {
+  Started,
+  AlreadyRunning,  // another copy holds the home's lock
+  NoHome,          // the home or its lock file cannot be made
+  InstallFailed,   // a new home could not be laid out
+};
+
+class CVeltoApp {
+ public:
+  CVeltoApp();
+  virtual ~CVeltoApp();
+  CVeltoApp(const CVeltoApp&) = delete;
+  CVeltoApp& operator=(const CVeltoApp&) = delete;
+
+  // Everything up to the first server start. On any result other than
+  // Started, nothing is left acquired; error says why.
+  StartupResult InitInstance(const StartupOptions& options, std::string& error);
+  // Stops the server first, then releases what start-up acquired. Safe to
+  // call more than once and after a failed start-up. Returns 0.
+  int ExitInstance();
+
+  // Replaces m_pServer with a fresh, stopped server for the next attempt.
+  void CreateServer();
+  // Stores the port, then starts m_pServer on it; nonzero when it listens.
+  int StartServer(int port);
+  void StopServer();
+  void RefreshAlbumList();
+
+  // The cache the pages read; filled by RefreshAlbumList.
+  CAlbumListCache& AlbumList() { return m_albumList; }
+  const std::string& ComputerName() const { return m_strComputerName; }
+
+  std::unique_ptr<CWebServer> m_pServer;
+  std::string m_strHostAddress;
+  int m_nPort = 91;
+  CConfigFile m_config;
+  CCatalog m_catalog;
+  std::string m_szHelpFile;
+  // Why the last StartServer failed (from the engine), for the caller.
+  std::string m_strStartError;
+
+ private:
+  void RepointSampleAlbums(const std::string& home);
+
+  CSingleInstance m_instance;
+  CAlbumListCache m_albumList;
+  std::string m_strComputerName;
+  bool m_bImageLibraryStarted = false;
+  // The dispatcher reads the site; both outlive every server thread.
+  std::unique_ptr<CSite> m_pSite;
+  std::unique_ptr<CRequestHandler> m_pHandler;
+};
+
+}  // namespace velto
