@@ -70,14 +70,15 @@ std::string_view Trim(std::string_view text) {
 
 // The music list names files by their full paths, and the playlist offers
 // them by file name alone, so the folder is found from the name: the first
-// line whose file name s contains, else the last listed folder.
+// line whose file name s contains, else the last listed folder. "\" is a
+// separator too, as in the playlist, for lists written elsewhere.
 int MapMusicPath(const std::string& s, std::string& localPath) {
   std::string list = ReadMusicList() + "\r\n";
   std::optional<std::string> folder;
   std::size_t start = 0;
   for (std::size_t end; (end = list.find("\r\n", start)) != std::string::npos; start = end + 2) {
     std::string_view line = Trim(std::string_view(list).substr(start, end - start));
-    std::size_t slash = line.rfind('/');
+    std::size_t slash = line.find_last_of("/\\");
     if (slash == std::string_view::npos) continue;
     std::string_view name = line.substr(slash + 1);
     folder = slash == 0 ? std::string("/") : std::string(line.substr(0, slash));

@@ -1,0 +1,155 @@
+// What request paths name on disk, and that none of them escapes its folder.
+
+#include "http/PathMapping.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "catalogue/AlbumListCache.h"
+#include "catalogue/Catalog.h"
+#include "gallery/GalleryRouter.h"
+#include "platform/ConfigFile.h"
+#include "platform/Home.h"
+#include "tests/support/TempDir.h"
+
+namespace velto {
+namespace {
+
+FolderRecord Album(const std::string& alias, const std::string& folder) {
+  FolderRecord row{};
+  std::strncpy(row.f_id, "1", sizeof row.f_id - 1);
+  std::strncpy(row.f_alias, alias.c_str(), sizeof row.f_alias - 1);
+  std::strncpy(row.f_directory, folder.c_str(), sizeof row.f_directory - 1);
+  return row;
+}
+
+class PathMappingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetProgramDir(home.Path());
+    home.MakeDir("templates/images");
+    home.MakeDir("thumbnail");
+    home.WriteFile("velto.mdb", "catalogue");
+    home.WriteFile("albums/trip/a.jpg", "a");
+    home.MakeDir("albums/trip/day1");
+    home.WriteFile("albums/trip2/b.jpg", "b");
+    home.WriteFile("albums/slash/c.jpg", "c");
+    config.SetPath(home.Path("velto.conf"));
+    albums.Replace({Album("trip", home.Path("albums/trip")), Album("trip2", home.Path("albums/trip2")),
+                    Album("slash", home.Path("albums/slash") + "/")});
+  }
+
+  std::string Local(const std::string& name) const { return name.empty() ? name : home.Path(name); }
+
+  test::TempDir home;
+  CConfigFile config;
+  CCatalog catalog;
+  CAlbumListCache albums;
+  CSite site{config, catalog, albums, "127.0.0.3"};
+};
+
+struct MappingCase {
+  const char* path;
+  int kind;
+  const char* local;  // relative to the home, "" for none
+};
+
+TEST_F(PathMappingTest, AlbumAndThumbnailAddresses) {
+  const MappingCase cases[] = {
+      {"/trip", kKindAlbumFolder, "albums/trip"},
+      {"/trip/a.jpg", kKindAlbumFile, "albums/trip/a.jpg"},
+      {"/trip/day1", kKindAlbumFolder, "albums/trip/day1"},
+      {"/trip/day1/../a.jpg", kKindAlbumFile, "albums/trip/a.jpg"},
+      // Names nothing: the path it would have, for the pages that report it.
+      {"/trip/missing.jpg", kKindOther, "albums/trip/missing.jpg"},
+      // Aliases match with exact letter case and as a whole first step.
+      {"/Trip/a.jpg", kKindOther, ""},
+      {"/tri/a.jpg", kKindOther, ""},
+      {"/trip2/b.jpg", kKindAlbumFile, "albums/trip2/b.jpg"},
+      // The sibling folder "trip2" begins with "trip" but is not inside it.
+      {"/trip/../trip2/b.jpg", kKindOther, ""},
+      {"/trip/../../velto.mdb", kKindOther, ""},
+      // An album folder stored with a trailing "/" still holds its files.
+      {"/slash/c.jpg", kKindAlbumFile, "albums/slash/c.jpg"},
+      {"/slash", kKindAlbumFolder, "albums/slash"},
+      // Thumbnails are not looked for: they may be made on demand.
+      {"/thumbnail/00001x.jpg", kKindAlbumFile, "thumbnail/00001x.jpg"},
+      {"/thumbnail/../velto.mdb", kKindOther, ""},
+      {"/thumbnail/a/../../../velto.mdb", kKindOther, ""},
+      {"/thumbnails/x.jpg", kKindOther, ""},
+      {"/images/logo.gif", kKindOther, ""},
+      {"/", kKindOther, ""},
+  };
+  for (const MappingCase& c : cases) {
+    std::string local = "stale";
+    EXPECT_EQ(MapRequestPath(site, c.path, local), c.kind) << c.path;
+    EXPECT_EQ(local, Local(c.local)) << c.path;
+  }
+}
+
+TEST_F(PathMappingTest, MusicAddressesPickTheFolderByFileName) {
+  home.MakeDir("m/one");
+  home.MakeDir("m/two");
+  home.MakeDir("m/three");
+  home.WriteFile("music.txt", "  " + home.Path("m/one/song.mp3") + "  \r\nno separator\r\n" +
+                                  home.Path("m/two/tune.mp3") + "\r\n\r\n" + home.Path("m/three/last.mp3"));
+  const MappingCase cases[] = {
+      {"/bgmusic/tune.mp3", kKindMusic, "m/two"},
+      {"/bgmusic/song.mp3", kKindMusic, "m/one"},
+      // The name is looked for anywhere in the address; the file is then
+      // looked up under the requested name inside that folder.
+      {"/bgmusic/xsong.mp3", kKindMusic, "m/one"},
+      // No line matches: the last listed folder, even on a last line
+      // without CR LF.
+      {"/bgmusic/unknown.mp3", kKindMusic, "m/three"},
+  };
+  for (const MappingCase& c : cases) {
+    std::string local;
+    EXPECT_EQ(MapRequestPath(site, c.path, local), c.kind) << c.path;
+    EXPECT_EQ(local, Local(c.local)) << c.path;
+  }
+
+  home.WriteFile("music.txt", "no separator\r\n");
+  std::string local = "stale";
+  EXPECT_EQ(MapRequestPath(site, "/bgmusic/song.mp3", local), kKindMusic);
+  EXPECT_EQ(local, "");
+}
+
+TEST_F(PathMappingTest, ConfinePathKeepsEveryKindInItsBase) {
+  std::string music = home.MakeDir("m/one");
+  std::string file = home.Path("albums/trip/a.jpg");
+  struct Case {
+    const char* p;
+    int kind;
+    std::string local;
+    bool allowed;
+    std::string result;
+  } cases[] = {
+      {"/images/../../velto.mdb", kKindOther, "", false, ""},
+      {"/images/./logo.gif", kKindOther, "", true, home.Path("templates/images/logo.gif")},
+      {"/", kKindOther, "", true, home.Path("templates")},
+      // Only the file name of a music address counts.
+      {"/bgmusic/../../velto.mdb", kKindMusic, music, true, music + "/velto.mdb"},
+      {"/bgmusic/song.mp3", kKindMusic, "", false, ""},
+      {"/trip/a.jpg", kKindAlbumFile, file, true, file},
+  };
+  for (Case& c : cases) {
+    std::string p = c.p;
+    EXPECT_EQ(ConfinePath(p, c.kind, c.local), c.allowed) << c.p;
+    if (c.allowed) EXPECT_EQ(p, c.result) << c.p;
+  }
+}
+
+TEST(IsInsideFolder, WholeStepsOnly) {
+  EXPECT_TRUE(IsInsideFolder("/a/b", "/a/b"));
+  EXPECT_TRUE(IsInsideFolder("/a/b/c", "/a/b"));
+  EXPECT_FALSE(IsInsideFolder("/a/bc", "/a/b"));
+  EXPECT_FALSE(IsInsideFolder("/a", "/a/b"));
+  EXPECT_FALSE(IsInsideFolder("/A/b/c", "/a/b"));
+  EXPECT_TRUE(IsInsideFolder("/x", "/"));
+  EXPECT_FALSE(IsInsideFolder("/x", ""));
+}
+
+}  // namespace
+}  // namespace velto
