@@ -1,18 +1,23 @@
 #pragma once
-// The content types of file extensions: the system's registry of file types
-// (/etc/mime.types), then the built-in table.
+// The built-in table of content types by file extension, used when the
+// registry of file types (http/MimeRegistry.h) knows nothing.
 
+#include <cstddef>
 #include <string>
+
+#include "http/MimeRegistry.h"
 
 namespace velto {
 
+constexpr std::size_t kMaxMimeTypeLength = 99;
+
 // Fills the built-in table; called once by start-up before the server runs.
+// Read-only afterwards, so lookups need no lock.
 void BuildMimeTable();
-// Exact lookup of a lower-case extension without its dot.
+// Exact, case-sensitive lookup of a lower-case extension without its dot.
+// The type is left as it was when the extension is not in the table.
 bool LookupMimeType(const std::string& extension, std::string& type);
-// The registry of file types; "/etc/mime.types" unless changed (tests).
-void SetMimeRegistryPath(const std::string& path);
-// The type the registry gives for an extension with its dot, any case.
-bool LookupRegisteredType(const std::string& extensionWithDot, std::string& type);
+// Number of extensions in the table.
+std::size_t MimeTableSize();
 
 }  // namespace velto

@@ -1,0 +1,82 @@
+#include "http/MimeTable.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/TempDir.h"
+
+namespace velto {
+namespace {
+
+class MimeTableTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { BuildMimeTable(); }
+};
+
+TEST_F(MimeTableTest, HoldsEveryExtensionOnce) {
+  EXPECT_EQ(MimeTableSize(), 205u);  // 206 insertions, "eps" twice
+  BuildMimeTable();                  // filling again changes nothing
+  EXPECT_EQ(MimeTableSize(), 205u);
+}
+
+TEST_F(MimeTableTest, GivesTheTypesOfKnownExtensions) {
+  struct Case {
+    const char* extension;
+    const char* type;
+  } cases[] = {
+      {"jpg", "image/jpeg"},        {"jfif", "image/pipeg"},          {"eps", "application/postscript"},
+      {"gz", "application/x-gzip"}, {"tgz", "application/x-gzip"},    {"tar", "application/x-tar"},
+      {"rtf", "application/rtf"},   {"css", "text/css"},              {"js", "application/x-javascript"},
+      {"txt", "text/plain"},        {"cpp", "text/plain"},            {"m3u", "audio/x-mpegurl"},
+      {"doc", "application/msword"}, {"xlw", "application/vnd.ms-excel"}, {"php", "wwwserver/isapi"},
+      {"shtml", "wwwserver/html-ssi"}, {"pko", "application/ynd.ms-pkipko"}, {"323", "text/h323"},
+      {"csv", "text/csv"},          {"zip", "application/zip"},
+  };
+  for (const Case& c : cases) {
+    std::string type;
+    EXPECT_TRUE(LookupMimeType(c.extension, type)) << c.extension;
+    EXPECT_EQ(type, c.type) << c.extension;
+  }
+}
+
+TEST_F(MimeTableTest, UnknownKeysLeaveTheTypeAsItWas) {
+  // Keys are lower case without a dot: the caller prepares them.
+  for (const char* extension : {"png", "JPG", ".jpg", "", "jpg ", "tar.gz"}) {
+    std::string type = "unchanged";
+    EXPECT_FALSE(LookupMimeType(extension, type)) << extension;
+    EXPECT_EQ(type, "unchanged") << extension;
+  }
+}
+
+TEST(MimeRegistryTest, ReadsTheRegistryFileInAnyCase) {
+  test::TempDir dir;
+  std::string path = dir.WriteFile("mime.types",
+                                   "# comment line image/fake fake\n"
+                                   "image/png\t\tpng\n"
+                                   "application/gzip   gz tgz  # trailing comment\n"
+                                   "text/first  dup\n"
+                                   "text/second dup\n"
+                                   "application/nothing\n");
+  SetMimeRegistryPath(path);
+  struct Case {
+    const char* extension;
+    const char* type;
+  } found[] = {{".png", "image/png"}, {".PNG", "image/png"}, {".tgz", "application/gzip"}, {".dup", "text/first"}};
+  for (const Case& c : found) {
+    std::string type;
+    EXPECT_TRUE(LookupRegisteredType(c.extension, type)) << c.extension;
+    EXPECT_EQ(type, c.type) << c.extension;
+  }
+  for (const char* extension : {".fake", ".comment", "png", ".", "", ".jpg", "/photos/readme"}) {
+    std::string type = "unchanged";
+    EXPECT_FALSE(LookupRegisteredType(extension, type)) << extension;
+    EXPECT_EQ(type, "unchanged");
+  }
+
+  // A new path is read at the next lookup; a missing file is an empty registry.
+  SetMimeRegistryPath(dir.Path("missing.types"));
+  std::string type;
+  EXPECT_FALSE(LookupRegisteredType(".png", type));
+}
+
+}  // namespace
+}  // namespace velto
