@@ -10,7 +10,8 @@ namespace velto {
 
 // "%" and two hex digits become that byte; any other "%" and "+" stay.
 void PercentDecode(std::string_view text, std::string& out);
-// Optionally "+" to space, then percent-decode, then Utf8ToAnsi.
+// Optionally "+" to space, then percent-decode, then Utf8ToAnsi; bytes that
+// are not UTF-8 become U+FFFD, as a conversion from UTF-8 makes of them.
 std::string DecodeFormValue(std::string_view value, bool plusToSpace);
 bool IsValidUtf8(std::string_view bytes);
 std::string AnsiToUtf8(std::string_view text);
