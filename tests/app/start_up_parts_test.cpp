@@ -1,0 +1,136 @@
+// The pieces of start-up that need no server: the single-instance lock, the
+// first-run home layout, the music list seed and the command line.
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <set>
+#include <sstream>
+
+#include "app/HomeSetup.h"
+#include "app/MusicSeed.h"
+#include "app/ServerOptions.h"
+#include "app/SingleInstance.h"
+#include "tests/support/TempDir.h"
+
+namespace velto {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+
+TEST(SingleInstance, OneHolderPerHomeUntilReleased) {
+  TempDir a, b;
+  CSingleInstance first, second, elsewhere;
+  EXPECT_EQ(first.Acquire(a.Path()), CSingleInstance::Result::Held);
+  EXPECT_EQ(second.Acquire(a.Path()), CSingleInstance::Result::Taken);
+  EXPECT_EQ(elsewhere.Acquire(b.Path()), CSingleInstance::Result::Held) << "other homes are independent";
+  first.Release();
+  EXPECT_EQ(second.Acquire(a.Path()), CSingleInstance::Result::Held);
+  CSingleInstance nowhere;
+  EXPECT_EQ(nowhere.Acquire(a.Path("missing/folder")), CSingleInstance::Result::Failed);
+}
+
+TEST(MusicSeed, OneLinePerEntryOfTheMusicFolder) {
+  TempDir home;
+  home.WriteFile("music/one.wav", "x");
+  home.WriteFile("music/two words.mp3", "x");
+  home.MakeDir("music/sub");  // sub-folders count as entries too
+  ASSERT_TRUE(SeedMusicList(home.Path()));
+
+  std::string list = home.ReadFile("music.txt");
+  std::set<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = list.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.insert(list.substr(start, end - start));
+  }
+  EXPECT_EQ(start, list.size()) << "every line ends with CR LF";
+  std::string music = home.Path("music/");
+  EXPECT_EQ(lines, (std::set<std::string>{music + "one.wav", music + "two words.mp3", music + "sub"}));
+}
+
+TEST(MusicSeed, AnExistingListIsKeptAndAMissingFolderGivesAnEmptyOne) {
+  TempDir home;
+  ASSERT_TRUE(SeedMusicList(home.Path()));
+  EXPECT_TRUE(fs::is_regular_file(home.Path("music.txt")));
+  EXPECT_EQ(home.ReadFile("music.txt"), "");
+
+  home.WriteFile("music.txt", "/my/own/choice.mp3\r\n");
+  home.WriteFile("music/new.wav", "x");
+  ASSERT_TRUE(SeedMusicList(home.Path()));
+  EXPECT_EQ(home.ReadFile("music.txt"), "/my/own/choice.mp3\r\n");
+  EXPECT_FALSE(fs::exists(home.Path("music.txt.tmp")));
+}
+
+TEST(HomeSetup, FirstRunCopiesTheInstallationDataAndKeepsWhatIsThere) {
+  TempDir source, target;
+  source.WriteFile("templates/style.css", "body{}");
+  source.WriteFile("sample1/a.jpg", "jpeg");
+  source.WriteFile("music/chime.wav", "RIFF");
+  source.WriteFile("welcome.htm", "<p>welcome</p>");
+  source.WriteFile("help/welcome.htm", "<p>help</p>");
+  source.WriteFile("velto-server", "not copied");
+  target.WriteFile("home/welcome.htm", "mine");  // already there: kept
+
+  std::string home = target.Path("home");
+  ASSERT_TRUE(NeedsInstallation(home));
+  std::string error;
+  ASSERT_TRUE(InstallHome(source.Path(), home, error)) << error;
+  EXPECT_FALSE(NeedsInstallation(home));
+
+  EXPECT_EQ(target.ReadFile("home/templates/style.css"), "body{}");
+  EXPECT_EQ(target.ReadFile("home/sample1/a.jpg"), "jpeg");
+  EXPECT_EQ(target.ReadFile("home/music/chime.wav"), "RIFF");
+  EXPECT_EQ(target.ReadFile("home/help/welcome.htm"), "<p>help</p>");
+  EXPECT_EQ(target.ReadFile("home/welcome.htm"), "mine");
+  EXPECT_TRUE(fs::is_directory(home + "/Log"));
+  EXPECT_TRUE(fs::is_empty(home + "/Log"));
+  EXPECT_FALSE(fs::exists(home + "/velto-server"));
+  EXPECT_FALSE(fs::exists(home + "/sample2")) << "missing parts of the source are skipped";
+}
+
+TEST(HomeSetup, TheOptionWinsOverTheEnvironment) {
+  TempDir dir;
+  setenv("VELTO_HOME", dir.Path("from-env").c_str(), 1);
+  EXPECT_EQ(ChooseHome(dir.Path("from-option")), dir.Path("from-option"));
+  EXPECT_EQ(ChooseHome(""), dir.Path("from-env"));
+  unsetenv("VELTO_HOME");
+  EXPECT_EQ(ChooseHome(""), ExecutableFolder());
+  EXPECT_EQ(ChooseHome(dir.Path("a/../b//")), dir.Path("b")) << "made absolute and tidy";
+}
+
+TEST(ServerOptions, CommandLines) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string home;
+    int port;
+    bool help;
+    bool error;
+  };
+  const Case cases[] = {
+      {{}, "", -1, false, false},
+      {{"--home", "/srv/photos", "--port", "8080"}, "/srv/photos", 8080, false, false},
+      {{"--home=/srv/photos", "--port=0"}, "/srv/photos", 0, false, false},
+      {{"--port", "65535"}, "", 65535, false, false},
+      {{"--help"}, "", -1, true, false},
+      {{"--port", "65536"}, "", -1, false, true},
+      {{"--port", "-1"}, "", -1, false, true},
+      {{"--port", "80x"}, "", -1, false, true},
+      {{"--port="}, "", -1, false, true},
+      {{"--home"}, "", -1, false, true},
+      {{"--home="}, "", -1, false, true},
+      {{"/srv/photos"}, "", -1, false, true},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream name;
+    for (const auto& a : c.args) name << a << ' ';
+    ServerOptions options = ParseServerOptions(c.args);
+    EXPECT_EQ(!options.error.empty(), c.error) << name.str() << options.error;
+    if (c.error) continue;
+    EXPECT_EQ(options.home, c.home) << name.str();
+    EXPECT_EQ(options.port, c.port) << name.str();
+    EXPECT_EQ(options.help, c.help) << name.str();
+  }
+}
+
+}  // namespace
+}  // namespace velto
