@@ -1,0 +1,102 @@
+#pragma once
+// The gallery's pages answered by the real router in a temporary home, with
+// the real settings file and album list cache. Requests go straight to
+// Route / RoutePost; the response bytes are split with the test client's
+// parser.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "catalogue/AlbumListCache.h"
+#include "catalogue/Catalog.h"
+#include "catalogue/FolderRecord.h"
+#include "gallery/GalleryRouter.h"
+#include "gallery/Site.h"
+#include "platform/ConfigFile.h"
+#include "platform/Home.h"
+#include "tests/support/RawClient.h"
+#include "tests/support/TempDir.h"
+
+namespace velto::test {
+
+struct Album {
+  std::string alias;
+  std::string description;
+};
+
+class GalleryPageTest : public ::testing::Test {
+ public:
+  struct Answer {
+    bool handled = false;
+    std::string raw;  // "untouched" when not handled
+    HttpResponse response;
+  };
+
+ protected:
+  GalleryPageTest() {
+    SetProgramDir(m_home.Path());
+    m_config.SetPath(m_home.Path("velto.conf"));
+  }
+
+  void SetAlbums(const std::vector<Album>& albums) {
+    std::vector<FolderRecord> rows;
+    for (const Album& album : albums) {
+      FolderRecord row{};
+      SetRecordText(row.f_id, std::to_string(rows.size() + 1));
+      SetRecordText(row.f_alias, album.alias);
+      SetRecordText(row.f_directory, m_home.Path("albums/" + album.alias));
+      SetRecordText(row.f_descript, album.description);
+      rows.push_back(row);
+    }
+    m_albums.Replace(std::move(rows));
+  }
+
+  // Albums named a1, a2, ... with descriptions "album N".
+  void SetNumberedAlbums(int count) {
+    std::vector<Album> albums;
+    for (int i = 1; i <= count; ++i) albums.push_back({"a" + std::to_string(i), "album " + std::to_string(i)});
+    SetAlbums(albums);
+  }
+
+  Answer Get(const std::string& path, const std::string& query = "/", const std::string& cookie = "",
+             int kind = -100, bool remote = false, bool keepAlive = true) {
+    CGalleryRouter router(m_site);
+    Answer answer;
+    answer.raw = "untouched";
+    answer.handled = router.Route(remote, cookie, kind, "", path, query, keepAlive, answer.raw);
+    if (answer.handled) Split(answer);
+    return answer;
+  }
+
+  Answer Post(const std::string& query, bool remote) {
+    CGalleryRouter router(m_site);
+    Answer answer;
+    router.RoutePost(remote, "", -1, m_home.Path("albums/a1/p.jpg"), "/a1/p.jpg", query, true,
+                     std::vector<char>{'t', '=', 'x'}, answer.raw);
+    answer.handled = true;
+    Split(answer);
+    return answer;
+  }
+
+  TempDir m_home;
+  CConfigFile m_config;
+  CCatalog m_catalog;
+  CAlbumListCache m_albums;
+  CSite m_site{m_config, m_catalog, m_albums, "192.0.2.10"};
+
+ private:
+  static void Split(Answer& answer) {
+    std::optional<HttpResponse> parsed = ParseResponse(answer.raw);
+    if (!parsed) {
+      ADD_FAILURE() << "not an HTTP response: " << answer.raw.substr(0, 200);
+      return;
+    }
+    answer.response = *parsed;
+  }
+};
+
+}  // namespace velto::test
