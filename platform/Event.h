@@ -26,8 +26,9 @@ class CEvent {
   bool IsSet() const;
 
   // Called by a wait that saw the descriptor readable: an auto-reset event
-  // consumes its signal, a manual-reset one keeps it.
-  void Consume();
+  // consumes its signal, a manual-reset one keeps it. False when another
+  // waiter took an auto-reset signal first.
+  bool Consume();
 
  private:
   int m_fd = -1;

@@ -1,0 +1,111 @@
+#include "platform/Thread.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <ctime>
+#include <memory>
+
+namespace velto {
+
+namespace {
+
+std::atomic<unsigned long> g_nextThreadId{1};
+thread_local unsigned long t_threadId = 0;
+
+struct StartRecord {
+  std::function<unsigned()> fn;
+  unsigned long id;
+};
+
+void* Trampoline(void* arg) {
+  std::unique_ptr<StartRecord> record(static_cast<StartRecord*>(arg));
+  t_threadId = record->id;
+  unsigned code = record->fn();
+  return reinterpret_cast<void*>(static_cast<std::uintptr_t>(code));
+}
+
+}  // namespace
+
+unsigned long CurrentThreadId() {
+  if (t_threadId == 0) t_threadId = g_nextThreadId++;
+  return t_threadId;
+}
+
+CThread::~CThread() {
+  if (m_started) Join(-1);
+}
+
+CThread::CThread(CThread&& other) noexcept
+    : m_thread(other.m_thread), m_started(other.m_started), m_id(other.m_id), m_exitCode(other.m_exitCode) {
+  other.m_started = false;
+}
+
+CThread& CThread::operator=(CThread&& other) noexcept {
+  if (this != &other) {
+    if (m_started) Join(-1);
+    m_thread = other.m_thread;
+    m_started = other.m_started;
+    m_id = other.m_id;
+    m_exitCode = other.m_exitCode;
+    other.m_started = false;
+  }
+  return *this;
+}
+
+bool CThread::Start(std::function<unsigned()> fn, std::size_t stackSize) {
+  if (m_started) {
+    errno = EBUSY;
+    return false;
+  }
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  if (stackSize > 0) {
+    int rc = pthread_attr_setstacksize(&attr, stackSize);
+    if (rc != 0) {
+      pthread_attr_destroy(&attr);
+      errno = rc;
+      return false;
+    }
+  }
+  unsigned long id = g_nextThreadId++;
+  auto* record = new StartRecord{std::move(fn), id};
+  int rc = pthread_create(&m_thread, &attr, Trampoline, record);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) {
+    delete record;
+    errno = rc;
+    return false;
+  }
+  m_started = true;
+  m_id = id;
+  return true;
+}
+
+bool CThread::Join(int timeoutMs) {
+  if (!m_started) return true;
+  void* result = nullptr;
+  int rc;
+  if (timeoutMs < 0) {
+    rc = pthread_join(m_thread, &result);
+  } else {
+    timespec deadline;
+    clock_gettime(CLOCK_REALTIME, &deadline);
+    deadline.tv_sec += timeoutMs / 1000;
+    deadline.tv_nsec += static_cast<long>(timeoutMs % 1000) * 1000000L;
+    if (deadline.tv_nsec >= 1000000000L) {
+      deadline.tv_sec += 1;
+      deadline.tv_nsec -= 1000000000L;
+    }
+    rc = pthread_timedjoin_np(m_thread, &result, &deadline);
+  }
+  if (rc != 0) {
+    errno = rc;
+    return false;
+  }
+  m_started = false;
+  m_exitCode = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(result));
+  return true;
+}
+
+}  // namespace velto
