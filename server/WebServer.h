@@ -3,12 +3,13 @@
 // helper thread that reaps finished connection threads, and one thread per
 // connection. It hands each complete request to a CRequestHandler.
 
+#include <sys/socket.h>
+
 #include <atomic>
 #include <list>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <sys/socket.h>
 
 #include "http/RequestHandler.h"
 #include "platform/Event.h"
@@ -17,43 +18,52 @@
 
 namespace velto {
 
-class CConnection;
 struct ClientStartBlock;
 
 class CWebServer : public CServerLog {
  public:
   explicit CWebServer(CRequestHandler& handler);
-  ~CWebServer() override;
+  ~CWebServer() override;  // shuts a running server down first
+  CWebServer(const CWebServer&) = delete;
+  CWebServer& operator=(const CWebServer&) = delete;
 
-  // 1 when the accept and helper threads are up, 0 otherwise.
+  // 1 when the accept and helper threads are up, 0 otherwise (nothing is
+  // left running then).
   int Run(int port, unsigned idleTimeoutMs);
   // 1 when a running server was stopped, 0 when it was not running. Returns
-  // only after every connection thread has unregistered.
+  // only after every connection thread has unregistered and ended.
   int Shutdown();
 
   int AddClient(int socket, const std::string& clientAddress);
   void RemoveClient(ClientStartBlock* block, unsigned long threadId);
 
   // The local address to listen on, set before Run.
-  void SetAddress(const sockaddr* address, socklen_t length, int family);
+  void SetAddress(const sockaddr* address, socklen_t length, int family, int socketType = SOCK_STREAM,
+                  int protocol = 0);
 
-  int Port() const { return m_nPort; }           // the port asked for
+  int Port() const { return m_nPort; }            // the port asked for
   int BoundPort() const { return m_nBoundPort; }  // the port really bound (for port 0)
   std::size_t ClientCount();
   bool IsRunning() const { return m_bRunning; }
+  const std::string& ListenMessage() const { return m_strListenMessage; }
 
  private:
   unsigned AcceptThread();
   unsigned HelperThread();
   unsigned ClientThread(ClientStartBlock* block);
+  // Sets the shutdown event and waits for every thread of this server.
   void StopThreads();
+  void ReapFinished(int timeoutMs);
 
   CRequestHandler& m_handler;
   CThread m_hAcceptThread;
   CThread m_hHelperThread;
   std::unique_ptr<CEvent> m_hShutdownEvent;
   std::unique_ptr<CEvent> m_hStartupEvent;
-  struct ClientEntry { std::shared_ptr<CThread> thread; unsigned long id; };
+  struct ClientEntry {
+    std::shared_ptr<CThread> thread;
+    unsigned long id;
+  };
   std::list<ClientEntry> m_clients;
   std::list<std::shared_ptr<CThread>> m_finished;
   std::mutex m_csClients;
@@ -65,13 +75,17 @@ class CWebServer : public CServerLog {
   std::atomic<bool> m_bStartFailed{false};
   sockaddr_storage m_address{};
   socklen_t m_addressLength = 0;
-  int m_addressFamily = 0;
+  int m_addressFamily = AF_INET;
+  int m_socketType = SOCK_STREAM;
+  int m_protocol = 0;
   std::string m_strListenMessage;
 };
 
-// Resolves the passive IPv4 address for the port and runs the server on it
-// with the given idle time-out. Nonzero when it listens.
-int StartWebServer(CWebServer& server, int port, unsigned idleTimeoutMs = 300000);
+// Logs the start, resolves the passive IPv4 address for the port and runs
+// the server on it. Nonzero when it listens. An address that cannot be
+// resolved leaves a text for the user in errorText (when given).
+int StartWebServer(CWebServer& server, int port, unsigned idleTimeoutMs = 300000,
+                   std::string* errorText = nullptr);
 // The computer's lower-cased name and its first numeric IPv4 address,
 // "127.0.0.1" when the name does not resolve. Always nonzero.
 int LookupHostAddress(std::string& computerName, std::string& address);

@@ -1,0 +1,41 @@
+#include "server/WebServer.h"
+
+namespace velto {
+
+namespace {
+
+constexpr int kHelperWakeMs = 100;
+constexpr int kReapWaitMs = 1000;
+
+}  // namespace
+
+unsigned CWebServer::HelperThread() {
+  m_hStartupEvent->Set();
+  while (!m_hShutdownEvent->Wait(kHelperWakeMs)) ReapFinished(kReapWaitMs);
+  return kThreadExitCode;
+}
+
+// Joins the connection threads that have unregistered. They are taken off
+// the list first, so no lock is held while waiting; one that does not end in
+// time goes back on the list for the next round.
+void CWebServer::ReapFinished(int timeoutMs) {
+  std::list<std::shared_ptr<CThread>> finished;
+  {
+    std::lock_guard<std::mutex> lock(m_csFinished);
+    finished.swap(m_finished);
+  }
+  for (auto it = finished.begin(); it != finished.end();) {
+    if ((*it)->Join(timeoutMs)) {
+      it = finished.erase(it);
+    } else {
+      Log(3, "WaitForSingleObject(...) timed out, HelperThread");
+      ++it;
+    }
+  }
+  if (!finished.empty()) {
+    std::lock_guard<std::mutex> lock(m_csFinished);
+    m_finished.splice(m_finished.begin(), finished);
+  }
+}
+
+}  // namespace velto

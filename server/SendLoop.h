@@ -1,0 +1,14 @@
+#pragma once
+// Sends a response's pending bytes and then the rest of its file, chunk by
+// chunk, until the socket refuses more or everything is out.
+
+#include "http/Response.h"
+
+namespace velto {
+
+enum class SendResult { kAllSent, kWouldBlock, kFailed };
+
+// The socket is non-blocking; a closed peer never raises SIGPIPE.
+SendResult SendPending(int socket, CResponse& response);
+
+}  // namespace velto

@@ -1,0 +1,151 @@
+#include "server/ServerLog.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstdarg>
+#include <cstdio>
+#include <ctime>
+#include <deque>
+#include <string>
+#include <thread>
+
+#include "platform/Home.h"
+
+namespace velto {
+
+std::mutex g_csLog;
+
+namespace {
+
+constexpr std::size_t kMaxLine = 255;
+
+struct QueuedLine {
+  int level;
+  std::string message;
+};
+
+std::string FormatTime(const char* format, const std::tm& local) {
+  char text[128];
+  std::size_t length = std::strftime(text, sizeof text, format, &local);
+  return std::string(text, length);
+}
+
+// "%x hh:mm:ss", cut at 24 characters.
+std::string TimeStamp(const std::tm& local) {
+  char stamp[256];
+  std::snprintf(stamp, sizeof stamp, "%s %02d:%02d:%02d", FormatTime("%x", local).c_str(), local.tm_hour,
+                local.tm_min, local.tm_sec);
+  return std::string(stamp).substr(0, 24);
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Appends one line to the file of the current day; the heading goes first
+// into an empty file. A missing log folder loses the line: it is never made.
+void WriteLogLine(const QueuedLine& queued) {
+  std::lock_guard<std::mutex> lock(g_csLog);
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+
+  std::string line = "LOG " + std::to_string(queued.level) + ":\t" + TimeStamp(local) + "\t" + queued.message + "\r\n";
+  // A line cut here loses its CR LF: the next one follows it directly.
+  if (line.size() > kMaxLine) line.resize(kMaxLine);
+
+  std::string path = g_szLogDir + "/" + FormatTime(" Srv %Y%m%d.txt", local);
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  struct stat info;
+  if (fstat(fd, &info) == 0 && info.st_size == 0) {
+    WriteAll(fd, "Server Log for " + FormatTime("%A, %B %d, %Y", local) + "\r\n\r\n");
+  }
+  WriteAll(fd, line);
+  close(fd);
+}
+
+// One writer thread drains the queue, so a caller pays only for formatting
+// and a push. It starts with the first line and is joined at exit.
+class CLogWriter {
+ public:
+  ~CLogWriter() {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_bStopping = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable()) m_thread.join();
+  }
+
+  void Push(QueuedLine line) {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      if (m_bStopping) return;
+      m_queue.push_back(std::move(line));
+      if (!m_thread.joinable()) m_thread = std::thread([this] { Drain(); });
+    }
+    m_wake.notify_all();
+  }
+
+  void Flush() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_idle.wait(lock, [this] { return m_queue.empty() && !m_bWriting; });
+  }
+
+ private:
+  void Drain() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+      m_wake.wait(lock, [this] { return m_bStopping || !m_queue.empty(); });
+      if (m_queue.empty()) break;  // stopping with nothing left
+      QueuedLine line = std::move(m_queue.front());
+      m_queue.pop_front();
+      m_bWriting = true;
+      lock.unlock();
+      WriteLogLine(line);
+      lock.lock();
+      m_bWriting = false;
+      if (m_queue.empty()) m_idle.notify_all();
+    }
+    m_idle.notify_all();
+  }
+
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  std::condition_variable m_idle;
+  std::deque<QueuedLine> m_queue;
+  bool m_bWriting = false;
+  bool m_bStopping = false;
+  std::thread m_thread;
+};
+
+CLogWriter& Writer() {
+  static CLogWriter writer;
+  return writer;
+}
+
+}  // namespace
+
+void CServerLog::Log(int level, const char* format, ...) {
+  if (level > 4) return;
+  char message[kMaxLine + 1];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(message, sizeof message, format, args);
+  va_end(args);
+  Writer().Push(QueuedLine{level, message});
+}
+
+void CServerLog::Flush() { Writer().Flush(); }
+
+}  // namespace velto

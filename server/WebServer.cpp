@@ -1,0 +1,153 @@
+#include "server/WebServer.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "server/ClientStartBlock.h"
+
+namespace velto {
+
+namespace {
+
+constexpr int kStartupTimeoutMs = 30000;
+constexpr int kStopWaitMs = 1000;
+constexpr int kClientPollMs = 100;
+
+}  // namespace
+
+CWebServer::CWebServer(CRequestHandler& handler) : m_handler(handler) {}
+
+CWebServer::~CWebServer() {
+  if (m_bRunning) Shutdown();
+}
+
+void CWebServer::SetAddress(const sockaddr* address, socklen_t length, int family, int socketType, int protocol) {
+  m_addressLength = std::min<socklen_t>(length, sizeof m_address);
+  std::memcpy(&m_address, address, m_addressLength);
+  m_addressFamily = family;
+  m_socketType = socketType;
+  m_protocol = protocol;
+}
+
+int CWebServer::Run(int port, unsigned idleTimeoutMs) {
+  if (m_bRunning) return 0;
+  m_nPort = port;
+  m_nIdleTimeout = idleTimeoutMs;
+  m_bStartFailed = false;
+  // Made here rather than on the accept thread: Run must be able to set it
+  // to stop a half-started server.
+  m_hShutdownEvent = std::make_unique<CEvent>(CEvent::Reset::Manual);
+  m_hStartupEvent = std::make_unique<CEvent>(CEvent::Reset::Auto);
+  m_hStartupEvent->Clear();
+
+  if (!m_hAcceptThread.Start([this] { return AcceptThread(); })) {
+    Log(3, "_beginthreadex(...) failure, for Launch Thread, Run: %d", errno);
+    m_hStartupEvent.reset();
+    return 0;
+  }
+  if (!m_hStartupEvent->Wait(kStartupTimeoutMs)) {
+    Log(3, "Unable to get response from Accept Thread withing specified Timeout ->, Run: %d", kStartupTimeoutMs);
+    StopThreads();
+    m_hStartupEvent.reset();
+    return 0;
+  }
+  if (m_bStartFailed) {
+    m_hAcceptThread.Join();  // it has already cleaned up and ends by itself
+    m_hStartupEvent.reset();
+    return 0;
+  }
+
+  m_hStartupEvent->Clear();
+  if (!m_hHelperThread.Start([this] { return HelperThread(); })) {
+    Log(3, "_beginthreadex(...) failure, for Helper Thread, Run: %d", errno);
+    StopThreads();
+    m_hStartupEvent.reset();
+    return 0;
+  }
+  if (!m_hStartupEvent->Wait(kStartupTimeoutMs)) {
+    Log(3, "Unable to get response from Helper Thread within specified Timeout ->, Run: %d", kStartupTimeoutMs);
+    StopThreads();
+    m_hStartupEvent.reset();
+    return 0;
+  }
+  m_hStartupEvent.reset();
+  m_bRunning = true;
+  return 1;
+}
+
+int CWebServer::Shutdown() {
+  if (!m_bRunning) return 0;
+  StopThreads();
+  m_bRunning = false;
+  return 1;
+}
+
+void CWebServer::StopThreads() {
+  m_hShutdownEvent->Set();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopWaitMs);
+  bool acceptEnded = m_hAcceptThread.Join(kStopWaitMs);
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  bool helperEnded = m_hHelperThread.Join(static_cast<int>(std::max<long long>(0, left.count())));
+  if (!acceptEnded || !helperEnded) {
+    // Nothing is terminated by force: the threads see the event and end.
+    Log(3, "WaitForMultipleObjects(...) timed out, Shutdown");
+    m_hAcceptThread.Join();
+    m_hHelperThread.Join();
+  }
+
+  // Every connection thread also waits on the shutdown event and ends
+  // through RemoveClient.
+  while (ClientCount() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(kClientPollMs));
+  ReapFinished(-1);
+}
+
+int CWebServer::AddClient(int socket, const std::string& clientAddress) {
+  std::lock_guard<std::mutex> lock(m_csClients);
+  auto* block = new ClientStartBlock;
+  block->server = this;
+  block->socket = socket;
+  block->connection = std::make_unique<CConnection>();
+  block->clientAddress = clientAddress.substr(0, 254);
+
+  auto thread = std::make_shared<CThread>();
+  // Started under the lock, so that a thread that ends at once still finds
+  // its own entry in RemoveClient.
+  if (thread->Start([this, block] { return ClientThread(block); }, kSmallStack)) {
+    m_clients.push_back(ClientEntry{thread, thread->Id()});
+  } else {
+    Log(3, "_beginthreadex(...) failure, AddClient: %d", errno);
+    close(socket);  // the connection is not served
+    delete block;
+  }
+  return 1;
+}
+
+void CWebServer::RemoveClient(ClientStartBlock* block, unsigned long threadId) {
+  close(block->socket);
+  std::lock_guard<std::mutex> lock(m_csClients);
+  delete block;  // the connection, its request and the file it was sending
+
+  auto entry = std::find_if(m_clients.begin(), m_clients.end(),
+                            [threadId](const ClientEntry& e) { return e.id == threadId; });
+  if (entry == m_clients.end()) {
+    Log(3, "Thread not found in the list, ClientThread");
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> finishedLock(m_csFinished);
+    m_finished.push_back(entry->thread);
+  }
+  m_clients.erase(entry);
+}
+
+std::size_t CWebServer::ClientCount() {
+  std::lock_guard<std::mutex> lock(m_csClients);
+  return m_clients.size();
+}
+
+}  // namespace velto
