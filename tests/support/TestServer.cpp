@@ -1,0 +1,39 @@
+#include "tests/support/TestServer.h"
+
+#include <ctime>
+
+#include "platform/Home.h"
+
+namespace velto::test {
+
+TestServer::TestServer(CRequestHandler& handler, Options options) : m_options(options) {
+  if (m_options.withLogDir) m_home.MakeDir("Log");
+  SetProgramDir(m_home.Path());
+  m_server = std::make_unique<CWebServer>(handler);
+}
+
+TestServer::~TestServer() {
+  Stop();
+  m_server.reset();
+  CServerLog::Flush();
+}
+
+bool TestServer::Start(int port) { return StartWebServer(*m_server, port, m_options.idleTimeoutMs) != 0; }
+
+int TestServer::Stop() { return m_server->Shutdown(); }
+
+std::string TestServer::LogPath() const {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char name[64];
+  std::strftime(name, sizeof name, "Log/ Srv %Y%m%d.txt", &local);
+  return m_home.Path(name);
+}
+
+std::string TestServer::LogText() const {
+  CServerLog::Flush();
+  return m_home.ReadFile(LogPath());
+}
+
+}  // namespace velto::test
