@@ -1,0 +1,178 @@
+#include "http/StaticFile.h"
+
+#include <fcntl.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <limits>
+
+#include "http/MimeTable.h"
+#include "platform/FileInfo.h"
+
+namespace velto {
+
+namespace {
+
+constexpr std::size_t kFirstChunkSize = 10240;
+constexpr const char* kNotSatisfiable = "416 Range Not Satisfiable";
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+// From the last "." on; the whole path when it has none.
+std::string ExtensionWithDot(const std::string& path) {
+  std::size_t dot = path.find_last_of('.');
+  return dot == std::string::npos ? path : path.substr(dot);
+}
+
+// The start of an open-ended range 'bytes=N-'; 0 (the whole file) for every
+// other form. A number too large for the file saturates, so it is refused
+// as lying past the end.
+std::int64_t RangeStart(const std::string& range) {
+  const std::string prefix = "bytes=";
+  if (range.compare(0, prefix.size(), prefix) != 0) return 0;
+  std::string spec = range.substr(prefix.size());
+  std::size_t comma = spec.find(',');
+  if (comma != std::string::npos && comma > 0) spec.resize(comma);
+  std::size_t dash = spec.find('-');
+  if (dash == std::string::npos || dash + 1 != spec.size()) return 0;
+  std::int64_t start = 0;
+  for (char c : spec) {
+    if (c < '0' || c > '9') break;
+    if (start > (std::numeric_limits<std::int64_t>::max() - 9) / 10) return std::numeric_limits<std::int64_t>::max();
+    start = start * 10 + (c - '0');
+  }
+  return start;
+}
+
+bool AnswerNotModified(const CRequest& request, CResponse& response) {
+  if (strcasecmp(ExtensionWithDot(request.m_strFilePath).c_str(), ".zpn") == 0) return false;
+  std::string since = Lower(request.GetHeader("If-Modified-Since"));
+  std::time_t sinceTime = 0;
+  if (since.empty() || !ParseHttpDate(since, sinceTime) || IsModifiedSince(response.m_hFile, sinceTime)) return false;
+  response.StartResponse(304);
+  response.AddHeader("Content-length", "0");
+  response.m_hFile.Close();
+  response.Append("\r\n");
+  return true;
+}
+
+void AnswerNotSatisfiable(std::int64_t size, CResponse& response) {
+  response.StartResponse(kNotSatisfiable);
+  response.m_nStatus = 416;
+  response.AddHeader("Content-Range", "bytes */" + std::to_string(size));
+  response.AddHeader("Content-length", "0");
+  response.m_hFile.Close();
+  response.Append("\r\n");
+}
+
+}  // namespace
+
+bool SendFileHeaders(const CRequest& request, CResponse& response) {
+  std::uint32_t attributes = request.m_dwAttributes;
+  // A FIFO, device or socket is refused before any open: opening one could
+  // block the thread or touch hardware.
+  if ((attributes & kAttrHidden) || (attributes & kAttrSystem)) {
+    response.SendError(403);
+    return false;
+  }
+  if (attributes & kAttrDirectory) {
+    response.StartResponse(200);
+    response.Append("\r\n");
+    return true;
+  }
+
+  std::int64_t size = -1;
+  if (!response.m_hFile.OpenForRead(request.m_strFilePath) || (size = response.m_hFile.Size()) < 0) {
+    response.m_hFile.Close();
+    response.SendError(503);
+    return false;
+  }
+  posix_fadvise(response.m_hFile.Fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
+
+  if (AnswerNotModified(request, response)) return false;
+
+  std::int64_t start = RangeStart(Lower(request.GetHeader("Range")));
+  if (start > 0 && start >= size) {
+    AnswerNotSatisfiable(size, response);
+    return false;
+  }
+  if (!response.m_hFile.Seek(start)) {
+    response.m_hFile.Close();
+    response.SendError(503);
+    return false;
+  }
+
+  if (start == 0) {
+    response.StartResponse(200);
+    AddContentTypeHeaders(request.m_strFilePath, response);
+  } else {
+    response.StartResponse("206 Partial Content");
+    AddContentTypeHeaders(request.m_strFilePath, response);
+    response.AddHeader("Content-Range",
+                       "bytes " + std::to_string(start) + "-" + std::to_string(size - 1) + "/" + std::to_string(size));
+  }
+  // Streaming stops at the announced length even if the file grows meanwhile.
+  response.m_nFileRemaining = size - start;
+  response.AddHeaderInt("Content-length", size - start);
+  std::time_t written = 0;
+  if (response.m_hFile.WriteTime(written)) response.AddHeader("Last-Modified", HttpDate(&written));
+  response.Append("\r\n");
+  return true;
+}
+
+void SendFirstChunk(CResponse& response) {
+  if (!response.m_hFile.IsOpen()) {
+    response.Append("\r\n");
+    return;
+  }
+  std::size_t room = response.m_send.size() - std::min(response.m_send.size(), response.m_nPending);
+  std::int64_t wanted = static_cast<std::int64_t>(std::min(kFirstChunkSize, room));
+  if (response.m_nFileRemaining >= 0) wanted = std::min(wanted, response.m_nFileRemaining);
+  if (wanted == 0) {
+    // A full buffer leaves the file to the connection thread's next chunk;
+    // nothing left to send closes it.
+    if (response.m_nFileRemaining == 0) response.m_hFile.Close();
+    return;
+  }
+  std::int64_t got = response.m_hFile.Read(response.m_send.data() + response.m_nPending, wanted);
+  if (got <= 0) {
+    response.m_hFile.Close();
+    return;
+  }
+  response.m_nPending += static_cast<std::size_t>(got);
+  if (response.m_nFileRemaining >= 0) response.m_nFileRemaining -= got;
+}
+
+void AddContentTypeHeaders(const std::string& filePath, CResponse& response) {
+  std::string extension = ExtensionWithDot(filePath);
+  std::string type;
+  if (LookupRegisteredType(extension, type)) {
+    response.AddHeader("Content-type", type);
+  } else {
+    std::string key = Lower(extension);
+    key.erase(0, key.find_first_not_of('.'));
+    if (LookupMimeType(key, type)) {
+      response.AddHeader("Content-type", type);
+    } else {
+      response.AddHeader("Content-type", "application/octet-stream");
+      type.clear();
+    }
+  }
+  std::string lowerType = Lower(type);
+  if (lowerType.find("msword") != std::string::npos || lowerType.find("ms-excel") != std::string::npos) {
+    response.AddHeader("Content-disposition", "attachment");
+  }
+}
+
+bool IsModifiedSince(const CFile& file, std::time_t since) {
+  std::time_t written = 0;
+  if (!file.WriteTime(written)) return true;
+  return written > since;
+}
+
+}  // namespace velto
