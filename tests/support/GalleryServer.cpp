@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 
 #include <cstring>
+#include <mutex>
 
 #include "catalogue/AlbumListCache.h"
 #include "catalogue/Catalog.h"
@@ -43,7 +44,8 @@ GalleryServer::GalleryServer() : m_parts(std::make_unique<Parts>()) {
   home.MakeDir("thumbnail");
   m_parts->config.SetPath(home.Path("velto.conf"));
   SetMimeRegistryPath(home.WriteFile("mime.types", ""));
-  BuildMimeTable();
+  static std::once_flag mimeTableBuilt;
+  std::call_once(mimeTableBuilt, BuildMimeTable);
 }
 
 GalleryServer::~GalleryServer() { m_parts->server.Shutdown(); }

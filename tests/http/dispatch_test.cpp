@@ -1,0 +1,204 @@
+// The dispatcher over HTTP: who may be served, what each address names on
+// disk, and which methods are answered.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "gallery/Templates.h"
+#include "tests/support/GalleryServer.h"
+
+namespace velto {
+namespace {
+
+using test::GalleryServer;
+using test::HttpResponse;
+
+constexpr const char* kRemote = GalleryServer::kRemoteAddress;
+constexpr const char* kHost = GalleryServer::kHostAddress;
+
+class DispatchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const test::TempDir& home = gallery.Home();
+    home.WriteFile("templates/images/err_info.gif", "GIF89a info");
+    home.WriteFile("templates/images/err_back.gif", "GIF89a back");
+    home.WriteFile("templates/images/logo.gif", "GIF89a logo");
+    home.WriteFile("templates/style.css", "body { color: black }");
+    home.WriteFile("templates/run.exe", "MZ");
+    home.WriteFile("velto.mdb", "the real catalogue");
+    home.WriteFile("albums/trip/a.jpg", "photo a");
+    home.WriteFile("albums/secret.txt", "beside the album");
+    home.WriteFile("thumbnail/00001t.jpg", "thumb");
+    home.WriteFile("m/one/song.mp3", "song");
+    home.WriteFile("music.txt", home.Path("m/one/song.mp3") + "\r\n");
+    gallery.SetAlbums({{"trip", home.Path("albums/trip")}});
+    ASSERT_TRUE(gallery.Start());
+  }
+
+  HttpResponse Get(const std::string& target, const std::string& from = "127.0.0.1",
+                   const std::string& headers = "") {
+    auto response = gallery.Exchange("GET " + target + " HTTP/1.1\r\nHost: x\r\n" + headers + "\r\n", from);
+    EXPECT_TRUE(response.has_value()) << target;
+    return response.value_or(HttpResponse{});
+  }
+
+  static std::string ForbiddenPage() {
+    std::string page;
+    EXPECT_TRUE(LoadTemplate(170, page));
+    return page;
+  }
+
+  GalleryServer gallery;
+};
+
+TEST_F(DispatchTest, RemoteClientsAreServedOnlyWithWebShare) {
+  const std::string forbidden = ForbiddenPage();
+  const std::string mainPage = Get("/").body;
+  ASSERT_NE(mainPage, forbidden);
+  ASSERT_FALSE(mainPage.empty());
+
+  struct Case {
+    const char* from;
+    int webShare;
+    const char* path;
+    int status;
+    std::string body;
+  } cases[] = {
+      // The Forbidden page is a page response; the status is only logged.
+      {kRemote, 0, "/", 200, forbidden},
+      {kRemote, 0, "/images/logo.gif", 200, forbidden},
+      {kRemote, 0, "/trip/a.jpg", 200, forbidden},
+      // ... but the two pictures it shows are let through, in any case.
+      {kRemote, 0, "/images/err_info.gif", 200, "GIF89a info"},
+      {kRemote, 0, "/images/err_back.gif", 200, "GIF89a back"},
+      {kRemote, 0, "/IMAGES/ERR_INFO.GIF", 404, ""},
+      {kRemote, 1, "/", 200, mainPage},
+      {kRemote, 2, "/", 200, mainPage},
+      {kRemote, 1, "/trip/a.jpg", 200, "photo a"},
+      // The computer's own address is as local as the loopback address.
+      {kHost, 0, "/", 200, mainPage},
+      {kHost, 0, "/images/logo.gif", 200, "GIF89a logo"},
+      {"127.0.0.1", 0, "/trip/a.jpg", 200, "photo a"},
+  };
+  for (const Case& c : cases) {
+    gallery.SetWebShare(c.webShare);
+    HttpResponse r = Get(c.path, c.from);
+    SCOPED_TRACE(std::string(c.from) + " WebShare " + std::to_string(c.webShare) + " " + c.path);
+    EXPECT_EQ(r.status, c.status);
+    if (c.status == 200) {
+      EXPECT_EQ(r.body, c.body);
+    }
+    if (c.status != 200) {
+      EXPECT_NE(r.body, forbidden);
+    }
+  }
+}
+
+TEST_F(DispatchTest, EveryAddressStaysInsideItsFolder) {
+  struct Case {
+    const char* target;  // sent as is: a browser would normalise it
+    int status;
+    const char* body;    // checked for 200 answers
+  } cases[] = {
+      {"/images/../../velto.mdb", 400, ""},
+      {"/trip/../../velto.mdb", 400, ""},
+      // Leaves the album but not the web root: looked up there, not beside the album.
+      {"/trip/../secret.txt", 404, ""},
+      {"/thumbnail/../../velto.mdb", 400, ""},
+      {"/thumbnail/../velto.mdb", 404, ""},
+      // Only the file name of a music address is looked up in its folder.
+      {"/bgmusic/..%2F..%2F..%2Fvelto.mdb", 404, ""},
+      {"/images/logo.gif%00.txt", 400, ""},
+      {"/trip/a.jpg%00", 400, ""},
+      {"/trip/a.jpg", 200, "photo a"},
+      {"/Trip/a.jpg", 404, ""},
+      {"/thumbnail/00001t.jpg", 200, "thumb"},
+      {"/bgmusic/song.mp3", 200, "song"},
+      {"/bgmusic/other.mp3", 404, ""},
+  };
+  for (const Case& c : cases) {
+    HttpResponse r = Get(c.target);
+    EXPECT_EQ(r.status, c.status) << c.target << "\n" << r.raw;
+    if (c.status == 200) {
+      EXPECT_EQ(r.body, c.body) << c.target;
+    }
+  }
+}
+
+TEST_F(DispatchTest, FileLookupAndQueries) {
+  struct Case {
+    const char* target;
+    int status;
+    const char* body;
+  } cases[] = {
+      // A path that runs on past a file is answered by the file.
+      {"/images/logo.gif/extra", 200, "GIF89a logo"},
+      {"/images/logo.gif/extra/more", 200, "GIF89a logo"},
+      {"/images/missing/extra", 404, ""},
+      {"/missing.gif", 404, ""},
+      {"/trip/missing.jpg", 404, ""},
+      // A query asks for a script: refused on plain files, not run on scripts or folders.
+      {"/style.css?x=1", 400, ""},
+      {"/run.exe?x=1", 501, ""},
+      {"/images?x=1", 501, ""},
+      {"/run.exe", 200, "MZ"},
+  };
+  for (const Case& c : cases) {
+    HttpResponse r = Get(c.target);
+    EXPECT_EQ(r.status, c.status) << c.target << "\n" << r.raw;
+    if (c.status == 200) {
+      EXPECT_EQ(r.body, c.body) << c.target;
+    }
+  }
+}
+
+TEST_F(DispatchTest, MethodsAndBodies) {
+  struct Case {
+    std::string request;
+    int status;
+  } cases[] = {
+      {"GET /images/logo.gif HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc", 501},
+      {"HEAD /images/logo.gif HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc", 501},
+      {"POST /trip/a.jpg?action=tag HTTP/1.1\r\nContent-Length: 0\r\n\r\n", 501},
+      {"POST /trip/a.jpg?action=tag HTTP/1.1\r\n\r\n", 501},
+      {"PUT /images/logo.gif HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc", 501},
+      {"DELETE /images/logo.gif HTTP/1.1\r\n\r\n", 501},
+      {"BREW / HTTP/1.1\r\n\r\n", 501},
+      {"get /images/logo.gif HTTP/1.1\r\n\r\n", 200},
+  };
+  for (const Case& c : cases) {
+    auto r = gallery.Exchange(c.request);
+    ASSERT_TRUE(r.has_value()) << c.request;
+    EXPECT_EQ(r->status, c.status) << c.request << "\n" << r->raw;
+  }
+}
+
+TEST_F(DispatchTest, HeadNeverReachesTheRouter) {
+  // "/" is the main page for GET; for HEAD it is the web root folder.
+  auto head = gallery.Exchange("HEAD / HTTP/1.1\r\n\r\n", "127.0.0.1", true);
+  ASSERT_TRUE(head.has_value());
+  EXPECT_EQ(head->status, 200);
+  EXPECT_EQ(head->Header("content-length"), "");
+  EXPECT_TRUE(head->raw.ends_with("\r\n\r\n")) << head->raw;
+  EXPECT_NE(Get("/").Header("content-length"), "");
+}
+
+TEST_F(DispatchTest, PostWithBodyGoesToTheRouterWithTheRemoteFlag) {
+  gallery.SetWebShare(1);
+  const std::string request = "POST /trip/a.jpg?action=tag HTTP/1.1\r\nContent-Length: 5\r\n\r\ntag=x";
+  auto remote = gallery.Exchange(request, kRemote);
+  ASSERT_TRUE(remote.has_value());
+  EXPECT_EQ(remote->body, ForbiddenPage());
+  auto local = gallery.Exchange("POST /trip/a.jpg?action=none HTTP/1.1\r\nContent-Length: 5\r\n\r\ntag=x");
+  ASSERT_TRUE(local.has_value());
+  EXPECT_EQ(local->statusLine, "HTTP/1.1 501 Not Implemented");
+}
+
+TEST_F(DispatchTest, CookieIsMatchedWithoutLetterCase) {
+  HttpResponse r = Get("/folder.htm", "127.0.0.1", "Cookie: FWCSSID=Green\r\n");
+  EXPECT_NE(r.body.find("ts_green.css"), std::string::npos) << r.body;
+}
+
+}  // namespace
+}  // namespace velto
