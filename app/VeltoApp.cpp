@@ -102,7 +102,7 @@ int CVeltoApp::StartServer(int port) {
   m_nPort = port;
   m_strStartError.clear();
   if (!m_pServer) return 0;
-  return StartWebServer(*m_pServer, port, kIdleTimeoutMs);
+  return StartWebServer(*m_pServer, port, kIdleTimeoutMs, &m_strStartError);
 }
 
 void CVeltoApp::StopServer() {

@@ -1,0 +1,86 @@
+// velto-server: the gallery's start-up, server and shut-down without a window.
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/HomeSetup.h"
+#include "app/PortLoop.h"
+#include "app/ServerOptions.h"
+#include "app/ShutdownSignal.h"
+#include "app/VeltoApp.h"
+
+namespace {
+
+using namespace velto;
+
+void ReportNoPort(const CVeltoApp& app, int port, const std::string& home) {
+  if (port >= 0) {
+    std::string reason = app.m_strStartError;
+    if (int error = ProbeBindError(port); reason.empty() && error) reason = std::strerror(error);
+    if (reason.empty()) reason = "see the server log in " + home + "/Log";
+    std::fprintf(stderr, "velto-server: cannot listen on port %d: %s\n", port, reason.c_str());
+    return;
+  }
+  std::fprintf(stderr,
+               "velto-server: no port from %d to %d (nor %d to %d) could be opened; "
+               "another program may be using them. Stop it, or choose a port with --port N.\n",
+               kFirstPort, kLastPort, kFirstPort + kUnprivilegedOffset, kLastPort + kUnprivilegedOffset);
+}
+
+int Serve(const ServerOptions& options, CShutdownSignal& signal, const char* programName) {
+  StartupOptions startup;
+  startup.home = ChooseHome(options.home);
+  startup.installSource = ExecutableFolder();
+  startup.programName = programName;
+  if (startup.home.empty()) {
+    std::fprintf(stderr, "velto-server: cannot find the program folder; use --home DIR\n");
+    return 1;
+  }
+
+  CVeltoApp app;
+  std::string error;
+  StartupResult result = app.InitInstance(startup, error);
+  if (result == StartupResult::AlreadyRunning) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  if (result != StartupResult::Started) {
+    std::fprintf(stderr, "velto-server: %s\n", error.c_str());
+    return 1;
+  }
+
+  int port = options.port >= 0 ? StartOnPort(app, options.port) : StartOnFirstFreePort(app);
+  if (!port) {
+    ReportNoPort(app, options.port, startup.home);
+    app.ExitInstance();
+    return 1;
+  }
+  std::printf("Serving http://127.0.0.1:%d/\n", port);
+  std::fflush(stdout);
+
+  signal.Wait();
+  return app.ExitInstance();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Before any thread exists, so that every thread inherits the blocked signals.
+  velto::CShutdownSignal signal;
+  if (!signal.Install()) {
+    std::perror("velto-server: cannot install the signal handlers");
+    return 1;
+  }
+  velto::ServerOptions options = velto::ParseServerOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (options.help) {
+    std::fputs(velto::kServerUsage, stdout);
+    return 0;
+  }
+  if (!options.error.empty()) {
+    std::fprintf(stderr, "velto-server: %s\n\n%s", options.error.c_str(), velto::kServerUsage);
+    return 2;
+  }
+  return Serve(options, signal, argv[0]);
+}
