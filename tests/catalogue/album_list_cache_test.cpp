@@ -1,0 +1,102 @@
+// The album list cache: what Refresh loads, and the lock order between the
+// cache and the catalogue (cache first, catalogue second, never reversed).
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <regex>
+#include <thread>
+
+#include "catalogue/AlbumListCache.h"
+#include "tests/catalogue/CatalogueFixture.h"
+
+namespace velto::test {
+namespace {
+
+TEST_F(CatalogueTest, RefreshLoadsEveryAlbumAndEmptiesWhenThereIsNone) {
+  CAlbumListCache cache;
+  for (const char* name : {"One", "Two", "Three"}) ASSERT_EQ(catalog.AddAlbum(name, "/f", "", error), kCatalogOk);
+  EXPECT_EQ(cache.Refresh(catalog), kCatalogOk);
+  cache.Visit([](const std::vector<FolderRecord>& rows) {
+    EXPECT_EQ(Aliases(rows), (std::vector<std::string>{"One", "Two", "Three"}));
+  });
+
+  for (const char* name : {"One", "Two", "Three"}) ASSERT_EQ(catalog.DeleteAlbum(name, error), kCatalogOk);
+  EXPECT_EQ(cache.Refresh(catalog), kNothingFound);
+  EXPECT_EQ(cache.Count(), 0u);
+
+  cache.Replace(std::vector<FolderRecord>(2));
+  std::filesystem::remove(path);
+  CCatalog broken;
+  broken.PrepareDatabase(path, "");
+  EXPECT_EQ(cache.Refresh(broken), kDatabaseError);
+  EXPECT_EQ(cache.Count(), 0u);
+}
+
+// Refresh holds the cache's lock while the catalogue's is taken; readers
+// hold the cache's lock and catalogue callers the catalogue's, all at once.
+// A reversed order anywhere would hang here, so a safety limit turns a hang
+// into a failure. Readers must only ever see whole lists.
+TEST_F(CatalogueTest, RefreshReadersAndWritersRunTogetherWithoutDeadlock) {
+  CAlbumListCache cache;
+  std::atomic<bool> stop{false};
+  std::atomic<int> tornLists{0};
+  auto run = std::async(std::launch::async, [&] {
+    std::vector<std::thread> threads;
+    threads.emplace_back([&] {
+      for (int i = 0; i < 300; ++i) cache.Refresh(catalog);
+      stop = true;
+    });
+    for (int w = 0; w < 2; ++w) {
+      threads.emplace_back([&, w] {
+        std::string e;
+        std::vector<FolderRecord> albums;
+        for (int i = 0; !stop; ++i) {
+          const std::string name = "W" + std::to_string(w) + "-" + std::to_string(i % 5);
+          catalog.AddAlbum(name, "/f", "", e);
+          catalog.ListAlbums(albums, e);
+          catalog.DeleteAlbum(name, e);
+        }
+      });
+    }
+    for (int r = 0; r < 2; ++r) {
+      threads.emplace_back([&] {
+        while (!stop) {
+          cache.Visit([&](const std::vector<FolderRecord>& rows) {
+            for (const FolderRecord& row : rows) {
+              if (row.f_alias[0] != 'W' || row.f_directory[0] != '/') ++tornLists;
+            }
+          });
+        }
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+  });
+  if (run.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    ADD_FAILURE() << "cache and catalogue deadlocked";
+    std::abort();  // the threads cannot be freed
+  }
+  EXPECT_EQ(tornLists, 0);
+}
+
+// The catalogue never calls back into the cache, so it never takes the
+// cache's lock while holding its own.
+TEST(AlbumListCacheLockOrder, CatalogueSourcesDoNotUseTheCache) {
+  const char* source = std::getenv("VELTO_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  const std::regex usesCache("AlbumListCache");
+  int checked = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(source) + "/catalogue")) {
+    const std::string name = entry.path().filename();
+    if (name.rfind("AlbumListCache.", 0) == 0) continue;
+    std::ifstream in(entry.path());
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(std::regex_search(text, usesCache)) << name;
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
+}
+
+}  // namespace
+}  // namespace velto::test
