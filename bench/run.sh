@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# Static file throughput of velto-server against Debian's nginx on the same
+# files: a 4 KiB file, a 250 KB photo and a 1 MiB file, each driven by wrk
+# with keep-alive connections. Usage: bench/run.sh BUILD_DIR
+# DURATION (default 10s), CONNECTIONS (64) and THREADS (4) may be set.
+set -euo pipefail
+
+build=${1:?usage: bench/run.sh BUILD_DIR}
+here=$(cd "$(dirname "$0")" && pwd)
+server=$(cd "$build" && pwd)/program/velto-server
+duration=${DURATION:-10s}
+connections=${CONNECTIONS:-64}
+threads=${THREADS:-4}
+photo_source=/usr/share/backgrounds/mate/nature/Garden.jpg
+# Debian's interpreter has python3-pil; another python3 first on PATH may not.
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
+
+for tool in wrk nginx "$server"; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "bench: $tool not found (make build, scripts/setup.sh)" >&2; exit 1; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/velto-bench-XXXXXX")
+velto_pid=""
+nginx_pid=""
+stop_servers() {
+  if [ -n "$velto_pid" ]; then kill -TERM "$velto_pid" 2>/dev/null || true; wait "$velto_pid" 2>/dev/null || true; fi
+  if [ -n "$nginx_pid" ]; then kill -QUIT "$nginx_pid" 2>/dev/null || true; wait "$nginx_pid" 2>/dev/null || true; fi
+  velto_pid=""
+  nginx_pid=""
+  rm -rf "$work"
+}
+trap stop_servers EXIT
+
+free_port() {
+  "$python" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+# --- the files, once, then the same bytes for both servers
+mkdir -p "$work/files"
+head -c 4096 /dev/urandom > "$work/files/small.bin"
+"$python" "$here/make_photo.py" "$photo_source" "$work/files/photo.jpg" 250000
+head -c 1048576 /dev/urandom > "$work/files/large.bin"
+
+# --- velto-server on a new home (its first run lays the home out)
+home="$work/home"
+"$server" --home "$home" --port 0 > "$work/velto.out" 2> "$work/velto.err" &
+velto_pid=$!
+velto_port=""
+for _ in $(seq 200); do
+  velto_port=$(sed -n 's|^Serving http://127.0.0.1:\([0-9]*\)/$|\1|p' "$work/velto.out")
+  [ -n "$velto_port" ] && break
+  kill -0 "$velto_pid" 2>/dev/null || break
+  sleep 0.05
+done
+[ -n "$velto_port" ] || { echo "bench: velto-server did not start:" >&2; cat "$work/velto.err" >&2; exit 1; }
+cp "$work/files/"* "$home/templates/"
+
+# --- nginx with its own prefix, pid and logs, as the current user
+nginx_port=$(free_port)
+mkdir -p "$work/nginx/www" "$work/nginx/temp"
+cp "$work/files/"* "$work/nginx/www/"
+user_line=""
+[ "$(id -u)" -eq 0 ] && user_line="user root;"
+cat > "$work/nginx/nginx.conf" <<CONF
+$user_line
+worker_processes auto;
+daemon off;
+pid $work/nginx/nginx.pid;
+error_log $work/nginx/error.log warn;
+events { worker_connections 4096; }
+http {
+  access_log off;
+  sendfile on;
+  tcp_nopush on;
+  keepalive_requests 1000000;
+  keepalive_timeout 300s;
+  types { image/jpeg jpg; application/octet-stream bin; }
+  default_type application/octet-stream;
+  client_body_temp_path $work/nginx/temp/body;
+  proxy_temp_path $work/nginx/temp/proxy;
+  fastcgi_temp_path $work/nginx/temp/fastcgi;
+  uwsgi_temp_path $work/nginx/temp/uwsgi;
+  scgi_temp_path $work/nginx/temp/scgi;
+  server {
+    listen 127.0.0.1:$nginx_port;
+    root $work/nginx/www;
+  }
+}
+CONF
+nginx -p "$work/nginx" -e "$work/nginx/error.log" -c "$work/nginx/nginx.conf" &
+nginx_pid=$!
+for _ in $(seq 100); do
+  nginx_up=$( (exec 3<>"/dev/tcp/127.0.0.1/$nginx_port") 2>/dev/null && echo yes || true)
+  [ -n "$nginx_up" ] && break
+  sleep 0.05
+done
+[ -n "$nginx_up" ] || { echo "bench: nginx did not start:" >&2; cat "$work/nginx/error.log" >&2; exit 1; }
+
+# --- one wrk run: prints "requests/s bytes/s errors". velto keeps a
+# connection open only when the request asks for it, as browsers do.
+measure() {
+  local line
+  line=$(wrk -t "$threads" -c "$connections" -d "$duration" -H "Connection: keep-alive" \
+           -s "$here/report.lua" "$1" | grep '^RESULT')
+  echo "$line" | awk '{ printf "%.0f %.0f %d\n", $2 / $4, $3 / $4, $5 + $6 }'
+}
+
+echo "wrk: $threads threads, $connections keep-alive connections, $duration per run; $(nproc) cores"
+printf '%-22s %14s %16s %14s %16s %8s %8s\n' file "velto req/s" "velto bytes/s" "nginx req/s" "nginx bytes/s" "req" "bytes"
+for file in small.bin photo.jpg large.bin; do
+  size=$(stat -c %s "$work/files/$file")
+  read -r v_req v_bytes v_err < <(measure "http://127.0.0.1:$velto_port/$file")
+  read -r n_req n_bytes n_err < <(measure "http://127.0.0.1:$nginx_port/$file")
+  awk -v f="$file ($size B)" -v vr="$v_req" -v vb="$v_bytes" -v nr="$n_req" -v nb="$n_bytes" 'BEGIN {
+    printf "%-22s %14.0f %16.0f %14.0f %16.0f %7.2fx %7.2fx\n", f, vr, vb, nr, nb, (nr ? vr / nr : 0), (nb ? vb / nb : 0) }'
+  [ "$v_err" -eq 0 ] || echo "  velto: $v_err errors or non-2xx answers" >&2
+  [ "$n_err" -eq 0 ] || echo "  nginx: $n_err errors or non-2xx answers" >&2
+done
+echo "req and bytes: velto's figure as a ratio of nginx's"
