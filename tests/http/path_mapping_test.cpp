@@ -137,7 +137,9 @@ TEST_F(PathMappingTest, ConfinePathKeepsEveryKindInItsBase) {
   for (Case& c : cases) {
     std::string p = c.p;
     EXPECT_EQ(ConfinePath(p, c.kind, c.local), c.allowed) << c.p;
-    if (c.allowed) EXPECT_EQ(p, c.result) << c.p;
+    if (c.allowed) {
+      EXPECT_EQ(p, c.result) << c.p;
+    }
   }
 }
 
