@@ -8,9 +8,11 @@ namespace velto {
 
 namespace {
 
+// Empty when the current folder is gone or too long to name: a relative
+// path must then fail rather than quietly resolve below "/".
 std::string CurrentFolder() {
   std::vector<char> buffer(4096);
-  if (getcwd(buffer.data(), buffer.size()) == nullptr) return "/";
+  if (getcwd(buffer.data(), buffer.size()) == nullptr) return {};
   return buffer.data();
 }
 
@@ -18,7 +20,12 @@ std::string CurrentFolder() {
 
 std::optional<std::string> FullPath(const std::string& path, std::size_t maxLength) {
   if (path.empty()) return std::nullopt;
-  std::string absolute = path[0] == '/' ? path : CurrentFolder() + "/" + path;
+  std::string absolute = path;
+  if (path[0] != '/') {
+    std::string current = CurrentFolder();
+    if (current.empty()) return std::nullopt;
+    absolute = current + "/" + path;
+  }
 
   std::vector<std::string> steps;
   std::size_t start = 0;

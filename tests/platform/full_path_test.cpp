@@ -38,6 +38,18 @@ TEST(FullPathTest, RelativePathsStartAtTheCurrentFolder) {
   EXPECT_EQ(FullPath(".").value_or(""), FullPath(cwd).value_or("-"));
 }
 
+// A process whose current folder was removed cannot place a relative path.
+TEST(FullPathTest, RelativePathsFailWithoutACurrentFolder) {
+  std::string cwd = CurrentFolder();
+  char gone[] = "/tmp/velto-cwd-XXXXXX";
+  ASSERT_NE(mkdtemp(gone), nullptr);
+  ASSERT_EQ(chdir(gone), 0);
+  ASSERT_EQ(rmdir(gone), 0);
+  EXPECT_FALSE(FullPath("a/b"));
+  EXPECT_EQ(FullPath("/a/b").value_or(""), "/a/b");
+  ASSERT_EQ(chdir(cwd.c_str()), 0);
+}
+
 TEST(FullPathTest, RefusesEmptyAndOverLongResults) {
   EXPECT_FALSE(FullPath(""));
   EXPECT_EQ(FullPath("/abcdefghi", 10).value_or(""), "/abcdefghi");
