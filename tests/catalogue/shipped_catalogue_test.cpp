@@ -18,6 +18,8 @@ std::string ShippedCatalogue() {
 
 TEST(ShippedCatalogue, HomeGetsACopyWithTheTwoSampleAlbums) {
   TempDir home;
+  const std::string shippedBytes = home.ReadFile(ShippedCatalogue());
+  ASSERT_FALSE(shippedBytes.empty()) << "the build did not make " << ShippedCatalogue();
   SetProgramDir(home.Path());
   g_szWebRoot = std::filesystem::path(ShippedCatalogue()).parent_path();
   CCatalog catalog;
@@ -42,8 +44,7 @@ TEST(ShippedCatalogue, HomeGetsACopyWithTheTwoSampleAlbums) {
   ASSERT_EQ(catalog.ListAlbums(albums, error), kCatalogOk);
   EXPECT_EQ(std::string(albums[0].f_directory), sample1);
   // The shipped file itself is never written.
-  EXPECT_EQ(Sql(ShippedCatalogue(), "SELECT f_directory FROM t_folder WHERE f_id = 'sample1'"),
-            std::vector<std::string>{"sample1"});
+  EXPECT_EQ(home.ReadFile(ShippedCatalogue()), shippedBytes);
 }
 
 TEST(ShippedCatalogue, ExistingCatalogueIsNeverReplaced) {
