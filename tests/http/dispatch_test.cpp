@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "gallery/Templates.h"
@@ -41,6 +42,22 @@ class DispatchTest : public ::testing::Test {
     auto response = gallery.Exchange("GET " + target + " HTTP/1.1\r\nHost: x\r\n" + headers + "\r\n", from);
     EXPECT_TRUE(response.has_value()) << target;
     return response.value_or(HttpResponse{});
+  }
+
+  struct TargetCase {
+    const char* target;  // sent as is: a browser would normalise it
+    int status;
+    const char* body;    // checked for 200 answers
+  };
+
+  void ExpectAnswers(std::initializer_list<TargetCase> cases) {
+    for (const TargetCase& c : cases) {
+      HttpResponse r = Get(c.target);
+      EXPECT_EQ(r.status, c.status) << c.target << "\n" << r.raw;
+      if (c.status == 200) {
+        EXPECT_EQ(r.body, c.body) << c.target;
+      }
+    }
   }
 
   static std::string ForbiddenPage() {
@@ -96,11 +113,7 @@ TEST_F(DispatchTest, RemoteClientsAreServedOnlyWithWebShare) {
 }
 
 TEST_F(DispatchTest, EveryAddressStaysInsideItsFolder) {
-  struct Case {
-    const char* target;  // sent as is: a browser would normalise it
-    int status;
-    const char* body;    // checked for 200 answers
-  } cases[] = {
+  ExpectAnswers({
       {"/images/../../velto.mdb", 400, ""},
       {"/trip/../../velto.mdb", 400, ""},
       // Leaves the album but not the web root: looked up there, not beside the album.
@@ -116,22 +129,11 @@ TEST_F(DispatchTest, EveryAddressStaysInsideItsFolder) {
       {"/thumbnail/00001t.jpg", 200, "thumb"},
       {"/bgmusic/song.mp3", 200, "song"},
       {"/bgmusic/other.mp3", 404, ""},
-  };
-  for (const Case& c : cases) {
-    HttpResponse r = Get(c.target);
-    EXPECT_EQ(r.status, c.status) << c.target << "\n" << r.raw;
-    if (c.status == 200) {
-      EXPECT_EQ(r.body, c.body) << c.target;
-    }
-  }
+  });
 }
 
 TEST_F(DispatchTest, FileLookupAndQueries) {
-  struct Case {
-    const char* target;
-    int status;
-    const char* body;
-  } cases[] = {
+  ExpectAnswers({
       // A path that runs on past a file is answered by the file.
       {"/images/logo.gif/extra", 200, "GIF89a logo"},
       {"/images/logo.gif/extra/more", 200, "GIF89a logo"},
@@ -143,14 +145,7 @@ TEST_F(DispatchTest, FileLookupAndQueries) {
       {"/run.exe?x=1", 501, ""},
       {"/images?x=1", 501, ""},
       {"/run.exe", 200, "MZ"},
-  };
-  for (const Case& c : cases) {
-    HttpResponse r = Get(c.target);
-    EXPECT_EQ(r.status, c.status) << c.target << "\n" << r.raw;
-    if (c.status == 200) {
-      EXPECT_EQ(r.body, c.body) << c.target;
-    }
-  }
+  });
 }
 
 TEST_F(DispatchTest, MethodsAndBodies) {
