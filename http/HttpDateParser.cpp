@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <strings.h>
+
+#include "platform/AsciiCase.h"
 
 namespace velto {
 
@@ -34,7 +35,7 @@ int ReadMonth(const std::string& text, Field field) {
                                         "jul", "aug", "sep", "oct", "nov", "dec"};
   if (field.position + 3 > text.size()) return 13;
   for (int month = 0; month < 12; ++month) {
-    if (strncasecmp(text.c_str() + field.position, kMonths[month], 3) == 0) return month + 1;
+    if (EqualsNoCase(std::string_view(text).substr(field.position, 3), kMonths[month])) return month + 1;
   }
   return 13;
 }

@@ -1,8 +1,6 @@
 #include "http/MimeRegistry.h"
 
-#include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -11,17 +9,13 @@
 #include <vector>
 
 #include "http/MimeTable.h"
+#include "platform/AsciiCase.h"
 
 namespace velto {
 
 namespace {
 
 using Registry = std::unordered_map<std::string, std::string>;
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
 
 Registry ReadRegistry(const std::string& path) {
   Registry registry;
@@ -33,7 +27,7 @@ Registry ReadRegistry(const std::string& path) {
     std::string type;
     std::string extension;
     if (!(words >> type) || type.size() > kMaxMimeTypeLength) continue;
-    while (words >> extension) registry.emplace(Lower(extension), type);  // the first line naming it wins
+    while (words >> extension) registry.emplace(AsciiLower(extension), type);  // the first line naming it wins
   }
   return registry;
 }
@@ -79,7 +73,7 @@ void SetMimeRegistryPath(const std::string& path) {
 bool LookupRegisteredType(const std::string& extensionWithDot, std::string& type) {
   if (extensionWithDot.size() < 2 || extensionWithDot[0] != '.') return false;
   const Registry& registry = CurrentRegistry();
-  auto found = registry.find(Lower(extensionWithDot.substr(1)));
+  auto found = registry.find(AsciiLower(extensionWithDot.substr(1)));
   if (found == registry.end()) return false;
   type = found->second;
   return true;

@@ -1,14 +1,13 @@
 #include "http/StaticFile.h"
 
 #include <fcntl.h>
-#include <strings.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <limits>
 
 #include "http/MimeTable.h"
+#include "platform/AsciiCase.h"
 #include "platform/FileInfo.h"
 
 namespace velto {
@@ -17,11 +16,6 @@ namespace {
 
 constexpr std::size_t kFirstChunkSize = 10240;
 constexpr const char* kNotSatisfiable = "416 Range Not Satisfiable";
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
 
 // From the last "." on; the whole path when it has none.
 std::string ExtensionWithDot(const std::string& path) {
@@ -50,8 +44,8 @@ std::int64_t RangeStart(const std::string& range) {
 }
 
 bool AnswerNotModified(const CRequest& request, CResponse& response) {
-  if (strcasecmp(ExtensionWithDot(request.m_strFilePath).c_str(), ".zpn") == 0) return false;
-  std::string since = Lower(request.GetHeader("If-Modified-Since"));
+  if (EqualsNoCase(ExtensionWithDot(request.m_strFilePath), ".zpn")) return false;
+  std::string since = AsciiLower(request.GetHeader("If-Modified-Since"));
   std::time_t sinceTime = 0;
   if (since.empty() || !ParseHttpDate(since, sinceTime) || IsModifiedSince(response.m_hFile, sinceTime)) return false;
   response.StartResponse(304);
@@ -96,7 +90,7 @@ bool SendFileHeaders(const CRequest& request, CResponse& response) {
 
   if (AnswerNotModified(request, response)) return false;
 
-  std::int64_t start = RangeStart(Lower(request.GetHeader("Range")));
+  std::int64_t start = RangeStart(AsciiLower(request.GetHeader("Range")));
   if (start > 0 && start >= size) {
     AnswerNotSatisfiable(size, response);
     return false;
@@ -154,7 +148,7 @@ void AddContentTypeHeaders(const std::string& filePath, CResponse& response) {
   if (LookupRegisteredType(extension, type)) {
     response.AddHeader("Content-type", type);
   } else {
-    std::string key = Lower(extension);
+    std::string key = AsciiLower(extension);
     key.erase(0, key.find_first_not_of('.'));
     if (LookupMimeType(key, type)) {
       response.AddHeader("Content-type", type);
@@ -163,7 +157,7 @@ void AddContentTypeHeaders(const std::string& filePath, CResponse& response) {
       type.clear();
     }
   }
-  std::string lowerType = Lower(type);
+  std::string lowerType = AsciiLower(type);
   if (lowerType.find("msword") != std::string::npos || lowerType.find("ms-excel") != std::string::npos) {
     response.AddHeader("Content-disposition", "attachment");
   }

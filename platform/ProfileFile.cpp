@@ -1,5 +1,7 @@
 #include "platform/ProfileFile.h"
 
+#include "platform/AsciiCase.h"
+
 #include <cctype>
 #include <vector>
 
@@ -33,14 +35,6 @@ std::string_view Trim(std::string_view text) {
   std::size_t last = text.size();
   while (last > first && std::isspace(static_cast<unsigned char>(text[last - 1]))) --last;
   return text.substr(first, last - first);
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
 }
 
 // The name of a "[name]" line, or nothing for any other line.
@@ -83,7 +77,7 @@ Place FindKey(std::string_view text, const std::vector<Line>& lines, std::string
   std::size_t i = 0;
   for (; i < lines.size(); ++i) {
     auto name = SectionName(text.substr(lines[i].start, lines[i].end - lines[i].start));
-    if (name && SameName(*name, section)) break;
+    if (name && EqualsNoCase(*name, section)) break;
   }
   if (i == lines.size()) return place;
   place.sectionFound = true;
@@ -93,7 +87,7 @@ Place FindKey(std::string_view text, const std::vector<Line>& lines, std::string
     if (SectionName(content)) break;
     if (!Trim(content).empty()) place.lastContent = i;
     auto entry = EntryOf(text, lines[i]);
-    if (!place.keyLine && entry && SameName(entry->key, key)) place.keyLine = i;
+    if (!place.keyLine && entry && EqualsNoCase(entry->key, key)) place.keyLine = i;
   }
   place.sectionEnd = i;
   return place;
