@@ -11,7 +11,8 @@
 //
 // The computer's own address is kHostAddress, so a client from 127.0.0.2
 // is remote and one from 127.0.0.1 or kHostAddress is local. The home and
-// the MIME registry are process-wide: one GalleryServer at a time.
+// the MIME registry are process-wide: one GalleryServer at a time. Tests
+// that use it link velto_http and velto_server (tests/http does).
 
 #include <memory>
 #include <optional>
@@ -54,7 +55,8 @@ class GalleryServer {
   // is read by its Content-Length (none for a HEAD answer).
   std::optional<HttpResponse> Exchange(std::string_view request, const std::string& from = "127.0.0.1",
                                        bool headRequest = false);
-  // One request on a fresh connection; everything the server sends until it closes.
+  // One request on a fresh connection; everything the server sends until it
+  // closes. For answers without a length (folders), with "Connection: close".
   std::string ExchangeUntilClose(std::string_view request, const std::string& from = "127.0.0.1");
 
  private:
