@@ -98,6 +98,23 @@ TEST_F(ConfigFileTest, WritesLeaveEveryOtherLineUntouched) {
   EXPECT_EQ(config.GetString("Last", "z", ""), "two words");
 }
 
+TEST_F(ConfigFileTest, CommentsOtherSectionsAndLaterDuplicatesAreNotRead) {
+  dir.WriteFile("velto.conf",
+                "Album=1\n"  // before any section
+                "[ Options ]\n"
+                ";WebShare=1\n"
+                "Shuffle=1\n"
+                "Shuffle=0\n"
+                "[Options2]\n"
+                "Album=1\n"
+                "[Options]\n"
+                "Window=1\n");
+  EXPECT_EQ(config.GetInt("Options", "WebShare", 0), 0u);
+  EXPECT_EQ(config.GetInt("Options", "Shuffle", 0), 1u);
+  EXPECT_EQ(config.GetInt("Options", "Album", 0), 0u);
+  EXPECT_EQ(config.GetInt("Options", "Window", 0), 0u);  // only the first section of a name counts
+}
+
 TEST_F(ConfigFileTest, StringsAreCutAt254Characters) {
   ASSERT_TRUE(config.WriteString("Options", "Long", std::string(300, 'a')));
   EXPECT_EQ(config.GetString("Options", "Long", ""), std::string(254, 'a'));
