@@ -15,6 +15,8 @@ namespace velto {
 
 namespace {
 
+// An album address longer than this is not mapped at all: cutting it
+// could name another file.
 constexpr std::size_t kMaxCandidate = 450;
 
 struct AlbumMatch {
@@ -40,6 +42,8 @@ std::optional<AlbumMatch> FindAlbum(const CSite& site, const std::string& s) {
   return match;
 }
 
+// The folder is compared in its full form, so one stored with a trailing
+// "/" still holds its files.
 int MapAlbumPath(const AlbumMatch& album, std::string& localPath) {
   if (album.candidate.size() > kMaxCandidate) return kKindOther;
   std::optional<std::string> full = FullPath(album.candidate, kMaxMappedPath);
