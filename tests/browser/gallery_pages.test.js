@@ -68,10 +68,13 @@ function sqlText(text) { return "'" + text.replace(/'/g, "''") + "'"; }
 // folder and music list; start-up fills in the rest from the program folder.
 function makeHome(programDir) {
   const home = fs.mkdtempSync(path.join(os.tmpdir(), 'velto-browser-'));
+  cleanups.push(() => fs.rmSync(home, { recursive: true, force: true }));
   const tunes = path.join(home, 'tunes');
   fs.mkdirSync(tunes);
   TRACKS.forEach((name, i) => fs.writeFileSync(path.join(tunes, name), wavBytes(1.5, 440 + 220 * i)));
-  fs.writeFileSync(path.join(home, 'music.txt'), TRACKS.map((name) => path.join(tunes, name) + '\r\n').join(''));
+  // The last entry names a file that is gone: the player must skip it.
+  const list = TRACKS.map((name) => path.join(tunes, name)).concat([path.join(home, 'gone', 'missing.wav')]);
+  fs.writeFileSync(path.join(home, 'music.txt'), list.map((line) => line + '\r\n').join(''));
 
   const database = path.join(home, 'velto.mdb');
   fs.copyFileSync(path.join(programDir, 'templates', 'velto.mdb'), database);
@@ -109,7 +112,7 @@ function startServer(serverPath, home) {
 
 function stopServer(child) {
   return new Promise((resolve) => {
-    if (child.exitCode !== null) return resolve(child.exitCode);
+    if (child.exitCode !== null || child.signalCode !== null) return resolve(child.exitCode ?? child.signalCode);
     const timer = setTimeout(() => child.kill('SIGKILL'), SAFETY_MS);
     child.once('exit', (code, signal) => { clearTimeout(timer); resolve(code === null ? signal : code); });
     child.kill('SIGTERM');
@@ -117,6 +120,8 @@ function stopServer(child) {
 }
 
 const results = { passed: 0, failed: 0 };
+// Undone last to first when the run ends, however it ends.
+const cleanups = [];
 
 async function check(name, body) {
   try {
@@ -173,7 +178,9 @@ async function main() {
 
   const { home, albumCount } = makeHome(path.dirname(serverPath));
   const { child, base } = await startServer(serverPath, home);
+  cleanups.push(() => stopServer(child));
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'velto-chromium-'));
+  cleanups.push(() => fs.rmSync(profile, { recursive: true, force: true }));
   const asRoot = typeof process.getuid === 'function' && process.getuid() === 0;
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync'];
@@ -251,7 +258,7 @@ async function main() {
         shuffle: player.shuffle, loop: player.loop, autoStart: player.autoStart,
       }));
       expectEqual(state, { title: 'Background music', state: 'stopped', paused: true,
-        tracks: ['/bgmusic/tone%20one.wav', '/bgmusic/tone%20%232.wav'], play: true, pause: false, stop: false,
+        tracks: ['/bgmusic/tone%20one.wav', '/bgmusic/tone%20%232.wav', '/bgmusic/missing.wav'], play: true, pause: false, stop: false,
         next: true, previous: true, shuffle: false, loop: true, autoStart: false }, 'player');
     });
 
@@ -269,7 +276,8 @@ async function main() {
       await settles(playing, ['paused', true, false, 'tone%20%232.wav'], 'after next');
       await waitFor(() => requests.some((r) => r.startsWith('/bgmusic/tone%20%232.wav')), 'the second track');
       await gallery.click('img[name=mnext]');
-      await settles(playing, ['paused', true, false, 'tone%20one.wav'], 'repeat wraps to the first track');
+      await settles(playing, ['paused', true, false, 'tone%20one.wav'], 'past the missing file back to the first');
+      expect(requests.includes('/bgmusic/missing.wav'), 'the missing file was asked for');
       await gallery.click('img[name=mstart]');
       await settles(playing, ['playing', false, true, 'tone%20one.wav'], 'playing again');
       await gallery.click('img[name=mstop]');
@@ -338,7 +346,18 @@ async function main() {
       const music = await context.newPage();
       watch(music);
       await music.goto(`${base}/music.htm`);
-      await waitFor(() => music.evaluate(() => player.tracks.length === 2), 'playlist');
+      await waitFor(() => music.evaluate(() => player.tracks.length === 3), 'playlist');
+      // Without repeat the ends of the list are ends.
+      const ends = await music.evaluate(() => {
+        player.loop = false;
+        const out = { previousAtFirst: player.isAvailable('previous') };
+        player.next();
+        player.next();
+        out.nextAtLast = player.isAvailable('next');
+        out.position = player.position;
+        return out;
+      });
+      expectEqual(ends, { previousAtFirst: false, nextAtLast: false, position: 2 }, 'list ends without repeat');
       await shot(music, 'music');
       await music.close();
     });
@@ -348,11 +367,9 @@ async function main() {
     });
   } finally {
     await context.close();
-    const status = await stopServer(child);
-    await check('velto-server shuts down cleanly on SIGTERM', async () => expectEqual(status, 0, 'exit status'));
-    fs.rmSync(profile, { recursive: true, force: true });
-    fs.rmSync(home, { recursive: true, force: true });
   }
+  const status = await stopServer(child);
+  await check('velto-server shuts down cleanly on SIGTERM', async () => expectEqual(status, 0, 'exit status'));
 }
 
 main()
@@ -360,7 +377,8 @@ main()
     results.failed++;
     console.log(`not ok - test run: ${error && error.stack ? error.stack : error}`);
   })
-  .finally(() => {
+  .finally(async () => {
+    for (const undo of cleanups.reverse()) await undo();
     console.log(`${results.passed} passed, ${results.failed} failed`);
     process.exitCode = results.failed ? 1 : 0;
   });
