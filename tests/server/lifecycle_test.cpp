@@ -1,0 +1,135 @@
+// Start and stop of the engine: idle time-out, orderly shut-down with open
+// connections, a second Run, a server that never ran, a port already taken.
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "server/WebServer.h"
+#include "tests/support/EchoHandler.h"
+#include "tests/support/RawClient.h"
+#include "tests/support/TestServer.h"
+
+namespace velto::test {
+namespace {
+
+TEST(LifecycleTest, IdleConnectionIsClosedAfterTheTimeOut) {
+  EchoHandler handler;
+  TestServer::Options options;
+  options.idleTimeoutMs = 200;
+  TestServer server(handler, options);
+  ASSERT_TRUE(server.Start());
+
+  RawClient silent;
+  ASSERT_TRUE(silent.Connect(server.Port()));
+  RawClient kept;
+  ASSERT_TRUE(kept.Connect(server.Port()));
+  ASSERT_TRUE(kept.Send("GET / HTTP/1.1\r\nConnection: keep-alive\r\n\r\n"));
+  ASSERT_TRUE(kept.ReadResponse());
+
+  EXPECT_TRUE(silent.WaitForClose());
+  EXPECT_TRUE(kept.WaitForClose());  // idle again after its answer
+  EXPECT_EQ(silent.Pending(), "");
+}
+
+TEST(LifecycleTest, ShutdownReturnsOnlyAfterEveryConnectionThreadHasEnded) {
+  EchoHandler handler;
+  TestServer server(handler);
+  ASSERT_TRUE(server.Start());
+
+  std::vector<RawClient> clients(20);
+  for (std::size_t i = 0; i < clients.size(); ++i) {
+    ASSERT_TRUE(clients[i].Connect(server.Port()));
+    if (i % 2 == 0) {
+      ASSERT_TRUE(clients[i].Send("GET / HTTP/1.1\r\nConnection: keep-alive\r\n\r\n"));
+      ASSERT_TRUE(clients[i].ReadResponse());
+    } else {
+      ASSERT_TRUE(clients[i].Send("GET /half HTTP/1.1\r\nHost:"));  // mid-request
+    }
+  }
+  while (server.Server().ClientCount() < clients.size()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+  EXPECT_EQ(server.Stop(), 1);
+  EXPECT_EQ(server.Server().ClientCount(), 0u);
+  EXPECT_FALSE(server.Server().IsRunning());
+  for (RawClient& client : clients) EXPECT_TRUE(client.WaitForClose());
+  EXPECT_EQ(server.Stop(), 0);  // already stopped
+}
+
+TEST(LifecycleTest, SecondRunOfARunningServerReturnsZeroAndStartsNothing) {
+  EchoHandler handler;
+  TestServer server(handler);
+  ASSERT_TRUE(server.Start());
+  const int port = server.Port();
+  EXPECT_EQ(server.Server().Run(0, 300000), 0);
+  EXPECT_EQ(server.Port(), port);
+  auto response = Exchange(port, "GET / HTTP/1.1\r\n\r\n");
+  ASSERT_TRUE(response);
+  EXPECT_EQ(response->status, 200);
+}
+
+TEST(LifecycleTest, ShutdownOfAServerThatNeverRanReturnsZero) {
+  EchoHandler handler;
+  CWebServer server(handler);
+  EXPECT_EQ(server.Shutdown(), 0);
+  EXPECT_EQ(server.ClientCount(), 0u);
+}
+
+TEST(LifecycleTest, PortAlreadyTakenFailsTheStartWithTheBindLogLine) {
+  int taken = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(taken, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_ANY);
+  ASSERT_EQ(bind(taken, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(taken, 1), 0);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(getsockname(taken, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const int port = ntohs(address.sin_port);
+
+  EchoHandler handler;
+  TestServer server(handler);
+  EXPECT_FALSE(server.Start(port));
+  EXPECT_FALSE(server.Server().IsRunning());
+  EXPECT_EQ(server.Stop(), 0);
+  std::string log = server.LogText();
+  EXPECT_NE(log.find("\tWeb Server starting ...\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("\tbind(...) failure, AcceptThread: " + std::to_string(EADDRINUSE) + "\r\n"), std::string::npos)
+      << log;
+  close(taken);
+}
+
+TEST(LifecycleTest, StartLogsTheListeningPortAndServesEveryInterface) {
+  EchoHandler handler;
+  TestServer server(handler);
+  ASSERT_TRUE(server.Start());
+  EXPECT_NE(server.LogText().find("\t'Listening' on port " + std::to_string(server.Port()) +
+                                  ", protocol TCP, protocol family PF_INET\r\n"),
+            std::string::npos);
+  // Bound to every interface: another loopback address reaches it too.
+  RawClient::Options other;
+  other.serverAddress = "127.0.0.5";
+  RawClient client(other);
+  ASSERT_TRUE(client.Connect(server.Port()));
+  ASSERT_TRUE(client.Send("GET / HTTP/1.1\r\n\r\n"));
+  ASSERT_TRUE(client.ReadResponse());
+}
+
+TEST(LifecycleTest, HostAddressIsNumeric) {
+  std::string name, address;
+  EXPECT_NE(LookupHostAddress(name, address), 0);
+  EXPECT_FALSE(name.empty());
+  for (char c : name) EXPECT_FALSE(c >= 'A' && c <= 'Z');
+  in_addr parsed{};
+  EXPECT_EQ(inet_pton(AF_INET, address.c_str(), &parsed), 1) << address;
+}
+
+}  // namespace
+}  // namespace velto::test
