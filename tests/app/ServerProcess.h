@@ -56,6 +56,9 @@ class ServerProcess {
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;
 
+  // Runs the server through a launcher, e.g. {"/usr/bin/setpriv", "--reuid=nobody", ...}.
+  void SetLauncher(std::vector<std::string> launcher) { m_launcher = std::move(launcher); }
+
   // extraEnv entries are "NAME=value", added to the test's environment.
   bool Start(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {}) {
     int out[2], err[2];
@@ -66,8 +69,9 @@ class ServerProcess {
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
 
-    std::string program = VeltoServerPath();
-    std::vector<std::string> argStore{program};
+    std::vector<std::string> argStore = m_launcher;
+    argStore.push_back(VeltoServerPath());
+    std::string program = argStore.front();
     argStore.insert(argStore.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : argStore) argv.push_back(a.data());
@@ -167,6 +171,7 @@ class ServerProcess {
     return true;
   }
 
+  std::vector<std::string> m_launcher;
   pid_t m_pid = -1;
   int m_out = -1;
   int m_err = -1;

@@ -231,6 +231,62 @@ TEST(VeltoServer, ATakenPortFailsWithAClearMessage) {
   EXPECT_NE(message.find("in use"), std::string::npos) << message;
 }
 
+int UnprivilegedPortStart() {
+  std::ifstream in("/proc/sys/net/ipv4/ip_unprivileged_port_start");
+  int start = 1024;
+  in >> start;
+  return start;
+}
+
+// A listener on the loopback address that takes the port from the server's
+// every-interface bind; false when the port is taken already (just as good).
+int OccupyPort(int port) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<unsigned short>(port));
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 4) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Whether any user may reach and run the program (not so for a build kept
+// below a private folder such as /root).
+bool EveryoneMayRun(const std::string& program) {
+  for (fs::path p = program; p != p.root_path(); p = p.parent_path()) {
+    std::error_code ec;
+    if ((fs::status(p, ec).permissions() & fs::perms::others_exec) == fs::perms::none) return false;
+  }
+  return true;
+}
+
+TEST(VeltoServer, WithoutPortTheLoopSkipsATakenPortAndFallsBackWhenNotPermitted) {
+  TempDir dir;
+  std::string home = MakeBareHome(dir);
+  ServerProcess server;
+  bool privileged = geteuid() == 0;
+  if (privileged && !EveryoneMayRun(VeltoServerPath())) GTEST_SKIP() << "nobody cannot run " << VeltoServerPath();
+  if (privileged) {
+    // Run as nobody, so that ports below 1024 are refused and the loop has
+    // to move on to 8091 to 8099.
+    fs::permissions(dir.Path(), fs::perms::all);
+    fs::permissions(home, fs::perms::all);
+    server.SetLauncher({"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
+  }
+  int first = UnprivilegedPortStart() > 91 ? 8091 : 91;
+  int taken = OccupyPort(first);
+
+  ASSERT_TRUE(server.Start({"--home", home}));
+  int port = server.WaitForServing();
+  if (taken >= 0) close(taken);
+  EXPECT_GT(port, first) << server.Stderr();
+  EXPECT_LE(port, first + 8);
+  StopCleanly(server);
+}
+
 TEST(VeltoServer, CommandLineMistakesAndHelp) {
   struct Case {
     std::vector<std::string> args;
