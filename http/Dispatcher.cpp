@@ -1,10 +1,9 @@
 #include "http/Dispatcher.h"
 
-#include <strings.h>
-
 #include "gallery/GalleryRouter.h"
 #include "http/PathMapping.h"
 #include "http/StaticFile.h"
+#include "platform/AsciiCase.h"
 
 namespace velto {
 
@@ -12,23 +11,16 @@ namespace {
 
 constexpr int kForbiddenTemplate = 170;
 
-bool EqualsNoCase(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
-
 // The Forbidden page shows these two pictures, so a remote browser may
 // fetch them even while sharing is off.
 bool IsForbiddenPagePicture(const std::string& path) {
   return EqualsNoCase(path, "/images/err_info.gif") || EqualsNoCase(path, "/images/err_back.gif");
 }
 
-std::string LowerCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 }  // namespace
 
 bool CDispatcher::IsLocalClient(const std::string& clientAddress) const {
-  return EqualsNoCase(clientAddress, m_site.hostAddress.c_str()) || EqualsNoCase(clientAddress, "127.0.0.1");
+  return EqualsNoCase(clientAddress, m_site.hostAddress) || EqualsNoCase(clientAddress, "127.0.0.1");
 }
 
 void CDispatcher::Dispatch(CRequest& request, CResponse& response, bool keepAlive,
@@ -48,7 +40,7 @@ void CDispatcher::Dispatch(CRequest& request, CResponse& response, bool keepAliv
     return;
   }
 
-  std::string cookie = LowerCase(request.GetHeader("cookie"));
+  std::string cookie = AsciiLower(request.GetHeader("cookie"));
   std::string localPath;
   int kind = MapRequestPath(m_site, request.m_strPath, localPath);
   const std::string& method = request.m_strMethod;

@@ -1,12 +1,11 @@
 #include "http/PathMapping.h"
 
-#include <strings.h>
-
 #include <optional>
 #include <string_view>
 
 #include "gallery/GalleryRouter.h"
 #include "gallery/MusicList.h"
+#include "platform/AsciiCase.h"
 #include "platform/FileInfo.h"
 #include "platform/FullPath.h"
 #include "platform/Home.h"
@@ -100,9 +99,7 @@ bool InList(const char* list, std::string_view extension) {
   while (!rest.empty()) {
     std::size_t end = rest.find('\n');
     std::string_view entry = rest.substr(0, end);
-    if (entry.size() == extension.size() &&
-        strncasecmp(entry.data(), extension.data(), entry.size()) == 0)
-      return true;
+    if (EqualsNoCase(entry, extension)) return true;
     if (end == std::string_view::npos) break;
     rest.remove_prefix(end + 1);
   }
