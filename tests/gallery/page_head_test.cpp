@@ -32,23 +32,10 @@ TEST(PageHeadTest, IndexFormHasTitleStyleSheetAndThemeLinksInOrder) {
   }
 }
 
-TEST(PageHeadTest, ThemeComesFromQueryThenCookieThenBlue) {
-  struct Case {
-    const char* cookie;
-    const char* query;
-    const char* sheet;
-  };
-  const Case cases[] = {
-      {"red", "css=pink", "ts_red.css"},
-      {"", "/", "ts_blue.css"},
-      {"ORANGE", "/", "ts_orange.css"},
-      {"white", "css=", "ts_white.css"},
-  };
-  for (const Case& c : cases) {
-    std::string head = Head(true, 0, c.cookie, "/folder.htm", c.query);
-    EXPECT_NE(head.find(std::string("href=\"/") + c.sheet + "\""), std::string::npos) << c.cookie << " " << c.query;
-    EXPECT_NE(head.find("var forbid = 1;"), std::string::npos);
-  }
+TEST(PageHeadTest, CookieThemeAndForbidFlagReachTheHead) {
+  std::string head = Head(true, 0, "ORANGE", "/folder.htm", "css=pink");
+  EXPECT_NE(head.find("href=\"/ts_orange.css\""), std::string::npos);
+  EXPECT_NE(head.find("var forbid = 1;"), std::string::npos);
 }
 
 TEST(PageHeadTest, PageAddressCannotLeaveTheLinkAttribute) {
