@@ -11,6 +11,7 @@
 #include "http/MimeTable.h"
 #include "platform/FullPath.h"
 #include "platform/Home.h"
+#include "server/ServerLog.h"
 
 namespace velto {
 
@@ -54,8 +55,11 @@ StartupResult CVeltoApp::InitInstance(const StartupOptions& options, std::string
   // A catalogue that cannot be opened shows up later as empty album lists.
   m_catalog.PrepareDatabase();
 
+  // Without the image library only thumbnails fail; everything else runs.
   if (VIPS_INIT(options.programName) == 0) {
     m_bImageLibraryStarted = true;
+  } else {
+    CServerLog::Log(3, "vips_init(...) failure: %s", vips_error_buffer());
   }
   // g_csAlbumList lives in the album list cache and g_csLog in the server
   // log; both are ready from construction.
@@ -102,7 +106,10 @@ int CVeltoApp::StartServer(int port) {
   m_nPort = port;
   m_strStartError.clear();
   if (!m_pServer) return 0;
-  return StartWebServer(*m_pServer, port, kIdleTimeoutMs, &m_strStartError);
+  int started = StartWebServer(*m_pServer, port, kIdleTimeoutMs, &m_strStartError);
+  // Asked for any free port: from now on the one that listens.
+  if (started && port == 0) m_nPort = m_pServer->BoundPort();
+  return started;
 }
 
 void CVeltoApp::StopServer() {

@@ -18,6 +18,7 @@ using namespace velto;
 void ReportNoPort(const CVeltoApp& app, int port, const std::string& home) {
   if (port >= 0) {
     std::string reason = app.m_strStartError;
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
     if (int error = ProbeBindError(port); reason.empty() && error) reason = std::strerror(error);
     if (reason.empty()) reason = "see the server log in " + home + "/Log";
     std::fprintf(stderr, "velto-server: cannot listen on port %d: %s\n", port, reason.c_str());
