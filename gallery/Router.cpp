@@ -1,14 +1,7 @@
-#include <strings.h>
-
 #include "gallery/GalleryPages.h"
+#include "platform/AsciiCase.h"
 
 namespace velto {
-
-namespace {
-
-bool SameIgnoringCase(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
-
-}  // namespace
 
 bool CGalleryRouter::Route(bool remote, const std::string& cookie, int kind, const std::string& /*localPath*/,
                            const std::string& path, const std::string& query, bool keepAlive,
@@ -23,22 +16,22 @@ bool CGalleryRouter::Route(bool remote, const std::string& cookie, int kind, con
   }
 
   CGalleryPages pages(m_site);
-  if (SameIgnoringCase(path, "/empty.htm")) {
+  if (EqualsNoCase(path, "/empty.htm")) {
     pages.EmptyPage(path, query, keepAlive, response);
     return true;
   }
-  if (SameIgnoringCase(path, "/music.htm")) {
+  if (EqualsNoCase(path, "/music.htm")) {
     pages.MusicPage(path, query, keepAlive, response);
     return true;
   }
-  if (SameIgnoringCase(path, "/mp3.m3u")) {
+  if (EqualsNoCase(path, "/mp3.m3u")) {
     pages.PlaylistResponse(path, query, keepAlive, response);
     return true;
   }
   // A music file is delivered as a static file.
   if (kind == kKindMusic) return false;
 
-  if (SameIgnoringCase(path, "/folder.htm")) {
+  if (EqualsNoCase(path, "/folder.htm")) {
     AlbumIndexPage(remote, cookieTheme, query, "", keepAlive, response);
     return true;
   }
@@ -51,7 +44,7 @@ void CGalleryRouter::RoutePost(bool remote, const std::string& /*cookie*/, int /
                                std::string& response) {
   std::string action;
   GetQueryParam(query, "action=", action);
-  if (SameIgnoringCase(action, "tag") && remote) {
+  if (EqualsNoCase(action, "tag") && remote) {
     SendTemplatePage(170, keepAlive, response);
     return;
   }
