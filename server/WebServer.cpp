@@ -45,39 +45,38 @@ int CWebServer::Run(int port, unsigned idleTimeoutMs) {
   m_hStartupEvent = std::make_unique<CEvent>(CEvent::Reset::Auto);
   m_hStartupEvent->Clear();
 
-  if (!m_hAcceptThread.Start([this] { return AcceptThread(); })) {
-    Log(3, "_beginthreadex(...) failure, for Launch Thread, Run: %d", errno);
-    m_hStartupEvent.reset();
+  if (!LaunchAndAwait(m_hAcceptThread, &CWebServer::AcceptThread, "_beginthreadex(...) failure, for Launch Thread, Run: %d",
+                      "Unable to get response from Accept Thread withing specified Timeout ->, Run: %d"))
     return 0;
-  }
-  if (!m_hStartupEvent->Wait(kStartupTimeoutMs)) {
-    Log(3, "Unable to get response from Accept Thread withing specified Timeout ->, Run: %d", kStartupTimeoutMs);
-    StopThreads();
-    m_hStartupEvent.reset();
-    return 0;
-  }
   if (m_bStartFailed) {
     m_hAcceptThread.Join();  // it has already cleaned up and ends by itself
     m_hStartupEvent.reset();
     return 0;
   }
-
   m_hStartupEvent->Clear();
-  if (!m_hHelperThread.Start([this] { return HelperThread(); })) {
-    Log(3, "_beginthreadex(...) failure, for Helper Thread, Run: %d", errno);
-    StopThreads();
-    m_hStartupEvent.reset();
+  if (!LaunchAndAwait(m_hHelperThread, &CWebServer::HelperThread, "_beginthreadex(...) failure, for Helper Thread, Run: %d",
+                      "Unable to get response from Helper Thread within specified Timeout ->, Run: %d"))
     return 0;
-  }
-  if (!m_hStartupEvent->Wait(kStartupTimeoutMs)) {
-    Log(3, "Unable to get response from Helper Thread within specified Timeout ->, Run: %d", kStartupTimeoutMs);
-    StopThreads();
-    m_hStartupEvent.reset();
-    return 0;
-  }
   m_hStartupEvent.reset();
   m_bRunning = true;
   return 1;
+}
+
+// Starts one of the two server threads and waits for its hand-shake. When
+// either fails, whatever already runs is stopped before Run returns 0, so
+// no thread outlives the object.
+bool CWebServer::LaunchAndAwait(CThread& thread, unsigned (CWebServer::*procedure)(), const char* startFailure,
+                                const char* noAnswer) {
+  bool started = thread.Start([this, procedure] { return (this->*procedure)(); });
+  if (started && m_hStartupEvent->Wait(kStartupTimeoutMs)) return true;
+  if (started) {
+    Log(3, noAnswer, kStartupTimeoutMs);
+  } else {
+    Log(3, startFailure, errno);
+  }
+  StopThreads();
+  m_hStartupEvent.reset();
+  return false;
 }
 
 int CWebServer::Shutdown() {

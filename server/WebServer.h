@@ -51,6 +51,8 @@ class CWebServer : public CServerLog {
   unsigned AcceptThread();
   unsigned HelperThread();
   unsigned ClientThread(ClientStartBlock* block);
+  bool LaunchAndAwait(CThread& thread, unsigned (CWebServer::*procedure)(), const char* startFailure,
+                      const char* noAnswer);
   // Sets the shutdown event and waits for every thread of this server.
   void StopThreads();
   void ReapFinished(int timeoutMs);

@@ -4,8 +4,6 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -15,6 +13,7 @@
 #include "server/WebServer.h"
 #include "tests/support/EchoHandler.h"
 #include "tests/support/RawClient.h"
+#include "tests/support/TakenPort.h"
 #include "tests/support/TestServer.h"
 
 namespace velto::test {
@@ -83,27 +82,18 @@ TEST(LifecycleTest, ShutdownOfAServerThatNeverRanReturnsZero) {
 }
 
 TEST(LifecycleTest, PortAlreadyTakenFailsTheStartWithTheBindLogLine) {
-  int taken = socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(taken, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_ANY);
-  ASSERT_EQ(bind(taken, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(taken, 1), 0);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(getsockname(taken, reinterpret_cast<sockaddr*>(&address), &length), 0);
-  const int port = ntohs(address.sin_port);
+  TakenPort taken;
+  ASSERT_NE(taken.Port(), 0);
 
   EchoHandler handler;
   TestServer server(handler);
-  EXPECT_FALSE(server.Start(port));
+  EXPECT_FALSE(server.Start(taken.Port()));
   EXPECT_FALSE(server.Server().IsRunning());
   EXPECT_EQ(server.Stop(), 0);
   std::string log = server.LogText();
   EXPECT_NE(log.find("\tWeb Server starting ...\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("\tbind(...) failure, AcceptThread: " + std::to_string(EADDRINUSE) + "\r\n"), std::string::npos)
       << log;
-  close(taken);
 }
 
 TEST(LifecycleTest, StartLogsTheListeningPortAndServesEveryInterface) {
