@@ -96,7 +96,7 @@ TEST(VeltoServer, FillsAFreshHomeAndServesTheGallery) {
   ASSERT_TRUE(page);
   EXPECT_EQ(page->status, 200) << page->statusLine;
   EXPECT_NE(page->Header("content-type").find("text/html"), std::string::npos);
-  EXPECT_FALSE(page->body.empty());
+  EXPECT_NE(page->body.find("fra_1"), std::string::npos) << "the main page with its album list frame";
 
   StopCleanly(server);
   EXPECT_EQ(server.Stdout(), "") << "only the one serving line goes to standard output";
