@@ -14,6 +14,7 @@
 
 #include "tests/app/ServerProcess.h"
 #include "tests/support/RawClient.h"
+#include "tests/support/TakenPort.h"
 #include "tests/support/TempDir.h"
 
 namespace velto::test {
@@ -206,23 +207,15 @@ TEST(VeltoServer, SigintAlsoEndsCleanly) {
 }
 
 TEST(VeltoServer, ATakenPortFailsWithAClearMessage) {
-  int listener = socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(listener, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(listener, 4), 0);
-  socklen_t length = sizeof address;
-  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-  std::string taken = std::to_string(ntohs(address.sin_port));
+  TakenPort held;
+  ASSERT_GT(held.Port(), 0);
+  std::string taken = std::to_string(held.Port());
 
   TempDir dir;
   std::string home = MakeBareHome(dir);
   ServerProcess server;
   ASSERT_TRUE(server.Start({"--home", home, "--port", taken}));
   auto code = server.WaitForExit();
-  close(listener);
   ASSERT_TRUE(code);
   EXPECT_NE(*code, 0);
   EXPECT_EQ(server.Stdout(), "");
