@@ -123,6 +123,24 @@ TEST_F(StreamingTest, RequestsArrivingWhileAResponseIsPendingAreServedAfterIt) {
   EXPECT_EQ(m_handler.RequestCount(), 3);
 }
 
+TEST_F(StreamingTest, FileStopsAtTheLengthTheHeadAnnounced) {
+  ServeFileOf(1024 * 1024);
+  RawClient client;
+  ASSERT_TRUE(client.Connect(m_server.Port()));
+  // 40000 is not a multiple of the chunk size: the last chunk is cut.
+  ASSERT_TRUE(client.Send("GET /file?limit=40000 HTTP/1.1\r\nConnection: keep-alive\r\n\r\n"));
+  auto part = client.ReadResponse();
+  ASSERT_TRUE(part);
+  ASSERT_EQ(part->body.size(), 40000u);
+  EXPECT_EQ(part->body.back(), PatternByte(39999));
+  // Not one byte more followed: the next answer starts right after.
+  ASSERT_TRUE(client.Send("GET /next HTTP/1.1\r\n\r\n"));
+  auto next = client.ReadResponse();
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->statusLine.rfind("HTTP/1.1 200", 0), 0u) << next->statusLine;
+  EXPECT_NE(next->body.find("path=/next\n"), std::string::npos);
+}
+
 TEST_F(StreamingTest, PeerResettingMidResponseEndsOnlyThatConnection) {
   ServeFileOf(16LL * 1024 * 1024);
   RawClient other;

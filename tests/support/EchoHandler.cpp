@@ -1,5 +1,7 @@
 #include "tests/support/EchoHandler.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 
 namespace velto::test {
@@ -20,7 +22,13 @@ void EchoHandler::Dispatch(CRequest& request, CResponse& response, bool keepAliv
   if (request.m_strPath == "/file" && response.m_hFile.OpenForRead(m_strFile)) {
     response.StartResponse(200);
     response.AddHeader("Content-Type", "application/octet-stream");
-    response.AddHeaderInt("Content-Length", response.m_hFile.Size());
+    // "?limit=N" announces and sends only the first N bytes of the file.
+    std::int64_t length = response.m_hFile.Size();
+    if (request.m_strQuery.rfind("limit=", 0) == 0) {
+      length = std::min<std::int64_t>(length, std::atoll(request.m_strQuery.c_str() + 6));
+      response.m_nFileRemaining = length;
+    }
+    response.AddHeaderInt("Content-Length", length);
     response.Append("\r\n");
     if (request.m_strMethod == "HEAD") response.m_hFile.Close();
     return;

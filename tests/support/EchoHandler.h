@@ -7,7 +7,8 @@
 //   header[accept ]=text/html (sorted by name) / body=<bytes>
 //
 // A HEAD request gets the same head without the body. The path "/file"
-// streams the file set with ServeFile through the response's file handle.
+// streams the file set with ServeFile through the response's file handle;
+// "/file?limit=N" only its first N bytes (m_nFileRemaining).
 // Every request is counted.
 
 #include <atomic>
