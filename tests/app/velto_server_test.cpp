@@ -99,6 +99,13 @@ TEST(VeltoServer, FillsAFreshHomeAndServesTheGallery) {
   EXPECT_NE(page->Header("content-type").find("text/html"), std::string::npos);
   EXPECT_NE(page->body.find("fra_1"), std::string::npos) << "the main page with its album list frame";
 
+  // Start-up loaded the album list cache: the index shows the sample albums.
+  auto index = Exchange(port, "GET /folder.htm HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  ASSERT_TRUE(index);
+  EXPECT_EQ(index->status, 200);
+  EXPECT_NE(index->body.find("Sample Photos"), std::string::npos);
+  EXPECT_NE(index->body.find("Sample Wallpapers"), std::string::npos);
+
   StopCleanly(server);
   EXPECT_EQ(server.Stdout(), "") << "only the one serving line goes to standard output";
 }
