@@ -50,9 +50,11 @@ TEST_F(ServerLogTest, DailyFileStartsWithItsHeadingOnceAndThenHoldsTheLines) {
   std::string lines = text.substr(Heading().size());
   // "LOG level:" TAB stamp ("%x hh:mm:ss") TAB message CR LF, in call order.
   const std::regex format(
-      "LOG 0:\t[0-9/]+ [0-9]{2}:[0-9]{2}:[0-9]{2}\tfirst 1\r\n"
-      "LOG 3:\t[0-9/]+ [0-9]{2}:[0-9]{2}:[0-9]{2}\tsecond line\r\n");
+      "LOG 0:\t[^\t]+ [0-9]{2}:[0-9]{2}:[0-9]{2}\tfirst 1\r\n"
+      "LOG 3:\t[^\t]+ [0-9]{2}:[0-9]{2}:[0-9]{2}\tsecond line\r\n");
   EXPECT_TRUE(std::regex_match(lines, format)) << lines;
+  std::size_t stampStart = lines.find('\t') + 1;
+  EXPECT_LE(lines.find('\t', stampStart) - stampStart, 24u);
 
   CServerLog::Log(0, "later");
   text = LogText();
