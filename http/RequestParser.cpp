@@ -1,10 +1,10 @@
 #include "http/RequestParser.h"
 
-#include <algorithm>
 #include <cctype>
 #include <limits>
 
 #include "gallery/TextRoutines.h"
+#include "platform/AsciiCase.h"
 
 namespace velto {
 
@@ -26,8 +26,11 @@ std::string TrimRight(const std::string& text) {
 
 // The router relies on "/" meaning "nothing here".
 void StripTrailingSlashes(std::string& text) {
-  while (!text.empty() && text.back() == '/') text.pop_back();
-  if (text.empty()) text = "/";
+  std::size_t last = text.find_last_not_of('/');
+  if (last == std::string::npos)
+    text.assign(1, '/');
+  else
+    text.resize(last + 1);
 }
 
 // Leading decimal number as atoi reads it, saturated instead of overflowing.
@@ -106,9 +109,7 @@ void CRequestParser::ParseRequestLine(CRequest& request) {
 void CRequestParser::ParseHeaderLine(CRequest& request) {
   std::size_t colon = m_strLine.find(':');
   if (colon == std::string::npos) return;
-  std::string name = m_strLine.substr(0, colon);
-  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-  request.m_headers[name] = TrimLeft(m_strLine.substr(colon + 1));
+  request.m_headers[AsciiLower(std::string_view(m_strLine).substr(0, colon))] = TrimLeft(m_strLine.substr(colon + 1));
 }
 
 bool CRequestParser::ReadContentLength(CRequest& request) {
