@@ -1,4 +1,5 @@
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -215,6 +216,12 @@ class CConnectionLoop {
 }  // namespace
 
 unsigned CWebServer::ClientThread(ClientStartBlock* block) {
+  // sendfile has no MSG_NOSIGNAL: a peer that went away must not raise
+  // SIGPIPE for the process; the call's error ends the connection.
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
   CConnectionLoop(*block, m_handler, *m_hShutdownEvent, m_nIdleTimeout).Run();
   RemoveClient(block, CurrentThreadId());
   return kThreadExitCode;

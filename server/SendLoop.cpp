@@ -1,22 +1,85 @@
 #include "server/SendLoop.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 namespace velto {
+
+namespace {
+
+// The most one sendfile call is asked for; the kernel moves at most about
+// 2 GiB a call anyway, and a non-blocking socket stops it at its room.
+constexpr std::int64_t kSendFileStep = 1LL << 30;
+
+enum class FileStep { kSent, kAllSent, kEndedEarly, kWouldBlock, kUseBuffer };
+
+// Bytes sent with MSG_MORE wait for more; when the file ends before its
+// announced length they must leave now instead of at the next timer.
+void PushHeldBytes(int socket) {
+  int off = 0;
+  setsockopt(socket, IPPROTO_TCP, TCP_CORK, &off, sizeof off);
+}
+
+// Moves the next bytes of the file straight from the page cache to the
+// socket, from the file's current position, never past m_nFileRemaining.
+FileStep SendFileBytes(int socket, CResponse& response) {
+  std::int64_t wanted = kSendFileStep;
+  if (response.m_nFileRemaining >= 0) wanted = std::min(wanted, response.m_nFileRemaining);
+  if (wanted == 0) return FileStep::kAllSent;
+  for (;;) {
+    ssize_t sent = sendfile(socket, response.m_hFile.Fd(), nullptr, static_cast<std::size_t>(wanted));
+    if (sent > 0) {
+      if (response.m_nFileRemaining >= 0) response.m_nFileRemaining -= sent;
+      return FileStep::kSent;
+    }
+    if (sent == 0) return FileStep::kEndedEarly;
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return FileStep::kWouldBlock;
+    // A file system without sendfile, a read error or a broken connection:
+    // the buffered chunk tells them apart as it always did.
+    return FileStep::kUseBuffer;
+  }
+}
+
+}  // namespace
 
 SendResult SendPending(int socket, CResponse& response) {
   for (;;) {
     while (response.m_nPending > 0) {
-      ssize_t sent = send(socket, response.m_send.data(), response.m_nPending, MSG_NOSIGNAL);
+      // With file bytes to follow, the head leaves in the same segments.
+      int flags = MSG_NOSIGNAL;
+      if (response.m_hFile.IsOpen() && response.m_nFileRemaining != 0) flags |= MSG_MORE;
+      ssize_t sent = send(socket, response.m_send.data(), response.m_nPending, flags);
       if (sent < 0) {
         if (errno == EINTR) continue;
         return errno == EAGAIN || errno == EWOULDBLOCK ? SendResult::kWouldBlock : SendResult::kFailed;
       }
       response.Consume(static_cast<std::size_t>(sent));
     }
-    if (!response.ReadNextChunk()) return SendResult::kAllSent;
+    if (!response.m_hFile.IsOpen()) return SendResult::kAllSent;
+    switch (SendFileBytes(socket, response)) {
+      case FileStep::kSent:
+        continue;
+      case FileStep::kWouldBlock:
+        return SendResult::kWouldBlock;
+      case FileStep::kAllSent:
+        response.m_hFile.Close();
+        return SendResult::kAllSent;
+      case FileStep::kEndedEarly:
+        response.m_hFile.Close();
+        PushHeldBytes(socket);
+        return SendResult::kAllSent;
+      case FileStep::kUseBuffer:
+        if (response.ReadNextChunk()) continue;
+        PushHeldBytes(socket);
+        return SendResult::kAllSent;
+    }
   }
 }
 
