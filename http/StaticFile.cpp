@@ -15,6 +15,8 @@ namespace velto {
 namespace {
 
 constexpr std::size_t kFirstChunkSize = 10240;
+// Files up to the kernel's default read-ahead gain nothing from the hint.
+constexpr std::int64_t kSequentialHintSize = 128 * 1024;
 constexpr const char* kNotSatisfiable = "416 Range Not Satisfiable";
 
 // From the last "." on; the whole path when it has none.
@@ -86,7 +88,7 @@ bool SendFileHeaders(const CRequest& request, CResponse& response) {
     response.SendError(503);
     return false;
   }
-  posix_fadvise(response.m_hFile.Fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
+  if (size > kSequentialHintSize) posix_fadvise(response.m_hFile.Fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
   if (AnswerNotModified(request, response)) return false;
 
@@ -95,7 +97,8 @@ bool SendFileHeaders(const CRequest& request, CResponse& response) {
     AnswerNotSatisfiable(size, response);
     return false;
   }
-  if (!response.m_hFile.Seek(start)) {
+  // A file just opened is already at offset 0.
+  if (start > 0 && !response.m_hFile.Seek(start)) {
     response.m_hFile.Close();
     response.SendError(503);
     return false;

@@ -12,6 +12,8 @@ CFile& CFile::operator=(CFile&& other) noexcept {
   if (this != &other) {
     Close();
     m_fd = other.m_fd;
+    m_nSize = other.m_nSize;
+    m_writeTime = other.m_writeTime;
     other.m_fd = -1;
   }
   return *this;
@@ -38,6 +40,8 @@ bool CFile::OpenForRead(const std::string& path) {
   int flags = fcntl(fd, F_GETFL);
   if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   m_fd = fd;
+  m_nSize = info.st_size;
+  m_writeTime = info.st_mtime;
   return true;
 }
 
@@ -62,16 +66,9 @@ bool CFile::Seek(std::int64_t offset) {
   return m_fd >= 0 && offset >= 0 && lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
 }
 
-std::int64_t CFile::Size() const {
-  struct stat info;
-  if (m_fd < 0 || fstat(m_fd, &info) != 0) return -1;
-  return info.st_size;
-}
-
 bool CFile::WriteTime(std::time_t& out) const {
-  struct stat info;
-  if (m_fd < 0 || fstat(m_fd, &info) != 0) return false;
-  out = info.st_mtime;
+  if (m_fd < 0) return false;
+  out = m_writeTime;
   return true;
 }
 
