@@ -58,7 +58,20 @@ const char* FindText(const CodeText* table, std::size_t count, int code) {
 }  // namespace
 
 std::string HttpDate(const std::time_t* time) {
-  return FormatGmtDate(time ? *time : std::time(nullptr));
+  // A connection asks for the same second (its Date, a file's Last-Modified)
+  // again and again; formatting it costs more than remembering it.
+  struct Formatted {
+    std::time_t when = -1;
+    std::string text;
+  };
+  thread_local Formatted now, given;
+  Formatted& slot = time ? given : now;
+  std::time_t when = time ? *time : std::time(nullptr);
+  if (slot.when != when || slot.text.empty()) {
+    slot.text = FormatGmtDate(when);
+    slot.when = when;
+  }
+  return slot.text;
 }
 
 std::string StatusText(int code) {
@@ -147,7 +160,8 @@ void CResponse::Consume(std::size_t count) {
 }
 
 void CResponse::Reset() {
-  m_send.assign(kSendBufferSize, '\0');
+  // Only the pending bytes count: the old contents need no clearing.
+  m_send.resize(kSendBufferSize);
   m_nPending = 0;
   m_hFile.Close();
   m_nFileRemaining = -1;
