@@ -1,3 +1,5 @@
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -222,6 +224,10 @@ unsigned CWebServer::ClientThread(ClientStartBlock* block) {
   sigemptyset(&pipe);
   sigaddset(&pipe, SIGPIPE);
   pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+  // A response's last small segment must not wait for the peer's ACK of the
+  // one before; head and body are kept together by MSG_MORE instead.
+  int on = 1;
+  setsockopt(block->socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   CConnectionLoop(*block, m_handler, *m_hShutdownEvent, m_nIdleTimeout).Run();
   RemoveClient(block, CurrentThreadId());
   return kThreadExitCode;
