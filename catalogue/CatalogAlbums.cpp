@@ -10,17 +10,11 @@
 #include "catalogue/Catalog.h"
 #include "catalogue/Statement.h"
 #include "catalogue/Transaction.h"
+#include "platform/AsciiCase.h"
 
 namespace velto {
 
 namespace {
-
-// Matches the database's NOCASE comparison, which folds ASCII letters only.
-bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b) {
-  auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [&](char x, char y) { return lower(x) == lower(y); });
-}
 
 bool IsExistingFolder(const std::string& path) {
   std::error_code ec;
@@ -139,7 +133,7 @@ int CCatalog::SetAlbumFolder(const std::string& id, const std::string& folder, s
   if (found == SQLITE_DONE) return kNothingFound;
   if (found != SQLITE_ROW) return Failed(error);
   const std::optional<std::string> stored = target.Text(1);
-  if (stored && EqualIgnoringAsciiCase(*stored, folder) && IsExistingFolder(*stored)) return kCatalogOk;
+  if (stored && EqualsNoCase(*stored, folder) && IsExistingFolder(*stored)) return kCatalogOk;
 
   CStatement update(m_pConnection, "UPDATE t_folder SET f_directory = ?1 WHERE rowid = ?2");
   update.Bind(1, folder);

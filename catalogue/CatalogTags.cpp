@@ -64,10 +64,12 @@ int CCatalog::GetTag(const std::string& createKey, const std::string& modifyKey,
     const int step = query.Step();
     if (step == SQLITE_ROW) {
       if (std::optional<std::string> text = query.Text(0)) tag = std::move(*text);
+      error.clear();  // an earlier step's failure no longer counts
       return kCatalogOk;
     }
     result = step == SQLITE_DONE ? kNothingFound : Failed(error);
   }
+  if (result != kDatabaseError) error.clear();
   return result;
 }
 
