@@ -3,30 +3,28 @@
 
 #include <cstdio>
 #include <ctime>
-#include <strings.h>
 
 #include "gallery/GalleryRouter.h"
 #include "gallery/GmtDate.h"
+#include "gallery/HttpTexts.h"
 #include "gallery/Templates.h"
 #include "gallery/TextRoutines.h"
+#include "platform/AsciiCase.h"
 
 namespace velto {
 
 namespace {
 
-constexpr const char* kProtocol = "HTTP/1.1";
-constexpr const char* kServer = "fenwyr webserver 1.5";
 constexpr std::size_t kPageHeaderLimit = 2040;
 constexpr const char kNotImplementedBody[] = "501 Not Implemented";
 
-const char* ConnectionValue(bool keepAlive) { return keepAlive ? "Keep-Alive" : "close"; }
 
 std::string FormatPageHeader(const std::string& extraHeaders, std::size_t bodyLength, bool keepAlive) {
   char header[kPageHeaderLimit + 1];
   int written = std::snprintf(header, sizeof header,
                               "%s 200 Ok\r\nServer: %s\r\n%sContent-Length: %d\r\nConnection: %s\r\n"
                               "Pragma: no-cache\r\nCache-Control: no-cache\r\nContent-Type: text/html\r\n\r\n",
-                              kProtocol, kServer, extraHeaders.c_str(), static_cast<int>(bodyLength),
+                              kProtocol, kServerName, extraHeaders.c_str(), static_cast<int>(bodyLength),
                               ConnectionValue(keepAlive));
   if (written < 0 || static_cast<std::size_t>(written) > kPageHeaderLimit) return {};
   return std::string(header, static_cast<std::size_t>(written));
@@ -61,7 +59,7 @@ void CGalleryRouter::PostNotImplemented(bool keepAlive, std::string& response) {
   int written = std::snprintf(header, sizeof header,
                               "%s 501 Not Implemented\r\nServer: %s\r\nContent-Length: %d\r\n"
                               "Connection: %s\r\nContent-Type: text/html\r\n\r\n",
-                              kProtocol, kServer, static_cast<int>(sizeof kNotImplementedBody - 1),
+                              kProtocol, kServerName, static_cast<int>(sizeof kNotImplementedBody - 1),
                               ConnectionValue(keepAlive));
   response.assign(header, static_cast<std::size_t>(written));
   response += kNotImplementedBody;
@@ -100,7 +98,7 @@ std::string CGalleryRouter::ThemeStyleSheet(const std::string& theme) {
       {"orange", "ts_orange.css"}, {"red", "ts_red.css"},
   };
   for (const auto& entry : kThemes) {
-    if (strcasecmp(theme.c_str(), entry[0]) == 0) return entry[1];
+    if (EqualsNoCase(theme, entry[0])) return entry[1];
   }
   return {};
 }

@@ -63,30 +63,15 @@ int MapThumbnailPath(const std::string& s, std::string& localPath) {
   return kKindAlbumFile;
 }
 
-std::string_view Trim(std::string_view text) {
-  constexpr std::string_view kBlanks = " \t\r\n\v\f";
-  std::size_t first = text.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return {};
-  std::size_t last = text.find_last_not_of(kBlanks);
-  return text.substr(first, last - first + 1);
-}
-
 // The music list names files by their full paths, and the playlist offers
 // them by file name alone, so the folder is found from the name: the first
-// line whose file name s contains, else the last listed folder. "\" is a
-// separator too, as in the playlist, for lists written elsewhere.
+// entry whose file name s contains, else the last listed folder.
 int MapMusicPath(const std::string& s, std::string& localPath) {
-  std::string list = ReadMusicList() + "\r\n";
   std::optional<std::string> folder;
-  std::size_t start = 0;
-  for (std::size_t end; (end = list.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    std::string_view line = Trim(std::string_view(list).substr(start, end - start));
-    std::size_t slash = line.find_last_of("/\\");
-    if (slash == std::string_view::npos) continue;
-    std::string_view name = line.substr(slash + 1);
-    folder = slash == 0 ? std::string("/") : std::string(line.substr(0, slash));
-    if (!name.empty() && s.find(name) != std::string::npos) break;
-  }
+  ForEachMusicEntry(ReadMusicList() + "\r\n", [&](std::string_view entryFolder, std::string_view name) {
+    folder = std::string(entryFolder);
+    return name.empty() || s.find(name) == std::string::npos;
+  });
   if (folder) {
     std::optional<std::string> full = FullPath(*folder, kMaxMappedPath);
     if (full) localPath = *full;

@@ -1,9 +1,9 @@
 #include "platform/ProfileFile.h"
 
-#include "platform/AsciiCase.h"
-
-#include <cctype>
 #include <vector>
+
+#include "platform/AsciiCase.h"
+#include "platform/Trim.h"
 
 namespace velto {
 
@@ -29,21 +29,13 @@ std::vector<Line> SplitLines(std::string_view text) {
   return lines;
 }
 
-std::string_view Trim(std::string_view text) {
-  std::size_t first = 0;
-  while (first < text.size() && std::isspace(static_cast<unsigned char>(text[first]))) ++first;
-  std::size_t last = text.size();
-  while (last > first && std::isspace(static_cast<unsigned char>(text[last - 1]))) --last;
-  return text.substr(first, last - first);
-}
-
 // The name of a "[name]" line, or nothing for any other line.
 std::optional<std::string_view> SectionName(std::string_view line) {
-  std::string_view trimmed = Trim(line);
+  std::string_view trimmed = TrimBlanks(line);
   if (trimmed.empty() || trimmed.front() != '[') return std::nullopt;
   std::size_t close = trimmed.find(']');
   if (close == std::string_view::npos) return std::nullopt;
-  return Trim(trimmed.substr(1, close - 1));
+  return TrimBlanks(trimmed.substr(1, close - 1));
 }
 
 struct Entry {
@@ -54,14 +46,14 @@ struct Entry {
 
 std::optional<Entry> EntryOf(std::string_view text, const Line& line) {
   std::string_view content = text.substr(line.start, line.end - line.start);
-  std::string_view trimmed = Trim(content);
+  std::string_view trimmed = TrimBlanks(content);
   if (trimmed.empty() || trimmed.front() == ';') return std::nullopt;
   std::size_t equals = content.find('=');
   if (equals == std::string_view::npos) return std::nullopt;
   std::string_view rawValue = content.substr(equals + 1);
-  std::string_view value = Trim(rawValue);
+  std::string_view value = TrimBlanks(rawValue);
   std::size_t valueStart = line.start + equals + 1 + (value.empty() ? 0 : rawValue.find(value.front()));
-  return Entry{Trim(content.substr(0, equals)), valueStart, value};
+  return Entry{TrimBlanks(content.substr(0, equals)), valueStart, value};
 }
 
 // Where a key of a section lies: the lines of the section and the key's line.
@@ -85,7 +77,7 @@ Place FindKey(std::string_view text, const std::vector<Line>& lines, std::string
   for (++i; i < lines.size(); ++i) {
     std::string_view content = text.substr(lines[i].start, lines[i].end - lines[i].start);
     if (SectionName(content)) break;
-    if (!Trim(content).empty()) place.lastContent = i;
+    if (!TrimBlanks(content).empty()) place.lastContent = i;
     auto entry = EntryOf(text, lines[i]);
     if (!place.keyLine && entry && EqualsNoCase(entry->key, key)) place.keyLine = i;
   }
@@ -142,10 +134,10 @@ std::string ProfileWithValue(std::string_view text, std::string_view section, st
 
 bool IsValidProfileEntry(std::string_view section, std::string_view key, std::string_view value) {
   auto breaksLine = [](std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; };
-  if (Trim(section).empty() || Trim(key).empty()) return false;
+  if (TrimBlanks(section).empty() || TrimBlanks(key).empty()) return false;
   if (breaksLine(section) || breaksLine(key) || breaksLine(value)) return false;
   if (section.find(']') != std::string_view::npos) return false;
-  if (key.find('=') != std::string_view::npos || Trim(key).front() == '[' || Trim(key).front() == ';') return false;
+  if (key.find('=') != std::string_view::npos || TrimBlanks(key).front() == '[' || TrimBlanks(key).front() == ';') return false;
   return true;
 }
 
