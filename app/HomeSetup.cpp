@@ -12,7 +12,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kInstallationData[] = {"templates", "sample1", "sample2", "music", "welcome.htm", "help"};
+// The web root is what marks a home as installed, so it is copied last,
+// under a temporary name, and renamed into place only when whole.
+const char* const kInstallationData[] = {"sample1", "sample2", "music", "welcome.htm", "help"};
+constexpr const char* kWebRoot = "templates";
+constexpr const char* kWebRootBeingCopied = "templates.installing";
 
 bool SameFolder(const std::string& a, const std::string& b) {
   std::error_code ec;
@@ -67,6 +71,16 @@ bool InstallHome(const std::string& source, const std::string& home, std::string
   fs::create_directories(JoinPath(home, "Log"), ec);
   if (ec) {
     error = "cannot create " + JoinPath(home, "Log") + ": " + ec.message();
+    return false;
+  }
+
+  std::string partial = JoinPath(home, kWebRootBeingCopied);
+  fs::remove_all(partial, ec);  // left by an interrupted first run
+  fs::path webRoot = JoinPath(source, kWebRoot);
+  fs::copy(webRoot, partial, fs::copy_options::recursive, ec);
+  if (!ec) fs::rename(partial, JoinPath(home, kWebRoot), ec);
+  if (ec) {
+    error = "cannot copy " + webRoot.string() + " into " + home + ": " + ec.message();
     return false;
   }
   return true;

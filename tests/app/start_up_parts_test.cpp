@@ -88,6 +88,26 @@ TEST(HomeSetup, FirstRunCopiesTheInstallationDataAndKeepsWhatIsThere) {
   EXPECT_FALSE(fs::exists(home + "/sample2")) << "missing parts of the source are skipped";
 }
 
+// A first run cut short (disk full, killed) must not leave a home that later
+// starts take for installed: the web root that marks it comes last.
+TEST(HomeSetup, InterruptedFirstRunIsCompletedByTheNext) {
+  TempDir source, target;
+  source.WriteFile("templates/style.css", "body{}");
+  source.WriteFile("sample1/a.jpg", "jpeg");
+  source.WriteFile("sample1/b.jpg", "jpeg b");
+  target.WriteFile("home/sample1/a.jpg", "jpeg");                 // copied before the cut
+  target.WriteFile("home/templates.installing/half.css", "bo");  // half a web root
+
+  std::string home = target.Path("home");
+  ASSERT_TRUE(NeedsInstallation(home));
+  std::string error;
+  ASSERT_TRUE(InstallHome(source.Path(), home, error)) << error;
+  EXPECT_EQ(target.ReadFile("home/sample1/b.jpg"), "jpeg b");
+  EXPECT_EQ(target.ReadFile("home/templates/style.css"), "body{}");
+  EXPECT_FALSE(fs::exists(home + "/templates/half.css"));
+  EXPECT_FALSE(fs::exists(home + "/templates.installing"));
+}
+
 TEST(HomeSetup, TheOptionWinsOverTheEnvironment) {
   TempDir dir;
   setenv("VELTO_HOME", dir.Path("from-env").c_str(), 1);
