@@ -44,7 +44,7 @@ class GalleryPagesOverHttp : public ::testing::Test {
 TEST_F(GalleryPagesOverHttp, AlbumIndexLaysOutRowsForEveryAlbumCount) {
   ASSERT_TRUE(m_gallery.Start());
   // albums: spacer rows in all (the filler up to seven rows, plus one more)
-  const std::vector<std::pair<int, std::size_t>> cases = {{0, 8}, {3, 5}, {8, 1}, {15, 1}};
+  const std::vector<std::pair<int, std::size_t>> cases = {{0, 8}, {3, 5}, {8, 1}, {14, 1}, {15, 1}};
   for (auto [albums, spacers] : cases) {
     SetAlbumCount(albums);
     HttpResponse page = Get("/folder.htm");

@@ -136,7 +136,9 @@ TEST_F(StaticHttpTest, RangePastTheEndSendsNothingOfTheFile) {
     std::string raw = Raw("GET", "/page.txt", std::string("Range: ") + range + "\r\n");
     HttpResponse r = Parsed(raw);
     EXPECT_EQ(r.status, 416) << raw;
-    EXPECT_EQ(r.body.find(content.substr(0, 50)), std::string::npos) << raw;
+    EXPECT_EQ(r.Header("content-range"), "bytes */1000") << raw;
+    EXPECT_EQ(r.Header("content-length"), "0") << raw;
+    EXPECT_EQ(r.body, "") << raw;
   }
 }
 
