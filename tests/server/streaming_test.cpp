@@ -1,6 +1,6 @@
-// Large responses: a file streamed through the send buffer to a slow
-// reader with flat memory, requests that arrive while a response is still
-// going out, and a peer that resets in the middle.
+// Large responses: a file streamed to a slow reader with flat memory,
+// requests that arrive while a response is still going out, a file that
+// shrinks after its head went out, and a peer that resets in the middle.
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -14,6 +14,7 @@
 
 #include "tests/support/EchoHandler.h"
 #include "tests/support/RawClient.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/TestServer.h"
 
 namespace velto::test {
@@ -139,6 +140,59 @@ TEST_F(StreamingTest, FileStopsAtTheLengthTheHeadAnnounced) {
   ASSERT_TRUE(next);
   EXPECT_EQ(next->statusLine.rfind("HTTP/1.1 200", 0), 0u) << next->statusLine;
   EXPECT_NE(next->body.find("path=/next\n"), std::string::npos);
+}
+
+// Cuts the file down right after the head announced its whole length, as
+// another program truncating it at that moment would.
+class ShrinkingFileHandler : public EchoHandler {
+ public:
+  ShrinkingFileHandler(std::string path, off_t keep) : m_strPath(std::move(path)), m_nKeep(keep) {
+    ServeFile(m_strPath);
+  }
+  void Dispatch(CRequest& request, CResponse& response, bool keepAlive, const std::string& clientAddress) override {
+    EchoHandler::Dispatch(request, response, keepAlive, clientAddress);
+    if (request.m_strPath == "/file") {
+      EXPECT_EQ(truncate(m_strPath.c_str(), m_nKeep), 0);
+    }
+  }
+
+ private:
+  std::string m_strPath;
+  off_t m_nKeep;
+};
+
+TEST(StreamingShrinkTest, FileThatShrinksEndsItsBodyEarlyAndTheNextRequestIsAnswered) {
+  constexpr long long kAnnounced = 1024 * 1024;
+  // Nothing left at all (the head waits for body bytes that never come),
+  // and a cut in the middle of the stream.
+  for (long long keep : {0LL, 100000LL}) {
+    SCOPED_TRACE(keep);
+    TempDir dir;
+    std::string path = dir.Path("shrinking.bin");
+    WritePatternFile(path, kAnnounced);
+    ShrinkingFileHandler handler(path, static_cast<off_t>(keep));
+    TestServer server(handler);
+    ASSERT_TRUE(server.Start());
+    RawClient client;
+    ASSERT_TRUE(client.Connect(server.Port()));
+    ASSERT_TRUE(client.Send("GET /file HTTP/1.1\r\nConnection: keep-alive\r\n\r\nGET /next HTTP/1.1\r\n\r\n"));
+
+    std::string received;
+    for (int i = 0; i < 100 && received.find("path=/next\n") == std::string::npos; ++i)
+      received += client.ReadAvailable(100);
+    std::size_t bodyStart = received.find("\r\n\r\n");
+    ASSERT_NE(bodyStart, std::string::npos);
+    bodyStart += 4;
+    EXPECT_NE(received.substr(0, bodyStart).find("Content-Length: " + std::to_string(kAnnounced)), std::string::npos);
+    // The bytes the file still had, not one more, then the next answer.
+    std::size_t next = received.find("HTTP/1.1 200", bodyStart);
+    ASSERT_NE(next, std::string::npos);
+    ASSERT_EQ(static_cast<long long>(next - bodyStart), keep);
+    long long mismatches = 0;
+    for (long long i = 0; i < keep; ++i) mismatches += received[bodyStart + static_cast<std::size_t>(i)] != PatternByte(i);
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_NE(received.find("path=/next\n", next), std::string::npos);
+  }
 }
 
 TEST_F(StreamingTest, PeerResettingMidResponseEndsOnlyThatConnection) {
