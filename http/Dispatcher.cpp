@@ -1,5 +1,7 @@
 #include "http/Dispatcher.h"
 
+#include <string_view>
+
 #include "gallery/GalleryRouter.h"
 #include "http/PathMapping.h"
 #include "http/StaticFile.h"
@@ -17,6 +19,15 @@ bool IsForbiddenPagePicture(const std::string& path) {
   return EqualsNoCase(path, "/images/err_info.gif") || EqualsNoCase(path, "/images/err_back.gif");
 }
 
+// A HEAD answer is its head alone, whichever answer it is: the client reads
+// no body, so page bytes after the head would start the next response.
+void CutToHead(CResponse& response) {
+  std::string_view written(response.m_send.data(), response.m_nPending);
+  std::size_t end = written.find("\r\n\r\n");
+  if (end != std::string_view::npos) response.m_nPending = end + 4;
+  response.m_hFile.Close();
+}
+
 }  // namespace
 
 bool CDispatcher::IsLocalClient(const std::string& clientAddress) const {
@@ -25,6 +36,12 @@ bool CDispatcher::IsLocalClient(const std::string& clientAddress) const {
 
 void CDispatcher::Dispatch(CRequest& request, CResponse& response, bool keepAlive,
                            const std::string& clientAddress) {
+  Answer(request, response, keepAlive, clientAddress);
+  if (EqualsNoCase(request.m_strMethod, "HEAD")) CutToHead(response);
+}
+
+void CDispatcher::Answer(CRequest& request, CResponse& response, bool keepAlive,
+                         const std::string& clientAddress) {
   response.m_bKeepAlive = keepAlive;
   bool remote = !IsLocalClient(clientAddress);
   if (remote && m_site.config.GetInt("Options", "WebShare", 0) == 0 &&
@@ -73,12 +90,8 @@ void CDispatcher::ServeFile(CRequest& request, CResponse& response, int kind, co
     response.SendError(501);
     return;
   }
-  bool bodyFollows = SendFileHeaders(request, response);
-  if (!withBody) {
-    response.m_hFile.Close();
-    return;
-  }
-  if (bodyFollows) SendFirstChunk(response);
+  // A HEAD answer stops after the head (Dispatch cuts it there).
+  if (SendFileHeaders(request, response) && withBody) SendFirstChunk(response);
 }
 
 }  // namespace velto

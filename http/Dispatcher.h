@@ -20,6 +20,7 @@ class CDispatcher : public CRequestHandler {
   bool IsLocalClient(const std::string& clientAddress) const;
 
  private:
+  void Answer(CRequest& request, CResponse& response, bool keepAlive, const std::string& clientAddress);
   void ServeFile(CRequest& request, CResponse& response, int kind, const std::string& localPath,
                  bool withBody);
 

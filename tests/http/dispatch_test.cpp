@@ -8,6 +8,7 @@
 
 #include "gallery/Templates.h"
 #include "tests/support/GalleryServer.h"
+#include "tests/support/RawClient.h"
 
 namespace velto {
 namespace {
@@ -163,7 +164,7 @@ TEST_F(DispatchTest, MethodsAndBodies) {
       {"get /images/logo.gif HTTP/1.1\r\n\r\n", 200},
   };
   for (const Case& c : cases) {
-    auto r = gallery.Exchange(c.request);
+    auto r = gallery.Exchange(c.request, "127.0.0.1", c.request.starts_with("HEAD"));
     ASSERT_TRUE(r.has_value()) << c.request;
     EXPECT_EQ(r->status, c.status) << c.request << "\n" << r->raw;
   }
@@ -193,6 +194,42 @@ TEST_F(DispatchTest, PostWithBodyGoesToTheRouterWithTheRemoteFlag) {
 TEST_F(DispatchTest, CookieIsMatchedWithoutLetterCase) {
   HttpResponse r = Get("/folder.htm", "127.0.0.1", "Cookie: FWCSSID=Green\r\n");
   EXPECT_NE(r.body.find("ts_green.css"), std::string::npos) << r.body;
+}
+
+
+// A HEAD answer carries no body, whichever answer it is; on a kept
+// connection the next answer must follow its head directly.
+TEST(DispatchHead, ErrorAnswersToHeadAreHeadsAlone) {
+  test::GalleryServer gallery;
+  gallery.Home().WriteFile("templates/page.txt", "page");
+  gallery.SetWebShare(0);
+  ASSERT_TRUE(gallery.Start());
+  struct Case {
+    const char* target;
+    const char* from;
+    int status;
+  } cases[] = {
+      {"/missing.txt", "127.0.0.1", 404},
+      {"/page.txt?x=1", "127.0.0.1", 400},
+      // The Forbidden page, a page response ("200 Ok"), while sharing is off.
+      {"/page.txt", test::GalleryServer::kRemoteAddress, 200},
+  };
+  for (const Case& c : cases) {
+    test::RawClient client({.localAddress = c.from});
+    ASSERT_TRUE(client.Connect(gallery.Port()));
+    ASSERT_TRUE(client.Send(std::string("HEAD ") + c.target + " HTTP/1.1\r\nConnection: keep-alive\r\n\r\n"));
+    auto head = client.ReadResponse(/*headRequest=*/true);
+    ASSERT_TRUE(head) << c.target;
+    EXPECT_EQ(head->status, c.status) << c.target;
+    EXPECT_NE(head->Header("content-length"), "0") << "the length of the answer a GET would get";
+
+    ASSERT_TRUE(client.Send(std::string("GET ") + c.target + " HTTP/1.1\r\nConnection: keep-alive\r\n\r\n"));
+    auto get = client.ReadResponse();
+    ASSERT_TRUE(get) << c.target;
+    EXPECT_EQ(get->statusLine.substr(0, 9), "HTTP/1.1 ") << c.target << ": the GET answer follows the head";
+    EXPECT_EQ(get->status, c.status) << c.target;
+    EXPECT_EQ(get->Header("content-length"), head->Header("content-length")) << c.target;
+  }
 }
 
 }  // namespace
