@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -84,6 +85,10 @@ bool RawClient::Connect(int port) {
     // Before connect, so that the window offered to the server is small.
     setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &m_options.receiveBuffer, sizeof m_options.receiveBuffer);
   }
+  // Each Send leaves at once, so that pieces reach the server as segments of
+  // their own instead of being gathered by the client's kernel.
+  int noDelay = 1;
+  setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
   sockaddr_in local{};
   local.sin_family = AF_INET;
   if (inet_pton(AF_INET, m_options.localAddress.c_str(), &local.sin_addr) != 1 ||
