@@ -31,13 +31,13 @@ std::string ExtensionWithDot(const std::string& path) {
 std::int64_t RangeStart(const std::string& range) {
   const std::string prefix = "bytes=";
   if (range.compare(0, prefix.size(), prefix) != 0) return 0;
-  std::string spec = range.substr(prefix.size());
-  std::size_t comma = spec.find(',');
-  if (comma != std::string::npos && comma > 0) spec.resize(comma);
-  std::size_t dash = spec.find('-');
-  if (dash == std::string::npos || dash + 1 != spec.size()) return 0;
+  std::string byteRange = range.substr(prefix.size());
+  std::size_t comma = byteRange.find(',');
+  if (comma != std::string::npos && comma > 0) byteRange.resize(comma);
+  std::size_t dash = byteRange.find('-');
+  if (dash == std::string::npos || dash + 1 != byteRange.size()) return 0;
   std::int64_t start = 0;
-  for (char c : spec) {
+  for (char c : byteRange) {
     if (c < '0' || c > '9') break;
     if (start > (std::numeric_limits<std::int64_t>::max() - 9) / 10) return std::numeric_limits<std::int64_t>::max();
     start = start * 10 + (c - '0');
@@ -77,6 +77,9 @@ bool SendFileHeaders(const CRequest& request, CResponse& response) {
     return false;
   }
   if (attributes & kAttrDirectory) {
+    // The folder answer has no length, so only the close can end it: on a
+    // kept connection the browser would wait for more forever.
+    response.m_bKeepAlive = false;
     response.StartResponse(200);
     response.Append("\r\n");
     return true;

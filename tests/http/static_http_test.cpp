@@ -184,6 +184,12 @@ TEST_F(StaticHttpTest, FolderIsAnEmptyAnswer) {
   EXPECT_EQ(r.Header("content-length"), "") << raw;
   EXPECT_EQ(r.headers.size(), 3u) << raw;
   EXPECT_EQ(rest, "\r\n") << raw;
+
+  // It has no length, so even a client that asked to keep the connection
+  // learns its end from the close.
+  std::string kept = gallery.ExchangeUntilClose("GET /images HTTP/1.1\r\nConnection: keep-alive\r\n\r\n");
+  EXPECT_EQ(Parsed(kept).Header("connection"), "close") << kept;
+  EXPECT_TRUE(kept.ends_with("\r\n\r\n\r\n")) << kept;
 }
 
 TEST_F(StaticHttpTest, HiddenFilesAreForbidden) {
