@@ -25,6 +25,7 @@ constexpr std::size_t kMaxLine = 255;
 struct QueuedLine {
   int level;
   std::string message;
+  std::string logDir;  // taken when the line is logged, not when it is written
 };
 
 std::string FormatTime(const char* format, const std::tm& local) {
@@ -63,7 +64,7 @@ void WriteLogLine(const QueuedLine& queued) {
   // A line cut here loses its CR LF: the next one follows it directly.
   if (line.size() > kMaxLine) line.resize(kMaxLine);
 
-  std::string path = g_szLogDir + "/" + FormatTime(" Srv %Y%m%d.txt", local);
+  std::string path = queued.logDir + "/" + FormatTime(" Srv %Y%m%d.txt", local);
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return;
   struct stat info;
@@ -143,7 +144,7 @@ void CServerLog::Log(int level, const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(message, sizeof message, format, args);
   va_end(args);
-  Writer().Push(QueuedLine{level, message});
+  Writer().Push(QueuedLine{level, message, g_szLogDir});
 }
 
 void CServerLog::Flush() { Writer().Flush(); }
