@@ -95,11 +95,12 @@ void CResponse::Append(std::string_view text) {
 }
 
 void CResponse::StartResponse(std::string_view statusText) {
-  Append("HTTP/1.1 ");
+  Append(kProtocol);
+  Append(" ");
   Append(statusText);
   Append("\r\n");
   AddHeader("Server", kServerName);
-  AddHeader("Connection", m_bKeepAlive ? "Keep-Alive" : "close");
+  AddHeader("Connection", ConnectionValue(m_bKeepAlive));
   AddHeader("Date", HttpDate());
 }
 

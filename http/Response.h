@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "gallery/HttpTexts.h"
 #include "platform/File.h"
 
 namespace velto {
 
 constexpr std::size_t kSendBufferSize = 16384;
-constexpr const char* kServerName = "fenwyr webserver 1.5";
 
 // "Sun, 06 Nov 1994 08:49:37 GMT"; the current time when none is given.
 std::string HttpDate(const std::time_t* time = nullptr);

@@ -4,11 +4,10 @@
 #include <signal.h>
 #include <sys/socket.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 
+#include "platform/AsciiCase.h"
 #include "server/ClientStartBlock.h"
 #include "server/SendLoop.h"
 #include "server/WebServer.h"
@@ -26,9 +25,7 @@ constexpr std::size_t kHeldLimit = 64 * 1024;
 constexpr int kLingerMs = 2000;
 
 bool AsksForKeepAlive(const CRequest& request) {
-  std::string value = request.GetHeader("Connection");
-  std::transform(value.begin(), value.end(), value.begin(), [](unsigned char c) { return std::tolower(c); });
-  return value.rfind("keep-alive", 0) == 0;
+  return AsciiLower(request.GetHeader("Connection")).starts_with("keep-alive");
 }
 
 // One connection from its first byte to its end: receive, parse, dispatch,

@@ -2,11 +2,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <string>
 
+#include "platform/AsciiCase.h"
 #include "server/WebServer.h"
 
 namespace velto {
@@ -52,9 +51,7 @@ int StartWebServer(CWebServer& server, int port, unsigned idleTimeoutMs, std::st
 int LookupHostAddress(std::string& computerName, std::string& address) {
   char name[256] = {};
   if (gethostname(name, sizeof name - 1) == 0) {
-    computerName = name;
-    std::transform(computerName.begin(), computerName.end(), computerName.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
+    computerName = AsciiLower(name);
   }
 
   addrinfo hints{};
