@@ -2,7 +2,9 @@
 # Static file throughput of velto-server against Debian's nginx on the same
 # files: a 4 KiB file, a 250 KB photo and a 1 MiB file, each driven by wrk
 # with keep-alive connections. Usage: bench/run.sh BUILD_DIR
-# DURATION (default 10s), CONNECTIONS (64) and THREADS (4) may be set.
+# DURATION (default 10s), CONNECTIONS (64) and THREADS (4) may be set;
+# ROUNDS (1) runs each pair that often, alternating the two servers, and
+# reports the median run of each, for machines whose speed drifts.
 set -euo pipefail
 
 build=${1:?usage: bench/run.sh BUILD_DIR}
@@ -11,6 +13,7 @@ server=$(cd "$build" && pwd)/program/velto-server
 duration=${DURATION:-10s}
 connections=${CONNECTIONS:-64}
 threads=${THREADS:-4}
+rounds=${ROUNDS:-1}
 photo_source=/usr/share/backgrounds/mate/nature/Garden.jpg
 # Debian's interpreter has python3-pil; another python3 first on PATH may not.
 python=/usr/bin/python3
@@ -106,12 +109,23 @@ measure() {
   echo "$line" | awk '{ printf "%.0f %.0f %d\n", $2 / $4, $3 / $4, $5 + $6 }'
 }
 
-echo "wrk: $threads threads, $connections keep-alive connections, $duration per run; $(nproc) cores"
+# The median of "req/s bytes/s errors" lines by req/s; errors are summed.
+median() {
+  sort -n | awk '{ line[NR] = $0; errors += $3 } END { split(line[int((NR + 1) / 2)], m, " "); print m[1], m[2], errors }'
+}
+
+echo "wrk: $threads threads, $connections keep-alive connections, $duration per run, $rounds round(s); $(nproc) cores"
 printf '%-22s %14s %16s %14s %16s %8s %8s\n' file "velto req/s" "velto bytes/s" "nginx req/s" "nginx bytes/s" "req" "bytes"
 for file in small.bin photo.jpg large.bin; do
   size=$(stat -c %s "$work/files/$file")
-  read -r v_req v_bytes v_err < <(measure "http://127.0.0.1:$velto_port/$file")
-  read -r n_req n_bytes n_err < <(measure "http://127.0.0.1:$nginx_port/$file")
+  : > "$work/velto.runs"
+  : > "$work/nginx.runs"
+  for _ in $(seq "$rounds"); do
+    measure "http://127.0.0.1:$velto_port/$file" >> "$work/velto.runs"
+    measure "http://127.0.0.1:$nginx_port/$file" >> "$work/nginx.runs"
+  done
+  read -r v_req v_bytes v_err < <(median < "$work/velto.runs")
+  read -r n_req n_bytes n_err < <(median < "$work/nginx.runs")
   awk -v f="$file ($size B)" -v vr="$v_req" -v vb="$v_bytes" -v nr="$n_req" -v nb="$n_bytes" 'BEGIN {
     printf "%-22s %14.0f %16.0f %14.0f %16.0f %7.2fx %7.2fx\n", f, vr, vb, nr, nb, (nr ? vr / nr : 0), (nb ? vb / nb : 0) }'
   [ "$v_err" -eq 0 ] || echo "  velto: $v_err errors or non-2xx answers" >&2
