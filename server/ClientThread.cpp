@@ -98,6 +98,7 @@ class CConnectionLoop {
     if (n == 0) {
       // The peer has finished sending; a response still going out is completed.
       m_bPeerDone = true;
+      if (!m_bSendPending) CServerLog::Log(3, "The Request method is null.");
       return m_bSendPending;
     }
     if (m_bSendPending) {

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "tests/support/EchoHandler.h"
 #include "tests/support/RawClient.h"
@@ -168,6 +170,17 @@ TEST_F(ConnectionTest, RequestLineWithoutSpaceEndsTheConnectionWithALogLine) {
   ASSERT_TRUE(client.Send("NONSENSE\r\n\r\n"));
   EXPECT_TRUE(client.WaitForClose());
   EXPECT_EQ(client.Pending(), "");
+  EXPECT_NE(m_server.LogText().find("\tThe Request method is null.\r\n"), std::string::npos);
+}
+
+TEST_F(ConnectionTest, EmptyReceiveEndsTheConnectionWithALogLine) {
+  RawClient client = Connected();
+  ASSERT_TRUE(client.Send(Get("/first", true)));
+  EXPECT_EQ(EchoedPath(client.ReadResponse()), "/first");
+  EXPECT_EQ(m_server.LogText().find("The Request method is null."), std::string::npos);
+  client.Close();  // the kept connection's next receive is empty
+  for (int i = 0; i < 500 && m_server.Server().ClientCount() > 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_NE(m_server.LogText().find("\tThe Request method is null.\r\n"), std::string::npos);
 }
 
