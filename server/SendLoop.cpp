@@ -47,6 +47,14 @@ FileStep SendFileBytes(int socket, CResponse& response) {
   }
 }
 
+// The file has no more bytes. Short of the length its head announced (the
+// file shrank, or a read failed), the client would take the next response
+// for the rest of this body: only the end of the connection tells it.
+SendResult EndOfFile(int socket, CResponse& response) {
+  PushHeldBytes(socket);
+  return response.m_nFileRemaining > 0 ? SendResult::kFailed : SendResult::kAllSent;
+}
+
 }  // namespace
 
 SendResult SendPending(int socket, CResponse& response) {
@@ -73,12 +81,10 @@ SendResult SendPending(int socket, CResponse& response) {
         return SendResult::kAllSent;
       case FileStep::kEndedEarly:
         response.m_hFile.Close();
-        PushHeldBytes(socket);
-        return SendResult::kAllSent;
+        return EndOfFile(socket, response);
       case FileStep::kUseBuffer:
         if (response.ReadNextChunk()) continue;
-        PushHeldBytes(socket);
-        return SendResult::kAllSent;
+        return EndOfFile(socket, response);
     }
   }
 }

@@ -161,7 +161,10 @@ class ShrinkingFileHandler : public EchoHandler {
   off_t m_nKeep;
 };
 
-TEST(StreamingShrinkTest, FileThatShrinksEndsItsBodyEarlyAndTheNextRequestIsAnswered) {
+// The client counts the body by the length the head announced; a body that
+// ends short of it can only be told apart from the next response by the end
+// of the connection.
+TEST(StreamingShrinkTest, FileThatShrinksEndsItsBodyEarlyAndTheConnection) {
   constexpr long long kAnnounced = 1024 * 1024;
   // Nothing left at all (the head waits for body bytes that never come),
   // and a cut in the middle of the stream.
@@ -177,21 +180,16 @@ TEST(StreamingShrinkTest, FileThatShrinksEndsItsBodyEarlyAndTheNextRequestIsAnsw
     ASSERT_TRUE(client.Connect(server.Port()));
     ASSERT_TRUE(client.Send("GET /file HTTP/1.1\r\nConnection: keep-alive\r\n\r\nGET /next HTTP/1.1\r\n\r\n"));
 
-    std::string received;
-    for (int i = 0; i < 100 && received.find("path=/next\n") == std::string::npos; ++i)
-      received += client.ReadAvailable(100);
+    std::string received = client.ReadUntilClose();
     std::size_t bodyStart = received.find("\r\n\r\n");
     ASSERT_NE(bodyStart, std::string::npos);
     bodyStart += 4;
     EXPECT_NE(received.substr(0, bodyStart).find("Content-Length: " + std::to_string(kAnnounced)), std::string::npos);
-    // The bytes the file still had, not one more, then the next answer.
-    std::size_t next = received.find("HTTP/1.1 200", bodyStart);
-    ASSERT_NE(next, std::string::npos);
-    ASSERT_EQ(static_cast<long long>(next - bodyStart), keep);
+    // The bytes the file still had, not one more, and then the close.
+    ASSERT_EQ(static_cast<long long>(received.size() - bodyStart), keep);
     long long mismatches = 0;
     for (long long i = 0; i < keep; ++i) mismatches += received[bodyStart + static_cast<std::size_t>(i)] != PatternByte(i);
     EXPECT_EQ(mismatches, 0);
-    EXPECT_NE(received.find("path=/next\n", next), std::string::npos);
   }
 }
 

@@ -24,10 +24,9 @@ void EchoHandler::Dispatch(CRequest& request, CResponse& response, bool keepAliv
     response.AddHeader("Content-Type", "application/octet-stream");
     // "?limit=N" announces and sends only the first N bytes of the file.
     std::int64_t length = response.m_hFile.Size();
-    if (request.m_strQuery.rfind("limit=", 0) == 0) {
+    if (request.m_strQuery.rfind("limit=", 0) == 0)
       length = std::min<std::int64_t>(length, std::atoll(request.m_strQuery.c_str() + 6));
-      response.m_nFileRemaining = length;
-    }
+    response.m_nFileRemaining = length;  // as the static file layer does
     response.AddHeaderInt("Content-Length", length);
     response.Append("\r\n");
     if (request.m_strMethod == "HEAD") response.m_hFile.Close();
