@@ -1,6 +1,7 @@
 #pragma once
-// Sends a response's pending bytes and then the rest of its file, chunk by
-// chunk, until the socket refuses more or everything is out.
+// Sends a response's pending bytes and then the rest of its file (with
+// sendfile, or chunk by chunk through the buffer where that fails), until
+// the socket refuses more or everything is out.
 
 #include "http/Response.h"
 
