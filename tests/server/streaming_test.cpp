@@ -204,8 +204,16 @@ TEST_F(StreamingTest, PeerResettingMidResponseEndsOnlyThatConnection) {
     RawClient quitter(slow);
     ASSERT_TRUE(quitter.Connect(m_server.Port()));
     ASSERT_TRUE(quitter.Send("GET /file HTTP/1.1\r\n\r\n"));
-    ASSERT_FALSE(quitter.ReadAvailable(50).empty());
-    quitter.CloseWithReset();  // the server's next send meets a reset, not SIGPIPE
+    std::string first;
+    for (int wait = 0; wait < 200 && first.empty(); ++wait) first = quitter.ReadAvailable(50);
+    ASSERT_FALSE(first.empty());
+    // A reset at once, or a plain close with unread bytes, which the
+    // client's kernel answers with a reset: the server's later sends fail
+    // with EPIPE, which must not raise SIGPIPE.
+    if (round == 1)
+      quitter.Close();
+    else
+      quitter.CloseWithReset();
   }
 
   // The process is alive and the other connection is served.
