@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -53,13 +54,43 @@ TEST(LifecycleTest, ShutdownReturnsOnlyAfterEveryConnectionThreadHasEnded) {
       ASSERT_TRUE(clients[i].Send("GET /half HTTP/1.1\r\nHost:"));  // mid-request
     }
   }
-  while (server.Server().ClientCount() < clients.size()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  for (int i = 0; i < 2000 && server.Server().ClientCount() < clients.size(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(server.Server().ClientCount(), clients.size());
 
   EXPECT_EQ(server.Stop(), 1);
   EXPECT_EQ(server.Server().ClientCount(), 0u);
   EXPECT_FALSE(server.Server().IsRunning());
   for (RawClient& client : clients) EXPECT_TRUE(client.WaitForClose());
   EXPECT_EQ(server.Stop(), 0);  // already stopped
+}
+
+// A connection thread in the middle of answering is waited for, not cut off.
+class SlowHandler : public EchoHandler {
+ public:
+  void Dispatch(CRequest& request, CResponse& response, bool keepAlive, const std::string& clientAddress) override {
+    m_bEntered = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // a long page
+    EchoHandler::Dispatch(request, response, keepAlive, clientAddress);
+    m_bFinished = true;
+  }
+  std::atomic<bool> m_bEntered{false};
+  std::atomic<bool> m_bFinished{false};
+};
+
+TEST(LifecycleTest, ShutdownWaitsForAConnectionThatIsAnswering) {
+  SlowHandler handler;
+  TestServer server(handler);
+  ASSERT_TRUE(server.Start());
+  RawClient client;
+  ASSERT_TRUE(client.Connect(server.Port()));
+  ASSERT_TRUE(client.Send("GET /slow HTTP/1.1\r\n\r\n"));
+  for (int i = 0; i < 2000 && !handler.m_bEntered; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(handler.m_bEntered);
+
+  EXPECT_EQ(server.Stop(), 1);
+  EXPECT_TRUE(handler.m_bFinished);
+  EXPECT_EQ(server.Server().ClientCount(), 0u);
 }
 
 TEST(LifecycleTest, SecondRunOfARunningServerReturnsZeroAndStartsNothing) {
