@@ -167,6 +167,7 @@ void CResponse::Reset() {
   m_hFile.Close();
   m_nFileRemaining = -1;
   m_nStatus = 0;
+  m_bBufferedFile = false;
 }
 
 }  // namespace velto

@@ -52,6 +52,8 @@ class CResponse {
   std::int64_t m_nFileRemaining = -1;  // bytes of the file still to send; -1 all
   bool m_bKeepAlive = false;
   int m_nStatus = 0;
+  // Set once sendfile failed for this file: the rest goes through m_send.
+  bool m_bBufferedFile = false;
 };
 
 }  // namespace velto

@@ -29,6 +29,7 @@ void PushHeldBytes(int socket) {
 // Moves the next bytes of the file straight from the page cache to the
 // socket, from the file's current position, never past m_nFileRemaining.
 FileStep SendFileBytes(int socket, CResponse& response) {
+  if (response.m_bBufferedFile) return FileStep::kUseBuffer;
   std::int64_t wanted = kSendFileStep;
   if (response.m_nFileRemaining >= 0) wanted = std::min(wanted, response.m_nFileRemaining);
   if (wanted == 0) return FileStep::kAllSent;
@@ -42,7 +43,8 @@ FileStep SendFileBytes(int socket, CResponse& response) {
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) return FileStep::kWouldBlock;
     // A file system without sendfile, a read error or a broken connection:
-    // the buffered chunk tells them apart as it always did.
+    // the buffered chunk tells them apart, and carries the rest of the file.
+    response.m_bBufferedFile = true;
     return FileStep::kUseBuffer;
   }
 }
