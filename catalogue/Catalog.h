@@ -10,6 +10,7 @@
 // letter case.
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,8 @@ class CCatalog {
   std::string DatabaseErrorText() const;
   // Fills error from the connection's latest error and returns 100.
   int Failed(std::string& error) const;
+  // A new album id that no row holds yet; empty on a database error.
+  std::optional<std::string> UnusedAlbumId();
   void CloseConnection();
 
   std::string m_strDatabasePath;

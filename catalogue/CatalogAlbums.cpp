@@ -23,6 +23,22 @@ bool IsExistingFolder(const std::string& path) {
 
 }  // namespace
 
+// Ids come from the clock, so two albums added within one millisecond would
+// share one, and editing or removing either would touch both. The next free
+// millisecond is taken instead; the transaction keeps it free until the insert.
+std::optional<std::string> CCatalog::UnusedAlbumId() {
+  auto moment = std::chrono::system_clock::now();
+  for (int attempt = 0; attempt < 1000; ++attempt, moment += std::chrono::milliseconds(1)) {
+    std::string id = NewAlbumId(moment);
+    CStatement used(m_pConnection, "SELECT 1 FROM t_folder WHERE f_id = ?1 LIMIT 1");
+    used.Bind(1, id);
+    const int step = used.Step();
+    if (step == SQLITE_DONE) return id;
+    if (step != SQLITE_ROW) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 int CCatalog::AddAlbum(const std::string& name, const std::string& folder, const std::string& description,
                        std::string& error) {
   std::lock_guard lock(m_cs);
@@ -39,9 +55,11 @@ int CCatalog::AddAlbum(const std::string& name, const std::string& folder, const
   }
   if (step != SQLITE_DONE) return Failed(error);
 
+  std::optional<std::string> id = UnusedAlbumId();
+  if (!id) return Failed(error);
   CStatement insert(m_pConnection,
                     "INSERT INTO t_folder (f_id, f_alias, f_directory, f_descript) VALUES (?1, ?2, ?3, ?4)");
-  insert.Bind(1, NewAlbumId());
+  insert.Bind(1, *id);
   insert.Bind(2, name);
   insert.Bind(3, folder);
   insert.Bind(4, description);

@@ -99,6 +99,19 @@ TEST_F(CatalogueTest, RecordsCutLongTextsAndShowNullsAsEmpty) {
 
 // Albums made in the same millisecond share an id: the operations by id
 // work on the first of them, and a rename may not give both one name.
+TEST_F(CatalogueTest, AlbumsAddedInOneBurstGetTheirOwnIds) {
+  // Added faster than the clock's millisecond, the ids would repeat; editing
+  // or removing one album must never touch another.
+  constexpr int kAlbums = 200;
+  for (int i = 0; i < kAlbums; ++i) {
+    ASSERT_EQ(catalog.AddAlbum("a" + std::to_string(i), "/a", "", error), kCatalogOk) << error;
+  }
+  EXPECT_EQ(Sql(path, "SELECT count(DISTINCT f_id) FROM t_folder"), std::vector<std::string>{"200"});
+  const std::string firstId = List()[0].f_id;
+  ASSERT_EQ(catalog.ModifyAlbum(firstId, "renamed", "/b", "", error), kCatalogOk) << error;
+  EXPECT_EQ(Sql(path, "SELECT count(*) FROM t_folder WHERE f_directory = '/b'"), std::vector<std::string>{"1"});
+}
+
 TEST_F(CatalogueTest, SharedIdsActOnTheFirstAlbumOnly) {
   Sql(path, "INSERT INTO t_folder VALUES ('1217150503_00042', 'First', '/1', 'one'), "
             "('1217150503_00042', 'Second', '/2', 'two')");
