@@ -138,8 +138,8 @@ TEST(RequestParserTest, UntrustworthyFramingIsRefused) {
       {"bare CR in the path", "GET /defa\rult.htm HTTP/1.1\r\n\r\n", 400},
       {"bare CR in a header", "GET /x HTTP/1.1\r\nX-A: 1\rX-B: 2\r\n\r\n", 400},
       {"CR CR LF", "GET /x HTTP/1.1\r\r\n\r\n", 400},
-      {"NUL in a header", std::string("GET /x HTTP/1.1\r\nX-A: a\0b\r\n\r\n", 33), 400},
-      {"NUL in the request line", std::string("GET /x\0 HTTP/1.1\r\n\r\n", 21), 400},
+      {"NUL in a header", std::string("GET /x HTTP/1.1\r\nX-A: a\0b\r\n\r\n", 29), 400},
+      {"NUL in the request line", std::string("GET /x\0 HTTP/1.1\r\n\r\n", 20), 400},
   };
   for (const FramingCase& c : cases) {
     Parsed p;
