@@ -64,6 +64,8 @@ class CConnectionLoop {
       // Room to send is asked for only while a send is pending, so an idle
       // connection costs nothing.
       if (m_bSendPending) wanted |= POLLOUT;
+      // A peer that keeps sending must not outrun the deadline either.
+      if (m_headDeadline && Clock::now() >= *m_headDeadline) return;
       pollfd waits[2] = {{m_socket, wanted, 0}, {m_shutdown.Fd(), POLLIN, 0}};
       int ready = poll(waits, 2, WaitLimitMs());
       if (ready < 0) {

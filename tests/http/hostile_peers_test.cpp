@@ -80,9 +80,10 @@ TEST(HostilePeers, RefusedRemoteIsAnsweredFromItsHeadAndMemoryStaysFlat) {
     EXPECT_EQ(refused->status, 403);
     peak = std::max(peak, ResidentKiB());
   }
-  // Reading the bodies would have cost 300 MiB.
+  // Reading the bodies would have cost 300 MiB; the threads themselves cost
+  // some 16 MiB (more under the sanitizers, whose stacks are larger).
   RecordProperty("resident_growth_kib", static_cast<int>(peak - before));
-  EXPECT_LT(peak - before, 64 * 1024) << "KiB before " << before << ", peak " << peak;
+  EXPECT_LT(peak - before, 150 * 1024) << "KiB before " << before << ", peak " << peak;
 }
 
 TEST(HostilePeers, TricklingHeadIsCutAtItsDeadline) {
