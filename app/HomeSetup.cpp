@@ -12,15 +12,34 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The web root is what marks a home as installed, so it is copied last,
-// under a temporary name, and renamed into place only when whole.
+// Each item is copied under a temporary name and renamed into place only
+// when whole, so a first run killed half way leaves no truncated file: the
+// next start copies again what is missing. The web root is what marks a
+// home as installed, so it comes last.
 const char* const kInstallationData[] = {"sample1", "sample2", "music", "welcome.htm", "help"};
 constexpr const char* kWebRoot = "templates";
-constexpr const char* kWebRootBeingCopied = "templates.installing";
+constexpr const char* kBeingCopied = ".installing";
 
 bool SameFolder(const std::string& a, const std::string& b) {
   std::error_code ec;
   return fs::equivalent(a, b, ec) && !ec;
+}
+
+// Copies source/name to home/name unless it is there already.
+bool InstallItem(const std::string& source, const std::string& home, const std::string& name, std::string& error) {
+  std::error_code ec;
+  fs::path from = JoinPath(source, name);
+  fs::path to = JoinPath(home, name);
+  if (fs::exists(to, ec) || !fs::exists(from, ec)) return true;
+  fs::path partial = to.string() + kBeingCopied;
+  fs::remove_all(partial, ec);  // left by an interrupted first run
+  fs::copy(from, partial, fs::copy_options::recursive, ec);
+  if (!ec) fs::rename(partial, to, ec);
+  if (ec) {
+    error = "cannot copy " + from.string() + " into " + home + ": " + ec.message();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -60,30 +79,14 @@ bool InstallHome(const std::string& source, const std::string& home, std::string
     return false;
   }
   for (const char* name : kInstallationData) {
-    fs::path from = JoinPath(source, name);
-    if (!fs::exists(from, ec)) continue;
-    fs::copy(from, JoinPath(home, name), fs::copy_options::recursive | fs::copy_options::skip_existing, ec);
-    if (ec) {
-      error = "cannot copy " + from.string() + " into " + home + ": " + ec.message();
-      return false;
-    }
+    if (!InstallItem(source, home, name, error)) return false;
   }
   fs::create_directories(JoinPath(home, "Log"), ec);
   if (ec) {
     error = "cannot create " + JoinPath(home, "Log") + ": " + ec.message();
     return false;
   }
-
-  std::string partial = JoinPath(home, kWebRootBeingCopied);
-  fs::remove_all(partial, ec);  // left by an interrupted first run
-  fs::path webRoot = JoinPath(source, kWebRoot);
-  fs::copy(webRoot, partial, fs::copy_options::recursive, ec);
-  if (!ec) fs::rename(partial, JoinPath(home, kWebRoot), ec);
-  if (ec) {
-    error = "cannot copy " + webRoot.string() + " into " + home + ": " + ec.message();
-    return false;
-  }
-  return true;
+  return InstallItem(source, home, kWebRoot, error);
 }
 
 }  // namespace velto

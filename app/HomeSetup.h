@@ -19,8 +19,9 @@ std::string ChooseHome(const std::string& option);
 bool NeedsInstallation(const std::string& home);
 
 // Copies templates/, sample1/, sample2/, music/, welcome.htm and help/ from
-// source into home (created when missing) and makes an empty Log/. Existing
-// files are kept. False with error text when something could not be copied.
+// source into home (created when missing) and makes an empty Log/. Each is
+// copied whole under a temporary name and renamed into place; one already
+// in place is kept. False with error text when something could not be copied.
 bool InstallHome(const std::string& source, const std::string& home, std::string& error);
 
 }  // namespace velto

@@ -15,12 +15,6 @@
 
 namespace velto {
 
-namespace {
-
-constexpr unsigned kIdleTimeoutMs = 300000;
-
-}  // namespace
-
 CVeltoApp::CVeltoApp() = default;
 
 CVeltoApp::~CVeltoApp() { ExitInstance(); }
@@ -118,6 +112,11 @@ void CVeltoApp::StopServer() {
   m_pServer.reset();
 }
 
-void CVeltoApp::RefreshAlbumList() { m_albumList.Refresh(m_catalog); }
+void CVeltoApp::RefreshAlbumList() {
+  std::string error;
+  int result = m_albumList.Refresh(m_catalog, error);
+  if (result != kCatalogOk && result != kNothingFound)
+    CServerLog::Log(3, "The album list could not be refreshed, the old one is kept: %s", error.c_str());
+}
 
 }  // namespace velto

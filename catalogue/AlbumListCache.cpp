@@ -6,10 +6,15 @@
 
 namespace velto {
 
-int CAlbumListCache::Refresh(CCatalog& catalog) {
+int CAlbumListCache::Refresh(CCatalog& catalog, std::string& error) {
+  // Loaded without the lock, so readers never wait for the catalogue.
+  std::vector<FolderRecord> rows;
+  int result = catalog.ListAlbums(rows, error);
+  // No album at all is a list too; anything else is a failure.
+  if (result != kCatalogOk && result != kNothingFound) return result;
   std::lock_guard lock(m_cs);
-  std::string error;
-  return catalog.ListAlbums(m_rows, error);
+  m_rows.swap(rows);
+  return result;
 }
 
 void CAlbumListCache::Replace(std::vector<FolderRecord> rows) {

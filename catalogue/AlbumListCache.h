@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "catalogue/FolderRecord.h"
@@ -14,11 +15,11 @@ class CCatalog;
 
 class CAlbumListCache {
  public:
-  // Reloads every album from the catalogue while holding the cache's lock,
-  // so that no reader sees a half-made list. The cache's lock is taken
-  // before the catalogue's, never the other way round. When the catalogue
-  // fails the cache is left empty. Returns the result of ListAlbums.
-  int Refresh(CCatalog& catalog);
+  // Loads every album from the catalogue, then swaps the new list in under
+  // the cache's lock, so that readers neither see a half-made list nor wait
+  // for the catalogue. When the catalogue fails the old list stays and
+  // error says why. Returns the result of ListAlbums.
+  int Refresh(CCatalog& catalog, std::string& error);
   // Replaces the rows.
   void Replace(std::vector<FolderRecord> rows);
   // Calls visit with the rows while holding the lock; visit must not call

@@ -1,12 +1,11 @@
 #include <cstdint>
-#include <cstdio>
 #include <ctime>
 #include <string_view>
 
 #include "gallery/GalleryPages.h"
-#include "gallery/HttpTexts.h"
 #include "gallery/MusicList.h"
 #include "gallery/TemplateText.h"
+#include "platform/ResponseHead.h"
 
 namespace velto {
 
@@ -45,12 +44,14 @@ void CGalleryPages::MusicPage(const std::string& /*path*/, const std::string& /*
 void CGalleryPages::PlaylistResponse(const std::string& /*path*/, const std::string& /*query*/, bool keepAlive,
                                      std::string& response) {
   std::string playlist = Playlist(ReadMusicList());
-  // Sent as it is stored: the list's names are not converted or escaped.
-  char header[2048];
-  std::snprintf(header, 2041,
-                "%s 200 Ok\r\nServer: %s\r\nContent-Length: %d\r\nConnection: %s\r\nContent-Type: text/html\r\n\r\n",
-                kProtocol, kServerName, static_cast<int>(playlist.size()), ConnectionValue(keepAlive));
-  response = header;
+  // Sent as it is stored, under a type no browser renders as a page: a file
+  // name holding markup must not run as script on the gallery's origin.
+  response = CResponseHead(200)
+                 .Add("Content-Length", static_cast<std::int64_t>(playlist.size()))
+                 .AddConnection(keepAlive)
+                 .Add("Content-Type", "audio/x-mpegurl")
+                 .Add("X-Content-Type-Options", "nosniff")
+                 .Finish();
   response += playlist;
 }
 

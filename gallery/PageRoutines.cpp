@@ -1,15 +1,14 @@
 // The routines every gallery page uses: the page response, the 501 answer
 // for unknown posts, query and cookie lookups, the theme and cookie dates.
 
-#include <cstdio>
 #include <ctime>
 
 #include "gallery/GalleryRouter.h"
-#include "gallery/GmtDate.h"
-#include "gallery/HttpTexts.h"
 #include "gallery/Templates.h"
-#include "gallery/TextRoutines.h"
 #include "platform/AsciiCase.h"
+#include "platform/GmtDate.h"
+#include "platform/ResponseHead.h"
+#include "platform/TextRoutines.h"
 
 namespace velto {
 
@@ -19,15 +18,31 @@ constexpr std::size_t kPageHeaderLimit = 2040;
 constexpr const char kNotImplementedBody[] = "501 Not Implemented";
 
 
-std::string FormatPageHeader(const std::string& extraHeaders, std::size_t bodyLength, bool keepAlive) {
-  char header[kPageHeaderLimit + 1];
-  int written = std::snprintf(header, sizeof header,
-                              "%s 200 Ok\r\nServer: %s\r\n%sContent-Length: %d\r\nConnection: %s\r\n"
-                              "Pragma: no-cache\r\nCache-Control: no-cache\r\nContent-Type: text/html\r\n\r\n",
-                              kProtocol, kServerName, extraHeaders.c_str(), static_cast<int>(bodyLength),
-                              ConnectionValue(keepAlive));
-  if (written < 0 || static_cast<std::size_t>(written) > kPageHeaderLimit) return {};
-  return std::string(header, static_cast<std::size_t>(written));
+// The Forbidden page refuses; it is sent with the status that says so.
+constexpr int kForbiddenTemplate = 170;
+
+std::string FormatPageHeader(int status, const std::string& extraHeaders, std::size_t bodyLength,
+                             bool keepAlive) {
+  std::string head = CResponseHead(status)
+                         .AddLines(extraHeaders)
+                         .Add("Content-Length", static_cast<std::int64_t>(bodyLength))
+                         .AddConnection(keepAlive)
+                         .Add("Pragma", "no-cache")
+                         .Add("Cache-Control", "no-cache")
+                         .Add("Content-Type", "text/html")
+                         .Finish();
+  if (head.size() > kPageHeaderLimit) return {};
+  return head;
+}
+
+void SendPageWithStatus(int status, bool keepAlive, const std::string& page, std::string& response,
+                        const std::string& extraHeaders) {
+  const std::string body = AnsiToUtf8(page);
+  std::string header = FormatPageHeader(status, extraHeaders, body.size(), keepAlive);
+  // A header cut at its limit would lose its end and garble the response;
+  // the extra lines (cookies) are what make it long, so they are dropped.
+  if (header.empty()) header = FormatPageHeader(status, "", body.size(), keepAlive);
+  response = header + body;
 }
 
 // Value from start up to the next "&", or to the end of the query.
@@ -40,28 +55,21 @@ std::string ValueUpToAmpersand(const std::string& query, std::size_t start) {
 
 void CGalleryRouter::SendPage(bool keepAlive, const std::string& page, std::string& response,
                               const std::string& extraHeaders) {
-  const std::string body = AnsiToUtf8(page);
-  std::string header = FormatPageHeader(extraHeaders, body.size(), keepAlive);
-  // A header cut at its limit would lose its end and garble the response;
-  // the extra lines (cookies) are what make it long, so they are dropped.
-  if (header.empty()) header = FormatPageHeader("", body.size(), keepAlive);
-  response = header + body;
+  SendPageWithStatus(200, keepAlive, page, response, extraHeaders);
 }
 
 void CGalleryRouter::SendTemplatePage(int number, bool keepAlive, std::string& response) {
   std::string page;
   LoadTemplate(number, page);
-  SendPage(keepAlive, page, response);
+  SendPageWithStatus(number == kForbiddenTemplate ? 403 : 200, keepAlive, page, response, "");
 }
 
 void CGalleryRouter::PostNotImplemented(bool keepAlive, std::string& response) {
-  char header[256];
-  int written = std::snprintf(header, sizeof header,
-                              "%s 501 Not Implemented\r\nServer: %s\r\nContent-Length: %d\r\n"
-                              "Connection: %s\r\nContent-Type: text/html\r\n\r\n",
-                              kProtocol, kServerName, static_cast<int>(sizeof kNotImplementedBody - 1),
-                              ConnectionValue(keepAlive));
-  response.assign(header, static_cast<std::size_t>(written));
+  response = CResponseHead(501)
+                 .Add("Content-Length", static_cast<std::int64_t>(sizeof kNotImplementedBody - 1))
+                 .AddConnection(keepAlive)
+                 .Add("Content-Type", "text/html")
+                 .Finish();
   response += kNotImplementedBody;
 }
 

@@ -19,6 +19,31 @@ bool IsForbiddenPagePicture(const std::string& path) {
   return EqualsNoCase(path, "/images/err_info.gif") || EqualsNoCase(path, "/images/err_back.gif");
 }
 
+// A step such as ".git" anywhere in the path hides all below it, as a
+// hidden file is hidden; "." and ".." are resolved later, not hidden.
+bool HasHiddenStep(std::string_view path) {
+  while (!path.empty()) {
+    std::size_t slash = path.find('/');
+    std::string_view step = path.substr(0, slash);
+    if (step.starts_with('.') && step != "." && step != "..") return true;
+    if (slash == std::string_view::npos) break;
+    path.remove_prefix(slash + 1);
+  }
+  return false;
+}
+
+// The status a gallery response's status line carries ("HTTP/1.1 403 ...").
+int StatusOf(std::string_view bytes) {
+  std::size_t space = bytes.find(' ');
+  if (space == std::string_view::npos || bytes.size() < space + 4) return 0;
+  int status = 0;
+  for (char c : bytes.substr(space + 1, 3)) {
+    if (c < '0' || c > '9') return 0;
+    status = status * 10 + (c - '0');
+  }
+  return status;
+}
+
 // A HEAD answer is its head alone, whichever answer it is: the client reads
 // no body, so page bytes after the head would start the next response.
 void CutToHead(CResponse& response) {
@@ -34,6 +59,24 @@ bool CDispatcher::IsLocalClient(const std::string& clientAddress) const {
   return EqualsNoCase(clientAddress, m_site.hostAddress) || EqualsNoCase(clientAddress, "127.0.0.1");
 }
 
+bool CDispatcher::IsRefusedRemote(const CRequest& request, const std::string& clientAddress) const {
+  return !IsLocalClient(clientAddress) && m_site.config.GetInt("Options", "WebShare", 0) == 0 &&
+         !IsForbiddenPagePicture(request.m_strPath);
+}
+
+void CDispatcher::AnswerForbidden(CResponse& response, bool keepAlive) {
+  std::string page;
+  CGalleryRouter::SendTemplatePage(kForbiddenTemplate, keepAlive, page);
+  response.SetBytes(page, 403);
+}
+
+bool CDispatcher::AnswerBeforeBody(CRequest& request, CResponse& response, const std::string& clientAddress) {
+  if (!IsRefusedRemote(request, clientAddress)) return false;
+  AnswerForbidden(response, response.m_bKeepAlive);
+  if (EqualsNoCase(request.m_strMethod, "HEAD")) CutToHead(response);
+  return true;
+}
+
 void CDispatcher::Dispatch(CRequest& request, CResponse& response, bool keepAlive,
                            const std::string& clientAddress) {
   Answer(request, response, keepAlive, clientAddress);
@@ -44,16 +87,17 @@ void CDispatcher::Answer(CRequest& request, CResponse& response, bool keepAlive,
                          const std::string& clientAddress) {
   response.m_bKeepAlive = keepAlive;
   bool remote = !IsLocalClient(clientAddress);
-  if (remote && m_site.config.GetInt("Options", "WebShare", 0) == 0 &&
-      !IsForbiddenPagePicture(request.m_strPath)) {
-    std::string page;
-    CGalleryRouter::SendTemplatePage(kForbiddenTemplate, keepAlive, page);
-    response.SetBytes(page, 403);
+  if (IsRefusedRemote(request, clientAddress)) {
+    AnswerForbidden(response, keepAlive);
     return;
   }
   // "%00" would cut the path short wherever it meets a C string.
   if (request.m_strPath.find('\0') != std::string::npos) {
     response.SendError(400);
+    return;
+  }
+  if (HasHiddenStep(request.m_strPath)) {
+    response.SendError(403);
     return;
   }
 
@@ -63,21 +107,21 @@ void CDispatcher::Answer(CRequest& request, CResponse& response, bool keepAlive,
   const std::string& method = request.m_strMethod;
   std::int64_t length = request.m_nContentLength;
 
-  if (length == 0 && EqualsNoCase(method, "GET")) {
+  // A HEAD is answered as its GET would be; Dispatch then cuts the body.
+  bool head = EqualsNoCase(method, "HEAD");
+  if (length == 0 && (head || EqualsNoCase(method, "GET"))) {
     std::string page;
     CGalleryRouter router(m_site);
     if (router.Route(remote, cookie, kind, localPath, request.m_strPath, request.m_strQuery, keepAlive, page))
-      response.SetBytes(page, 200);
+      response.SetBytes(page, StatusOf(page));
     else
-      ServeFile(request, response, kind, localPath, true);
-  } else if (length == 0 && EqualsNoCase(method, "HEAD")) {
-    ServeFile(request, response, kind, localPath, false);
+      ServeFile(request, response, kind, localPath, !head);
   } else if (length > 0 && EqualsNoCase(method, "POST")) {
     std::string page;
     CGalleryRouter router(m_site);
     router.RoutePost(remote, cookie, kind, localPath, request.m_strPath, request.m_strQuery, keepAlive,
                      request.m_body, page);
-    response.SetBytes(page, 200);
+    response.SetBytes(page, StatusOf(page));
   } else {
     response.SendError(501);
   }

@@ -16,11 +16,18 @@ class CDispatcher : public CRequestHandler {
   void Dispatch(CRequest& request, CResponse& response, bool keepAlive,
                 const std::string& clientAddress) override;
 
+  // A remote client that the sharing rule refuses is answered from its head.
+  bool AnswerBeforeBody(CRequest& request, CResponse& response, const std::string& clientAddress) override;
+
   // "127.0.0.1" or the computer's own address, in any letter case.
-  bool IsLocalClient(const std::string& clientAddress) const;
+  bool IsLocalClient(const std::string& clientAddress) const override;
 
  private:
   void Answer(CRequest& request, CResponse& response, bool keepAlive, const std::string& clientAddress);
+  // True when sharing is off and the request is not for a picture that the
+  // Forbidden page shows.
+  bool IsRefusedRemote(const CRequest& request, const std::string& clientAddress) const;
+  void AnswerForbidden(CResponse& response, bool keepAlive);
   void ServeFile(CRequest& request, CResponse& response, int kind, const std::string& localPath,
                  bool withBody);
 

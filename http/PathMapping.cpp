@@ -1,5 +1,6 @@
 #include "http/PathMapping.h"
 
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -13,6 +14,8 @@
 namespace velto {
 
 namespace {
+
+constexpr const char* kMusicPrefix = "/bgmusic/";
 
 // An album address longer than this is not mapped at all: cutting it
 // could name another file.
@@ -64,18 +67,20 @@ int MapThumbnailPath(const std::string& s, std::string& localPath) {
 }
 
 // The music list names files by their full paths, and the playlist offers
-// them by file name alone, so the folder is found from the name: the first
-// entry whose file name s contains, else the last listed folder.
-int MapMusicPath(const std::string& s, std::string& localPath) {
-  std::optional<std::string> folder;
-  ForEachMusicEntry(ReadMusicList() + "\r\n", [&](std::string_view entryFolder, std::string_view name) {
-    folder = std::string(entryFolder);
-    return name.empty() || s.find(name) == std::string::npos;
+// them by file name alone: the first entry whose file name is the whole
+// rest of the address answers, at its own full path. Nothing else in a
+// music folder is served; no entry leaves the local path empty.
+int MapMusicPath(const std::string& requestPath, std::string& localPath) {
+  const std::size_t prefix = std::strlen(kMusicPrefix);
+  std::string_view wanted = requestPath.size() > prefix ? std::string_view(requestPath).substr(prefix) : "";
+  ForEachMusicEntry(ReadMusicList() + "\r\n", [&](std::string_view folder, std::string_view name) {
+    if (name.empty() || name != wanted) return true;
+    std::string file = std::string(folder);
+    if (!file.ends_with('/')) file += '/';
+    file += name;
+    if (std::optional<std::string> full = FullPath(file, kMaxMappedPath)) localPath = *full;
+    return false;
   });
-  if (folder) {
-    std::optional<std::string> full = FullPath(*folder, kMaxMappedPath);
-    if (full) localPath = *full;
-  }
   return kKindMusic;
 }
 
@@ -111,7 +116,7 @@ int MapRequestPath(const CSite& site, const std::string& requestPath, std::strin
   std::string s = requestPath + "/";
   if (std::optional<AlbumMatch> album = FindAlbum(site, s)) return MapAlbumPath(*album, localPath);
   if (s.starts_with("/thumbnail/")) return MapThumbnailPath(s, localPath);
-  if (s.starts_with("/bgmusic/")) return MapMusicPath(s, localPath);
+  if (s.starts_with(kMusicPrefix)) return MapMusicPath(requestPath, localPath);
   return kKindOther;
 }
 
@@ -121,9 +126,6 @@ bool ConfinePath(std::string& p, int kind, const std::string& localPath) {
   if (kind == kKindOther) {
     base = g_szWebRoot;
     candidate = g_szWebRoot + p;
-  } else if (kind == kKindMusic) {
-    std::size_t slash = p.rfind('/');
-    candidate = localPath + (slash == std::string::npos ? p : p.substr(slash));
   }
   std::optional<std::string> fullBase = FullPath(base, kMaxMappedPath);
   std::optional<std::string> full = FullPath(candidate, kMaxMappedPath);
@@ -133,6 +135,11 @@ bool ConfinePath(std::string& p, int kind, const std::string& localPath) {
 }
 
 bool LocateFile(CRequest& request, CResponse& response, int kind, const std::string& localPath) {
+  // A music address that names no entry of the list names nothing.
+  if (kind == kKindMusic && localPath.empty()) {
+    response.SendError(404);
+    return false;
+  }
   std::string p = request.m_strPath;
   if (!ConfinePath(p, kind, localPath)) {
     response.SendError(400);

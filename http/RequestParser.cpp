@@ -1,10 +1,11 @@
 #include "http/RequestParser.h"
 
 #include <cctype>
+#include <cstring>
 #include <limits>
 
-#include "gallery/TextRoutines.h"
 #include "platform/AsciiCase.h"
+#include "platform/TextRoutines.h"
 
 namespace velto {
 
@@ -33,18 +34,46 @@ void StripTrailingSlashes(std::string& text) {
     text.resize(last + 1);
 }
 
-// Leading decimal number as atoi reads it, saturated instead of overflowing.
-std::int64_t LeadingNumber(const std::string& text) {
-  std::size_t i = 0;
-  while (i < text.size() && IsBlank(text[i])) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+bool IsAllDigits(const std::string& text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// A declared length of all digits, saturated instead of overflowing.
+std::int64_t DecimalNumber(const std::string& digits) {
   constexpr std::int64_t kCap = std::numeric_limits<std::int64_t>::max() / 10 - 10;
   std::int64_t value = 0;
-  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-    if (value < kCap) value = value * 10 + (text[i] - '0');
+  for (char c : digits) {
+    if (value < kCap) value = value * 10 + (c - '0');
   }
-  return negative ? -value : value;
+  return value;
+}
+
+// The characters of a header value list such as "gzip, chunked".
+bool IsTokenList(const std::string& text) {
+  if (TrimRight(TrimLeft(text)).empty()) return false;
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || c == ',' || c == ' ' || c == '\t' || (c != 0 && std::strchr("!#$%&'*+-.^_`|~", c)))
+      continue;
+    return false;
+  }
+  return true;
+}
+
+// "http://host:port/path" becomes "/path"; the authority is not checked,
+// as the Host header is not either.
+void StripAbsoluteForm(std::string& target) {
+  for (const char* scheme : {"http://", "https://"}) {
+    std::size_t length = std::strlen(scheme);
+    if (target.size() < length || !EqualsNoCase(std::string_view(target).substr(0, length), scheme)) continue;
+    std::size_t pathStart = target.find_first_of("/?", length);
+    if (pathStart == std::string::npos) {
+      target = "/";
+    } else {
+      target.erase(0, pathStart);
+      if (target[0] == '?') target.insert(0, "/");
+    }
+    return;
+  }
 }
 
 }  // namespace
@@ -52,10 +81,22 @@ std::int64_t LeadingNumber(const std::string& text) {
 bool CRequestParser::GetLine(const char* data, int n, int& pos) {
   while (pos < n) {
     char c = data[pos++];
-    if (c == '\n') return true;
-    if (c == '\r') continue;
+    if (c == '\n') {
+      m_bCarriageReturn = false;
+      return true;
+    }
+    // A CR that does not end its line, or a NUL, is read differently by
+    // other programs on the way ("/defa\rult.htm"): nothing is guessed.
+    if (m_bCarriageReturn || c == '\0') {
+      Reject(400);
+      return false;
+    }
+    if (c == '\r') {
+      m_bCarriageReturn = true;
+      continue;
+    }
     if (m_strLine.size() >= kMaxLineLength) {
-      m_bRejected = true;
+      Reject(400);
       return false;
     }
     m_strLine.push_back(c);
@@ -68,7 +109,7 @@ void CRequestParser::ParseLine(CRequest& request) {
     ParseRequestLine(request);
     m_nState = kHeaders;
   } else if (++m_nHeaderLines > kMaxHeaderLines) {
-    m_bRejected = true;
+    Reject(400);
   } else {
     ParseHeaderLine(request);
   }
@@ -88,6 +129,7 @@ void CRequestParser::ParseRequestLine(CRequest& request) {
   } else {
     request.m_strPath = TrimRight(rest);
   }
+  StripAbsoluteForm(request.m_strPath);
 
   std::size_t question = request.m_strPath.find('?');
   if (question != std::string::npos) {
@@ -106,60 +148,94 @@ void CRequestParser::ParseRequestLine(CRequest& request) {
   if (Utf8ToAnsi(decoded, converted)) request.m_strPath = std::move(converted);
 }
 
+// A header line that others could read as another header, or as part of
+// the one before, is refused rather than guessed at.
 void CRequestParser::ParseHeaderLine(CRequest& request) {
   std::size_t colon = m_strLine.find(':');
-  if (colon == std::string::npos) return;
-  request.m_headers[AsciiLower(std::string_view(m_strLine).substr(0, colon))] = TrimLeft(m_strLine.substr(colon + 1));
+  if (colon == std::string::npos || colon == 0 || IsBlank(m_strLine[0]) || IsBlank(m_strLine[colon - 1])) {
+    Reject(400);  // no colon, an empty name, an obs-fold line, or blanks before the colon
+    return;
+  }
+  std::string name = AsciiLower(std::string_view(m_strLine).substr(0, colon));
+  std::string value = TrimLeft(m_strLine.substr(colon + 1));
+  auto [entry, inserted] = request.m_headers.try_emplace(name, value);
+  if (inserted) return;
+  // Two lengths that differ leave the body's end unknown.
+  if (name == "content-length" && TrimRight(entry->second) != TrimRight(value)) {
+    Reject(400);
+    return;
+  }
+  entry->second = std::move(value);
 }
 
 bool CRequestParser::ReadContentLength(CRequest& request) {
   std::string value = request.GetHeader("Content-Length");
   if (value.empty()) return false;
-  request.m_nContentLength = LeadingNumber(value);
+  value = TrimRight(value);
+  if (!IsAllDigits(value)) {
+    Reject(400);
+    return false;
+  }
+  request.m_nContentLength = DecimalNumber(value);
   return true;
 }
 
-void CRequestParser::ReadBody(CRequest& request, const char* data, int n, int pos) {
+void CRequestParser::ReadBody(CRequest& request, const char* data, int n, int& pos) {
   // Never more than the declared length is kept, so nothing is cut later.
   const auto wanted = static_cast<std::size_t>(std::max<std::int64_t>(request.m_nContentLength, 0));
   if (pos < n && request.m_body.size() < wanted) {
     std::size_t take = std::min<std::size_t>(static_cast<std::size_t>(n - pos), wanted - request.m_body.size());
     request.m_body.insert(request.m_body.end(), data + pos, data + pos + take);
+    pos += static_cast<int>(take);
   }
   if (request.m_body.size() >= wanted) m_nState = kComplete;
 }
 
-void CRequestParser::Feed(CRequest& request, const char* data, int n, int& pos) {
-  if (m_bRejected || m_nState == kComplete) return;
-  if (m_nState == kBody) {
-    ReadBody(request, data, n, pos);
-    return;
-  }
+void CRequestParser::FeedHead(CRequest& request, const char* data, int n, int& pos) {
+  if (IsRejected() || m_nState == kComplete || m_nState == kBody) return;
   while (GetLine(data, n, pos)) {
     if (m_strLine.empty()) {
-      m_nState = kBody;
-      break;
+      // Empty lines before a request line are skipped, as clients may send
+      // one after a body.
+      if (m_nState == kRequestLine) continue;
+      EndHead(request);
+      return;
     }
     ParseLine(request);
-    if (m_bRejected) return;
+    if (IsRejected()) return;
   }
-  if (m_bRejected || m_nState != kBody) return;
+}
+
+void CRequestParser::EndHead(CRequest& request) {
+  if (request.m_headers.count("transfer-encoding")) {
+    const std::string& coding = request.m_headers["transfer-encoding"];
+    // Chunked bodies are not read: their chunks must never be taken for
+    // requests. A coding beside a length, or one that is no list, is malformed.
+    Reject(!IsTokenList(coding) || request.m_headers.count("content-length") ? 400 : 501);
+    return;
+  }
   if (!ReadContentLength(request)) {
-    m_nState = kComplete;
+    if (!IsRejected()) m_nState = kComplete;
     return;
   }
-  if (request.m_nContentLength < 0 || request.m_nContentLength > kMaxBodyLength) {
-    m_bRejected = true;
+  if (request.m_nContentLength > kMaxBodyLength) {
+    Reject(400);
     return;
   }
-  ReadBody(request, data, n, pos);
+  m_nState = kBody;
+}
+
+void CRequestParser::Feed(CRequest& request, const char* data, int n, int& pos) {
+  FeedHead(request, data, n, pos);
+  if (!IsRejected() && m_nState == kBody) ReadBody(request, data, n, pos);
 }
 
 void CRequestParser::Reset() {
   m_strLine.clear();
   m_nState = kRequestLine;
   m_nHeaderLines = 0;
-  m_bRejected = false;
+  m_nRejectStatus = 0;
+  m_bCarriageReturn = false;
 }
 
 }  // namespace velto

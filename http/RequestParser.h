@@ -6,36 +6,39 @@
 #include <string>
 
 #include "http/Request.h"
+#include "http/ServerLimits.h"
 
 namespace velto {
-
-// Limits past which a request is refused with 400 and the connection closed.
-constexpr std::size_t kMaxLineLength = 16 * 1024;
-constexpr int kMaxHeaderLines = 100;
-constexpr std::int64_t kMaxBodyLength = 1024 * 1024;
 
 class CRequestParser {
  public:
   enum State { kRequestLine = 0, kHeaders = 1, kBody = 2, kComplete = 4 };
 
-  // Completes a line from data[pos..n): a LF ends it, CR is dropped anywhere.
+  // Completes a line from data[pos..n): a LF ends it, a CR right before it
+  // is dropped. A CR anywhere else, or a NUL, refuses the request.
   bool GetLine(const char* data, int n, int& pos);
   // Interprets m_strLine according to m_nState and empties it.
   void ParseLine(CRequest& request);
   // True when the request has a non-empty Content-Length header.
   bool ReadContentLength(CRequest& request);
-  // Appends data[pos..n) to the body; complete once the declared length is in.
-  void ReadBody(CRequest& request, const char* data, int n, int pos);
+  // Appends data[pos..n) to the body, at most the declared length, and moves
+  // pos past the bytes taken; complete once the declared length is in.
+  void ReadBody(CRequest& request, const char* data, int n, int& pos);
 
-  // Runs the line loop and the body read over one receive, as the connection
-  // thread does: returns with pos after the last byte used.
+  // Runs the line loop over one receive until the head is complete: then
+  // the state is kBody (a body follows) or kComplete. pos ends after the
+  // last byte used, so what follows belongs to the body or the next request.
+  void FeedHead(CRequest& request, const char* data, int n, int& pos);
+  // FeedHead, then the body read, as far as the bytes go.
   void Feed(CRequest& request, const char* data, int n, int& pos);
 
   void Reset();
   bool IsComplete() const { return m_nState == kComplete; }
-  // Set when the request broke one of the limits above or declared a
-  // negative length: it is answered 400 and the connection closed.
-  bool IsRejected() const { return m_bRejected; }
+  // Set when the request broke one of the size limits or its framing
+  // cannot be trusted (a body whose end is unclear would be taken for the
+  // next request): it is answered RejectStatus() and the connection closed.
+  bool IsRejected() const { return m_nRejectStatus != 0; }
+  int RejectStatus() const { return m_nRejectStatus; }
 
   std::string m_strLine;
   int m_nState = kRequestLine;
@@ -43,9 +46,15 @@ class CRequestParser {
  private:
   void ParseRequestLine(CRequest& request);
   void ParseHeaderLine(CRequest& request);
+  // Decides how the body is framed once the head is in.
+  void EndHead(CRequest& request);
+  void Reject(int status) {
+    if (m_nRejectStatus == 0) m_nRejectStatus = status;
+  }
 
   int m_nHeaderLines = 0;
-  bool m_bRejected = false;
+  int m_nRejectStatus = 0;
+  bool m_bCarriageReturn = false;  // the last byte of the line so far was CR
 };
 
 }  // namespace velto

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "gallery/GmtDate.h"
 #include "gallery/Templates.h"
 
 namespace velto {
@@ -19,24 +18,6 @@ struct CodeText {
   const char* text;
 };
 
-constexpr CodeText kStatusTexts[] = {
-    {200, "200 OK"},
-    {201, "201 Created"},
-    {202, "202 Accepted"},
-    {204, "204 No Content"},
-    {301, "301 Moved Permanently"},
-    {302, "302 Redirection"},
-    {304, "304 Not Modified"},
-    {400, "400 Bad Request"},
-    {401, "401 Unauthorized"},
-    {403, "403 Forbidden"},
-    {404, "404 Not Found"},
-    {500, "500 Internal Server Error"},
-    {501, "501 Not Implemented"},
-    {502, "502 Bad Gateway"},
-    {503, "503 Service Unavailable"},
-};
-
 constexpr CodeText kErrorTitles[] = {
     {400, "HTTP Error 400 - Bad Request"},
     {401, "HTTP Error 401 - Unauthorized"},
@@ -48,39 +29,17 @@ constexpr CodeText kErrorTitles[] = {
     {503, "HTTP Error 503"},
 };
 
-const char* FindText(const CodeText* table, std::size_t count, int code) {
-  for (std::size_t i = 0; i < count; ++i) {
-    if (table[i].code == code) return table[i].text;
+const char* FindTitle(int code) {
+  for (const CodeText& entry : kErrorTitles) {
+    if (entry.code == code) return entry.text;
   }
   return nullptr;
 }
 
 }  // namespace
 
-std::string HttpDate(const std::time_t* time) {
-  // A connection asks for the same second (its Date, a file's Last-Modified)
-  // again and again; formatting it costs more than remembering it.
-  struct Formatted {
-    std::time_t when = -1;
-    std::string text;
-  };
-  thread_local Formatted now, given;
-  Formatted& slot = time ? given : now;
-  std::time_t when = time ? *time : std::time(nullptr);
-  if (slot.when != when || slot.text.empty()) {
-    slot.text = FormatGmtDate(when);
-    slot.when = when;
-  }
-  return slot.text;
-}
-
-std::string StatusText(int code) {
-  const char* text = FindText(kStatusTexts, std::size(kStatusTexts), code);
-  return text ? text : "";
-}
-
 std::string ErrorTitle(int code) {
-  const char* text = FindText(kErrorTitles, std::size(kErrorTitles), code);
+  const char* text = FindTitle(code);
   return text ? text : ErrorTitle(404);
 }
 
@@ -94,19 +53,11 @@ void CResponse::Append(std::string_view text) {
   m_nPending += text.size();
 }
 
-void CResponse::StartResponse(std::string_view statusText) {
-  Append(kProtocol);
-  Append(" ");
-  Append(statusText);
-  Append("\r\n");
-  AddHeader("Server", kServerName);
-  AddHeader("Connection", ConnectionValue(m_bKeepAlive));
-  AddHeader("Date", HttpDate());
-}
-
 void CResponse::StartResponse(int code) {
-  m_nStatus = code;
-  StartResponse(StatusText(code));
+  CResponseHead head(code);
+  head.AddConnection(m_bKeepAlive).Add("Date", HttpDate());
+  m_nStatus = head.Status();
+  Append(head.Text());
 }
 
 void CResponse::AddHeader(std::string_view name, std::string_view value) {
@@ -124,7 +75,8 @@ void CResponse::SendError(int code) {
   StartResponse(code);
   std::string format;
   LoadTemplate(kErrorTemplate, format);
-  std::string page = FormatTemplate(format, kErrorPageMargin, ErrorTitle(code).c_str());
+  // The title of the status really sent (500 for a code without one).
+  std::string page = FormatTemplate(format, kErrorPageMargin, ErrorTitle(m_nStatus).c_str());
   AddHeaderInt("Content-Length", static_cast<std::int64_t>(page.size()));
   Append("\r\n");
   Append(page);

@@ -8,17 +8,14 @@
 #include <string_view>
 #include <vector>
 
-#include "gallery/HttpTexts.h"
+#include "platform/GmtDate.h"  // HttpDate
+#include "platform/ResponseHead.h"  // StatusText
 #include "platform/File.h"
 
 namespace velto {
 
 constexpr std::size_t kSendBufferSize = 16384;
 
-// "Sun, 06 Nov 1994 08:49:37 GMT"; the current time when none is given.
-std::string HttpDate(const std::time_t* time = nullptr);
-// The status text of a code ("404 Not Found"), empty when not in the table.
-std::string StatusText(int code);
 // The one line an error page shows ("HTTP Error 404 - Not Found").
 std::string ErrorTitle(int code);
 
@@ -28,8 +25,9 @@ class CResponse {
   virtual ~CResponse() = default;
 
   void Append(std::string_view text);
-  void StartResponse(std::string_view statusText);
-  void StartResponse(int code);  // also records the code in m_nStatus
+  // The status line from the status table (500 for a code it lacks) and the
+  // standard lines; records the code in m_nStatus.
+  void StartResponse(int code);
   void AddHeader(std::string_view name, std::string_view value);
   void AddHeaderInt(std::string_view name, std::int64_t value);
   void SendError(int code);

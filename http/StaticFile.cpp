@@ -17,7 +17,6 @@ namespace {
 constexpr std::size_t kFirstChunkSize = 10240;
 // Files up to the kernel's default read-ahead gain nothing from the hint.
 constexpr std::int64_t kSequentialHintSize = 128 * 1024;
-constexpr const char* kNotSatisfiable = "416 Range Not Satisfiable";
 
 // From the last "." on; the whole path when it has none.
 std::string ExtensionWithDot(const std::string& path) {
@@ -58,8 +57,7 @@ bool AnswerNotModified(const CRequest& request, CResponse& response) {
 }
 
 void AnswerNotSatisfiable(std::int64_t size, CResponse& response) {
-  response.StartResponse(kNotSatisfiable);
-  response.m_nStatus = 416;
+  response.StartResponse(416);
   response.AddHeader("Content-Range", "bytes */" + std::to_string(size));
   response.AddHeader("Content-length", "0");
   response.m_hFile.Close();
@@ -111,7 +109,7 @@ bool SendFileHeaders(const CRequest& request, CResponse& response) {
     response.StartResponse(200);
     AddContentTypeHeaders(request.m_strFilePath, response);
   } else {
-    response.StartResponse("206 Partial Content");
+    response.StartResponse(206);
     AddContentTypeHeaders(request.m_strFilePath, response);
     response.AddHeader("Content-Range",
                        "bytes " + std::to_string(start) + "-" + std::to_string(size - 1) + "/" + std::to_string(size));

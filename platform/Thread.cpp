@@ -21,7 +21,13 @@ struct StartRecord {
 void* Trampoline(void* arg) {
   std::unique_ptr<StartRecord> record(static_cast<StartRecord*>(arg));
   t_threadId = record->id;
-  unsigned code = record->fn();
+  // No exception may leave a thread (it would end the process); a procedure
+  // that has its own clean-up catches first.
+  unsigned code = 0;
+  try {
+    code = record->fn();
+  } catch (...) {
+  }
   return reinterpret_cast<void*>(static_cast<std::uintptr_t>(code));
 }
 

@@ -4,10 +4,15 @@
 #include <signal.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <exception>
+#include <optional>
+#include <string_view>
 
 #include "platform/AsciiCase.h"
+#include "platform/Trim.h"
 #include "server/ClientStartBlock.h"
 #include "server/SendLoop.h"
 #include "server/WebServer.h"
@@ -16,25 +21,35 @@ namespace velto {
 
 namespace {
 
-// Bytes read while a response is still going out are kept up to this size;
-// beyond it the socket is not read, so the kernel holds the rest for later.
-constexpr std::size_t kHeldLimit = 64 * 1024;
-// How long a connection that the server closes after its response goes on
-// reading what the client still sends, so that the kernel does not answer
-// those bytes with a reset that could destroy the response in flight.
-constexpr int kLingerMs = 2000;
+using Clock = std::chrono::steady_clock;
 
 bool AsksForKeepAlive(const CRequest& request) {
   return AsciiLower(request.GetHeader("Connection")).starts_with("keep-alive");
+}
+
+// "close" among the Connection header's options ends the connection after
+// this response, whatever came before.
+bool AsksToClose(const CRequest& request) {
+  const std::string value = request.GetHeader("Connection");
+  for (std::size_t start = 0; start <= value.size();) {
+    std::size_t comma = value.find(',', start);
+    std::string_view option = TrimBlanks(std::string_view(value).substr(start, comma - start));
+    if (EqualsNoCase(option, "close")) return true;
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return false;
 }
 
 // One connection from its first byte to its end: receive, parse, dispatch,
 // send, and either wait for the next request or end.
 class CConnectionLoop {
  public:
-  CConnectionLoop(ClientStartBlock& block, CRequestHandler& handler, const CEvent& shutdown, unsigned idleTimeoutMs)
+  CConnectionLoop(ClientStartBlock& block, CRequestHandler& handler, const CEvent& shutdown, unsigned idleTimeoutMs,
+                  unsigned headerTimeoutMs)
       : m_socket(block.socket), m_connection(*block.connection), m_handler(handler),
-        m_clientAddress(block.clientAddress), m_shutdown(shutdown), m_nIdleTimeout(idleTimeoutMs) {}
+        m_clientAddress(block.clientAddress), m_shutdown(shutdown), m_nIdleTimeout(idleTimeoutMs),
+        m_nHeaderTimeout(headerTimeoutMs) {}
 
   void Run() {
     Serve();
@@ -49,20 +64,32 @@ class CConnectionLoop {
       // Room to send is asked for only while a send is pending, so an idle
       // connection costs nothing.
       if (m_bSendPending) wanted |= POLLOUT;
+      // A peer that keeps sending must not outrun the deadline either.
+      if (m_headDeadline && Clock::now() >= *m_headDeadline) return;
       pollfd waits[2] = {{m_socket, wanted, 0}, {m_shutdown.Fd(), POLLIN, 0}};
-      int ready = poll(waits, 2, m_nIdleTimeout == 0 ? -1 : static_cast<int>(m_nIdleTimeout));
+      int ready = poll(waits, 2, WaitLimitMs());
       if (ready < 0) {
         if (errno == EINTR) continue;
         CServerLog::Log(3, "WSAWaitForMultipleEvents(...) failure, ClientThread: %d", errno);
         return;
       }
-      if (ready == 0 || waits[1].revents) return;  // idle, or the server stops
+      if (ready == 0 || waits[1].revents) return;  // idle, the head deadline, or the server stops
 
       short events = waits[0].revents;
       if ((events & POLLIN) && !OnIncomingData()) return;
       if ((events & POLLOUT) && m_bSendPending && !OnRoomToSend()) return;
       if ((events & (POLLERR | POLLHUP | POLLNVAL)) && !(events & POLLIN)) return;  // closure
     }
+  }
+
+  // The idle time-out, or less while a request head is arriving: a head
+  // must be in whole by its deadline however slowly its bytes come.
+  int WaitLimitMs() const {
+    int limit = m_nIdleTimeout == 0 ? -1 : static_cast<int>(m_nIdleTimeout);
+    if (!m_headDeadline) return limit;
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(*m_headDeadline - Clock::now()).count();
+    int headLeft = static_cast<int>(std::max<long long>(0, left));
+    return limit < 0 ? headLeft : std::min(limit, headLeft);
   }
 
   void Linger() {
@@ -135,27 +162,34 @@ class CConnectionLoop {
       if (!m_connection.m_pRequest) m_connection.m_pRequest = std::make_unique<CRequest>();
       CRequest& request = *m_connection.m_pRequest;
       CRequestParser& parser = m_connection.m_parser;
-      parser.Feed(request, data, n, pos);
+      bool inHead = parser.m_nState < CRequestParser::kBody;
+      if (inHead && pos < n && !m_headDeadline)
+        m_headDeadline = Clock::now() + std::chrono::milliseconds(m_nHeaderTimeout);
+      parser.FeedHead(request, data, n, pos);
 
-      if (parser.IsRejected()) return AnswerRejected();
+      if (parser.IsRejected()) return AnswerRejected(parser.RejectStatus());
       // A request line still incomplete waits for the next receive.
       if (parser.m_nState == CRequestParser::kRequestLine) return !m_bPeerDone;
       if (request.m_strMethod.empty()) {
         CServerLog::Log(3, "The Request method is null.");
         return false;
       }
+      if (parser.m_nState >= CRequestParser::kBody) m_headDeadline.reset();
+      if (inHead && parser.m_nState == CRequestParser::kBody && AnswerBeforeBody(request)) return AnswerEarly();
+      parser.Feed(request, data, n, pos);
       if (!parser.IsComplete()) return !m_bPeerDone;
 
       if (AsksForKeepAlive(request)) m_bKeepAlive = true;  // never cleared on this connection
+      bool keepAlive = m_bKeepAlive && !AsksToClose(request);
       CResponse& response = m_connection.m_response;
       response.Reset();
-      response.m_bKeepAlive = m_bKeepAlive;
-      m_handler.Dispatch(request, response, m_bKeepAlive, m_clientAddress);
-      m_bCloseAfterSend = !(m_bKeepAlive && response.m_bKeepAlive);
+      response.m_bKeepAlive = keepAlive;
+      m_handler.Dispatch(request, response, keepAlive, m_clientAddress);
+      m_bCloseAfterSend = !(keepAlive && response.m_bKeepAlive);
 
-      // Only a GET without a body is followed by the next request's bytes;
-      // after a HEAD or POST they are dropped and the client sends again.
-      bool pipelined = pos < n && request.m_strMethod == "GET" && request.m_nContentLength == 0 && !m_bCloseAfterSend;
+      // The parser stopped right after this request: whatever follows is the
+      // next one, whichever method this was.
+      bool pipelined = pos < n && !m_bCloseAfterSend;
 
       switch (SendPending(m_socket, response)) {
         case SendResult::kWouldBlock:
@@ -173,12 +207,28 @@ class CConnectionLoop {
     }
   }
 
-  // A request past the size limits gets 400 and the connection is closed.
-  bool AnswerRejected() {
+  // A request whose head the handler answers before its body is read, such
+  // as a refused remote client's: the body would cost memory for nothing.
+  bool AnswerBeforeBody(CRequest& request) {
     CResponse& response = m_connection.m_response;
     response.Reset();
     response.m_bKeepAlive = false;
-    response.SendError(400);
+    return m_handler.AnswerBeforeBody(request, response, m_clientAddress);
+  }
+
+  // A request past the size limits or with a body it cannot frame gets its
+  // error, and the connection is closed: its unread bytes are not a request.
+  bool AnswerRejected(int status) {
+    CResponse& response = m_connection.m_response;
+    response.Reset();
+    response.m_bKeepAlive = false;
+    response.SendError(status);
+    return AnswerEarly();
+  }
+
+  // Sends the response already written and closes: nothing more is read.
+  bool AnswerEarly() {
+    CResponse& response = m_connection.m_response;
     m_bCloseAfterSend = true;
     m_connection.m_held.clear();
     switch (SendPending(m_socket, response)) {
@@ -206,6 +256,8 @@ class CConnectionLoop {
   const std::string& m_clientAddress;
   const CEvent& m_shutdown;
   unsigned m_nIdleTimeout;
+  unsigned m_nHeaderTimeout;
+  std::optional<Clock::time_point> m_headDeadline;  // while a request head is arriving
   bool m_bKeepAlive = false;
   bool m_bSendPending = false;
   bool m_bCloseAfterSend = false;
@@ -226,7 +278,15 @@ unsigned CWebServer::ClientThread(ClientStartBlock* block) {
   // one before; head and body are kept together by MSG_MORE instead.
   int on = 1;
   setsockopt(block->socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-  CConnectionLoop(*block, m_handler, *m_hShutdownEvent, m_nIdleTimeout).Run();
+  // No exception may leave the thread: a failed allocation ends this
+  // connection only, and the server goes on.
+  try {
+    CConnectionLoop(*block, m_handler, *m_hShutdownEvent, m_nIdleTimeout, m_limits.headerTimeoutMs).Run();
+  } catch (const std::exception& failure) {
+    CServerLog::Log(3, "Connection ended by a failure, ClientThread: %s", failure.what());
+  } catch (...) {
+    CServerLog::Log(3, "Connection ended by a failure, ClientThread");
+  }
   RemoveClient(block, CurrentThreadId());
   return kThreadExitCode;
 }

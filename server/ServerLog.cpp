@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "http/ServerLimits.h"
 #include "platform/Home.h"
 
 namespace velto {
@@ -55,6 +58,7 @@ bool WriteAll(int fd, const std::string& bytes) {
 // Appends one line to the file of the current day; the heading goes first
 // into an empty file. A missing log folder loses the line: it is never made.
 void WriteLogLine(const QueuedLine& queued) {
+  if (queued.logDir.empty()) return;
   std::lock_guard<std::mutex> lock(g_csLog);
   std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -76,7 +80,9 @@ void WriteLogLine(const QueuedLine& queued) {
 }
 
 // One writer thread drains the queue, so a caller pays only for formatting
-// and a push. It starts with the first line and is joined at exit.
+// and a push. It starts with the first line and is joined at exit. The
+// queue is bounded in length and in lines taken a second: past either,
+// lines are dropped and counted, and the count is logged once there is room.
 class CLogWriter {
  public:
   ~CLogWriter() {
@@ -92,6 +98,11 @@ class CLogWriter {
     {
       std::lock_guard<std::mutex> lock(m_mutex);
       if (m_bStopping) return;
+      if (!TakeRoom()) {
+        ++m_nDropped;
+        return;
+      }
+      QueueDroppedCount(line.logDir);
       m_queue.push_back(std::move(line));
       if (!m_thread.joinable()) m_thread = std::thread([this] { Drain(); });
     }
@@ -100,6 +111,11 @@ class CLogWriter {
 
   void Flush() {
     std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_nDropped > 0 && !m_strLastLogDir.empty() && m_queue.size() < kLogQueueLimit) {
+      QueueDroppedCount(m_strLastLogDir);
+      if (!m_thread.joinable()) m_thread = std::thread([this] { Drain(); });
+      m_wake.notify_all();
+    }
     m_idle.wait(lock, [this] { return m_queue.empty() && !m_bWriting; });
   }
 
@@ -113,12 +129,40 @@ class CLogWriter {
       m_queue.pop_front();
       m_bWriting = true;
       lock.unlock();
-      WriteLogLine(line);
+      try {
+        WriteLogLine(line);
+      } catch (...) {
+        // Out of memory: the line is lost, as any line the file refuses.
+      }
       lock.lock();
       m_bWriting = false;
       if (m_queue.empty()) m_idle.notify_all();
     }
     m_idle.notify_all();
+  }
+
+  // Called with m_mutex held. A token bucket: kLogLinesPerSecond a second,
+  // bursts up to the same number, and never more than the queue holds.
+  bool TakeRoom() {
+    auto now = std::chrono::steady_clock::now();
+    double elapsed = std::chrono::duration<double>(now - m_lastRefill).count();
+    m_lastRefill = now;
+    m_dTokens = std::min<double>(kLogLinesPerSecond, m_dTokens + elapsed * kLogLinesPerSecond);
+    // One place is kept for the line that tells how many were dropped.
+    if (m_dTokens < 1.0 || m_queue.size() + 2 > kLogQueueLimit) return false;
+    m_dTokens -= 1.0;
+    return true;
+  }
+
+  // Called with m_mutex held.
+  void QueueDroppedCount(const std::string& logDir) {
+    m_strLastLogDir = logDir;
+    if (m_nDropped == 0) return;
+    char message[kMaxLine + 1];
+    std::snprintf(message, sizeof message, "%llu log lines were dropped, too many came at once.",
+                  static_cast<unsigned long long>(m_nDropped));
+    m_queue.push_back(QueuedLine{3, message, logDir});
+    m_nDropped = 0;
   }
 
   std::mutex m_mutex;
@@ -127,6 +171,10 @@ class CLogWriter {
   std::deque<QueuedLine> m_queue;
   bool m_bWriting = false;
   bool m_bStopping = false;
+  double m_dTokens = kLogLinesPerSecond;
+  std::chrono::steady_clock::time_point m_lastRefill = std::chrono::steady_clock::now();
+  unsigned long long m_nDropped = 0;
+  std::string m_strLastLogDir;
   std::thread m_thread;
 };
 
@@ -139,12 +187,19 @@ CLogWriter& Writer() {
 
 void CServerLog::Log(int level, const char* format, ...) {
   if (level > 4) return;
+  // Before the home is set there is no log folder: the line is lost, as it
+  // is without a Log folder, rather than written beside the root.
+  if (g_szLogDir.empty()) return;
   char message[kMaxLine + 1];
   va_list args;
   va_start(args, format);
   std::vsnprintf(message, sizeof message, format, args);
   va_end(args);
-  Writer().Push(QueuedLine{level, message, g_szLogDir});
+  // Logging never fails its caller: a line that cannot be queued is lost.
+  try {
+    Writer().Push(QueuedLine{level, message, g_szLogDir});
+  } catch (...) {
+  }
 }
 
 void CServerLog::Flush() { Writer().Flush(); }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/DescriptorLimit.h"
 #include "server/ClientStartBlock.h"
 
 namespace velto {
@@ -39,6 +40,7 @@ int CWebServer::Run(int port, unsigned idleTimeoutMs) {
   m_nPort = port;
   m_nIdleTimeout = idleTimeoutMs;
   m_bStartFailed = false;
+  m_caps.Configure(m_limits, RaiseDescriptorLimit());
   // Made here rather than on the accept thread: Run must be able to set it
   // to stop a half-started server.
   m_hShutdownEvent = std::make_unique<CEvent>(CEvent::Reset::Manual);
@@ -106,28 +108,48 @@ void CWebServer::StopThreads() {
 }
 
 int CWebServer::AddClient(int socket, const std::string& clientAddress) {
+  const std::string address = clientAddress.substr(0, 254);
+  const bool local = m_handler.IsLocalClient(address);
+  // Past a cap the connection is closed at once, before it costs a thread.
+  if (!m_caps.Admit(address, local)) {
+    close(socket);
+    return 1;
+  }
   std::lock_guard<std::mutex> lock(m_csClients);
-  auto* block = new ClientStartBlock;
-  block->server = this;
-  block->socket = socket;
-  block->connection = std::make_unique<CConnection>();
-  block->clientAddress = clientAddress.substr(0, 254);
-
-  auto thread = std::make_shared<CThread>();
-  // Started under the lock, so that a thread that ends at once still finds
-  // its own entry in RemoveClient.
-  if (thread->Start([this, block] { return ClientThread(block); }, kSmallStack)) {
-    m_clients.push_back(ClientEntry{thread, thread->Id()});
+  // Everything is allocated before the thread starts, so a failed
+  // allocation leaves nothing half registered and the server goes on.
+  std::unique_ptr<ClientStartBlock> block;
+  std::list<ClientEntry> entry;
+  bool started = false;
+  try {
+    block = std::make_unique<ClientStartBlock>();
+    block->server = this;
+    block->socket = socket;
+    block->connection = std::make_unique<CConnection>();
+    block->clientAddress = address;
+    entry.push_back(ClientEntry{std::make_shared<CThread>(), 0});
+    ClientStartBlock* handed = block.get();
+    // Started under the lock, so that a thread that ends at once still finds
+    // its own entry in RemoveClient.
+    started = entry.front().thread->Start([this, handed] { return ClientThread(handed); }, kSmallStack);
+    if (!started) Log(3, "_beginthreadex(...) failure, AddClient: %d", errno);
+  } catch (const std::exception&) {
+    Log(3, "_beginthreadex(...) failure, AddClient: %d", ENOMEM);
+  }
+  if (started) {
+    block.release();  // the thread owns it now
+    entry.front().id = entry.front().thread->Id();
+    m_clients.splice(m_clients.end(), entry);
   } else {
-    Log(3, "_beginthreadex(...) failure, AddClient: %d", errno);
     close(socket);  // the connection is not served
-    delete block;
+    m_caps.Release(address, local);
   }
   return 1;
 }
 
 void CWebServer::RemoveClient(ClientStartBlock* block, unsigned long threadId) {
   close(block->socket);
+  m_caps.Release(block->clientAddress, m_handler.IsLocalClient(block->clientAddress));
   std::lock_guard<std::mutex> lock(m_csClients);
   delete block;  // the connection, its request and the file it was sending
 

@@ -12,8 +12,10 @@
 #include <string>
 
 #include "http/RequestHandler.h"
+#include "http/ServerLimits.h"
 #include "platform/Event.h"
 #include "platform/Thread.h"
+#include "server/ConnectionCaps.h"
 #include "server/ServerLog.h"
 
 namespace velto {
@@ -36,6 +38,10 @@ class CWebServer : public CServerLog {
 
   int AddClient(int socket, const std::string& clientAddress);
   void RemoveClient(ClientStartBlock* block, unsigned long threadId);
+
+  // Connection caps and the head deadline, set before Run.
+  void SetLimits(const ServerLimits& limits) { m_limits = limits; }
+  const ServerLimits& Limits() const { return m_limits; }
 
   // The local address to listen on, set before Run.
   void SetAddress(const sockaddr* address, socklen_t length, int family, int socketType = SOCK_STREAM,
@@ -81,12 +87,14 @@ class CWebServer : public CServerLog {
   int m_socketType = SOCK_STREAM;
   int m_protocol = 0;
   std::string m_strListenMessage;
+  ServerLimits m_limits;
+  CConnectionCaps m_caps;
 };
 
 // Logs the start, resolves the passive IPv4 address for the port and runs
 // the server on it. Nonzero when it listens. An address that cannot be
 // resolved leaves a text for the user in errorText (when given).
-int StartWebServer(CWebServer& server, int port, unsigned idleTimeoutMs = 300000,
+int StartWebServer(CWebServer& server, int port, unsigned idleTimeoutMs = kIdleTimeoutMs,
                    std::string* errorText = nullptr);
 // The computer's lower-cased name and its first numeric IPv4 address,
 // "127.0.0.1" when the name does not resolve. Always nonzero.

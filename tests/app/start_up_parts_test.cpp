@@ -89,20 +89,23 @@ TEST(HomeSetup, FirstRunCopiesTheInstallationDataAndKeepsWhatIsThere) {
 }
 
 // A first run cut short (disk full, killed) must not leave a home that later
-// starts take for installed: the web root that marks it comes last.
+// starts take for installed, nor a truncated file: each item is copied under
+// a temporary name, and the web root that marks the home comes last.
 TEST(HomeSetup, InterruptedFirstRunIsCompletedByTheNext) {
   TempDir source, target;
   source.WriteFile("templates/style.css", "body{}");
   source.WriteFile("sample1/a.jpg", "jpeg");
   source.WriteFile("sample1/b.jpg", "jpeg b");
-  target.WriteFile("home/sample1/a.jpg", "jpeg");                 // copied before the cut
+  target.WriteFile("home/sample1.installing/a.jpg", "jp");        // cut in the middle of a file
   target.WriteFile("home/templates.installing/half.css", "bo");  // half a web root
 
   std::string home = target.Path("home");
   ASSERT_TRUE(NeedsInstallation(home));
   std::string error;
   ASSERT_TRUE(InstallHome(source.Path(), home, error)) << error;
+  EXPECT_EQ(target.ReadFile("home/sample1/a.jpg"), "jpeg");
   EXPECT_EQ(target.ReadFile("home/sample1/b.jpg"), "jpeg b");
+  EXPECT_FALSE(fs::exists(home + "/sample1.installing"));
   EXPECT_EQ(target.ReadFile("home/templates/style.css"), "body{}");
   EXPECT_FALSE(fs::exists(home + "/templates/half.css"));
   EXPECT_FALSE(fs::exists(home + "/templates.installing"));

@@ -1,5 +1,5 @@
-// The album list cache: what Refresh loads, and the lock order between the
-// cache and the catalogue (cache first, catalogue second, never reversed).
+// The album list cache: what Refresh loads, and that readers, refreshes and
+// catalogue callers run together without deadlock.
 
 #include <atomic>
 #include <filesystem>
@@ -14,29 +14,31 @@
 namespace velto::test {
 namespace {
 
-TEST_F(CatalogueTest, RefreshLoadsEveryAlbumAndEmptiesWhenThereIsNone) {
+TEST_F(CatalogueTest, RefreshLoadsEveryAlbumAndKeepsTheOldListOnFailure) {
   CAlbumListCache cache;
+  std::string refreshError;
   for (const char* name : {"One", "Two", "Three"}) ASSERT_EQ(catalog.AddAlbum(name, "/f", "", error), kCatalogOk);
-  EXPECT_EQ(cache.Refresh(catalog), kCatalogOk);
+  EXPECT_EQ(cache.Refresh(catalog, refreshError), kCatalogOk);
   cache.Visit([](const std::vector<FolderRecord>& rows) {
     EXPECT_EQ(Aliases(rows), (std::vector<std::string>{"One", "Two", "Three"}));
   });
 
   for (const char* name : {"One", "Two", "Three"}) ASSERT_EQ(catalog.DeleteAlbum(name, error), kCatalogOk);
-  EXPECT_EQ(cache.Refresh(catalog), kNothingFound);
+  EXPECT_EQ(cache.Refresh(catalog, refreshError), kNothingFound);
   EXPECT_EQ(cache.Count(), 0u);
 
   cache.Replace(std::vector<FolderRecord>(2));
   std::filesystem::remove(path);
   CCatalog broken;
   broken.PrepareDatabase(path, "");
-  EXPECT_EQ(cache.Refresh(broken), kDatabaseError);
-  EXPECT_EQ(cache.Count(), 0u);
+  // A catalogue that fails leaves the list that was there, and says why.
+  EXPECT_EQ(cache.Refresh(broken, refreshError), kDatabaseError);
+  EXPECT_EQ(cache.Count(), 2u);
+  EXPECT_FALSE(refreshError.empty());
 }
 
-// Refresh holds the cache's lock while the catalogue's is taken; readers
-// hold the cache's lock and catalogue callers the catalogue's, all at once.
-// A reversed order anywhere would hang here, so a safety limit turns a hang
+// Readers hold the cache's lock and catalogue callers the catalogue's, all
+// at once with refreshes. A lock taken in the wrong order would hang here, so a safety limit turns a hang
 // into a failure. Readers must only ever see whole lists.
 TEST_F(CatalogueTest, RefreshReadersAndWritersRunTogetherWithoutDeadlock) {
   CAlbumListCache cache;
@@ -45,7 +47,8 @@ TEST_F(CatalogueTest, RefreshReadersAndWritersRunTogetherWithoutDeadlock) {
   auto run = std::async(std::launch::async, [&] {
     std::vector<std::thread> threads;
     threads.emplace_back([&] {
-      for (int i = 0; i < 300; ++i) cache.Refresh(catalog);
+      std::string refreshError;
+      for (int i = 0; i < 300; ++i) cache.Refresh(catalog, refreshError);
       stop = true;
     });
     for (int w = 0; w < 2; ++w) {

@@ -36,9 +36,11 @@ TEST_F(GalleryPageTest, PlaylistListsEachEntryUnderBgmusic) {
     m_home.WriteFile("music.txt", c.list);
     Answer answer = Get("/mp3.m3u", "id=5");
     std::string playlist = c.playlist;
-    EXPECT_EQ(answer.raw, "HTTP/1.1 200 Ok\r\nServer: fenwyr webserver 1.5\r\nContent-Length: " +
+    // Not a page: names holding markup must never run as script.
+    EXPECT_EQ(answer.raw, "HTTP/1.1 200 OK\r\nServer: fenwyr webserver 1.5\r\nContent-Length: " +
                               std::to_string(playlist.size()) +
-                              "\r\nConnection: Keep-Alive\r\nContent-Type: text/html\r\n\r\n" + playlist)
+                              "\r\nConnection: Keep-Alive\r\nContent-Type: audio/x-mpegurl\r\n"
+                              "X-Content-Type-Options: nosniff\r\n\r\n" + playlist)
         << c.list;
   }
 }
@@ -46,7 +48,7 @@ TEST_F(GalleryPageTest, PlaylistListsEachEntryUnderBgmusic) {
 TEST_F(GalleryPageTest, PlaylistWithoutMusicListIsEmpty) {
   Answer answer = Get("/mp3.m3u", "/", "", -100, false, false);
   EXPECT_EQ(answer.response.Header("content-length"), "0");
-  EXPECT_EQ(answer.response.Header("content-type"), "text/html");
+  EXPECT_EQ(answer.response.Header("content-type"), "audio/x-mpegurl");
   EXPECT_EQ(answer.response.Header("connection"), "close");
   EXPECT_EQ(answer.response.body, "");
 }

@@ -99,7 +99,7 @@ TEST(PageRoutinesTest, PageResponseHeader) {
   std::string response;
   Router::SendPage(true, "<p>hi</p>", response, "Set-Cookie: fwcssid=red\r\n");
   EXPECT_EQ(response,
-            "HTTP/1.1 200 Ok\r\n"
+            "HTTP/1.1 200 OK\r\n"
             "Server: fenwyr webserver 1.5\r\n"
             "Set-Cookie: fwcssid=red\r\n"
             "Content-Length: 9\r\n"
@@ -145,7 +145,7 @@ TEST(PageRoutinesTest, TemplatePageIsSentRaw) {
   Router::SendTemplatePage(170, false, response);
   std::string head, body;
   SplitResponse(response, head, body);
-  EXPECT_EQ(head.rfind("HTTP/1.1 200 Ok\r\n", 0), 0u);
+  EXPECT_EQ(head.rfind("HTTP/1.1 403 Forbidden\r\n", 0), 0u);  // the Forbidden page refuses
   EXPECT_EQ(body, page);
   EXPECT_NE(body.find("HTTP Error 403 - Forbidden"), std::string::npos);
 

@@ -77,8 +77,8 @@ TEST_F(GalleryPageTest, PostsOtherThanLocalTagsAreRefused) {
     int status;
   };
   const PostCase cases[] = {
-      {"action=tag", true, 200},  // the Forbidden page
-      {"action=TAG", true, 200},
+      {"action=tag", true, 403},  // the Forbidden page
+      {"action=TAG", true, 403},
       {"action=ht", true, 501},
       {"action=ht", false, 501},
       {"/", false, 501},
@@ -86,7 +86,7 @@ TEST_F(GalleryPageTest, PostsOtherThanLocalTagsAreRefused) {
   for (const PostCase& c : cases) {
     Answer answer = Post(c.query, c.remote);
     EXPECT_EQ(answer.response.status, c.status) << c.query << " remote " << c.remote;
-    if (c.status == 200) {
+    if (c.status == 403) {
       EXPECT_NE(answer.response.body.find("HTTP Error 403 - Forbidden"), std::string::npos) << c.query;
     } else {
       EXPECT_EQ(answer.response.body, "501 Not Implemented") << c.query;

@@ -83,10 +83,10 @@ TEST_F(DispatchTest, RemoteClientsAreServedOnlyWithWebShare) {
     int status;
     std::string body;
   } cases[] = {
-      // The Forbidden page is a page response; the status is only logged.
-      {kRemote, 0, "/", 200, forbidden},
-      {kRemote, 0, "/images/logo.gif", 200, forbidden},
-      {kRemote, 0, "/trip/a.jpg", 200, forbidden},
+      // The Forbidden page, sent as the refusal it is.
+      {kRemote, 0, "/", 403, forbidden},
+      {kRemote, 0, "/images/logo.gif", 403, forbidden},
+      {kRemote, 0, "/trip/a.jpg", 403, forbidden},
       // ... but the two pictures it shows are let through, in any case.
       {kRemote, 0, "/images/err_info.gif", 200, "GIF89a info"},
       {kRemote, 0, "/images/err_back.gif", 200, "GIF89a back"},
@@ -104,10 +104,10 @@ TEST_F(DispatchTest, RemoteClientsAreServedOnlyWithWebShare) {
     HttpResponse r = Get(c.path, c.from);
     SCOPED_TRACE(std::string(c.from) + " WebShare " + std::to_string(c.webShare) + " " + c.path);
     EXPECT_EQ(r.status, c.status);
-    if (c.status == 200) {
+    if (c.status == 200 || c.status == 403) {
       EXPECT_EQ(r.body, c.body);
     }
-    if (c.status != 200) {
+    if (c.status != 200 && c.status != 403) {
       EXPECT_NE(r.body, forbidden);
     }
   }
@@ -170,14 +170,17 @@ TEST_F(DispatchTest, MethodsAndBodies) {
   }
 }
 
-TEST_F(DispatchTest, HeadNeverReachesTheRouter) {
-  // "/" is the main page for GET; for HEAD it is the web root folder.
-  auto head = gallery.Exchange("HEAD / HTTP/1.1\r\n\r\n", "127.0.0.1", true);
-  ASSERT_TRUE(head.has_value());
-  EXPECT_EQ(head->status, 200);
-  EXPECT_EQ(head->Header("content-length"), "");
-  EXPECT_TRUE(head->raw.ends_with("\r\n\r\n")) << head->raw;
-  EXPECT_NE(Get("/").Header("content-length"), "");
+// A HEAD gets the head its GET gets, gallery pages included.
+TEST_F(DispatchTest, HeadIsAnsweredAsItsGet) {
+  for (const char* target : {"/", "/folder.htm", "/images/logo.gif", "/trip/a.jpg"}) {
+    auto head = gallery.Exchange(std::string("HEAD ") + target + " HTTP/1.1\r\n\r\n", "127.0.0.1", true);
+    ASSERT_TRUE(head.has_value()) << target;
+    HttpResponse get = Get(target);
+    EXPECT_EQ(head->status, get.status) << target;
+    EXPECT_EQ(head->Header("content-length"), get.Header("content-length")) << target;
+    EXPECT_EQ(head->Header("content-type"), get.Header("content-type")) << target;
+    EXPECT_TRUE(head->raw.ends_with("\r\n\r\n")) << head->raw;
+  }
 }
 
 TEST_F(DispatchTest, PostWithBodyGoesToTheRouterWithTheRemoteFlag) {
@@ -211,8 +214,8 @@ TEST(DispatchHead, ErrorAnswersToHeadAreHeadsAlone) {
   } cases[] = {
       {"/missing.txt", "127.0.0.1", 404},
       {"/page.txt?x=1", "127.0.0.1", 400},
-      // The Forbidden page, a page response ("200 Ok"), while sharing is off.
-      {"/page.txt", test::GalleryServer::kRemoteAddress, 200},
+      // The Forbidden page while sharing is off.
+      {"/page.txt", test::GalleryServer::kRemoteAddress, 403},
   };
   for (const Case& c : cases) {
     test::RawClient client({.localAddress = c.from});

@@ -88,21 +88,23 @@ TEST_F(PathMappingTest, AlbumAndThumbnailAddresses) {
   }
 }
 
-TEST_F(PathMappingTest, MusicAddressesPickTheFolderByFileName) {
+// Only the files that the list names are served, each at its own path.
+TEST_F(PathMappingTest, MusicAddressesNameListedFilesOnly) {
   home.MakeDir("m/one");
   home.MakeDir("m/two");
   home.MakeDir("m/three");
   home.WriteFile("music.txt", "  " + home.Path("m/one/song.mp3") + "  \r\nno separator\r\n" +
                                   home.Path("m/two/tune.mp3") + "\r\n\r\n" + home.Path("m/three/last.mp3"));
   const MappingCase cases[] = {
-      {"/bgmusic/tune.mp3", kKindMusic, "m/two"},
-      {"/bgmusic/song.mp3", kKindMusic, "m/one"},
-      // The name is looked for anywhere in the address; the file is then
-      // looked up under the requested name inside that folder.
-      {"/bgmusic/xsong.mp3", kKindMusic, "m/one"},
-      // No line matches: the last listed folder, even on a last line
-      // without CR LF.
-      {"/bgmusic/unknown.mp3", kKindMusic, "m/three"},
+      {"/bgmusic/tune.mp3", kKindMusic, "m/two/tune.mp3"},
+      {"/bgmusic/song.mp3", kKindMusic, "m/one/song.mp3"},
+      // The whole name must match; nothing falls back to a listed folder.
+      {"/bgmusic/xsong.mp3", kKindMusic, ""},
+      {"/bgmusic/unknown.mp3", kKindMusic, ""},
+      {"/bgmusic/one/song.mp3", kKindMusic, ""},
+      {"/bgmusic", kKindMusic, ""},
+      // The list is read with a CR LF added, so its last line counts here.
+      {"/bgmusic/last.mp3", kKindMusic, "m/three/last.mp3"},
   };
   for (const MappingCase& c : cases) {
     std::string local;
@@ -129,8 +131,8 @@ TEST_F(PathMappingTest, ConfinePathKeepsEveryKindInItsBase) {
       {"/images/../../velto.mdb", kKindOther, "", false, ""},
       {"/images/./logo.gif", kKindOther, "", true, home.Path("templates/images/logo.gif")},
       {"/", kKindOther, "", true, home.Path("templates")},
-      // Only the file name of a music address counts.
-      {"/bgmusic/../../velto.mdb", kKindMusic, music, true, music + "/velto.mdb"},
+      // A music address is its listed file, whatever the address says.
+      {"/bgmusic/../../velto.mdb", kKindMusic, music + "/song.mp3", true, music + "/song.mp3"},
       {"/bgmusic/song.mp3", kKindMusic, "", false, ""},
       {"/trip/a.jpg", kKindAlbumFile, file, true, file},
   };

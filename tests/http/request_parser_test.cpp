@@ -66,6 +66,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Not UTF-8 once decoded: the path stays as it was sent.
         RequestLineCase{"GET /caf%E9.jpg HTTP/1.1", "GET", "/caf%E9.jpg", "HTTP/1.1", "/", 0},
         RequestLineCase{"GET /%C0%AF HTTP/1.1", "GET", "/%C0%AF", "HTTP/1.1", "/", 0},
+        // Absolute form: the path is taken from the target.
+        RequestLineCase{"GET http://127.0.0.1/folder.htm HTTP/1.1", "GET", "/folder.htm", "HTTP/1.1", "/", 0},
+        RequestLineCase{"GET HTTPS://h:91/x?css=red HTTP/1.1", "GET", "/x", "HTTP/1.1", "css=red", 1},
+        RequestLineCase{"GET http://h:91 HTTP/1.1", "GET", "/", "HTTP/1.1", "/", 0},
+        RequestLineCase{"GET http://h?a=1 HTTP/1.1", "GET", "/", "HTTP/1.1", "a=1", 1},
         RequestLineCase{"nospace", "", "", "", "", 0}));
 
 TEST(RequestParserTest, DecodedNulStaysInThePath) {
@@ -77,30 +82,72 @@ TEST(RequestParserTest, DecodedNulStaysInThePath) {
 TEST(RequestParserTest, HeaderNamesAndValues) {
   Parsed p;
   FeedPieces(p, {"GET / HTTP/1.1\r\n"
-                 "Accept :  text/html\r\n"
+                 "Accept:  text/html\r\n"
                  "Host: a \r\n"
                  "X-One: a\r\n"
                  "X-ONE: b\r\n"
-                 "no colon here\r\n"
                  "Empty:\r\n"
+                 "Content-Length: 0\r\n"
+                 "content-length: 0\r\n"
                  "\r\n"});
   ASSERT_TRUE(p.parser.IsComplete());
   const auto& h = p.request.m_headers;
-  EXPECT_EQ(h.at("accept "), "text/html");  // name keeps its blank
-  EXPECT_EQ(h.count("accept"), 0u);
+  EXPECT_EQ(h.at("accept"), "text/html");
   EXPECT_EQ(h.at("host"), "a ");  // trailing blank kept
   EXPECT_EQ(h.at("x-one"), "b");  // last one wins
   EXPECT_EQ(h.at("empty"), "");
-  EXPECT_EQ(h.size(), 4u);
+  EXPECT_EQ(h.at("content-length"), "0");  // the same length twice is one length
+  EXPECT_EQ(h.size(), 5u);
   EXPECT_EQ(p.request.GetHeader("X-One"), "b");
 }
 
-TEST(RequestParserTest, BareLineFeedsAndCarriageReturnsAnywhere) {
+TEST(RequestParserTest, BareLineFeedsEndLinesAndEmptyLinesBeforeARequestAreSkipped) {
   Parsed p;
-  FeedPieces(p, {"GET /a\rb HTTP/1.1\nHost: x\n\n"});
+  FeedPieces(p, {"\r\n\nGET /ab HTTP/1.1\nHost: x\r", "\n\n"});
   ASSERT_TRUE(p.parser.IsComplete());
   EXPECT_EQ(p.request.m_strPath, "/ab");
   EXPECT_EQ(p.request.GetHeader("host"), "x");
+}
+
+struct FramingCase {
+  const char* name;
+  std::string head;
+  int status;
+};
+
+// A head that another program on the way could read differently, or a body
+// whose end is unclear, is refused: the unread bytes must never be taken
+// for the next request.
+TEST(RequestParserTest, UntrustworthyFramingIsRefused) {
+  const FramingCase cases[] = {
+      {"chunked body", "POST /x HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", 501},
+      {"any coding", "GET /x HTTP/1.1\r\nTransfer-Encoding: gzip, chunked\r\n\r\n", 501},
+      {"coding beside a length", "POST /x HTTP/1.1\r\nTransfer-Encoding: chunked\r\nContent-Length: 3\r\n\r\n", 400},
+      {"empty coding", "POST /x HTTP/1.1\r\nTransfer-Encoding: \r\n\r\n", 400},
+      {"coding with a bad character", "POST /x HTTP/1.1\r\nTransfer-Encoding: chunked;x\r\n\r\n", 400},
+      {"two lengths", "POST /x HTTP/1.1\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\n", 400},
+      {"length with letters", "POST /x HTTP/1.1\r\nContent-Length: 5abc\r\n\r\n", 400},
+      {"length with a sign", "POST /x HTTP/1.1\r\nContent-Length: +5\r\n\r\n", 400},
+      {"length as a list", "POST /x HTTP/1.1\r\nContent-Length: 5, 5\r\n\r\n", 400},
+      {"length not a number", "POST /x HTTP/1.1\r\nContent-Length: abc\r\n\r\n", 400},
+      {"blank before the colon", "GET /x HTTP/1.1\r\nAccept : text/html\r\n\r\n", 400},
+      {"tab before the colon", "GET /x HTTP/1.1\r\nContent-Length\t: 0\r\n\r\n", 400},
+      {"no colon", "GET /x HTTP/1.1\r\nno colon here\r\n\r\n", 400},
+      {"empty name", "GET /x HTTP/1.1\r\n: v\r\n\r\n", 400},
+      {"obs-fold", "GET /x HTTP/1.1\r\nX-A: 1\r\n  continued\r\n\r\n", 400},
+      {"bare CR in the path", "GET /defa\rult.htm HTTP/1.1\r\n\r\n", 400},
+      {"bare CR in a header", "GET /x HTTP/1.1\r\nX-A: 1\rX-B: 2\r\n\r\n", 400},
+      {"CR CR LF", "GET /x HTTP/1.1\r\r\n\r\n", 400},
+      {"NUL in a header", std::string("GET /x HTTP/1.1\r\nX-A: a\0b\r\n\r\n", 29), 400},
+      {"NUL in the request line", std::string("GET /x\0 HTTP/1.1\r\n\r\n", 20), 400},
+  };
+  for (const FramingCase& c : cases) {
+    Parsed p;
+    FeedPieces(p, {c.head + "0\r\n\r\n"});
+    EXPECT_TRUE(p.parser.IsRejected()) << c.name;
+    EXPECT_EQ(p.parser.RejectStatus(), c.status) << c.name;
+    EXPECT_FALSE(p.parser.IsComplete()) << c.name;
+  }
 }
 
 TEST(RequestParserTest, StopsAfterTheEmptyLineSoPipelinedBytesRemain) {
@@ -119,7 +166,8 @@ TEST(RequestParserTest, BodyIsCutAtContentLength) {
   ASSERT_TRUE(p.parser.IsComplete());
   EXPECT_EQ(std::string(p.request.m_body.begin(), p.request.m_body.end()), "abcde");
   EXPECT_EQ(p.request.m_nContentLength, 5);
-  EXPECT_EQ(p.pos, static_cast<int>(head.size()));  // the body read does not move pos
+  // pos stops after the body, where a pipelined request would begin.
+  EXPECT_EQ(p.pos, static_cast<int>(head.size()) + 5);
 }
 
 TEST(RequestParserTest, BodyAndHeadersInPieces) {
@@ -141,8 +189,8 @@ struct LengthCase {
   std::int64_t length;
 };
 
-TEST(RequestParserTest, ContentLengthReadsTheLeadingNumber) {
-  const LengthCase cases[] = {{"12", 12}, {"  7abc", 7}, {"abc", 0}, {"+3", 3}, {"0", 0}};
+TEST(RequestParserTest, ContentLengthIsItsDigits) {
+  const LengthCase cases[] = {{"12", 12}, {"  7 ", 7}, {"0", 0}, {"007", 7}};
   for (const LengthCase& c : cases) {
     Parsed p;
     FeedPieces(p, {std::string("POST /x HTTP/1.1\r\nContent-Length: ") + c.value + "\r\n\r\n" +

@@ -71,7 +71,8 @@ TEST(ResponseTest, ErrorPagesCarryTheirTitleAndCloseWithoutKeepAlive) {
       {403, "HTTP/1.1 403 Forbidden\r\n", "HTTP Error 403 - Forbidden"},
       {501, "HTTP/1.1 501 Not Implemented\r\n", "HTTP Error 501 - Not Implemented"},
       {503, "HTTP/1.1 503 Service Unavailable\r\n", "HTTP Error 503"},
-      {418, "HTTP/1.1 \r\n", "HTTP Error 404 - Not Found"},  // not in the tables
+      // Not in the tables: a server fault, never an empty status line.
+      {418, "HTTP/1.1 500 Internal Server Error\r\n", "HTTP Error 500 - Server Error"},
   };
   for (const Case& c : cases) {
     CResponse response;
@@ -80,7 +81,7 @@ TEST(ResponseTest, ErrorPagesCarryTheirTitleAndCloseWithoutKeepAlive) {
     EXPECT_EQ(bytes.rfind(c.statusLine, 0), 0u) << bytes;
     EXPECT_NE(bytes.find("\r\nConnection: close\r\n"), std::string::npos) << c.code;
     EXPECT_NE(bytes.find(std::string("<td>") + c.title + "</td>"), std::string::npos) << c.code;
-    EXPECT_EQ(response.m_nStatus, c.code);
+    EXPECT_EQ(response.m_nStatus, KnownStatus(c.code));
   }
 }
 
@@ -88,7 +89,18 @@ TEST(ResponseTest, StatusTexts) {
   EXPECT_EQ(StatusText(200), "200 OK");
   EXPECT_EQ(StatusText(302), "302 Redirection");
   EXPECT_EQ(StatusText(304), "304 Not Modified");
-  EXPECT_EQ(StatusText(206), "");  // written by the range code itself
+  EXPECT_EQ(StatusText(206), "206 Partial Content");
+  EXPECT_EQ(StatusText(416), "416 Range Not Satisfiable");
+}
+
+// A code the table lacks must never give "HTTP/1.1 \r\n": it is a fault of
+// the server, answered and recorded as 500.
+TEST(ResponseTest, UnknownCodeIsSentAs500) {
+  EXPECT_EQ(StatusText(299), "500 Internal Server Error");
+  CResponse response;
+  response.StartResponse(299);
+  EXPECT_EQ(Pending(response).rfind("HTTP/1.1 500 Internal Server Error\r\n", 0), 0u);
+  EXPECT_EQ(response.m_nStatus, 500);
 }
 
 TEST(ResponseTest, HttpDateIsRfc1123InUtc) {
@@ -101,7 +113,7 @@ TEST(ResponseTest, HttpDateIsRfc1123InUtc) {
 
 TEST(ResponseTest, HeadersAreAppendedBehindPendingBytes) {
   CResponse response;
-  response.StartResponse("206 Partial Content");
+  response.StartResponse(206);
   response.AddHeader("Content-Type", "image/jpeg");
   response.AddHeaderInt("Content-Length", 5000000000LL);
   response.Append("\r\n");
@@ -110,7 +122,7 @@ TEST(ResponseTest, HeadersAreAppendedBehindPendingBytes) {
             0u);
   const std::string tail = "Content-Type: image/jpeg\r\nContent-Length: 5000000000\r\n\r\n";
   EXPECT_EQ(bytes.substr(bytes.size() - tail.size()), tail);
-  EXPECT_EQ(response.m_nStatus, 0);  // only the code form records a status
+  EXPECT_EQ(response.m_nStatus, 206);
 }
 
 TEST(ResponseTest, AppendGrowsByTheNextMultipleOf16384AboveTheText) {

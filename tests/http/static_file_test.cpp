@@ -210,7 +210,7 @@ TEST_F(StaticFileTest, AnOpenEndedRangeGivesPartialContent) {
     EXPECT_EQ(HeaderValue(answer.head, "Content-length"), "900") << range;
     EXPECT_EQ(HeaderValue(answer.head, "Content-type"), "audio/mpeg") << range;
     EXPECT_EQ(answer.rest, content.substr(100)) << range;
-    EXPECT_EQ(response.m_nStatus, 0) << range;  // a status text leaves the code alone
+    EXPECT_EQ(response.m_nStatus, 206) << range;
   }
 }
 

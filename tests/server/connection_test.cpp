@@ -1,5 +1,5 @@
 // A connection over a real socket: requests in pieces, keep-alive,
-// pipelining, discarded bytes after HEAD and POST, and the size limits.
+// pipelining after any method, "Connection: close", and the size limits.
 
 #include <gtest/gtest.h>
 
@@ -107,7 +107,7 @@ TEST_F(ConnectionTest, PipelinedGetWithoutKeepAliveIsNotAnswered) {
   EXPECT_EQ(client.Pending(), "");
 }
 
-TEST_F(ConnectionTest, BytesAfterHeadOrPostInTheSameSegmentAreDiscarded) {
+TEST_F(ConnectionTest, RequestsPipelinedAfterHeadOrPostAreAnswered) {
   const std::string firsts[] = {
       "HEAD /head HTTP/1.1\r\nConnection: keep-alive\r\n\r\n",
       "POST /post HTTP/1.1\r\nConnection: keep-alive\r\nContent-Length: 3\r\n\r\nabc",
@@ -115,11 +115,11 @@ TEST_F(ConnectionTest, BytesAfterHeadOrPostInTheSameSegmentAreDiscarded) {
   for (const std::string& first : firsts) {
     SCOPED_TRACE(first);
     RawClient client = Connected();
-    ASSERT_TRUE(client.Send(first + Get("/dropped", false)));
+    ASSERT_TRUE(client.Send(first + Get("/next", false)));
     auto response = client.ReadResponse(first.rfind("HEAD", 0) == 0);
     ASSERT_TRUE(response);
-    EXPECT_EQ(client.ReadAvailable(300), "");  // no answer to the dropped request
-    // The connection is still kept: the client sends the request again.
+    // The bytes after the first request are the next request, not lost.
+    EXPECT_EQ(EchoedPath(client.ReadResponse()), "/next");
     ASSERT_TRUE(client.Send(Get("/again", false)));
     EXPECT_EQ(EchoedPath(client.ReadResponse()), "/again");
   }

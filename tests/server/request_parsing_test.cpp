@@ -45,14 +45,13 @@ TEST_F(RequestParsingTest, FieldsOfTheParsedRequest) {
       {"no version", "GET /nover\r\n\r\n", {"path=/nover", "version="}},
       {"blanks after the method", "GET    /spaced   HTTP/1.0\r\n\r\n", {"path=/spaced", "version=HTTP/1.0"}},
       {"other method word", "BREW /pot HTTP/1.1\r\n\r\n", {"method=BREW", "path=/pot"}},
-      {"header name keeps its blank", "GET / HTTP/1.1\r\nAccept :  text/html\r\n\r\n", {"header[accept ]=text/html"}},
+      {"absolute form", "GET http://127.0.0.1:91/a.gif?x=1 HTTP/1.1\r\n\r\n", {"path=/a.gif", "query=x=1"}},
+      {"empty lines before the request", "\r\n\r\nGET /after HTTP/1.1\r\n\r\n", {"path=/after"}},
       {"last header wins", "GET / HTTP/1.1\r\nAccept: a\r\nACCEPT: b\r\n\r\n", {"header[accept]=b"}},
       {"trailing blanks of a value kept", "GET / HTTP/1.1\r\nX-Pad: v  \r\n\r\n", {"header[x-pad]=v  "}},
-      {"line without colon ignored", "GET / HTTP/1.1\r\nnonsense\r\nX-A: 1\r\n\r\n", {"header[x-a]=1"}},
       {"bare line feeds", "GET /lf HTTP/1.1\nHost: h\n\n", {"path=/lf", "header[host]=h"}},
       {"body cut at Content-Length", "POST /p HTTP/1.1\r\nContent-Length: 5\r\n\r\nabcdefgh",
        {"method=POST", "header[content-length]=5", "body=abcde"}},
-      {"Content-Length not a number", "POST /p HTTP/1.1\r\nContent-Length: x\r\n\r\n", {"body="}},
   };
   for (const ParseCase& c : cases) {
     SCOPED_TRACE(c.name);

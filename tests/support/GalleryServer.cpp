@@ -70,6 +70,8 @@ void GalleryServer::SetAlbums(const std::vector<std::pair<std::string, std::stri
 
 void GalleryServer::SetWebShare(int value) { m_parts->config.WriteInt("Options", "WebShare", value); }
 
+void GalleryServer::SetLimits(const ServerLimits& limits) { m_parts->server.SetLimits(limits); }
+
 bool GalleryServer::Start() {
   sockaddr_in address{};
   address.sin_family = AF_INET;

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "http/ServerLimits.h"
 #include "tests/support/RawClient.h"
 #include "tests/support/TempDir.h"
 
@@ -47,6 +48,8 @@ class GalleryServer {
   // Replaces the album list cache: (alias, folder) in order.
   void SetAlbums(const std::vector<std::pair<std::string, std::string>>& albums);
   void SetWebShare(int value);
+  // Connection caps and the head deadline; before Start.
+  void SetLimits(const ServerLimits& limits);
 
   bool Start();
   int Port() const;

@@ -80,6 +80,8 @@ class RawClient {
   // that still arrive are kept in Pending().
   bool WaitForClose();
   const std::string& Pending() const { return m_buffer; }
+  // True once a receive saw the server's close (or reset).
+  bool PeerClosed() const { return m_bPeerClosed; }
 
   void Close();
   // Closes with SO_LINGER 0, so the server sees a reset.

@@ -1,4 +1,4 @@
-#include "gallery/TextRoutines.h"
+#include "platform/TextRoutines.h"
 
 #include <gtest/gtest.h>
 

@@ -8,5 +8,7 @@
 namespace velto {
 
 std::string FormatGmtDate(std::time_t when);
+// The same for a file time, or for the current time when none is given.
+std::string HttpDate(const std::time_t* time = nullptr);
 
 }  // namespace velto

@@ -1,4 +1,4 @@
-#include "gallery/GmtDate.h"
+#include "platform/GmtDate.h"
 
 #include <cstdio>
 
@@ -15,6 +15,23 @@ std::string FormatGmtDate(std::time_t when) {
                 fields.tm_mday, kMonths[fields.tm_mon], fields.tm_year + 1900, fields.tm_hour,
                 fields.tm_min, fields.tm_sec);
   return buffer;
+}
+
+std::string HttpDate(const std::time_t* time) {
+  // A connection asks for the same second (its Date, a file's Last-Modified)
+  // again and again; formatting it costs more than remembering it.
+  struct Formatted {
+    std::time_t when = -1;
+    std::string text;
+  };
+  thread_local Formatted now, given;
+  Formatted& slot = time ? given : now;
+  std::time_t when = time ? *time : std::time(nullptr);
+  if (slot.when != when || slot.text.empty()) {
+    slot.text = FormatGmtDate(when);
+    slot.when = when;
+  }
+  return slot.text;
 }
 
 }  // namespace velto

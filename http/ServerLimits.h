@@ -1,0 +1,66 @@
+#pragma once
+// Every limit and time-out of the server in one place, with the reason for
+// its value. The parser's limits are fixed; those in ServerLimits can be set
+// per server (tests make them small).
+
+#include <cstddef>
+#include <cstdint>
+
+namespace velto {
+
+// Request size. Past any of these the request gets 400 and the connection
+// is closed.
+// The longest line a browser sends is a cookie header; 16 KiB holds the
+// largest that browsers keep for one site.
+constexpr std::size_t kMaxLineLength = 16 * 1024;
+// Browsers send about 20 header lines; 100 leaves room for proxies.
+constexpr int kMaxHeaderLines = 100;
+// The only bodies the gallery reads are its short forms (a tag).
+constexpr std::int64_t kMaxBodyLength = 1024 * 1024;
+
+// Time-outs.
+// Between requests on a kept connection: a browser keeps an idle connection
+// for a few minutes and opens a new one afterwards.
+constexpr unsigned kIdleTimeoutMs = 300000;
+// A request head must arrive whole within this time from its first byte,
+// like nginx's client_header_timeout: a browser sends a head in one go, so
+// only a peer that trickles bytes to hold a thread on purpose is cut.
+constexpr unsigned kHeaderTimeoutMs = 60000;
+// How long a connection that the server closes after its response goes on
+// reading what the client still sends, so that the kernel does not answer
+// those bytes with a reset that could destroy the response in flight.
+constexpr int kLingerMs = 2000;
+
+// Bytes read while a response is still going out are kept up to this size;
+// beyond it the socket is not read, so the kernel holds the rest for later.
+constexpr std::size_t kHeldLimit = 64 * 1024;
+
+// Connections. Local browsers (this computer) are never refused by a cap:
+// the caps exist so that remote peers cannot lock the user out.
+// A browser opens about 6 connections to one host; several people behind
+// one router share an address.
+constexpr int kMaxConnectionsPerAddress = 64;
+// Each connection costs a thread (256 KiB of stack, mostly untouched) and
+// up to two descriptors; a thousand remote browsers is far past what one
+// person shares an album with.
+constexpr int kMaxRemoteConnections = 1000;
+// Descriptors kept free of connections for the files being sent, the
+// catalogue, the settings and log files and the event descriptors.
+constexpr int kDescriptorReserve = 128;
+// A connection's socket, and the file it may be sending.
+constexpr int kDescriptorsPerConnection = 2;
+
+// The server log. A writer thread drains the queue; a flood of failing
+// connections must neither grow memory nor fill the disk.
+constexpr std::size_t kLogQueueLimit = 256;
+// Real failures come a few at a time; more than this a second is a flood.
+constexpr int kLogLinesPerSecond = 50;
+
+struct ServerLimits {
+  unsigned headerTimeoutMs = kHeaderTimeoutMs;
+  int maxPerAddress = kMaxConnectionsPerAddress;
+  // Also bounded by the descriptors that the process may open.
+  int maxRemote = kMaxRemoteConnections;
+};
+
+}  // namespace velto

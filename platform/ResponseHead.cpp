@@ -1,0 +1,77 @@
+#include "platform/ResponseHead.h"
+
+#include "platform/HttpTexts.h"
+
+namespace velto {
+
+namespace {
+
+struct CodeText {
+  int code;
+  const char* text;
+};
+
+constexpr CodeText kStatusTexts[] = {
+    {200, "200 OK"},
+    {201, "201 Created"},
+    {202, "202 Accepted"},
+    {204, "204 No Content"},
+    {206, "206 Partial Content"},
+    {301, "301 Moved Permanently"},
+    {302, "302 Redirection"},
+    {304, "304 Not Modified"},
+    {400, "400 Bad Request"},
+    {401, "401 Unauthorized"},
+    {403, "403 Forbidden"},
+    {404, "404 Not Found"},
+    {416, "416 Range Not Satisfiable"},
+    {500, "500 Internal Server Error"},
+    {501, "501 Not Implemented"},
+    {502, "502 Bad Gateway"},
+    {503, "503 Service Unavailable"},
+};
+
+constexpr int kFallbackStatus = 500;
+
+const char* FindText(int code) {
+  for (const CodeText& entry : kStatusTexts) {
+    if (entry.code == code) return entry.text;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int KnownStatus(int code) { return FindText(code) ? code : kFallbackStatus; }
+
+std::string_view StatusText(int code) { return FindText(KnownStatus(code)); }
+
+CResponseHead::CResponseHead(int status) : m_nStatus(KnownStatus(status)) {
+  m_text.reserve(256);
+  m_text += kProtocol;
+  m_text += ' ';
+  m_text += StatusText(m_nStatus);
+  m_text += "\r\n";
+  Add("Server", kServerName);
+}
+
+CResponseHead& CResponseHead::Add(std::string_view name, std::string_view value) {
+  m_text += name;
+  m_text += ": ";
+  m_text += value;
+  m_text += "\r\n";
+  return *this;
+}
+
+CResponseHead& CResponseHead::Add(std::string_view name, std::int64_t value) {
+  return Add(name, std::string_view(std::to_string(value)));
+}
+
+CResponseHead& CResponseHead::AddConnection(bool keepAlive) { return Add("Connection", ConnectionValue(keepAlive)); }
+
+CResponseHead& CResponseHead::AddLines(std::string_view lines) {
+  m_text += lines;
+  return *this;
+}
+
+}  // namespace velto
