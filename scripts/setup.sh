@@ -14,7 +14,7 @@ packages=(
   chromium
   nginx-light wrk
 )
-if [ "${VELTO_WITH_QT:-0}" = 1 ]; then
+if [ "${VELTO_WITH_QT:-1}" = 1 ]; then
   packages+=(qt6-base-dev qt6-webengine-dev xvfb xauth)
 fi
 
