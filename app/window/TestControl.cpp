@@ -1,0 +1,144 @@
+#include "app/window/TestControl.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "app/VeltoApp.h"
+#include "app/dialogs/MessageBox.h"
+#include "app/window/CMainFrame.h"
+#include "app/window/CShareStatusBar.h"
+#include "app/window/CVeltoView.h"
+
+namespace velto {
+
+namespace {
+
+QString WithoutMnemonic(QString text) { return text.remove('&').section('\t', 0, 0); }
+
+}  // namespace
+
+bool CTestControl::Enabled() {
+  const char* value = std::getenv("VELTO_TEST_CONTROL");
+  return value && std::string(value) == "1";
+}
+
+CTestControl::CTestControl() : m_pNotifier(new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this)) {
+  connect(m_pNotifier, &QSocketNotifier::activated, this, &CTestControl::ReadCommands);
+  SetMessageHook([](QWidget*, const QString& text, MessageIcon) {
+    Say("message " + QString(text).replace('\n', ' '));
+    return true;
+  });
+}
+
+void CTestControl::SetFrame(CMainFrame* frame) {
+  m_pFrame = frame;
+  connect(&frame->View(), &QWebEngineView::loadFinished, this, [frame](bool ok) {
+    Say(QString("loaded %1 %2").arg(frame->View().url().toString()).arg(ok ? 1 : 0));
+  });
+}
+
+void CTestControl::Say(const QString& text) {
+  std::fputs((text + "\n").toUtf8().constData(), stdout);
+  std::fflush(stdout);
+}
+
+void CTestControl::ReadCommands() {
+  char buffer[4096];
+  ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+  if (n <= 0) {
+    m_pNotifier->setEnabled(false);
+    return;
+  }
+  m_pending.append(buffer, n);
+  for (qsizetype end; (end = m_pending.indexOf('\n')) >= 0;) {
+    QString line = QString::fromUtf8(m_pending.left(end));
+    m_pending.remove(0, end + 1);
+    Handle(line);
+  }
+}
+
+QWidget* CTestControl::InputWindow() const {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  return m_pFrame;
+}
+
+void CTestControl::Handle(const QString& line) {
+  QString command = line.section(' ', 0, 0);
+  QString rest = line.section(' ', 1);
+  if (!m_pFrame) {
+    Say("error no window yet");
+    return;
+  }
+  CVeltoView& view = m_pFrame->View();
+  if (command == "state") {
+    const char* const format = "state port=%1 url=%2 maximized=%3 share=%4 bitmap=%5 title=%6";
+    Say(QString(format)
+            .arg(view.m_strHomeUrl.empty() ? 0 : QUrl(QString::fromStdString(view.m_strHomeUrl)).port())
+            .arg(view.url().toString())
+            .arg(m_pFrame->isMaximized() ? 1 : 0)
+            .arg(m_pFrame->StatusBar().ShareText().replace(' ', '_'))
+            .arg(m_pFrame->StatusBar().m_nBitmapId)
+            .arg(m_pFrame->windowTitle()));
+  } else if (command == "grab") {
+    Say(QString("grabbed %1 %2").arg(rest).arg(m_pFrame->grab().save(rest, "PNG") ? 1 : 0));
+  } else if (command == "js") {
+    view.page()->runJavaScript(rest, [](const QVariant& result) {
+      Say("js " + result.toString().replace('\n', ' '));
+    });
+  } else if (command == "trigger") {
+    for (QAction* action : m_pFrame->findChildren<QAction*>()) {
+      if (WithoutMnemonic(action->text()) != rest) continue;
+      Say("triggered " + rest);
+      // After the answer: the command may open a dialog with its own loop.
+      QTimer::singleShot(0, action, &QAction::trigger);
+      return;
+    }
+    Say("error no menu item " + rest);
+  } else if (command == "modal") {
+    QWidget* modal = QApplication::activeModalWidget();
+    Say("modal " + (modal ? modal->windowTitle() : QString("none")));
+  } else if (command == "set-text") {
+    auto edits = InputWindow()->findChildren<QLineEdit*>();
+    int index = rest.section(' ', 0, 0).toInt();
+    bool done = index >= 0 && index < edits.size();
+    if (done) edits[index]->setText(rest.section(' ', 1));
+    Say(QString("set-text %1").arg(done ? 1 : 0));
+  } else if (command == "check") {
+    QString text = rest.section(' ', 0, -2);
+    bool done = false;
+    for (QCheckBox* box : InputWindow()->findChildren<QCheckBox*>()) {
+      if (WithoutMnemonic(box->text()) != text) continue;
+      box->setChecked(rest.section(' ', -1) == "1");
+      done = true;
+    }
+    Say(QString("check %1").arg(done ? 1 : 0));
+  } else if (command == "click") {
+    for (QAbstractButton* button : InputWindow()->findChildren<QAbstractButton*>()) {
+      if (WithoutMnemonic(button->text()) != rest || !button->isVisible()) continue;
+      Say("clicked 1");
+      QTimer::singleShot(0, button, &QAbstractButton::click);
+      return;
+    }
+    Say("clicked 0");
+  } else if (command == "maximize") {
+    m_pFrame->showMaximized();
+    Say("maximize");
+  } else if (command == "close") {
+    Say("close");
+    QTimer::singleShot(0, m_pFrame, &QWidget::close);
+  } else {
+    Say("error unknown command " + command);
+  }
+}
+
+}  // namespace velto
