@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include "app/VeltoApp.h"
+#include "app/controls/ButtonBar.h"
 #include "app/dialogs/MessageBox.h"
 #include "app/window/CMainFrame.h"
 #include "app/window/CShareStatusBar.h"
@@ -130,6 +132,31 @@ void CTestControl::Handle(const QString& line) {
       return;
     }
     Say("clicked 0");
+  } else if (command == "bar-click") {
+    // A real press and release on the button, as a mouse would give them.
+    auto bars = InputWindow()->findChildren<CButtonBar*>();
+    int index = rest.toInt();
+    if (bars.isEmpty() || index < 0 || index >= bars.front()->ButtonCount()) {
+      Say("bar-clicked 0");
+      return;
+    }
+    CButtonBar* bar = bars.front();
+    QPointF centre = QRectF(bar->ButtonRect(index)).center();
+    Say("bar-clicked 1");
+    QTimer::singleShot(0, bar, [bar, centre] {
+      QPointF global = bar->mapToGlobal(centre);
+      QMouseEvent press(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(bar, &press);
+      QMouseEvent release(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(bar, &release);
+    });
+  } else if (command == "windows") {
+    QStringList titles;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (window->isVisible()) titles << window->windowTitle();
+    }
+    titles.sort();
+    Say("windows " + titles.join('|'));
   } else if (command == "maximize") {
     m_pFrame->showMaximized();
     Say("maximize");

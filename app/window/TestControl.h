@@ -12,6 +12,8 @@
 //   set-text N TEXT       -> "set-text 1"       (the N-th line edit of that window)
 //   check TEXT 0|1        -> "check 1"
 //   click TEXT            -> "clicked 1"        (a button by its text, run after the answer)
+//   bar-click N           -> "bar-clicked 1"    (button N of the window's button bar, after the answer)
+//   windows               -> "windows A|B"      (titles of the shown windows, sorted)
 //   maximize / close      -> "maximize" / "close"
 // Unasked: "loaded URL 1|0" after each page load, "message TEXT" for a
 // message box (answered with OK at once).

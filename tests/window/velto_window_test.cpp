@@ -1,0 +1,315 @@
+// The desktop program as a whole, under a display: the real velto with its
+// real server and browser, driven through its test control.
+
+#include <QImage>
+#include <algorithm>
+#include <arpa/inet.h>
+#include <chrono>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <set>
+#include <thread>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "tests/support/RawClient.h"
+#include "tests/support/TempDir.h"
+#include "tests/window/VeltoProcess.h"
+
+namespace velto::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kAlbumFrameText = "window.frames['fra_1'].document.body.innerText";
+
+// The value of one "name=value" field of a state line.
+std::string Field(const std::string& state, const std::string& name) {
+  std::size_t at = state.find(" " + name + "=");
+  if (at == std::string::npos) return {};
+  at += name.size() + 2;
+  std::size_t end = name == "title" ? state.size() : state.find(' ', at);
+  return state.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+// The errno a bind of the port on every interface gives now; 0 when free.
+int BindError(int port) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int on = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_ANY);
+  address.sin_port = htons(static_cast<unsigned short>(port));
+  int error = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 ? 0 : errno;
+  close(fd);
+  return error;
+}
+
+// The port the loop should take now: the first free one of 91 to 99, or of
+// 8091 to 8099 when every one of those is refused for want of privilege.
+int ExpectedFirstPort() {
+  bool allRefused = true;
+  for (int port = 91; port <= 99; ++port) {
+    int error = BindError(port);
+    if (error == 0) return port;
+    allRefused = allRefused && error == EACCES;
+  }
+  if (!allRefused) return 0;
+  for (int port = 8091; port <= 8099; ++port) {
+    if (BindError(port) == 0) return port;
+  }
+  return 0;
+}
+
+// A listener on every interface, so the program cannot bind the port.
+struct HeldPorts {
+  std::vector<int> fds;
+  void Hold(int port) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int on = 1;  // an earlier test's connections may linger in TIME_WAIT
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    address.sin_port = htons(static_cast<unsigned short>(port));
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(fd, 4) == 0) {
+      fds.push_back(fd);
+    } else {
+      close(fd);
+    }
+  }
+  ~HeldPorts() {
+    for (int fd : fds) close(fd);
+  }
+};
+
+// The album index as a client from that address sees it: the index, or
+// the Forbidden page that stands in for it while sharing is off.
+std::string IndexFrom(int port, const std::string& address) {
+  RawClient::Options options;
+  options.localAddress = address;
+  RawClient client(options);
+  if (!client.Connect(port)) return "no connection";
+  client.Send("GET /folder.htm HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+  auto response = client.ReadResponse();
+  if (!response) return "no answer";
+  if (response->body.find("<title>Forbidden</title>") != std::string::npos) return "Forbidden";
+  return response->body.find("Sample Photos") != std::string::npos ? "index" : response->body;
+}
+
+std::string ScreenshotFolder() {
+  const char* dir = std::getenv("VELTO_SCREENSHOT_DIR");
+  std::string folder = dir ? dir : fs::temp_directory_path().string();
+  fs::create_directories(folder);
+  return folder;
+}
+
+// Asks until the window that has the input is the one with that title.
+bool WaitForModal(VeltoProcess& velto, const std::string& title) {
+  for (int i = 0; i < 400; ++i) {
+    auto modal = velto.Ask("modal");
+    if (!modal) return false;
+    if (*modal == "modal " + title) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// A home laid out from the build's installation data, as a first run does.
+class WindowTest : public ::testing::Test {
+ protected:
+  std::string Home() const { return m_dir.Path("home"); }
+  std::vector<std::string> Args() const { return {"--home", Home()}; }
+
+  // Starts velto and waits for the gallery's home page; the state line.
+  std::string StartAndWaitForGallery(VeltoProcess& velto, const std::vector<std::string>& env = {}) {
+    EXPECT_TRUE(velto.Start(Args(), env));
+    auto loaded = velto.WaitForLine("loaded ");
+    EXPECT_TRUE(loaded) << velto.Stderr();
+    if (!loaded) return {};
+    EXPECT_NE(loaded->find("loaded http://127.0.0.1:"), std::string::npos) << *loaded;
+    return velto.Ask("state").value_or("");
+  }
+
+  void CloseAndExpectExit(VeltoProcess& velto) {
+    ASSERT_TRUE(velto.Ask("close"));
+    EXPECT_EQ(velto.WaitForExit(), 0) << velto.Stderr();
+  }
+
+  std::string Settings() const { return m_dir.ReadFile("home/velto.conf"); }
+
+  TempDir m_dir;
+};
+
+TEST_F(WindowTest, StartsOnTheFirstFreePortAndShowsTheAlbumIndex) {
+  int expected = ExpectedFirstPort();
+  ASSERT_GT(expected, 0) << "no port of the loop is free";
+  VeltoProcess velto;
+  std::string state = StartAndWaitForGallery(velto);
+  EXPECT_EQ(Field(state, "port"), std::to_string(expected)) << state;
+  EXPECT_EQ(Field(state, "url"), "http://127.0.0.1:" + std::to_string(expected) + "/");
+  EXPECT_EQ(Field(state, "title"), "Tessaly Digital Photo Album Manager 1.32");
+  EXPECT_EQ(Field(state, "share"), "The_photo_album_not_shared");
+  EXPECT_EQ(Field(state, "bitmap"), "138");
+  EXPECT_EQ(Field(state, "maximized"), "0");
+
+  std::string index = velto.WaitForScript(kAlbumFrameText, "Sample Wallpapers");
+  EXPECT_NE(index.find("Sample Photos"), std::string::npos) << index;
+  EXPECT_NE(index.find("Sample Wallpapers"), std::string::npos) << index;
+
+  // The thumbnails of the index are pictures: wait until they have come.
+  velto.WaitForScript("Array.from(window.frames['fra_1'].document.images).every(i => i.complete) ? 'done' : 'no'",
+                      "done");
+  std::string shot = ScreenshotFolder() + "/velto-album-index.png";
+  ASSERT_EQ(velto.Ask("grab " + shot), "grabbed " + shot + " 1");
+  std::cout << "screenshot: " << shot << std::endl;
+  QImage image(QString::fromStdString(shot));
+  ASSERT_FALSE(image.isNull());
+  std::set<QRgb> colours;
+  for (int y = 0; y < image.height(); y += 7) {
+    for (int x = 0; x < image.width(); x += 7) colours.insert(image.pixel(x, y));
+  }
+  EXPECT_GT(colours.size(), 20u) << "a blank window has few colours";
+
+  CloseAndExpectExit(velto);
+}
+
+TEST_F(WindowTest, WebShareLetsRemoteBrowsersInAtOnce) {
+  VeltoProcess velto;
+  std::string state = StartAndWaitForGallery(velto);
+  int port = std::atoi(Field(state, "port").c_str());
+  ASSERT_GT(port, 0) << state;
+  EXPECT_EQ(IndexFrom(port, "127.0.0.2"), "Forbidden");
+
+  ASSERT_EQ(velto.Ask("trigger Web Share"), "triggered Web Share");
+  ASSERT_TRUE(WaitForModal(velto, "Web Share"));
+  ASSERT_EQ(velto.Ask("check Share my photo album to Web. 1"), "check 1");
+  ASSERT_EQ(velto.Ask("click Ok"), "clicked 1");
+
+  state = velto.Ask("state").value_or("");
+  for (int i = 0; i < 100 && Field(state, "bitmap") != "139"; ++i) state = velto.Ask("state").value_or("");
+  EXPECT_EQ(Field(state, "share"), "The_photo_album_is_shared") << state;
+  EXPECT_EQ(Field(state, "bitmap"), "139");
+  EXPECT_NE(Settings().find("WebShare=1"), std::string::npos) << Settings();
+  EXPECT_EQ(IndexFrom(port, "127.0.0.2"), "index") << "the running server lets the remote client in";
+  EXPECT_EQ(IndexFrom(port, "127.0.0.1"), "index");
+
+  CloseAndExpectExit(velto);
+}
+
+// The main page keeps a mark of the test's: only the album frame reloads.
+TEST_F(WindowTest, AnAlbumAddedThroughTheDialogAppearsWithoutAFullReload) {
+  std::string folder = m_dir.MakeDir("photos/holiday");
+  m_dir.WriteFile("photos/holiday/note.txt", "a file");
+  VeltoProcess velto;
+  StartAndWaitForGallery(velto);
+  velto.WaitForScript(kAlbumFrameText, "Sample Wallpapers");
+  ASSERT_EQ(velto.Ask("js window.testMark = 'kept'; window.testMark"), "js kept");
+
+  ASSERT_EQ(velto.Ask("trigger Digital Photo Album"), "triggered Digital Photo Album");
+  ASSERT_TRUE(WaitForModal(velto, "Digital Photo Album"));
+  ASSERT_EQ(velto.Ask("bar-click 0"), "bar-clicked 1");  // Add
+  ASSERT_TRUE(WaitForModal(velto, "Create a Photo Album"));
+  ASSERT_EQ(velto.Ask("set-text 0 " + folder), "set-text 1");
+  ASSERT_EQ(velto.Ask("set-text 1 Holiday Pictures"), "set-text 1");
+  ASSERT_EQ(velto.Ask("set-text 2 Two weeks by the sea"), "set-text 1");
+  ASSERT_EQ(velto.Ask("click OK"), "clicked 1");
+  ASSERT_TRUE(WaitForModal(velto, "Digital Photo Album"));
+  ASSERT_EQ(velto.Ask("click Ok"), "clicked 1");
+  ASSERT_TRUE(WaitForModal(velto, "none"));
+
+  std::string index = velto.WaitForScript(kAlbumFrameText, "Holiday Pictures");
+  EXPECT_NE(index.find("Holiday Pictures"), std::string::npos) << index;
+  EXPECT_EQ(velto.Ask("js window.testMark"), "js kept") << "the main page was not reloaded";
+  CloseAndExpectExit(velto);
+}
+
+TEST_F(WindowTest, ASecondCopySaysSoAndLeavesTheFirstAlone) {
+  VeltoProcess first;
+  std::string state = StartAndWaitForGallery(first);
+  int port = std::atoi(Field(state, "port").c_str());
+
+  VeltoProcess second;
+  ASSERT_TRUE(second.Start(Args()));
+  EXPECT_EQ(second.WaitForLine("message "), "message The application is already running.");
+  EXPECT_EQ(second.WaitForExit(), 1);
+
+  EXPECT_EQ(first.Ask("state"), state);
+  EXPECT_EQ(IndexFrom(port, "127.0.0.1"), "index");
+  CloseAndExpectExit(first);
+}
+
+TEST_F(WindowTest, ClosingMaximizedIsRememberedForTheNextStart) {
+  {
+    VeltoProcess velto;
+    StartAndWaitForGallery(velto);
+    CloseAndExpectExit(velto);
+    EXPECT_NE(Settings().find("Window=0"), std::string::npos) << Settings();
+  }
+  {
+    VeltoProcess velto;
+    StartAndWaitForGallery(velto);
+    ASSERT_EQ(velto.Ask("maximize"), "maximize");
+    EXPECT_EQ(Field(velto.Ask("state").value_or(""), "maximized"), "1");
+    CloseAndExpectExit(velto);
+    EXPECT_NE(Settings().find("Window=1"), std::string::npos) << Settings();
+  }
+  VeltoProcess velto;
+  std::string state = StartAndWaitForGallery(velto);
+  EXPECT_EQ(Field(state, "maximized"), "1") << state;
+  CloseAndExpectExit(velto);
+}
+
+TEST_F(WindowTest, WithNoFreePortTheWelcomePageIsShown) {
+  HeldPorts held;
+  for (int port = 91; port <= 99; ++port) held.Hold(port);
+  for (int port = 8091; port <= 8099; ++port) held.Hold(port);
+  for (int port : {91, 8091}) {
+    int error = BindError(port);
+    if (error == 0) GTEST_SKIP() << "port " << port << " could not be held";
+  }
+  VeltoProcess velto;
+  ASSERT_TRUE(velto.Start(Args()));
+  auto loaded = velto.WaitForLine("loaded ");
+  ASSERT_TRUE(loaded) << velto.Stderr();
+  EXPECT_EQ(*loaded, "loaded file://" + Home() + "/welcome.htm 1");
+  std::string state = velto.Ask("state").value_or("");
+  EXPECT_EQ(Field(state, "port"), "0") << state;
+  CloseAndExpectExit(velto);
+}
+
+// The default browser is whatever xdg-open starts; a stand-in records it.
+TEST_F(WindowTest, NewWindowAndUpdatesOpenTheDefaultBrowserAndHelpHasItsWindow) {
+  std::string opened = m_dir.Path("opened.txt");
+  m_dir.WriteFile("bin/xdg-open", "#!/bin/sh\necho \"$@\" >> '" + opened + "'\n");
+  fs::permissions(m_dir.Path("bin/xdg-open"), fs::perms::owner_all);
+  m_dir.WriteFile("home/velto.conf", "[Options]\nUpdateUrl=https://updates.example/velto\n");
+  const char* path = std::getenv("PATH");
+  std::vector<std::string> env = {"PATH=" + m_dir.Path("bin") + ":" + (path ? path : "/usr/bin:/bin"),
+                                  "XDG_CURRENT_DESKTOP=", "DESKTOP_SESSION=", "BROWSER=", "DEFAULT_BROWSER="};
+
+  VeltoProcess velto;
+  std::string state = StartAndWaitForGallery(velto, env);
+  ASSERT_EQ(velto.Ask("trigger New Window"), "triggered New Window");
+  ASSERT_EQ(velto.Ask("trigger Check for Updates..."), "triggered Check for Updates...");
+  std::string lines;
+  for (int i = 0; i < 200; ++i) {
+    lines = m_dir.ReadFile("opened.txt");
+    if (std::count(lines.begin(), lines.end(), '\n') >= 2) break;
+    velto.Ask("state");
+  }
+  EXPECT_EQ(lines, Field(state, "url") + "\nhttps://updates.example/velto\n");
+
+  ASSERT_EQ(velto.Ask("trigger Contents"), "triggered Contents");
+  std::string windows;
+  for (int i = 0; i < 100 && windows.find("Help") == std::string::npos; ++i) windows = velto.Ask("windows").value_or("");
+  EXPECT_EQ(windows, "windows Tessaly Digital Photo Album Manager 1.32|Tessaly Digital Photo Album Manager 1.32 Help");
+  CloseAndExpectExit(velto);
+}
+
+}  // namespace
+}  // namespace velto::test
