@@ -6,11 +6,11 @@
 #include <QString>
 #include <functional>
 
+#include "app/dialogs/Prompt.h"
+
 class QWidget;
 
 namespace velto {
-
-inline constexpr const char kApplicationTitle[] = "Tessaly Digital Photo Album Manager";
 
 enum class MessageIcon { Information, Error, Question };
 
@@ -22,5 +22,17 @@ using MessageHook = std::function<bool(QWidget* parent, const QString& text, Mes
 // Replaces the message box for every later ShowMessage; an empty hook puts
 // the real box back.
 void SetMessageHook(MessageHook hook);
+
+// The dialogs' logic talks to the user through message boxes over parent.
+class CMessageBoxPrompt : public CPrompt {
+ public:
+  explicit CMessageBoxPrompt(QWidget* parent) : m_pParent(parent) {}
+  void Inform(const std::string& text) override;
+  void ShowError(const std::string& text) override;
+  bool AskYesNo(const std::string& text) override;
+
+ private:
+  QWidget* m_pParent;
+};
 
 }  // namespace velto
