@@ -47,7 +47,7 @@ void CMainFrame::PlaceInitially() {
   if (!screen) return;
   QRect area = screen->availableGeometry();
   resize(area.width() * 4 / 5, area.height() * 7 / 8 + 25);
-  move(area.center() - QPoint(width() / 2, height() / 2));
+  move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
 }
 
 void CMainFrame::CreateMenus() {
@@ -63,8 +63,11 @@ void CMainFrame::CreateMenus() {
     connect(action, &QAction::triggered, this, [this, command] { Run(command); });
     m_actions[command] = action;
   }
-  m_actions[kCmdHelpContents]->setShortcut(QKeySequence(Qt::Key_F1));
-  m_actions[kCmdHelpContents]->setShortcutContext(Qt::ApplicationShortcut);
+  // F1 works wherever the focus is, the browser view included.
+  QAction* help = m_actions[kCmdHelpContents];
+  help->setShortcut(QKeySequence(Qt::Key_F1));
+  help->setShortcutContext(Qt::ApplicationShortcut);
+  addAction(help);
 }
 
 QAction* CMainFrame::Action(int command) const {

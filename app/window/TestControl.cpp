@@ -7,6 +7,9 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QMenu>
+#include <QKeySequence>
+#include <QScreen>
+#include <QWindow>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -20,6 +23,11 @@
 #include "app/window/CMainFrame.h"
 #include "app/window/CShareStatusBar.h"
 #include "app/window/CVeltoView.h"
+
+// The first step of a real key press, which the shortcut map answers.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                               const QString& text = QString(), bool autorep = false,
+                                               ushort count = 1);
 
 namespace velto {
 
@@ -69,6 +77,14 @@ void CTestControl::ReadCommands() {
   }
 }
 
+void CTestControl::PressWhenActive(QKeyCombination key, int triesLeft) {
+  if (!m_pFrame->isActiveWindow() && triesLeft > 0) {
+    QTimer::singleShot(50, this, [this, key, triesLeft] { PressWhenActive(key, triesLeft - 1); });
+    return;
+  }
+  qt_sendShortcutOverrideEvent(m_pFrame->windowHandle(), 0, key.key(), key.keyboardModifiers());
+}
+
 QWidget* CTestControl::InputWindow() const {
   if (QWidget* modal = QApplication::activeModalWidget()) return modal;
   return m_pFrame;
@@ -83,14 +99,18 @@ void CTestControl::Handle(const QString& line) {
   }
   CVeltoView& view = m_pFrame->View();
   if (command == "state") {
-    const char* const format = "state port=%1 url=%2 maximized=%3 share=%4 bitmap=%5 title=%6";
+    const char* const format = "state port=%1 url=%2 maximized=%3 geometry=%7 screen=%8 share=%4 bitmap=%5 title=%6";
+    QRect normal = m_pFrame->normalGeometry();
+    QRect screen = m_pFrame->screen()->availableGeometry();
     Say(QString(format)
             .arg(view.m_strHomeUrl.empty() ? 0 : QUrl(QString::fromStdString(view.m_strHomeUrl)).port())
             .arg(view.url().toString())
             .arg(m_pFrame->isMaximized() ? 1 : 0)
             .arg(m_pFrame->StatusBar().ShareText().replace(' ', '_'))
             .arg(m_pFrame->StatusBar().m_nBitmapId)
-            .arg(m_pFrame->windowTitle()));
+            .arg(m_pFrame->windowTitle())
+            .arg(QString("%1,%2,%3x%4").arg(normal.x()).arg(normal.y()).arg(normal.width()).arg(normal.height()))
+            .arg(QString("%1x%2").arg(screen.width()).arg(screen.height())));
   } else if (command == "grab") {
     Say(QString("grabbed %1 %2").arg(rest).arg(m_pFrame->grab().save(rest, "PNG") ? 1 : 0));
   } else if (command == "js") {
@@ -157,6 +177,17 @@ void CTestControl::Handle(const QString& line) {
     }
     titles.sort();
     Say("windows " + titles.join('|'));
+  } else if (command == "key") {
+    QKeySequence key(rest);
+    if (key.isEmpty()) {
+      Say("key 0");
+      return;
+    }
+    Say("key 1");
+    // Keys go to the active window; a display without a window manager
+    // activates none by itself.
+    m_pFrame->activateWindow();
+    PressWhenActive(key[0], 100);
   } else if (command == "maximize") {
     m_pFrame->showMaximized();
     Say("maximize");

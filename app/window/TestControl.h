@@ -4,7 +4,7 @@
 // standard output, so a test can drive the real program under a display.
 // Without that variable nothing of this runs.
 //
-//   state                 -> "state port=91 url=http://127.0.0.1:91/ maximized=0 share=... bitmap=138 title=..."
+//   state                 -> "state port=91 url=... maximized=0 geometry=X,Y,WxH screen=WxH share=... bitmap=138 title=..."
 //   grab FILE             -> "grabbed FILE 1"   (the main window as a PNG)
 //   js CODE               -> "js RESULT"        (CODE run in the page, its value as text)
 //   trigger TEXT          -> "triggered TEXT"   (the menu item, run after the answer)
@@ -13,12 +13,14 @@
 //   check TEXT 0|1        -> "check 1"
 //   click TEXT            -> "clicked 1"        (a button by its text, run after the answer)
 //   bar-click N           -> "bar-clicked 1"    (button N of the window's button bar, after the answer)
+//   key F1                -> "key 1"            (the key pressed on the main window, after the answer)
 //   windows               -> "windows A|B"      (titles of the shown windows, sorted)
 //   maximize / close      -> "maximize" / "close"
 // Unasked: "loaded URL 1|0" after each page load, "message TEXT" for a
 // message box (answered with OK at once).
 
 #include <QObject>
+#include <QKeyCombination>
 #include <QString>
 
 class QSocketNotifier;
@@ -41,6 +43,7 @@ class CTestControl : public QObject {
   void Handle(const QString& line);
   static void Say(const QString& text);
   QWidget* InputWindow() const;
+  void PressWhenActive(QKeyCombination key, int triesLeft);
 
   QSocketNotifier* m_pNotifier;
   QByteArray m_pending;

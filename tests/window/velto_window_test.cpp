@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
+#include <cstdio>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -156,6 +157,14 @@ TEST_F(WindowTest, StartsOnTheFirstFreePortAndShowsTheAlbumIndex) {
   EXPECT_EQ(Field(state, "share"), "The_photo_album_not_shared");
   EXPECT_EQ(Field(state, "bitmap"), "138");
   EXPECT_EQ(Field(state, "maximized"), "0");
+  // Four fifths of the screen's width, seven eighths of its height and 25
+  // pixels more, centred.
+  int screenWidth = 0, screenHeight = 0;
+  ASSERT_EQ(std::sscanf(Field(state, "screen").c_str(), "%dx%d", &screenWidth, &screenHeight), 2) << state;
+  int width = screenWidth * 4 / 5, height = screenHeight * 7 / 8 + 25;
+  EXPECT_EQ(Field(state, "geometry"), std::to_string((screenWidth - width) / 2) + "," +
+                                          std::to_string((screenHeight - height) / 2) + "," +
+                                          std::to_string(width) + "x" + std::to_string(height));
 
   std::string index = velto.WaitForScript(kAlbumFrameText, "Sample Wallpapers");
   EXPECT_NE(index.find("Sample Photos"), std::string::npos) << index;
@@ -304,9 +313,12 @@ TEST_F(WindowTest, NewWindowAndUpdatesOpenTheDefaultBrowserAndHelpHasItsWindow) 
   }
   EXPECT_EQ(lines, Field(state, "url") + "\nhttps://updates.example/velto\n");
 
-  ASSERT_EQ(velto.Ask("trigger Contents"), "triggered Contents");
+  ASSERT_EQ(velto.Ask("key F1"), "key 1");
   std::string windows;
-  for (int i = 0; i < 100 && windows.find("Help") == std::string::npos; ++i) windows = velto.Ask("windows").value_or("");
+  for (int i = 0; i < 400 && windows.find("Help") == std::string::npos; ++i) {
+    windows = velto.Ask("windows").value_or("");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   EXPECT_EQ(windows, "windows Tessaly Digital Photo Album Manager 1.32|Tessaly Digital Photo Album Manager 1.32 Help");
   CloseAndExpectExit(velto);
 }
