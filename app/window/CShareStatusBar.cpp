@@ -1,6 +1,7 @@
 #include "app/window/CShareStatusBar.h"
 
 #include <QBitmap>
+#include <algorithm>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -13,8 +14,9 @@ namespace velto {
 class CShareStatusBar::PicturePane : public QWidget {
  public:
   explicit PicturePane(CShareStatusBar* bar) : QWidget(bar), m_pBar(bar) {
-    // As wide as the text "123", as the pane's indicator is.
-    setFixedWidth(fontMetrics().horizontalAdvance("123"));
+    // As wide as the text "123", as the pane's indicator is, but never
+    // narrower than the picture, which small fonts would cut off.
+    setFixedWidth(std::max(fontMetrics().horizontalAdvance("123"), SharePicture(kNotSharedPicture).width()));
     setMinimumHeight(18);
   }
 

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QKeySequence>
 #include <QScreen>
 #include <QWindow>
@@ -126,6 +127,27 @@ void CTestControl::Handle(const QString& line) {
       return;
     }
     Say("error no menu item " + rest);
+  } else if (command == "hover") {
+    // Opens the item's menu with the item highlighted, as the mouse would.
+    for (QAction* action : m_pFrame->findChildren<QAction*>()) {
+      if (WithoutMnemonic(action->text()) != rest) continue;
+      for (QObject* owner : action->associatedObjects()) {
+        auto* menu = qobject_cast<QMenu*>(owner);
+        if (!menu) continue;
+        // Opened from the menu bar, so its prompts reach the frame as a
+        // user's would.
+        m_pFrame->menuBar()->setActiveAction(menu->menuAction());
+        menu->setActiveAction(action);
+        Say("hover 1");
+        return;
+      }
+    }
+    Say("hover 0");
+  } else if (command == "unhover") {
+    for (QMenu* menu : m_pFrame->findChildren<QMenu*>()) menu->hide();
+    Say("unhover");
+  } else if (command == "prompt") {
+    Say("prompt " + m_pFrame->StatusBar().currentMessage());
   } else if (command == "modal") {
     QWidget* modal = QApplication::activeModalWidget();
     Say("modal " + (modal ? modal->windowTitle() : QString("none")));

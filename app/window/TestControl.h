@@ -8,6 +8,9 @@
 //   grab FILE             -> "grabbed FILE 1"   (the main window as a PNG)
 //   js CODE               -> "js RESULT"        (CODE run in the page, its value as text)
 //   trigger TEXT          -> "triggered TEXT"   (the menu item, run after the answer)
+//   hover TEXT            -> "hover 1"          (the item highlighted in its open menu)
+//   unhover               -> "unhover"          (every menu closed)
+//   prompt                -> "prompt TEXT"      (the status bar's message pane)
 //   modal                 -> "modal TITLE"      (the window that has the input, "none")
 //   set-text N TEXT       -> "set-text 1"       (the N-th line edit of that window)
 //   check TEXT 0|1        -> "check 1"

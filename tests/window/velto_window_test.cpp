@@ -102,6 +102,17 @@ std::string IndexFrom(int port, const std::string& address) {
   return response->body.find("Sample Photos") != std::string::npos ? "index" : response->body;
 }
 
+// The colours in the middle of a window picture, where the browser view
+// shows the page (the menu bar and status bar left out); a blank view has one.
+std::size_t ViewColours(const std::string& file) {
+  QImage image(QString::fromStdString(file));
+  std::set<QRgb> colours;
+  for (int y = image.height() / 10; y < image.height() * 8 / 10; y += 5) {
+    for (int x = 0; x < image.width(); x += 5) colours.insert(image.pixel(x, y));
+  }
+  return colours.size();
+}
+
 std::string ScreenshotFolder() {
   const char* dir = std::getenv("VELTO_SCREENSHOT_DIR");
   std::string folder = dir ? dir : fs::temp_directory_path().string();
@@ -170,20 +181,40 @@ TEST_F(WindowTest, StartsOnTheFirstFreePortAndShowsTheAlbumIndex) {
   EXPECT_NE(index.find("Sample Photos"), std::string::npos) << index;
   EXPECT_NE(index.find("Sample Wallpapers"), std::string::npos) << index;
 
-  // The thumbnails of the index are pictures: wait until they have come.
-  velto.WaitForScript("Array.from(window.frames['fra_1'].document.images).every(i => i.complete) ? 'done' : 'no'",
-                      "done");
+  // The browser paints some time after the page has loaded: grab until the
+  // view's part of the window is more than a blank page.
   std::string shot = ScreenshotFolder() + "/velto-album-index.png";
-  ASSERT_EQ(velto.Ask("grab " + shot), "grabbed " + shot + " 1");
-  std::cout << "screenshot: " << shot << std::endl;
-  QImage image(QString::fromStdString(shot));
-  ASSERT_FALSE(image.isNull());
-  std::set<QRgb> colours;
-  for (int y = 0; y < image.height(); y += 7) {
-    for (int x = 0; x < image.width(); x += 7) colours.insert(image.pixel(x, y));
+  std::size_t colours = 0;
+  for (int i = 0; i < 200 && colours <= 20; ++i) {
+    if (i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(velto.Ask("grab " + shot), "grabbed " + shot + " 1");
+    colours = ViewColours(shot);
   }
-  EXPECT_GT(colours.size(), 20u) << "a blank window has few colours";
+  std::cout << "screenshot: " << shot << std::endl;
+  EXPECT_GT(colours, 20u) << "the album index never showed in the browser view";
 
+  CloseAndExpectExit(velto);
+}
+
+TEST_F(WindowTest, MenuItemsShowTheirPromptsInTheStatusBar) {
+  VeltoProcess velto;
+  StartAndWaitForGallery(velto);
+  EXPECT_EQ(velto.Ask("prompt"), "prompt Ready");
+  const std::pair<const char*, const char*> items[] = {
+      {"Digital Photo Album", "Add, modify, delete photo album"},
+      {"Background Music", "Add or delete background music"},
+      {"Web Share", "Share digital photos via on Web"},
+      {"New Window", "Opens Internet Explorer for the document"},
+      {"Contents", "Displays the table to the online documentation"},
+      {"Check for Updates...", "Check for the latest version"},
+      {"About velto...", "Display program information, version number and copyright"},
+  };
+  for (const auto& [item, prompt] : items) {
+    ASSERT_EQ(velto.Ask(std::string("hover ") + item), "hover 1") << item;
+    EXPECT_EQ(velto.Ask("prompt"), std::string("prompt ") + prompt) << item;
+    ASSERT_EQ(velto.Ask("unhover"), "unhover");
+  }
+  EXPECT_EQ(velto.Ask("prompt"), "prompt Ready") << "the idle text comes back when the menu closes";
   CloseAndExpectExit(velto);
 }
 
@@ -206,6 +237,9 @@ TEST_F(WindowTest, WebShareLetsRemoteBrowsersInAtOnce) {
   EXPECT_NE(Settings().find("WebShare=1"), std::string::npos) << Settings();
   EXPECT_EQ(IndexFrom(port, "127.0.0.2"), "index") << "the running server lets the remote client in";
   EXPECT_EQ(IndexFrom(port, "127.0.0.1"), "index");
+  std::string shot = ScreenshotFolder() + "/velto-shared.png";
+  ASSERT_EQ(velto.Ask("grab " + shot), "grabbed " + shot + " 1");
+  std::cout << "screenshot: " << shot << std::endl;
 
   CloseAndExpectExit(velto);
 }
