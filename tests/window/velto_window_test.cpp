@@ -271,6 +271,40 @@ TEST_F(WindowTest, AnAlbumAddedThroughTheDialogAppearsWithoutAFullReload) {
   CloseAndExpectExit(velto);
 }
 
+// Each frame carries a mark of the test's; a reloaded frame has lost it.
+TEST_F(WindowTest, OnlyTheFrameADialogChangedIsReloaded) {
+  VeltoProcess velto;
+  StartAndWaitForGallery(velto);
+  velto.WaitForScript(kAlbumFrameText, "Sample Wallpapers");
+  velto.WaitForScript("window.frames['fra_0'].document.readyState", "complete");
+  const std::string marks =
+      "[window.testMark, window.frames['fra_0'].testMark, window.frames['fra_1'].testMark].join('/')";
+  ASSERT_EQ(velto.Ask("js window.testMark = window.frames['fra_0'].testMark = window.frames['fra_1'].testMark = "
+                      "'kept'; " + marks),
+            "js kept/kept/kept");
+
+  // Opened and closed without a change: nothing reloads.
+  ASSERT_EQ(velto.Ask("trigger Digital Photo Album"), "triggered Digital Photo Album");
+  ASSERT_TRUE(WaitForModal(velto, "Digital Photo Album"));
+  ASSERT_EQ(velto.Ask("click Ok"), "clicked 1");
+  ASSERT_TRUE(WaitForModal(velto, "none"));
+  ASSERT_EQ(velto.Ask("trigger Background Music"), "triggered Background Music");
+  ASSERT_TRUE(WaitForModal(velto, "Background Music"));
+  ASSERT_EQ(velto.Ask("click Ok"), "clicked 1");
+  ASSERT_TRUE(WaitForModal(velto, "none"));
+  EXPECT_EQ(velto.Ask("js " + marks), "js kept/kept/kept");
+
+  // A changed switch reloads the music player alone.
+  ASSERT_EQ(velto.Ask("trigger Background Music"), "triggered Background Music");
+  ASSERT_TRUE(WaitForModal(velto, "Background Music"));
+  ASSERT_EQ(velto.Ask("check Shuffle 1"), "check 1");
+  ASSERT_EQ(velto.Ask("click Ok"), "clicked 1");
+  ASSERT_TRUE(WaitForModal(velto, "none"));
+  EXPECT_EQ(velto.WaitForScript(marks, "kept//kept"), "kept//kept");
+  EXPECT_NE(Settings().find("Shuffle=1"), std::string::npos) << Settings();
+  CloseAndExpectExit(velto);
+}
+
 TEST_F(WindowTest, ASecondCopySaysSoAndLeavesTheFirstAlone) {
   VeltoProcess first;
   std::string state = StartAndWaitForGallery(first);
