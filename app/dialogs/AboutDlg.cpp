@@ -2,9 +2,9 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/dialogs/ClosingButton.h"
 #include "app/dialogs/DialogUnits.h"
 
 namespace velto {
@@ -16,8 +16,6 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   auto* picture = new QLabel(this);
   picture->setPixmap(icon.pixmap(32, 32));
   auto* name = new QLabel(kProductLine, this);
-  auto* ok = new QPushButton("OK", this);
-  ok->setDefault(true);
 
   auto* layout = new QVBoxLayout(this);
   auto* top = new QHBoxLayout;
@@ -25,11 +23,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   top->addWidget(name, 1, Qt::AlignTop);
   layout->addLayout(top);
   layout->addStretch(1);
-  auto* bottom = new QHBoxLayout;
-  bottom->addStretch(1);
-  bottom->addWidget(ok);
-  layout->addLayout(bottom);
-  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  AddClosingButton(layout, this, "OK");
   resize(DialogUnitsToPixels(this, 252, 239));
 }
 

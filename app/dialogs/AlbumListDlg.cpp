@@ -1,12 +1,8 @@
 #include "app/dialogs/AlbumListDlg.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QPushButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "app/controls/ButtonBar.h"
@@ -14,8 +10,10 @@
 #include "app/dialogs/AlbumEditDlg.h"
 #include "app/dialogs/AlbumEditor.h"
 #include "app/dialogs/AlbumManager.h"
+#include "app/dialogs/ClosingButton.h"
 #include "app/dialogs/DialogUnits.h"
 #include "app/dialogs/MessageBox.h"
+#include "app/dialogs/ReportList.h"
 
 namespace velto {
 
@@ -33,7 +31,8 @@ CAlbumListDlg::CAlbumListDlg(CAlbumManager& manager, QWidget* parent)
     : QDialog(parent),
       m_manager(manager),
       m_wndButtons(new CButtonBar(this)),
-      m_wndList(new QTreeWidget(this)),
+      m_wndList(new CReportList({{"Folder", 1, 2}, {"Album Name", 1, 4}, {"Description", 1, 4}},
+                                QAbstractItemView::SingleSelection, this)),
       m_pOnlyMedia(new QCheckBox("Only display image and video files.", this)) {
   setWindowTitle("Digital Photo Album");
 
@@ -43,18 +42,6 @@ CAlbumListDlg::CAlbumListDlg(CAlbumManager& manager, QWidget* parent)
   m_wndButtons->AddButton(Picture(kEditPicture), kEdit, "Edit the selected item");
   m_wndButtons->AddButton(Picture(kDeletePicture), kDelete, "Remove the selected item");
 
-  m_wndList->setRootIsDecorated(false);
-  m_wndList->setSelectionMode(QAbstractItemView::SingleSelection);
-  m_wndList->setSelectionBehavior(QAbstractItemView::SelectRows);
-  m_wndList->setAllColumnsShowFocus(true);
-  m_wndList->setUniformRowHeights(true);
-  m_wndList->setIconSize(QSize(16, 16));
-  m_wndList->setHeaderLabels({"Folder", "Album Name", "Description"});
-  m_wndList->header()->setStretchLastSection(false);
-  m_wndList->setContextMenuPolicy(Qt::CustomContextMenu);
-
-  auto* ok = new QPushButton("Ok", this);
-  ok->setDefault(true);
   auto* note = new QLabel(kMediaFilesText, this);
   note->setWordWrap(true);
   auto* layout = new QVBoxLayout(this);
@@ -62,20 +49,15 @@ CAlbumListDlg::CAlbumListDlg(CAlbumManager& manager, QWidget* parent)
   layout->addWidget(m_wndList, 1);
   layout->addWidget(m_pOnlyMedia);
   layout->addWidget(note);
-  auto* bottom = new QHBoxLayout;
-  bottom->addStretch(1);
-  bottom->addWidget(ok);
-  layout->addLayout(bottom);
+  AddClosingButton(layout, this, "Ok");
 
   connect(m_wndButtons, &CButtonBar::Command, this, &CAlbumListDlg::OnCommand);
   connect(m_wndList, &QTreeWidget::customContextMenuRequested, this, &CAlbumListDlg::OnContextMenu);
   connect(m_wndList, &QTreeWidget::itemDoubleClicked, this, [this] { OnEdit(); });
-  connect(m_wndList, &QTreeWidget::itemSelectionChanged, this, [this] {
-    if (m_bShowingRows) return;
-    const QList<QTreeWidgetItem*> selected = m_wndList->selectedItems();
-    m_manager.Select(selected.isEmpty() ? -1 : m_wndList->indexOfTopLevelItem(selected.front()));
+  connect(m_wndList, &CReportList::SelectionChangedByUser, this, [this] {
+    const std::vector<int> selected = m_wndList->SelectedRows();
+    m_manager.Select(selected.empty() ? -1 : selected.front());
   });
-  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
   resize(DialogUnitsToPixels(this, 366, 303));
   m_manager.Open();
@@ -84,46 +66,14 @@ CAlbumListDlg::CAlbumListDlg(CAlbumManager& manager, QWidget* parent)
 }
 
 void CAlbumListDlg::ShowRows() {
-  m_bShowingRows = true;
-  m_wndList->clear();
-  const QIcon icon = Picture(kAlbumRowPicture);
+  std::vector<QStringList> rows;
   for (const FolderRecord& row : m_manager.Rows()) {
-    auto* item = new QTreeWidgetItem(m_wndList);
-    const QString texts[] = {QString::fromUtf8(row.f_directory), QString::fromUtf8(row.f_alias),
-                             QString::fromUtf8(row.f_descript)};
-    for (int column = 0; column < 3; ++column) {
-      item->setText(column, texts[column]);
-      item->setToolTip(column, texts[column]);
-    }
-    item->setIcon(0, icon);
+    rows.push_back({QString::fromUtf8(row.f_directory), QString::fromUtf8(row.f_alias),
+                    QString::fromUtf8(row.f_descript)});
   }
-  QItemSelectionModel* selection = m_wndList->selectionModel();
-  selection->clearSelection();
-  if (m_manager.Focused() >= 0) {
-    selection->setCurrentIndex(m_wndList->model()->index(m_manager.Focused(), 0), QItemSelectionModel::NoUpdate);
-  }
-  if (m_manager.Selected() >= 0) {
-    selection->select(m_wndList->model()->index(m_manager.Selected(), 0),
-                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-  }
-  m_bShowingRows = false;
-}
-
-void CAlbumListDlg::SizeColumns() {
-  const int width = m_wndList->viewport()->width() - 10;
-  m_wndList->setColumnWidth(0, width / 2);
-  m_wndList->setColumnWidth(1, width / 4);
-  m_wndList->setColumnWidth(2, width / 4);
-}
-
-void CAlbumListDlg::resizeEvent(QResizeEvent* event) {
-  QDialog::resizeEvent(event);
-  SizeColumns();
-}
-
-void CAlbumListDlg::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  SizeColumns();
+  std::vector<int> selected;
+  if (m_manager.Selected() >= 0) selected.push_back(m_manager.Selected());
+  m_wndList->ShowRows(rows, Picture(kAlbumRowPicture), m_manager.Focused(), selected);
 }
 
 void CAlbumListDlg::OnCommand(unsigned commandId) {

@@ -6,12 +6,12 @@
 #include <QDialog>
 
 class QCheckBox;
-class QTreeWidget;
 
 namespace velto {
 
 class CAlbumManager;
 class CButtonBar;
+class CReportList;
 
 class CAlbumListDlg : public QDialog {
   Q_OBJECT
@@ -20,7 +20,7 @@ class CAlbumListDlg : public QDialog {
   CAlbumListDlg(CAlbumManager& manager, QWidget* parent = nullptr);
 
   CButtonBar* Buttons() const { return m_wndButtons; }
-  QTreeWidget* List() const { return m_wndList; }
+  CReportList* List() const { return m_wndList; }
   QCheckBox* OnlyMediaFiles() const { return m_pOnlyMedia; }
 
   void OnAdd();
@@ -29,21 +29,15 @@ class CAlbumListDlg : public QDialog {
   // Whichever way the dialog closes, its logic sees the close.
   void done(int result) override;
 
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-  void showEvent(QShowEvent* event) override;
-
  private:
   void ShowRows();
-  void SizeColumns();
   void OnCommand(unsigned commandId);
   void OnContextMenu(const QPoint& position);
 
   CAlbumManager& m_manager;
   CButtonBar* m_wndButtons;
-  QTreeWidget* m_wndList;
+  CReportList* m_wndList;
   QCheckBox* m_pOnlyMedia;
-  bool m_bShowingRows = false;
 };
 
 }  // namespace velto

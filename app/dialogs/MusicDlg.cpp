@@ -2,18 +2,17 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QMenu>
-#include <QPushButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "app/controls/ButtonBar.h"
 #include "app/controls/Pictures.h"
+#include "app/dialogs/ClosingButton.h"
 #include "app/dialogs/DialogUnits.h"
 #include "app/dialogs/FileChoosers.h"
 #include "app/dialogs/MessageBox.h"
 #include "app/dialogs/MusicListEditor.h"
+#include "app/dialogs/ReportList.h"
 
 namespace velto {
 
@@ -27,7 +26,7 @@ CMusicDlg::CMusicDlg(CMusicListEditor& editor, QWidget* parent)
     : QDialog(parent),
       m_editor(editor),
       m_wndButtons(new CButtonBar(this)),
-      m_wndList(new QTreeWidget(this)),
+      m_wndList(new CReportList({{"File Name", 2, 3}, {"Alias", 1, 3}}, QAbstractItemView::ExtendedSelection, this)),
       m_pShuffle(new QCheckBox("Shuffle", this)),
       m_pRepeat(new QCheckBox("Repeat", this)) {
   setWindowTitle("Background Music");
@@ -39,37 +38,20 @@ CMusicDlg::CMusicDlg(CMusicListEditor& editor, QWidget* parent)
   m_wndButtons->AddButton(Picture(kUpPicture), kUp, "Move up the selected item");
   m_wndButtons->AddButton(Picture(kDownPicture), kDown, "Move down the selected item");
 
-  m_wndList->setRootIsDecorated(false);
-  m_wndList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  m_wndList->setSelectionBehavior(QAbstractItemView::SelectRows);
-  m_wndList->setAllColumnsShowFocus(true);
-  m_wndList->setUniformRowHeights(true);
-  m_wndList->setIconSize(QSize(16, 16));
-  m_wndList->setHeaderLabels({"File Name", "Alias"});
-  m_wndList->header()->setStretchLastSection(false);
-  m_wndList->setContextMenuPolicy(Qt::CustomContextMenu);
-
-  auto* ok = new QPushButton("Ok", this);
-  ok->setDefault(true);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(m_wndButtons);
   layout->addWidget(m_wndList, 1);
-  auto* bottom = new QHBoxLayout;
-  bottom->addWidget(m_pShuffle);
-  bottom->addWidget(m_pRepeat);
-  bottom->addStretch(1);
-  bottom->addWidget(ok);
-  layout->addLayout(bottom);
+  auto* switches = new QHBoxLayout;
+  switches->addWidget(m_pShuffle);
+  switches->addWidget(m_pRepeat);
+  switches->addStretch(1);
+  layout->addLayout(switches);
+  AddClosingButton(layout, this, "Ok");
 
   connect(m_wndButtons, &CButtonBar::Command, this, &CMusicDlg::OnCommand);
   connect(m_wndList, &QTreeWidget::customContextMenuRequested, this, &CMusicDlg::OnContextMenu);
-  connect(m_wndList, &QTreeWidget::itemSelectionChanged, this, [this] {
-    if (m_bShowingRows) return;
-    std::vector<int> rows;
-    for (QTreeWidgetItem* item : m_wndList->selectedItems()) rows.push_back(m_wndList->indexOfTopLevelItem(item));
-    m_editor.SetSelection(std::move(rows));
-  });
-  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  connect(m_wndList, &CReportList::SelectionChangedByUser, this,
+          [this] { m_editor.SetSelection(m_wndList->SelectedRows()); });
 
   resize(DialogUnitsToPixels(this, 366, 303));
   m_editor.Open();
@@ -79,42 +61,11 @@ CMusicDlg::CMusicDlg(CMusicListEditor& editor, QWidget* parent)
 }
 
 void CMusicDlg::ShowRows() {
-  m_bShowingRows = true;
-  m_wndList->clear();
-  const QIcon icon = Picture(kMusicRowPicture);
+  std::vector<QStringList> rows;
   for (const MusicRow& row : m_editor.Rows()) {
-    auto* item = new QTreeWidgetItem(m_wndList);
-    item->setText(0, QString::fromStdString(row.path));
-    item->setText(1, QString::fromStdString(row.alias));
-    item->setToolTip(0, item->text(0));
-    item->setToolTip(1, item->text(1));
-    item->setIcon(0, icon);
+    rows.push_back({QString::fromStdString(row.path), QString::fromStdString(row.alias)});
   }
-  QItemSelectionModel* selection = m_wndList->selectionModel();
-  selection->clearSelection();
-  if (m_editor.Focused() >= 0) {
-    selection->setCurrentIndex(m_wndList->model()->index(m_editor.Focused(), 0), QItemSelectionModel::NoUpdate);
-  }
-  for (int row : m_editor.Selection()) {
-    selection->select(m_wndList->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-  }
-  m_bShowingRows = false;
-}
-
-void CMusicDlg::SizeColumns() {
-  const int width = m_wndList->viewport()->width() - 10;
-  m_wndList->setColumnWidth(0, 2 * width / 3);
-  m_wndList->setColumnWidth(1, width / 3);
-}
-
-void CMusicDlg::resizeEvent(QResizeEvent* event) {
-  QDialog::resizeEvent(event);
-  SizeColumns();
-}
-
-void CMusicDlg::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  SizeColumns();
+  m_wndList->ShowRows(rows, Picture(kMusicRowPicture), m_editor.Focused(), m_editor.Selection());
 }
 
 void CMusicDlg::OnCommand(unsigned commandId) {

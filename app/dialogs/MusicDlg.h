@@ -5,12 +5,12 @@
 #include <QDialog>
 
 class QCheckBox;
-class QTreeWidget;
 
 namespace velto {
 
 class CButtonBar;
 class CMusicListEditor;
+class CReportList;
 
 // The file-open dialog's filter list.
 inline constexpr const char kMusicFilterList[] =
@@ -25,7 +25,7 @@ class CMusicDlg : public QDialog {
   CMusicDlg(CMusicListEditor& editor, QWidget* parent = nullptr);
 
   CButtonBar* Buttons() const { return m_wndButtons; }
-  QTreeWidget* List() const { return m_wndList; }
+  CReportList* List() const { return m_wndList; }
   QCheckBox* Shuffle() const { return m_pShuffle; }
   QCheckBox* Repeat() const { return m_pRepeat; }
 
@@ -36,22 +36,16 @@ class CMusicDlg : public QDialog {
   // Whichever way the dialog closes, its logic sees the close.
   void done(int result) override;
 
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-  void showEvent(QShowEvent* event) override;
-
  private:
   void ShowRows();
-  void SizeColumns();
   void OnCommand(unsigned commandId);
   void OnContextMenu(const QPoint& position);
 
   CMusicListEditor& m_editor;
   CButtonBar* m_wndButtons;
-  QTreeWidget* m_wndList;
+  CReportList* m_wndList;
   QCheckBox* m_pShuffle;
   QCheckBox* m_pRepeat;
-  bool m_bShowingRows = false;
 };
 
 }  // namespace velto

@@ -2,12 +2,11 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "app/controls/HyperLinkCtrl.h"
+#include "app/dialogs/ClosingButton.h"
 #include "app/dialogs/DialogUnits.h"
 #include "app/dialogs/WebShareSetting.h"
 
@@ -47,8 +46,6 @@ CWebShareDlg::CWebShareDlg(CWebShareSetting& setting, QWidget* parent)
                                kInternetAddressService,
                            ip));
 
-  auto* ok = new QPushButton("Ok", this);
-  ok->setDefault(true);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(m_pShare);
   layout->addWidget(m_wndUrl);
@@ -56,11 +53,7 @@ CWebShareDlg::CWebShareDlg(CWebShareSetting& setting, QWidget* parent)
   layout->addWidget(note);
   layout->addWidget(ip);
   layout->addStretch(1);
-  auto* bottom = new QHBoxLayout;
-  bottom->addStretch(1);
-  bottom->addWidget(ok);
-  layout->addLayout(bottom);
-  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  AddClosingButton(layout, this, "Ok");
 
   m_pShare->setChecked(m_setting.SharedAtOpen());
   resize(DialogUnitsToPixels(this, 318, 233));

@@ -17,6 +17,7 @@
 #include "app/controls/ButtonBar.h"
 #include "app/dialogs/FileChoosers.h"
 #include "app/dialogs/MessageBox.h"
+#include "app/dialogs/ReportList.h"
 #include "tests/app/dialogs/DialogLogicFixture.h"
 
 namespace velto::test {
