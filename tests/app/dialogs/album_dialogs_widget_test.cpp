@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -100,6 +101,29 @@ TEST_F(AlbumDialogsTest, TheFolderBrowserStartsAtTheLastFolderAndProposesTheName
   answer.clear();
   Browse(dialog);
   EXPECT_EQ(dialog.FolderEdit()->text(), "/photos/Winter");
+}
+
+TEST_F(AlbumDialogsTest, TheSystemsFolderBrowserOpensWithTheLastFolderSelected) {
+  const std::string last = home.MakeDir("photos/Autumn");
+  home.MakeDir("photos/Spring");
+  g_strLastFolder = last;
+  CAlbumEditor editor(catalog);
+  CAlbumEditDlg dialog(editor);
+  dialog.show();
+  QString title, directory;
+  QStringList selected;
+  WhenModal<QFileDialog>([&](QFileDialog* browser) {
+    title = browser->windowTitle();
+    directory = browser->directory().absolutePath();
+    selected = browser->selectedFiles();
+    static_cast<QDialog*>(browser)->accept();  // as its Choose button does
+  });
+  Browse(dialog);
+  EXPECT_EQ(title, "Select a photo folder");
+  EXPECT_EQ(directory.toStdString(), home.Path("photos"));
+  EXPECT_EQ(selected, QStringList{QString::fromStdString(last)});
+  EXPECT_EQ(dialog.FolderEdit()->text().toStdString(), last);
+  EXPECT_EQ(dialog.NameEdit()->text(), "Autumn");
 }
 
 class AlbumListTest : public AlbumDialogsTest {
