@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCursor>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QMenu>
@@ -137,6 +138,9 @@ void CTestControl::Handle(const QString& line) {
         // Opened from the menu bar, so its prompts reach the frame as a
         // user's would.
         m_pFrame->menuBar()->setActiveAction(menu->menuAction());
+        // The pointer goes onto the item too: a menu whose pointer is
+        // elsewhere drops its highlight when the pointer's crossing arrives.
+        QCursor::setPos(menu->mapToGlobal(menu->actionGeometry(action).center()));
         menu->setActiveAction(action);
         Say("hover 1");
         return;
@@ -144,6 +148,7 @@ void CTestControl::Handle(const QString& line) {
     }
     Say("hover 0");
   } else if (command == "unhover") {
+    m_pFrame->menuBar()->setActiveAction(nullptr);
     for (QMenu* menu : m_pFrame->findChildren<QMenu*>()) menu->hide();
     Say("unhover");
   } else if (command == "prompt") {

@@ -211,7 +211,12 @@ TEST_F(WindowTest, MenuItemsShowTheirPromptsInTheStatusBar) {
   };
   for (const auto& [item, prompt] : items) {
     ASSERT_EQ(velto.Ask(std::string("hover ") + item), "hover 1") << item;
-    EXPECT_EQ(velto.Ask("prompt"), std::string("prompt ") + prompt) << item;
+    std::string shown;
+    for (int i = 0; i < 40 && shown != std::string("prompt ") + prompt; ++i) {
+      if (i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      shown = velto.Ask("prompt").value_or("");
+    }
+    EXPECT_EQ(shown, std::string("prompt ") + prompt) << item;
     ASSERT_EQ(velto.Ask("unhover"), "unhover");
   }
   EXPECT_EQ(velto.Ask("prompt"), "prompt Ready") << "the idle text comes back when the menu closes";
