@@ -16,6 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "app/PortLoop.h"
 #include "tests/support/RawClient.h"
 #include "tests/support/TempDir.h"
 #include "tests/window/VeltoProcess.h"
@@ -36,32 +37,18 @@ std::string Field(const std::string& state, const std::string& name) {
   return state.substr(at, end == std::string::npos ? std::string::npos : end - at);
 }
 
-// The errno a bind of the port on every interface gives now; 0 when free.
-int BindError(int port) {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  int on = 1;
-  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_ANY);
-  address.sin_port = htons(static_cast<unsigned short>(port));
-  int error = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 ? 0 : errno;
-  close(fd);
-  return error;
-}
-
 // The port the loop should take now: the first free one of 91 to 99, or of
 // 8091 to 8099 when every one of those is refused for want of privilege.
 int ExpectedFirstPort() {
   bool allRefused = true;
-  for (int port = 91; port <= 99; ++port) {
-    int error = BindError(port);
+  for (int port = kFirstPort; port <= kLastPort; ++port) {
+    int error = ProbeBindError(port);
     if (error == 0) return port;
     allRefused = allRefused && error == EACCES;
   }
   if (!allRefused) return 0;
-  for (int port = 8091; port <= 8099; ++port) {
-    if (BindError(port) == 0) return port;
+  for (int port = kFirstPort + kUnprivilegedOffset; port <= kLastPort + kUnprivilegedOffset; ++port) {
+    if (ProbeBindError(port) == 0) return port;
   }
   return 0;
 }
@@ -351,7 +338,7 @@ TEST_F(WindowTest, WithNoFreePortTheWelcomePageIsShown) {
   for (int port = 91; port <= 99; ++port) held.Hold(port);
   for (int port = 8091; port <= 8099; ++port) held.Hold(port);
   for (int port : {91, 8091}) {
-    int error = BindError(port);
+    int error = ProbeBindError(port);
     if (error == 0) GTEST_SKIP() << "port " << port << " could not be held";
   }
   VeltoProcess velto;
