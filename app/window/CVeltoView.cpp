@@ -5,6 +5,7 @@
 #include <QJsonValue>
 #include <QUrl>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <cstdio>
 
 #include "app/PortLoop.h"
@@ -28,6 +29,18 @@ QString ScriptString(const std::string& text) {
 
 CVeltoView::CVeltoView(CVeltoApp& app, QWidget* parent) : QWebEngineView(parent), m_app(app) {
   setObjectName("veltoView");
+  if (!g_strProgramDir.empty()) {
+    m_pProfile = std::make_unique<QWebEngineProfile>("velto");
+    m_pProfile->setPersistentStoragePath(QString::fromStdString(ProgramPath("browser")));
+    m_pProfile->setCachePath(QString::fromStdString(ProgramPath("browser/cache")));
+    m_pProfile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+    setPage(new QWebEnginePage(m_pProfile.get(), this));
+  }
+}
+
+// The page goes before its profile, which must outlive every page on it.
+CVeltoView::~CVeltoView() {
+  if (m_pProfile) delete page();
 }
 
 void CVeltoView::OnInitialUpdate() {

@@ -3,7 +3,10 @@
 // exactly as a visitor's browser would see it.
 
 #include <QWebEngineView>
+#include <memory>
 #include <string>
+
+class QWebEngineProfile;
 
 namespace velto {
 
@@ -14,6 +17,7 @@ class CVeltoView : public QWebEngineView {
 
  public:
   CVeltoView(CVeltoApp& app, QWidget* parent);
+  ~CVeltoView() override;
 
   // The server start loop: the first port from 91 up that listens, then the
   // gallery's home page; the local welcome page when none does.
@@ -32,6 +36,9 @@ class CVeltoView : public QWebEngineView {
 
  private:
   CVeltoApp& m_app;
+  // The gallery's cookies (the chosen theme, the page type) outlive a run,
+  // as a browser's do; they are kept in the home.
+  std::unique_ptr<QWebEngineProfile> m_pProfile;
 };
 
 }  // namespace velto

@@ -312,10 +312,14 @@ TEST_F(WindowTest, ASecondCopySaysSoAndLeavesTheFirstAlone) {
   CloseAndExpectExit(first);
 }
 
+// What one run leaves for the next: the window's state and, as a browser
+// keeps them, the gallery's cookies (here the chosen theme).
 TEST_F(WindowTest, ClosingMaximizedIsRememberedForTheNextStart) {
   {
     VeltoProcess velto;
     StartAndWaitForGallery(velto);
+    velto.WaitForScript("window.frames['fra_1'].document.readyState", "complete");
+    velto.Ask("js window.frames['fra_1'].document.cookie = 'fwcssid=4; max-age=86400; path=/'");
     CloseAndExpectExit(velto);
     EXPECT_NE(Settings().find("Window=0"), std::string::npos) << Settings();
   }
@@ -330,6 +334,7 @@ TEST_F(WindowTest, ClosingMaximizedIsRememberedForTheNextStart) {
   VeltoProcess velto;
   std::string state = StartAndWaitForGallery(velto);
   EXPECT_EQ(Field(state, "maximized"), "1") << state;
+  EXPECT_NE(velto.Ask("js document.cookie").value_or("").find("fwcssid=4"), std::string::npos);
   CloseAndExpectExit(velto);
 }
 
