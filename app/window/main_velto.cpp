@@ -2,6 +2,7 @@
 // velto-server, with the main window on top.
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QStringList>
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +47,8 @@ std::vector<std::string> OwnArguments(const QStringList& arguments) {
 int main(int argc, char** argv) {
   AllowBrowserAsRoot();
   QApplication qtApp(argc, argv);
+  // The browser's start-up report is for its developers, not our users.
+  QLoggingCategory::setFilterRules("qt.webenginecontext.info=false");
   QApplication::setApplicationName("velto");
   QApplication::setDesktopFileName("velto");
 

@@ -328,7 +328,8 @@ TEST_F(WindowTest, ClosingMaximizedIsRememberedForTheNextStart) {
     StartAndWaitForGallery(velto);
     ASSERT_EQ(velto.Ask("maximize"), "maximize");
     EXPECT_EQ(Field(velto.Ask("state").value_or(""), "maximized"), "1");
-    CloseAndExpectExit(velto);
+    ASSERT_EQ(velto.Ask("trigger Exit"), "triggered Exit");
+    EXPECT_EQ(velto.WaitForExit(), 0) << velto.Stderr();
     EXPECT_NE(Settings().find("Window=1"), std::string::npos) << Settings();
   }
   VeltoProcess velto;
@@ -357,7 +358,8 @@ TEST_F(WindowTest, WithNoFreePortTheWelcomePageIsShown) {
 }
 
 // The default browser is whatever xdg-open starts; a stand-in records it.
-TEST_F(WindowTest, NewWindowAndUpdatesOpenTheDefaultBrowserAndHelpHasItsWindow) {
+// The about box and the help window (by F1) come from the same window.
+TEST_F(WindowTest, NewWindowUpdatesAboutAndHelp) {
   std::string opened = m_dir.Path("opened.txt");
   m_dir.WriteFile("bin/xdg-open", "#!/bin/sh\necho \"$@\" >> '" + opened + "'\n");
   fs::permissions(m_dir.Path("bin/xdg-open"), fs::perms::owner_all);
@@ -377,6 +379,11 @@ TEST_F(WindowTest, NewWindowAndUpdatesOpenTheDefaultBrowserAndHelpHasItsWindow) 
     velto.Ask("state");
   }
   EXPECT_EQ(lines, Field(state, "url") + "\nhttps://updates.example/velto\n");
+
+  ASSERT_EQ(velto.Ask("trigger About velto..."), "triggered About velto...");
+  ASSERT_TRUE(WaitForModal(velto, "About Tessaly Digital Photo Album Manager"));
+  ASSERT_EQ(velto.Ask("click OK"), "clicked 1");
+  ASSERT_TRUE(WaitForModal(velto, "none"));
 
   ASSERT_EQ(velto.Ask("key F1"), "key 1");
   std::string windows;
