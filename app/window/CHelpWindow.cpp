@@ -10,7 +10,7 @@ namespace velto {
 
 CHelpWindow::CHelpWindow(QWidget* owner) : QWidget(owner, Qt::Window), m_pBrowser(new QWebEngineView(this)) {
   setObjectName("helpWindow");
-  setWindowTitle(QString(kAppTitle) + " Help");
+  setWindowTitle(MainWindowTitle() + " Help");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(m_pBrowser);

@@ -31,7 +31,7 @@ CMainFrame::CMainFrame(CVeltoApp& app)
     : m_app(app), m_pView(new CVeltoView(app, this)), m_wndStatusBar(new CShareStatusBar(this)) {
   setObjectName("mainFrame");
   // The title is the template's own, never followed by a document name.
-  setWindowTitle(kAppTitle);
+  setWindowTitle(MainWindowTitle());
   QIcon icon;
   for (int size : {16, 24, 32, 48, 64, 128}) icon.addPixmap(QPixmap::fromImage(ProgramIcon(size)));
   setWindowIcon(icon);
