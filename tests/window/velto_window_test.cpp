@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <set>
+#include <sstream>
 #include <thread>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -363,22 +364,27 @@ TEST_F(WindowTest, NewWindowUpdatesAboutAndHelp) {
   std::string opened = m_dir.Path("opened.txt");
   m_dir.WriteFile("bin/xdg-open", "#!/bin/sh\necho \"$@\" >> '" + opened + "'\n");
   fs::permissions(m_dir.Path("bin/xdg-open"), fs::perms::owner_all);
-  m_dir.WriteFile("home/velto.conf", "[Options]\nUpdateUrl=https://updates.example/velto\n");
   const char* path = std::getenv("PATH");
   std::vector<std::string> env = {"PATH=" + m_dir.Path("bin") + ":" + (path ? path : "/usr/bin:/bin"),
                                   "XDG_CURRENT_DESKTOP=", "DESKTOP_SESSION=", "BROWSER=", "DEFAULT_BROWSER="};
 
   VeltoProcess velto;
   std::string state = StartAndWaitForGallery(velto, env);
+  // No address of the product's page by default: nothing is opened.
+  ASSERT_EQ(velto.Ask("trigger Check for Updates..."), "triggered Check for Updates...");
   ASSERT_EQ(velto.Ask("trigger New Window"), "triggered New Window");
+  m_dir.WriteFile("home/velto.conf", "[Options]\nUpdateUrl=https://updates.example/velto\n");
   ASSERT_EQ(velto.Ask("trigger Check for Updates..."), "triggered Check for Updates...");
   std::string lines;
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < 400 && std::count(lines.begin(), lines.end(), '\n') < 2; ++i) {
+    if (i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     lines = m_dir.ReadFile("opened.txt");
-    if (std::count(lines.begin(), lines.end(), '\n') >= 2) break;
-    velto.Ask("state");
   }
-  EXPECT_EQ(lines, Field(state, "url") + "\nhttps://updates.example/velto\n");
+  // The two openers run side by side: either may write first.
+  std::multiset<std::string> opened;
+  std::istringstream split(lines);
+  for (std::string line; std::getline(split, line);) opened.insert(line);
+  EXPECT_EQ(opened, (std::multiset<std::string>{Field(state, "url"), "https://updates.example/velto"})) << lines;
 
   ASSERT_EQ(velto.Ask("trigger About velto..."), "triggered About velto...");
   ASSERT_TRUE(WaitForModal(velto, "About Tessaly Digital Photo Album Manager"));
