@@ -381,10 +381,10 @@ TEST_F(WindowTest, NewWindowUpdatesAboutAndHelp) {
     lines = m_dir.ReadFile("opened.txt");
   }
   // The two openers run side by side: either may write first.
-  std::multiset<std::string> opened;
+  std::multiset<std::string> openedUrls;
   std::istringstream split(lines);
-  for (std::string line; std::getline(split, line);) opened.insert(line);
-  EXPECT_EQ(opened, (std::multiset<std::string>{Field(state, "url"), "https://updates.example/velto"})) << lines;
+  for (std::string line; std::getline(split, line);) openedUrls.insert(line);
+  EXPECT_EQ(openedUrls, (std::multiset<std::string>{Field(state, "url"), "https://updates.example/velto"})) << lines;
 
   ASSERT_EQ(velto.Ask("trigger About velto..."), "triggered About velto...");
   ASSERT_TRUE(WaitForModal(velto, "About Tessaly Digital Photo Album Manager"));
