@@ -38,20 +38,21 @@ std::string Field(const std::string& state, const std::string& name) {
   return state.substr(at, end == std::string::npos ? std::string::npos : end - at);
 }
 
-// The port the loop should take now: the first free one of 91 to 99, or of
-// 8091 to 8099 when every one of those is refused for want of privilege.
-int ExpectedFirstPort() {
+// The ports of the loop that are free now: 91 to 99, or 8091 to 8099 when
+// every one of those is refused for want of privilege.
+std::set<int> FreeLoopPorts() {
+  std::set<int> free;
   bool allRefused = true;
   for (int port = kFirstPort; port <= kLastPort; ++port) {
     int error = ProbeBindError(port);
-    if (error == 0) return port;
+    if (error == 0) free.insert(port);
     allRefused = allRefused && error == EACCES;
   }
-  if (!allRefused) return 0;
+  if (!allRefused) return free;
   for (int port = kFirstPort + kUnprivilegedOffset; port <= kLastPort + kUnprivilegedOffset; ++port) {
-    if (ProbeBindError(port) == 0) return port;
+    if (ProbeBindError(port) == 0) free.insert(port);
   }
-  return 0;
+  return free;
 }
 
 // A listener on every interface, so the program cannot bind the port.
@@ -146,12 +147,22 @@ class WindowTest : public ::testing::Test {
 };
 
 TEST_F(WindowTest, StartsOnTheFirstFreePortAndShowsTheAlbumIndex) {
-  int expected = ExpectedFirstPort();
-  ASSERT_GT(expected, 0) << "no port of the loop is free";
+  std::set<int> freeBefore = FreeLoopPorts();
+  ASSERT_FALSE(freeBefore.empty()) << "no port of the loop is free";
   VeltoProcess velto;
   std::string state = StartAndWaitForGallery(velto);
-  EXPECT_EQ(Field(state, "port"), std::to_string(expected)) << state;
-  EXPECT_EQ(Field(state, "url"), "http://127.0.0.1:" + std::to_string(expected) + "/");
+  int port = std::atoi(Field(state, "port").c_str());
+  EXPECT_EQ(Field(state, "url"), "http://127.0.0.1:" + std::to_string(port) + "/") << state;
+  // Other programs may take or free ports meanwhile: the loop only must not
+  // have passed over a port that was free both before and after it ran.
+  bool inLoop = (port >= kFirstPort && port <= kLastPort) ||
+                (port >= kFirstPort + kUnprivilegedOffset && port <= kLastPort + kUnprivilegedOffset);
+  EXPECT_TRUE(inLoop) << state;
+  std::set<int> freeAfter = FreeLoopPorts();
+  for (int skipped : freeBefore) {
+    if (skipped >= port) break;
+    EXPECT_FALSE(freeAfter.count(skipped)) << "the loop passed over the free port " << skipped;
+  }
   EXPECT_EQ(Field(state, "title"), "Tessaly Digital Photo Album Manager 1.32");
   EXPECT_EQ(Field(state, "share"), "The_photo_album_not_shared");
   EXPECT_EQ(Field(state, "bitmap"), "138");
