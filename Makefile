@@ -2,8 +2,9 @@
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
+PREFIX ?= $(HOME)/.local
 
-.PHONY: setup build run test test-sanitize bench clean
+.PHONY: setup build run install test test-sanitize bench clean
 
 setup:
 	./scripts/setup.sh
@@ -12,15 +13,33 @@ build: setup
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The window where there is a display to show it, else the server alone.
 run: build
-	$(BUILD)/program/velto-server
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ] && [ -x $(BUILD)/program/velto ]; then \
+	  echo "make run: a display is available, starting the desktop program velto"; \
+	  exec $(BUILD)/program/velto; \
+	elif [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  echo "make run: velto is not built (VELTO_WITH_QT=OFF), starting velto-server"; \
+	  exec $(BUILD)/program/velto-server; \
+	else \
+	  echo "make run: no display (neither DISPLAY nor WAYLAND_DISPLAY is set), starting velto-server"; \
+	  exec $(BUILD)/program/velto-server; \
+	fi
+
+# velto and velto-server into PREFIX/bin, their data into PREFIX/share/velto,
+# the menu entry and its icon; each user's albums live in ~/.local/share/velto.
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+	@-command -v update-desktop-database >/dev/null && update-desktop-database -q $(PREFIX)/share/applications || true
+	@-command -v gtk-update-icon-cache >/dev/null && gtk-update-icon-cache -q -t $(PREFIX)/share/icons/hicolor || true
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-# The core tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The core tests once more under AddressSanitizer and UndefinedBehaviorSanitizer;
+# the desktop program is left out, as the core tests do not need it.
 test-sanitize: setup
-	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVELTO_SANITIZE=ON
+	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVELTO_SANITIZE=ON -DVELTO_WITH_QT=OFF
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS) -L core

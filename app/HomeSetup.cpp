@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <pwd.h>
 #include <system_error>
+#include <unistd.h>
 
 #include "platform/FullPath.h"
 
@@ -19,6 +21,24 @@ namespace {
 const char* const kInstallationData[] = {"sample1", "sample2", "music", "welcome.htm", "help"};
 constexpr const char* kWebRoot = "templates";
 constexpr const char* kBeingCopied = ".installing";
+
+bool HoldsWebRoot(const std::string& folder) {
+  std::error_code ec;
+  return !folder.empty() && fs::is_directory(JoinPath(folder, kWebRoot), ec);
+}
+
+std::string UserDataFolder() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  // The base directory rules ignore a relative value.
+  if (xdg && xdg[0] == '/') return xdg;
+  std::string user;
+  if (const char* home = std::getenv("HOME"); home && *home) {
+    user = home;
+  } else if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir) {
+    user = entry->pw_dir;
+  }
+  return user.empty() ? std::string() : JoinPath(user, ".local/share");
+}
 
 bool SameFolder(const std::string& a, const std::string& b) {
   std::error_code ec;
@@ -51,13 +71,26 @@ std::string ExecutableFolder() {
   return exe.parent_path().string();
 }
 
+std::string InstallationSource(const std::string& executableFolder) {
+  if (HoldsWebRoot(executableFolder)) return executableFolder;
+  std::string shared = (fs::path(executableFolder).parent_path() / "share/velto").string();
+  return HoldsWebRoot(shared) ? shared : executableFolder;
+}
+
+std::string DefaultHome(const std::string& executableFolder) {
+  if (HoldsWebRoot(executableFolder) && access(executableFolder.c_str(), W_OK) == 0) return executableFolder;
+  std::string data = UserDataFolder();
+  return data.empty() ? std::string() : JoinPath(data, "velto");
+}
+
 std::string ChooseHome(const std::string& option) {
   std::string home = option;
   if (home.empty()) {
     const char* env = std::getenv("VELTO_HOME");
     if (env && *env) home = env;
   }
-  if (home.empty()) return ExecutableFolder();
+  if (home.empty()) home = DefaultHome(ExecutableFolder());
+  if (home.empty()) return home;
   auto full = FullPath(home);
   return full ? *full : home;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Finding the home and laying out a new one. The home defaults to the folder
-// of the executable, which the build lays out like an installed copy; a home
-// chosen elsewhere gets the installation data copied on its first run.
+// of the executable, which the build lays out like an installed copy. An
+// installed copy (bin/ beside share/velto/) cannot keep its data beside the
+// program, so its home is $XDG_DATA_HOME/velto. A home without the
+// installation data gets it copied on its first run.
 
 #include <string>
 
@@ -11,8 +13,18 @@ namespace velto {
 // empty when it cannot be read.
 std::string ExecutableFolder();
 
-// The home: the option's value, else VELTO_HOME, else the executable's
-// folder; made absolute.
+// Where the installation data comes from: the executable's folder when it
+// holds templates/, else ../share/velto beside it when that does.
+std::string InstallationSource(const std::string& executableFolder);
+
+// The home when neither --home nor VELTO_HOME names one: the executable's
+// folder when it holds the installation data and may be written, else
+// $XDG_DATA_HOME/velto (XDG_DATA_HOME defaulting to ~/.local/share); empty
+// when no user folder is known.
+std::string DefaultHome(const std::string& executableFolder);
+
+// The home: the option's value, else VELTO_HOME, else DefaultHome; made
+// absolute.
 std::string ChooseHome(const std::string& option);
 
 // True when home has no templates/ yet.

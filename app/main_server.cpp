@@ -33,10 +33,10 @@ void ReportNoPort(const CVeltoApp& app, int port, const std::string& home) {
 int Serve(const ServerOptions& options, CShutdownSignal& signal, const char* programName) {
   StartupOptions startup;
   startup.home = ChooseHome(options.home);
-  startup.installSource = ExecutableFolder();
+  startup.installSource = InstallationSource(ExecutableFolder());
   startup.programName = programName;
   if (startup.home.empty()) {
-    std::fprintf(stderr, "velto-server: cannot find the program folder; use --home DIR\n");
+    std::fprintf(stderr, "velto-server: cannot find a home folder; use --home DIR\n");
     return 1;
   }
 

@@ -14,8 +14,17 @@ packages=(
   chromium
   nginx-light wrk
 )
-if [ "${VELTO_WITH_QT:-0}" = 1 ]; then
-  packages+=(qt6-base-dev qt6-webengine-dev xvfb xauth)
+if [ "${VELTO_WITH_QT:-1}" = 1 ]; then
+  # The desktop program: Qt Widgets and WebEngine with the browser's helper
+  # process (only recommended, so named here), software OpenGL and a font
+  # for a display without a GPU, xdg-open for the default browser, the icon
+  # theme its menu entry's icon goes into; a virtual display for the tests.
+  packages+=(
+    qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin
+    libgl1-mesa-dri libegl-mesa0 fonts-dejavu-core
+    xdg-utils hicolor-icon-theme
+    xvfb xauth
+  )
 fi
 
 # The machine may carry its own Node.js build that bundles npm; install

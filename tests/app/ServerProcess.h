@@ -56,6 +56,9 @@ class ServerProcess {
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;
 
+  // Runs this program instead of the build's velto-server (an installed copy).
+  void SetProgram(std::string program) { m_program = std::move(program); }
+
   // Runs the server through a launcher, e.g. {"/usr/bin/setpriv", "--reuid=nobody", ...}.
   void SetLauncher(std::vector<std::string> launcher) { m_launcher = std::move(launcher); }
 
@@ -70,16 +73,22 @@ class ServerProcess {
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
 
     std::vector<std::string> argStore = m_launcher;
-    argStore.push_back(VeltoServerPath());
+    argStore.push_back(m_program.empty() ? VeltoServerPath() : m_program);
     std::string program = argStore.front();
     argStore.insert(argStore.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : argStore) argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    std::vector<std::string> envStore;
-    for (char** e = environ; *e; ++e) envStore.emplace_back(*e);
-    envStore.insert(envStore.end(), extraEnv.begin(), extraEnv.end());
+    // An extra entry replaces the test's own of the same name.
+    std::vector<std::string> envStore = extraEnv;
+    for (char** e = environ; *e; ++e) {
+      std::string entry = *e;
+      std::string name = entry.substr(0, entry.find('=') + 1);
+      bool replaced = false;
+      for (const auto& extra : extraEnv) replaced = replaced || extra.rfind(name, 0) == 0;
+      if (!replaced) envStore.push_back(entry);
+    }
     std::vector<char*> envp;
     for (auto& e : envStore) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -171,6 +180,7 @@ class ServerProcess {
     return true;
   }
 
+  std::string m_program;
   std::vector<std::string> m_launcher;
   pid_t m_pid = -1;
   int m_out = -1;

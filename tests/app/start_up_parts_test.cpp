@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>
+#include <unistd.h>
 
 #include "app/HomeSetup.h"
 #include "app/MusicSeed.h"
@@ -117,8 +118,44 @@ TEST(HomeSetup, TheOptionWinsOverTheEnvironment) {
   EXPECT_EQ(ChooseHome(dir.Path("from-option")), dir.Path("from-option"));
   EXPECT_EQ(ChooseHome(""), dir.Path("from-env"));
   unsetenv("VELTO_HOME");
-  EXPECT_EQ(ChooseHome(""), ExecutableFolder());
+  EXPECT_EQ(ChooseHome(""), DefaultHome(ExecutableFolder()));
   EXPECT_EQ(ChooseHome(dir.Path("a/../b//")), dir.Path("b")) << "made absolute and tidy";
+}
+
+// A build's program folder is its own home; an installed copy (bin/ beside
+// share/velto/, or any folder it may not write) keeps its data in the
+// user's data folder and is filled from share/velto/.
+TEST(HomeSetup, AnInstalledCopyLivesInTheUserDataFolder) {
+  TempDir dir;
+  std::string build = dir.MakeDir("build/program");
+  dir.WriteFile("build/program/templates/style.css", "");
+  std::string bin = dir.MakeDir("prefix/bin");
+  dir.WriteFile("prefix/share/velto/templates/style.css", "");
+  std::string readOnly = dir.MakeDir("opt/velto");
+  dir.WriteFile("opt/velto/templates/style.css", "");
+  fs::permissions(readOnly, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  bool rootWritesAnyway = access(readOnly.c_str(), W_OK) == 0;
+
+  std::string savedXdg = getenv("XDG_DATA_HOME") ? getenv("XDG_DATA_HOME") : "";
+  std::string savedHome = getenv("HOME") ? getenv("HOME") : "";
+  setenv("XDG_DATA_HOME", dir.Path("xdg").c_str(), 1);
+  EXPECT_EQ(DefaultHome(build), build);
+  EXPECT_EQ(DefaultHome(bin), dir.Path("xdg/velto"));
+  if (!rootWritesAnyway) {
+    EXPECT_EQ(DefaultHome(readOnly), dir.Path("xdg/velto"));
+  }
+  setenv("XDG_DATA_HOME", "relative/ignored", 1);
+  setenv("HOME", dir.Path("user").c_str(), 1);
+  EXPECT_EQ(DefaultHome(bin), dir.Path("user/.local/share/velto"));
+
+  EXPECT_EQ(InstallationSource(build), build);
+  EXPECT_EQ(InstallationSource(bin), dir.Path("prefix/share/velto"));
+  EXPECT_EQ(InstallationSource(dir.Path("elsewhere")), dir.Path("elsewhere"));
+
+  fs::permissions(readOnly, fs::perms::owner_all);
+  savedXdg.empty() ? unsetenv("XDG_DATA_HOME") : setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
+  savedHome.empty() ? unsetenv("HOME") : setenv("HOME", savedHome.c_str(), 1);
 }
 
 TEST(ServerOptions, CommandLines) {

@@ -1,0 +1,54 @@
+#pragma once
+// What the album editor does with its three texts: the proposed name after
+// a folder was chosen, the checks on OK, and the catalogue call that
+// creates or changes the album.
+
+#include <string>
+
+namespace velto {
+
+class CCatalog;
+class CPrompt;
+
+// The folder last chosen in the folder browser; the next browser starts
+// there. Empty at start.
+extern std::string g_strLastFolder;
+
+enum class AlbumField { None, Folder, Name };
+
+class CAlbumEditor {
+ public:
+  explicit CAlbumEditor(CCatalog& catalog) : m_catalog(catalog) {}
+  virtual ~CAlbumEditor() = default;
+
+  // The folder browser returned path: it becomes the folder and the last
+  // folder, and names the album when no name was typed yet.
+  void FolderChosen(const std::string& path);
+
+  enum class Outcome { Stay, Accepted, Cancelled };
+  // Checks the texts, then creates (empty m_strId) or changes the album.
+  // Stay leaves the dialog open with FocusField() to be focused.
+  Outcome OnOK(CPrompt& prompt);
+  AlbumField FocusField() const { return m_focus; }
+
+  std::string m_strFolder;
+  std::string m_strAlias;
+  std::string m_strDescript;
+  std::string m_strId;  // the album being edited; empty when creating
+
+ private:
+  bool ValidateField(AlbumField field, const char* label, const std::string& value, std::size_t maximum,
+                     bool required, CPrompt& prompt);
+
+  CCatalog& m_catalog;
+  AlbumField m_focus = AlbumField::None;
+};
+
+// The name the editor proposes for a folder: the text after the last path
+// separator, or for a drive's root ("C:\") its letter; empty when neither.
+std::string ProposedAlbumName(const std::string& path);
+
+// The first of the characters an album name may not hold, or 0.
+char ForbiddenAlbumNameCharacter(const std::string& name);
+
+}  // namespace velto

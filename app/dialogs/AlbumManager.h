@@ -1,0 +1,63 @@
+#pragma once
+// What the album manager does: its rows (a copy of the album list cache,
+// reloaded after every change), the selection it keeps across a reload, and
+// on close whether the gallery's album list must be reloaded.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "catalogue/FolderRecord.h"
+
+namespace velto {
+
+class CAlbumEditor;
+class CAlbumListCache;
+class CCatalog;
+class CConfigFile;
+class CPrompt;
+
+class CAlbumManager {
+ public:
+  CAlbumManager(CCatalog& catalog, CAlbumListCache& albumList, CConfigFile& config);
+  virtual ~CAlbumManager() = default;
+
+  // Shows the editor modally; true when it closed with OK.
+  using EditorRunner = std::function<bool(CAlbumEditor& editor)>;
+
+  // Fills the rows, focuses row 0 and reads the "Album" switch.
+  void Open();
+  // Reloads the album list cache from the catalogue, then the rows from it;
+  // the first fill also takes the snapshot.
+  void Fill();
+  void Add(const EditorRunner& runEditor);
+  void Edit(const EditorRunner& runEditor);
+  void Delete(CPrompt& prompt);
+  // Compares the rows with the snapshot and writes the "Album" switch.
+  void Close(bool onlyMediaFiles);
+
+  const std::vector<FolderRecord>& Rows() const { return m_rows; }
+  int Selected() const { return m_nSelected; }
+  int Focused() const { return m_nFocused; }
+  // A row the user clicked (-1 for none): selected and focused.
+  void Select(int row);
+  // The check box's state when the dialog opened.
+  bool OnlyMediaFilesAtOpen() const { return m_nAlbumOption == 1; }
+
+  std::string m_strSnapshot = "0";  // "0" until the first fill
+  int m_nAlbumOption = 0;
+  bool m_bChanged = false;
+
+ private:
+  std::string Snapshot() const;
+  int ValidRow(int row) const;
+
+  CCatalog& m_catalog;
+  CAlbumListCache& m_albumList;
+  CConfigFile& m_config;
+  std::vector<FolderRecord> m_rows;
+  int m_nSelected = -1;
+  int m_nFocused = -1;
+};
+
+}  // namespace velto

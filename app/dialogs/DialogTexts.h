@@ -1,0 +1,17 @@
+#pragma once
+// The fixed texts of the dialogs that their logic shows or compares.
+
+namespace velto {
+
+inline constexpr const char kFolderLabel[] = "Folder:";
+inline constexpr const char kAlbumNameLabel[] = "Album Name:";
+inline constexpr const char kDescriptionLabel[] = "Description:";
+
+inline constexpr const char kSpecifyValidText[] = "Please specify a valid %s.";
+inline constexpr const char kMaxLengthText[] = "%s max length limited is %d .";
+inline constexpr const char kCanNotIncludeText[] = "%s can not include: \\ / : * ? < > \" ' | # , ; &";
+inline constexpr const char kRemoveSelectedText[] = "Are you sure you want to remove the selected item?";
+
+inline constexpr const char kOptionsSection[] = "Options";
+
+}  // namespace velto

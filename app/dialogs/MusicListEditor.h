@@ -1,0 +1,63 @@
+#pragma once
+// What the background music dialog does: the working list of music files,
+// its selection, add, delete, up and down, and on close the rewrite of
+// music.txt (only when the list changed) and the two switches.
+
+#include <string>
+#include <vector>
+
+namespace velto {
+
+class CConfigFile;
+class CPrompt;
+
+struct MusicRow {
+  std::string path;   // shown cut to 255 bytes
+  std::string alias;  // "/bgmusic/" + the file's name, cut to 30 bytes
+};
+
+// The row texts for one entry of the list.
+MusicRow MakeMusicRow(const std::string& path);
+
+class CMusicListEditor {
+ public:
+  explicit CMusicListEditor(CConfigFile& config) : m_config(config) {}
+  virtual ~CMusicListEditor() = default;
+
+  // Reads music.txt (its non-empty trimmed lines) and the two switches.
+  void Open();
+  // Each path not yet in the list (compared without regard to case) goes to
+  // the top; row 0 is then selected.
+  void Add(const std::vector<std::string>& paths);
+  // Asks, then removes every selected row.
+  void Delete(CPrompt& prompt);
+  // Move the first selected row one place; nothing at the list's end.
+  void Up();
+  void Down();
+  // Rewrites music.txt when the list differs from it, writes both switches.
+  void Close(bool shuffle, bool repeat);
+
+  const std::vector<std::string>& Files() const { return m_arrFiles; }
+  std::vector<MusicRow> Rows() const;
+  // Selected rows in ascending order.
+  const std::vector<int>& Selection() const { return m_selection; }
+  void SetSelection(std::vector<int> rows);
+  int Focused() const { return m_nFocused; }
+  bool ShuffleAtOpen() const { return m_nShuffle == 1; }
+  bool RepeatAtOpen() const { return m_nRepeat == 1; }
+
+  int m_nShuffle = 0;
+  int m_nRepeat = 1;
+  bool m_bChanged = false;
+
+ private:
+  void Move(int from, int to);
+  std::string ListText() const;
+
+  CConfigFile& m_config;
+  std::vector<std::string> m_arrFiles;
+  std::vector<int> m_selection;
+  int m_nFocused = -1;
+};
+
+}  // namespace velto

@@ -1,0 +1,134 @@
+#include "app/window/CMainFrame.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusTipEvent>
+
+#include "app/VeltoApp.h"
+#include "app/dialogs/Dialogs.h"
+#include "app/window/AppTitle.h"
+#include "app/window/CHelpWindow.h"
+#include "app/window/CShareStatusBar.h"
+#include "app/window/CVeltoView.h"
+#include "app/window/MenuCommands.h"
+#include "app/window/OpenUrl.h"
+#include "app/window/Pictures.h"
+
+namespace velto {
+
+namespace {
+
+constexpr const char* kOptions = "Options";
+// The product's web page; empty unless the settings name one.
+constexpr const char* kUpdateUrlKey = "UpdateUrl";
+
+}  // namespace
+
+CMainFrame::CMainFrame(CVeltoApp& app)
+    : m_app(app), m_pView(new CVeltoView(app, this)), m_wndStatusBar(new CShareStatusBar(this)) {
+  setObjectName("mainFrame");
+  // The title is the template's own, never followed by a document name.
+  setWindowTitle(MainWindowTitle());
+  QIcon icon;
+  for (int size : {16, 24, 32, 48, 64, 128}) icon.addPixmap(QPixmap::fromImage(ProgramIcon(size)));
+  setWindowIcon(icon);
+  setCentralWidget(m_pView);
+  setStatusBar(m_wndStatusBar);
+  CreateMenus();
+  RefreshShareDisplay();
+  PlaceInitially();
+}
+
+void CMainFrame::PlaceInitially() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  QRect area = screen->availableGeometry();
+  resize(area.width() * 4 / 5, area.height() * 7 / 8 + 25);
+  move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+}
+
+void CMainFrame::CreateMenus() {
+  std::map<QString, QMenu*> menus;
+  for (const MenuItem& item : kMainMenu) {
+    QMenu*& menu = menus[item.menu];
+    if (!menu) menu = menuBar()->addMenu(item.menu);
+    if (item.separatorBefore) menu->addSeparator();
+    QString text = QString(item.text).section('\t', 0, 0);
+    QAction* action = menu->addAction(text);
+    action->setStatusTip(item.prompt);
+    int command = item.command;
+    connect(action, &QAction::triggered, this, [this, command] { Run(command); });
+    m_actions[command] = action;
+  }
+  // F1 works wherever the focus is, the browser view included.
+  QAction* help = m_actions[kCmdHelpContents];
+  help->setShortcut(QKeySequence(Qt::Key_F1));
+  help->setShortcutContext(Qt::ApplicationShortcut);
+  addAction(help);
+}
+
+QAction* CMainFrame::Action(int command) const {
+  auto found = m_actions.find(command);
+  return found == m_actions.end() ? nullptr : found->second;
+}
+
+void CMainFrame::Run(int command) {
+  switch (command) {
+    case kCmdExit: close(); break;
+    case kCmdAlbumManager: m_pView->OnAlbumManager(); break;
+    case kCmdBackgroundMusic: m_pView->OnBackgroundMusic(); break;
+    case kCmdWebShare: OnWebShare(); break;
+    case kCmdNewWindow: m_pView->OnNewWindow(); break;
+    case kCmdHelpContents: OnHelpContents(); break;
+    case kCmdCheckForUpdates: OnCheckForUpdates(); break;
+    case kCmdAbout: m_pView->OnAbout(); break;
+  }
+}
+
+void CMainFrame::OnInitialUpdate() { m_pView->OnInitialUpdate(); }
+
+void CMainFrame::ShowAsStored() {
+  if (m_app.m_config.GetInt(kOptions, "Window", 0) == 1) {
+    showMaximized();
+  } else {
+    show();
+  }
+}
+
+void CMainFrame::OnWebShare() {
+  RunWebShare(m_app, this);
+  RefreshShareDisplay();
+}
+
+void CMainFrame::OnCheckForUpdates() { OpenUrl(m_app.m_config.GetString(kOptions, kUpdateUrlKey, "")); }
+
+void CMainFrame::OnHelpContents() {
+  if (!m_pHelpWindow) m_pHelpWindow = new CHelpWindow(this);
+  m_pHelpWindow->ShowTopic(QString::fromStdString(m_app.m_szHelpFile));
+}
+
+void CMainFrame::RefreshShareDisplay() {
+  m_wndStatusBar->ShowShare(m_app.m_config.GetInt(kOptions, "WebShare", 0) == 1);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+  m_app.m_config.WriteInt(kOptions, "Window", isMaximized() ? 1 : 0);
+  if (m_pHelpWindow) m_pHelpWindow->close();
+  event->accept();
+}
+
+bool CMainFrame::event(QEvent* event) {
+  // A menu item that loses the highlight sends an empty prompt: the pane
+  // then shows its idle text instead of going blank.
+  if (event->type() == QEvent::StatusTip) {
+    QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+    m_wndStatusBar->showMessage(tip.isEmpty() ? QString(kIdleText) : tip);
+    return true;
+  }
+  return QMainWindow::event(event);
+}
+
+}  // namespace velto

@@ -1,0 +1,63 @@
+#include "app/window/CShareStatusBar.h"
+
+#include <QBitmap>
+#include <algorithm>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+
+#include "app/window/Pictures.h"
+
+namespace velto {
+
+// The owner-drawn pane: it leaves its drawing to the status bar.
+class CShareStatusBar::PicturePane : public QWidget {
+ public:
+  explicit PicturePane(CShareStatusBar* bar) : QWidget(bar), m_pBar(bar) {
+    // As wide as the text "123", as the pane's indicator is, but never
+    // narrower than the picture, which small fonts would cut off.
+    setFixedWidth(std::max(fontMetrics().horizontalAdvance("123"), SharePicture(kNotSharedPicture).width()));
+    setMinimumHeight(18);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    m_pBar->DrawItem(painter, 1, rect());
+  }
+
+ private:
+  CShareStatusBar* m_pBar;
+};
+
+CShareStatusBar::CShareStatusBar(QWidget* parent)
+    : QStatusBar(parent),
+      m_nBitmapId(kNotSharedPicture),
+      m_pPicturePane(new PicturePane(this)),
+      m_pShareText(new QLabel(kNotSharedText, this)) {
+  setObjectName("statusBar");
+  // Wide enough for the longer of the two texts.
+  m_pShareText->setMinimumWidth(m_pShareText->fontMetrics().horizontalAdvance(kNotSharedText) + 4);
+  addPermanentWidget(m_pPicturePane);
+  addPermanentWidget(m_pShareText);
+  showMessage(kIdleText);
+}
+
+void CShareStatusBar::ShowShare(bool shared) {
+  m_nBitmapId = shared ? kSharedPicture : kNotSharedPicture;
+  update();
+  m_pPicturePane->update();
+  m_pShareText->setText(shared ? kSharedText : kNotSharedText);
+}
+
+QString CShareStatusBar::ShareText() const { return m_pShareText->text(); }
+
+void CShareStatusBar::DrawItem(QPainter& painter, int pane, const QRect& rect) {
+  if (pane != 1) return;  // the other panes are plain text the bar draws itself
+  QPixmap picture = QPixmap::fromImage(SharePicture(m_nBitmapId));
+  if (picture.isNull()) return;
+  picture.setMask(picture.createMaskFromColor(Qt::white));
+  painter.drawPixmap(rect.topLeft(), picture);
+}
+
+}  // namespace velto

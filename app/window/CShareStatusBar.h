@@ -1,0 +1,39 @@
+#pragma once
+// The status bar that always tells whether the album is shared: pane 0 the
+// menu prompts, pane 1 the share picture, pane 2 the share text.
+
+#include <QStatusBar>
+
+class QLabel;
+class QPainter;
+
+namespace velto {
+
+inline constexpr const char* kSharedText = "The photo album is shared";
+inline constexpr const char* kNotSharedText = "The photo album not shared";
+inline constexpr const char* kIdleText = "Ready";
+
+class CShareStatusBar : public QStatusBar {
+  Q_OBJECT
+
+ public:
+  explicit CShareStatusBar(QWidget* parent = nullptr);
+
+  // Picture 139 and the shared text when on, 138 and the other text when off.
+  void ShowShare(bool shared);
+  QString ShareText() const;
+
+  // Draws one pane. Pane 1 is the picture m_nBitmapId at the top-left
+  // corner, white left transparent.
+  virtual void DrawItem(QPainter& painter, int pane, const QRect& rect);
+
+  unsigned m_nBitmapId;
+
+ private:
+  class PicturePane;
+
+  PicturePane* m_pPicturePane;
+  QLabel* m_pShareText;
+};
+
+}  // namespace velto

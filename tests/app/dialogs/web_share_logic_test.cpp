@@ -1,0 +1,61 @@
+// The web share switch, seen by a running server's next request.
+
+#include <gtest/gtest.h>
+
+#include "app/dialogs/WebShareSetting.h"
+#include "platform/ConfigFile.h"
+#include "tests/support/GalleryServer.h"
+#include "tests/support/TempDir.h"
+
+namespace velto {
+namespace {
+
+using test::GalleryServer;
+
+TEST(WebShareSetting, TheAddressIsHostAndPortWithoutATrailingSlash) {
+  test::TempDir home;
+  CConfigFile config;
+  config.SetPath(home.Path("velto.conf"));
+  EXPECT_EQ(CWebShareSetting(config, "192.168.1.20", 91).Url(), "http://192.168.1.20:91");
+  EXPECT_EQ(CWebShareSetting(config, "127.0.0.1", 99).Url(), "http://127.0.0.1:99");
+}
+
+TEST(WebShareSetting, OkSwitchesTheRunningServerAndCancelLeavesItAlone) {
+  GalleryServer gallery;
+  gallery.Home().WriteFile("templates/style.css", "body{}");
+  ASSERT_TRUE(gallery.Start());
+  // Turned away, a remote browser gets the Forbidden page instead.
+  auto servedToRemote = [&] {
+    auto response = gallery.Exchange("GET /style.css HTTP/1.1\r\n\r\n", GalleryServer::kRemoteAddress);
+    return response && response->body == "body{}";
+  };
+  EXPECT_FALSE(servedToRemote()) << "not shared without a settings file";
+
+  CWebShareSetting ticked(gallery.Config(), GalleryServer::kHostAddress, gallery.Port());
+  EXPECT_FALSE(ticked.SharedAtOpen());
+  ticked.Accept(true);
+  EXPECT_TRUE(servedToRemote());
+
+  // Unticked, then closed with Escape: nothing is written.
+  CWebShareSetting cancelled(gallery.Config(), GalleryServer::kHostAddress, gallery.Port());
+  EXPECT_TRUE(cancelled.SharedAtOpen());
+  EXPECT_TRUE(servedToRemote());
+
+  CWebShareSetting unticked(gallery.Config(), GalleryServer::kHostAddress, gallery.Port());
+  unticked.Accept(false);
+  EXPECT_FALSE(servedToRemote());
+  EXPECT_EQ(gallery.Config().GetString("Options", "WebShare", "-"), "0");
+}
+
+TEST(WebShareSetting, OnlyTheValueOneCountsAsTicked) {
+  test::TempDir home;
+  CConfigFile config;
+  config.SetPath(home.Path("velto.conf"));
+  config.WriteInt("Options", "WebShare", 2);
+  EXPECT_FALSE(CWebShareSetting(config, "127.0.0.1", 91).SharedAtOpen());
+  config.WriteInt("Options", "WebShare", 1);
+  EXPECT_TRUE(CWebShareSetting(config, "127.0.0.1", 91).SharedAtOpen());
+}
+
+}  // namespace
+}  // namespace velto
