@@ -1,6 +1,6 @@
 #pragma once
-// What AddClient hands to a new connection thread; the thread owns it until
-// RemoveClient deletes it.
+// What AddClient hands to a connection thread, new or parked; the thread
+// owns it until RemoveClient deletes it.
 
 #include <memory>
 #include <string>
@@ -14,7 +14,7 @@ class CWebServer;
 struct ClientStartBlock {
   CWebServer* server = nullptr;
   int socket = -1;
-  std::unique_ptr<CConnection> connection;
+  std::unique_ptr<CConnection> connection;  // made by the thread when it starts serving
   std::string clientAddress;  // numeric peer address, at most 254 characters
 };
 

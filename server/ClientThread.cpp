@@ -1,7 +1,6 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/socket.h>
 
 #include <cerrno>
@@ -215,20 +214,13 @@ class CConnectionLoop {
 
 }  // namespace
 
-unsigned CWebServer::ClientThread(ClientStartBlock* block) {
-  // sendfile has no MSG_NOSIGNAL: a peer that went away must not raise
-  // SIGPIPE for the process; the call's error ends the connection.
-  sigset_t pipe;
-  sigemptyset(&pipe);
-  sigaddset(&pipe, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+void CWebServer::ServeConnection(ClientStartBlock* block) {
+  if (!block->connection) block->connection = std::make_unique<CConnection>();
   // A response's last small segment must not wait for the peer's ACK of the
   // one before; head and body are kept together by MSG_MORE instead.
   int on = 1;
   setsockopt(block->socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   CConnectionLoop(*block, m_handler, *m_hShutdownEvent, m_nIdleTimeout).Run();
-  RemoveClient(block, CurrentThreadId());
-  return kThreadExitCode;
 }
 
 }  // namespace velto

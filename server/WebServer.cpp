@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "server/ClientStartBlock.h"
+#include "server/ParkedThread.h"
 
 namespace velto {
 
@@ -39,6 +40,10 @@ int CWebServer::Run(int port, unsigned idleTimeoutMs) {
   m_nPort = port;
   m_nIdleTimeout = idleTimeoutMs;
   m_bStartFailed = false;
+  {
+    std::lock_guard<std::mutex> lock(m_csClients);
+    m_bStopping = false;
+  }
   // Made here rather than on the accept thread: Run must be able to set it
   // to stop a half-started server.
   m_hShutdownEvent = std::make_unique<CEvent>(CEvent::Reset::Manual);
@@ -100,18 +105,32 @@ void CWebServer::StopThreads() {
   }
 
   // Every connection thread also waits on the shutdown event and ends
-  // through RemoveClient.
+  // through RemoveClient; parked ones are told to end.
+  EndParkedThreads();
   while (ClientCount() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(kClientPollMs));
   ReapFinished(-1);
 }
 
 int CWebServer::AddClient(int socket, const std::string& clientAddress) {
-  std::lock_guard<std::mutex> lock(m_csClients);
+  // The connection object is made by the thread that uses it, so its
+  // buffers come from that thread's heap and go back there.
   auto* block = new ClientStartBlock;
   block->server = this;
   block->socket = socket;
-  block->connection = std::make_unique<CConnection>();
   block->clientAddress = clientAddress.substr(0, 254);
+
+  std::unique_lock<std::mutex> lock(m_csClients);
+  if (!m_parked.empty()) {
+    // The entry is there before the thread can look for it; the wake-up
+    // itself needs no lock, so connection threads ending meanwhile do not
+    // wait for it.
+    std::shared_ptr<CParkedThread> parked = std::move(m_parked.back());
+    m_parked.pop_back();
+    m_clients.push_back(ClientEntry{parked->m_thread, parked->m_thread->Id()});
+    lock.unlock();
+    parked->Hand(block);
+    return 1;
+  }
 
   auto thread = std::make_shared<CThread>();
   // Started under the lock, so that a thread that ends at once still finds
@@ -126,7 +145,8 @@ int CWebServer::AddClient(int socket, const std::string& clientAddress) {
   return 1;
 }
 
-void CWebServer::RemoveClient(ClientStartBlock* block, unsigned long threadId) {
+bool CWebServer::RemoveClient(ClientStartBlock* block, unsigned long threadId,
+                              std::shared_ptr<CParkedThread>& parking) {
   close(block->socket);
   std::lock_guard<std::mutex> lock(m_csClients);
   delete block;  // the connection, its request and the file it was sending
@@ -135,18 +155,33 @@ void CWebServer::RemoveClient(ClientStartBlock* block, unsigned long threadId) {
                             [threadId](const ClientEntry& e) { return e.id == threadId; });
   if (entry == m_clients.end()) {
     Log(3, "Thread not found in the list, ClientThread");
-    return;
+    return false;
   }
-  {
-    std::lock_guard<std::mutex> finishedLock(m_csFinished);
-    m_finished.push_back(entry->thread);
-  }
+  std::shared_ptr<CThread> thread = std::move(entry->thread);
   m_clients.erase(entry);
+  if (m_bStopping || m_parked.size() >= kMaxParkedThreads) {
+    Retire(std::move(thread));
+    return false;
+  }
+  if (!parking) parking = std::make_shared<CParkedThread>();
+  parking->m_thread = std::move(thread);
+  m_parked.push_back(parking);
+  return true;
+}
+
+void CWebServer::Retire(std::shared_ptr<CThread> handle) {
+  std::lock_guard<std::mutex> finishedLock(m_csFinished);
+  m_finished.push_back(std::move(handle));
 }
 
 std::size_t CWebServer::ClientCount() {
   std::lock_guard<std::mutex> lock(m_csClients);
   return m_clients.size();
+}
+
+std::size_t CWebServer::ParkedCount() {
+  std::lock_guard<std::mutex> lock(m_csClients);
+  return m_parked.size();
 }
 
 }  // namespace velto

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "http/RequestHandler.h"
 #include "platform/Event.h"
@@ -19,6 +20,13 @@
 namespace velto {
 
 struct ClientStartBlock;
+class CParkedThread;
+
+// A connection thread that has served its connection waits this long for
+// the next one before it ends, so a burst's threads are gone soon after it.
+constexpr int kParkIdleMs = 5000;
+// At most this many threads wait between connections; more end at once.
+constexpr std::size_t kMaxParkedThreads = 512;
 
 class CWebServer : public CServerLog {
  public:
@@ -35,7 +43,9 @@ class CWebServer : public CServerLog {
   int Shutdown();
 
   int AddClient(int socket, const std::string& clientAddress);
-  void RemoveClient(ClientStartBlock* block, unsigned long threadId);
+  // Unregisters the connection and frees it. True when the calling thread
+  // is parked in parking for the next connection; false when it is to end.
+  bool RemoveClient(ClientStartBlock* block, unsigned long threadId, std::shared_ptr<CParkedThread>& parking);
 
   // The local address to listen on, set before Run.
   void SetAddress(const sockaddr* address, socklen_t length, int family, int socketType = SOCK_STREAM,
@@ -44,6 +54,10 @@ class CWebServer : public CServerLog {
   int Port() const { return m_nPort; }            // the port asked for
   int BoundPort() const { return m_nBoundPort; }  // the port really bound (for port 0)
   std::size_t ClientCount();
+  std::size_t ParkedCount();
+  // How long a parked thread waits for a connection; the default suits
+  // everything but tests of the park itself.
+  void SetParkIdleTimeout(int ms) { m_nParkIdleMs = ms; }
   bool IsRunning() const { return m_bRunning; }
   const std::string& ListenMessage() const { return m_strListenMessage; }
 
@@ -51,6 +65,11 @@ class CWebServer : public CServerLog {
   unsigned AcceptThread();
   unsigned HelperThread();
   unsigned ClientThread(ClientStartBlock* block);
+  void ServeConnection(ClientStartBlock* block);
+  ClientStartBlock* AwaitNextClient(CParkedThread& parked);
+  // The thread behind handle ends: the helper thread joins it.
+  void Retire(std::shared_ptr<CThread> handle);
+  void EndParkedThreads();
   bool LaunchAndAwait(CThread& thread, unsigned (CWebServer::*procedure)(), const char* startFailure,
                       const char* noAnswer);
   // Sets the shutdown event and waits for every thread of this server.
@@ -68,6 +87,12 @@ class CWebServer : public CServerLog {
   };
   std::list<ClientEntry> m_clients;
   std::list<std::shared_ptr<CThread>> m_finished;
+  // Under m_csClients: the parked threads, the latest last (it is handed the
+  // next connection, so the others time out when the load falls), and
+  // whether the server stops, when no thread parks any more.
+  std::vector<std::shared_ptr<CParkedThread>> m_parked;
+  bool m_bStopping = false;
+  int m_nParkIdleMs = kParkIdleMs;
   std::mutex m_csClients;
   std::mutex m_csFinished;
   int m_nPort = 0;
