@@ -2,6 +2,7 @@
 // What AddClient hands to a connection thread, new or parked; the thread
 // owns it until RemoveClient deletes it.
 
+#include <list>
 #include <memory>
 #include <string>
 
@@ -10,12 +11,15 @@
 namespace velto {
 
 class CWebServer;
+struct ClientEntry;
 
 struct ClientStartBlock {
   CWebServer* server = nullptr;
   int socket = -1;
   std::unique_ptr<CConnection> connection;  // made by the thread when it starts serving
   std::string clientAddress;  // numeric peer address, at most 254 characters
+  // Where AddClient registered the thread, so RemoveClient need not search.
+  std::list<ClientEntry>::iterator entry;
 };
 
 }  // namespace velto

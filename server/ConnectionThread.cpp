@@ -36,7 +36,7 @@ ClientStartBlock* CWebServer::AwaitNextClient(CParkedThread& parked) {
   ClientStartBlock* block = nullptr;
   if (parked.Await(m_nParkIdleMs, block)) return block;
   {
-    std::lock_guard<std::mutex> lock(m_csClients);
+    std::lock_guard lock(m_csClients);
     auto self = std::find_if(m_parked.begin(), m_parked.end(),
                              [&parked](const std::shared_ptr<CParkedThread>& p) { return p.get() == &parked; });
     if (self != m_parked.end()) {
@@ -52,7 +52,7 @@ ClientStartBlock* CWebServer::AwaitNextClient(CParkedThread& parked) {
 
 // From now on no thread parks; the parked ones end.
 void CWebServer::EndParkedThreads() {
-  std::lock_guard<std::mutex> lock(m_csClients);
+  std::lock_guard lock(m_csClients);
   m_bStopping = true;
   for (std::shared_ptr<CParkedThread>& parked : m_parked) {
     Retire(parked->m_thread);

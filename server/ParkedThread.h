@@ -78,7 +78,7 @@ class CParkedThread {
     }
   }
 
-  static constexpr long kSpinMicroseconds = 50;
+  static constexpr long kSpinMicroseconds = 100;
 
   sem_t m_wake;
   ClientStartBlock* m_pNext = nullptr;

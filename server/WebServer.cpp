@@ -41,7 +41,7 @@ int CWebServer::Run(int port, unsigned idleTimeoutMs) {
   m_nIdleTimeout = idleTimeoutMs;
   m_bStartFailed = false;
   {
-    std::lock_guard<std::mutex> lock(m_csClients);
+    std::lock_guard lock(m_csClients);
     m_bStopping = false;
   }
   // Made here rather than on the accept thread: Run must be able to set it
@@ -119,14 +119,14 @@ int CWebServer::AddClient(int socket, const std::string& clientAddress) {
   block->socket = socket;
   block->clientAddress = clientAddress.substr(0, 254);
 
-  std::unique_lock<std::mutex> lock(m_csClients);
+  std::unique_lock lock(m_csClients);
   if (!m_parked.empty()) {
     // The entry is there before the thread can look for it; the wake-up
     // itself needs no lock, so connection threads ending meanwhile do not
     // wait for it.
     std::shared_ptr<CParkedThread> parked = std::move(m_parked.back());
     m_parked.pop_back();
-    m_clients.push_back(ClientEntry{parked->m_thread, parked->m_thread->Id()});
+    block->entry = m_clients.insert(m_clients.end(), ClientEntry{parked->m_thread, parked->m_thread->Id()});
     lock.unlock();
     parked->Hand(block);
     return 1;
@@ -134,11 +134,14 @@ int CWebServer::AddClient(int socket, const std::string& clientAddress) {
 
   auto thread = std::make_shared<CThread>();
   // Started under the lock, so that a thread that ends at once still finds
-  // its own entry in RemoveClient.
+  // its own entry in RemoveClient; the entry is made first, so the thread
+  // finds its place in the block.
+  block->entry = m_clients.insert(m_clients.end(), ClientEntry{thread, 0});
   if (thread->Start([this, block] { return ClientThread(block); }, kSmallStack)) {
-    m_clients.push_back(ClientEntry{thread, thread->Id()});
+    block->entry->id = thread->Id();
   } else {
     Log(3, "_beginthreadex(...) failure, AddClient: %d", errno);
+    m_clients.erase(block->entry);
     close(socket);  // the connection is not served
     delete block;
   }
@@ -148,11 +151,15 @@ int CWebServer::AddClient(int socket, const std::string& clientAddress) {
 bool CWebServer::RemoveClient(ClientStartBlock* block, unsigned long threadId,
                               std::shared_ptr<CParkedThread>& parking) {
   close(block->socket);
-  std::lock_guard<std::mutex> lock(m_csClients);
+  auto entry = block->entry;
+  // Only this thread ever touched the block and its connection: freeing them
+  // needs no lock, so the accept thread does not wait meanwhile.
   delete block;  // the connection, its request and the file it was sending
 
-  auto entry = std::find_if(m_clients.begin(), m_clients.end(),
-                            [threadId](const ClientEntry& e) { return e.id == threadId; });
+  std::lock_guard lock(m_csClients);
+  if (entry->id != threadId)
+    entry = std::find_if(m_clients.begin(), m_clients.end(),
+                         [threadId](const ClientEntry& e) { return e.id == threadId; });
   if (entry == m_clients.end()) {
     Log(3, "Thread not found in the list, ClientThread");
     return false;
@@ -175,12 +182,12 @@ void CWebServer::Retire(std::shared_ptr<CThread> handle) {
 }
 
 std::size_t CWebServer::ClientCount() {
-  std::lock_guard<std::mutex> lock(m_csClients);
+  std::lock_guard lock(m_csClients);
   return m_clients.size();
 }
 
 std::size_t CWebServer::ParkedCount() {
-  std::lock_guard<std::mutex> lock(m_csClients);
+  std::lock_guard lock(m_csClients);
   return m_parked.size();
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "http/RequestHandler.h"
+#include "platform/AdaptiveMutex.h"
 #include "platform/Event.h"
 #include "platform/Thread.h"
 #include "server/ServerLog.h"
@@ -21,6 +22,12 @@ namespace velto {
 
 struct ClientStartBlock;
 class CParkedThread;
+
+// A registered connection thread.
+struct ClientEntry {
+  std::shared_ptr<CThread> thread;
+  unsigned long id;
+};
 
 // A connection thread that has served its connection waits this long for
 // the next one before it ends, so a burst's threads are gone soon after it.
@@ -81,10 +88,6 @@ class CWebServer : public CServerLog {
   CThread m_hHelperThread;
   std::unique_ptr<CEvent> m_hShutdownEvent;
   std::unique_ptr<CEvent> m_hStartupEvent;
-  struct ClientEntry {
-    std::shared_ptr<CThread> thread;
-    unsigned long id;
-  };
   std::list<ClientEntry> m_clients;
   std::list<std::shared_ptr<CThread>> m_finished;
   // Under m_csClients: the parked threads, the latest last (it is handed the
@@ -93,7 +96,7 @@ class CWebServer : public CServerLog {
   std::vector<std::shared_ptr<CParkedThread>> m_parked;
   bool m_bStopping = false;
   int m_nParkIdleMs = kParkIdleMs;
-  std::mutex m_csClients;
+  CAdaptiveMutex m_csClients;  // taken by every connection's start and end
   std::mutex m_csFinished;
   int m_nPort = 0;
   std::atomic<int> m_nBoundPort{0};
