@@ -172,6 +172,8 @@ bool CWebServer::RemoveClient(ClientStartBlock* block, unsigned long threadId,
   }
   if (!parking) parking = std::make_shared<CParkedThread>();
   parking->m_thread = std::move(thread);
+  parking->m_nParkedAs = m_nLastParked.fetch_add(1, std::memory_order_relaxed) + 1;
+  parking->m_pLastParked = &m_nLastParked;
   m_parked.push_back(parking);
   return true;
 }

@@ -95,6 +95,7 @@ class CWebServer : public CServerLog {
   // whether the server stops, when no thread parks any more.
   std::vector<std::shared_ptr<CParkedThread>> m_parked;
   bool m_bStopping = false;
+  std::atomic<unsigned> m_nLastParked{0};  // counts every parking, read unlocked
   int m_nParkIdleMs = kParkIdleMs;
   CAdaptiveMutex m_csClients;  // taken by every connection's start and end
   std::mutex m_csFinished;
