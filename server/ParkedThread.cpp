@@ -1,5 +1,7 @@
 #include "server/ParkedThread.h"
 
+#include <sched.h>
+
 #include <cerrno>
 #include <ctime>
 
@@ -63,12 +65,15 @@ bool CParkedThread::Spin() {
   for (;;) {
     if (m_pLastParked && m_pLastParked->load(std::memory_order_relaxed) - m_nParkedAs >= kWatchingThreads)
       return false;
-    for (int i = 0; i < 64; ++i) {
+    for (int i = 0; i < 16; ++i) {
       if (sem_trywait(&m_wake) == 0) return true;
 #if defined(__x86_64__) || defined(__i386__)
       __builtin_ia32_pause();
 #endif
     }
+    // A thread waiting for this processor, the accept thread above all,
+    // goes first: watching must never delay the hand-over it waits for.
+    sched_yield();
     if (MicrosecondsSince(start) >= kWatchMicroseconds) return false;
   }
 }
