@@ -73,9 +73,11 @@ TEST(ParkedThreadsTest, ABurstLeavesThreadsThatServeTheNextConnectionAndEndAtShu
   EXPECT_EQ(ThreadCount(), threadsWhenIdle + parked);  // no thread was started for it
 
   // The accept and helper threads end too: none of this server's is left.
+  // (A joined thread may still be listed for a moment while the kernel
+  // takes it away.)
   EXPECT_EQ(server.Stop(), 1);
   EXPECT_EQ(engine.ParkedCount(), 0u);
-  EXPECT_EQ(ThreadCount(), threadsWhenIdle - 2);
+  EXPECT_TRUE(WaitFor([&] { return ThreadCount() == threadsWhenIdle - 2; })) << ThreadCount();
   EXPECT_TRUE(kept.WaitForClose());
 }
 
