@@ -1,19 +1,20 @@
 #!/usr/bin/env bash
 # Static file throughput of velto-server against Debian's nginx on the same
-# files: a 4 KiB file, a 250 KB photo and a 1 MiB file, each driven by wrk
-# with keep-alive connections. Usage: bench/run.sh BUILD_DIR
-# DURATION (default 10s), CONNECTIONS (64) and THREADS (4) may be set;
-# ROUNDS (1) runs each pair that often, alternating the two servers, and
-# reports the median run of each, for machines whose speed drifts.
+# files, driven by wrk: a 4 KiB file over 64 and 1,000 keep-alive connections
+# and with a new connection for every request (64 and 256 at once), a 250 KB
+# photo and a 1 MiB file over 64 keep-alive connections.
+# Usage: bench/run.sh BUILD_DIR
+# DURATION (default 10s) may be set; ROUNDS (1) runs each pair that often,
+# alternating the two servers, and reports the median run of each, for
+# machines whose speed drifts. CASES picks rows by number (default all).
 set -euo pipefail
 
 build=${1:?usage: bench/run.sh BUILD_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
 server=$(cd "$build" && pwd)/program/velto-server
 duration=${DURATION:-10s}
-connections=${CONNECTIONS:-64}
-threads=${THREADS:-4}
 rounds=${ROUNDS:-1}
+cases=${CASES:-1 2 3 4 5 6}
 photo_source=/usr/share/backgrounds/mate/nature/Garden.jpg
 # Debian's interpreter has python3-pil; another python3 first on PATH may not.
 python=/usr/bin/python3
@@ -22,6 +23,11 @@ python=/usr/bin/python3
 for tool in wrk nginx "$server"; do
   command -v "$tool" >/dev/null 2>&1 || { echo "bench: $tool not found (make build, scripts/setup.sh)" >&2; exit 1; }
 done
+
+# Both servers get as many descriptors as the machine allows: 1,000
+# connections and their files must not meet the default limit of 1024.
+ulimit -n "$(ulimit -Hn)"
+descriptors=$(ulimit -n)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/velto-bench-XXXXXX")
 velto_pid=""
@@ -68,10 +74,11 @@ user_line=""
 cat > "$work/nginx/nginx.conf" <<CONF
 $user_line
 worker_processes auto;
+worker_rlimit_nofile $descriptors;
 daemon off;
 pid $work/nginx/nginx.pid;
 error_log $work/nginx/error.log warn;
-events { worker_connections 4096; }
+events { worker_connections $descriptors; }
 http {
   access_log off;
   sendfile on;
@@ -86,7 +93,7 @@ http {
   uwsgi_temp_path $work/nginx/temp/uwsgi;
   scgi_temp_path $work/nginx/temp/scgi;
   server {
-    listen 127.0.0.1:$nginx_port;
+    listen 127.0.0.1:$nginx_port backlog=4096;
     root $work/nginx/www;
   }
 }
@@ -100,12 +107,12 @@ for _ in $(seq 100); do
 done
 [ -n "$nginx_up" ] || { echo "bench: nginx did not start:" >&2; cat "$work/nginx/error.log" >&2; exit 1; }
 
-# --- one wrk run: prints "requests/s bytes/s errors". velto keeps a
-# connection open only when the request asks for it, as browsers do.
+# --- one wrk run: THREADS CONNECTIONS SCRIPT URL; prints "requests/s
+# bytes/s errors". velto keeps a connection open only when the request asks
+# for it, as browsers do; close.lua asks for the opposite.
 measure() {
   local line
-  line=$(wrk -t "$threads" -c "$connections" -d "$duration" -H "Connection: keep-alive" \
-           -s "$here/report.lua" "$1" | grep '^RESULT')
+  line=$(wrk -t "$1" -c "$2" -d "$duration" -H "Connection: keep-alive" -s "$here/$3" "$4" | grep '^RESULT')
   echo "$line" | awk '{ printf "%.0f %.0f %d\n", $2 / $4, $3 / $4, $5 + $6 }'
 }
 
@@ -114,21 +121,35 @@ median() {
   sort -n | awk '{ line[NR] = $0; errors += $3 } END { split(line[int((NR + 1) / 2)], m, " "); print m[1], m[2], errors }'
 }
 
-echo "wrk: $threads threads, $connections keep-alive connections, $duration per run, $rounds round(s); $(nproc) cores"
-printf '%-22s %14s %16s %14s %16s %8s %8s\n' file "velto req/s" "velto bytes/s" "nginx req/s" "nginx bytes/s" "req" "bytes"
-for file in small.bin photo.jpg large.bin; do
+# The rows: file, wrk threads, connections, script, label.
+row() {
+  case $1 in
+    1) echo "small.bin 4 64 report.lua keep-alive" ;;
+    2) echo "small.bin 8 1000 report.lua keep-alive" ;;
+    3) echo "small.bin 4 64 close.lua new-conn" ;;
+    4) echo "small.bin 8 256 close.lua new-conn" ;;
+    5) echo "photo.jpg 4 64 report.lua keep-alive" ;;
+    6) echo "large.bin 4 64 report.lua keep-alive" ;;
+  esac
+}
+
+echo "wrk: $duration per run, $rounds round(s), servers alternating; $(nproc) cores, $descriptors descriptors"
+printf '%-36s %12s %14s %12s %14s %7s %7s\n' case "velto req/s" "velto bytes/s" "nginx req/s" "nginx bytes/s" "req" "bytes"
+for number in $cases; do
+  read -r file threads connections script label < <(row "$number")
   size=$(stat -c %s "$work/files/$file")
   : > "$work/velto.runs"
   : > "$work/nginx.runs"
   for _ in $(seq "$rounds"); do
-    measure "http://127.0.0.1:$velto_port/$file" >> "$work/velto.runs"
-    measure "http://127.0.0.1:$nginx_port/$file" >> "$work/nginx.runs"
+    measure "$threads" "$connections" "$script" "http://127.0.0.1:$velto_port/$file" >> "$work/velto.runs"
+    measure "$threads" "$connections" "$script" "http://127.0.0.1:$nginx_port/$file" >> "$work/nginx.runs"
   done
   read -r v_req v_bytes v_err < <(median < "$work/velto.runs")
   read -r n_req n_bytes n_err < <(median < "$work/nginx.runs")
-  awk -v f="$file ($size B)" -v vr="$v_req" -v vb="$v_bytes" -v nr="$n_req" -v nb="$n_bytes" 'BEGIN {
-    printf "%-22s %14.0f %16.0f %14.0f %16.0f %7.2fx %7.2fx\n", f, vr, vb, nr, nb, (nr ? vr / nr : 0), (nb ? vb / nb : 0) }'
+  awk -v f="$file ($size B) $label c$connections t$threads" -v vr="$v_req" -v vb="$v_bytes" -v nr="$n_req" -v nb="$n_bytes" 'BEGIN {
+    printf "%-36s %12.0f %14.0f %12.0f %14.0f %6.2fx %6.2fx\n", f, vr, vb, nr, nb, (nr ? vr / nr : 0), (nb ? vb / nb : 0) }'
   [ "$v_err" -eq 0 ] || echo "  velto: $v_err errors or non-2xx answers" >&2
   [ "$n_err" -eq 0 ] || echo "  nginx: $n_err errors or non-2xx answers" >&2
+  if [ -n "${VERBOSE:-}" ]; then echo "  velto runs: $(tr '\n' ';' < "$work/velto.runs")"; echo "  nginx runs: $(tr '\n' ';' < "$work/nginx.runs")"; fi
 done
 echo "req and bytes: velto's figure as a ratio of nginx's"

@@ -37,8 +37,8 @@ bool CFile::OpenForRead(const std::string& path) {
     errno = S_ISDIR(info.st_mode) ? EISDIR : EACCES;
     return false;
   }
-  int flags = fcntl(fd, F_GETFL);
-  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  // O_NONBLOCK stays: it does not change reads of a regular file, and
+  // clearing it would cost two more system calls for every file answered.
   m_fd = fd;
   m_nSize = info.st_size;
   m_writeTime = info.st_mtime;

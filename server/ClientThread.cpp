@@ -1,7 +1,6 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -267,13 +266,7 @@ class CConnectionLoop {
 
 }  // namespace
 
-unsigned CWebServer::ClientThread(ClientStartBlock* block) {
-  // sendfile has no MSG_NOSIGNAL: a peer that went away must not raise
-  // SIGPIPE for the process; the call's error ends the connection.
-  sigset_t pipe;
-  sigemptyset(&pipe);
-  sigaddset(&pipe, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+void CWebServer::ServeConnection(ClientStartBlock* block) {
   // A response's last small segment must not wait for the peer's ACK of the
   // one before; head and body are kept together by MSG_MORE instead.
   int on = 1;
@@ -281,14 +274,13 @@ unsigned CWebServer::ClientThread(ClientStartBlock* block) {
   // No exception may leave the thread: a failed allocation ends this
   // connection only, and the server goes on.
   try {
+    if (!block->connection) block->connection = std::make_unique<CConnection>();
     CConnectionLoop(*block, m_handler, *m_hShutdownEvent, m_nIdleTimeout, m_limits.headerTimeoutMs).Run();
   } catch (const std::exception& failure) {
     CServerLog::Log(3, "Connection ended by a failure, ClientThread: %s", failure.what());
   } catch (...) {
     CServerLog::Log(3, "Connection ended by a failure, ClientThread");
   }
-  RemoveClient(block, CurrentThreadId());
-  return kThreadExitCode;
 }
 
 }  // namespace velto

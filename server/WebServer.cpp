@@ -10,6 +10,7 @@
 
 #include "platform/DescriptorLimit.h"
 #include "server/ClientStartBlock.h"
+#include "server/ParkedThread.h"
 
 namespace velto {
 
@@ -41,6 +42,10 @@ int CWebServer::Run(int port, unsigned idleTimeoutMs) {
   m_nIdleTimeout = idleTimeoutMs;
   m_bStartFailed = false;
   m_caps.Configure(m_limits, RaiseDescriptorLimit());
+  {
+    std::lock_guard lock(m_csClients);
+    m_bStopping = false;
+  }
   // Made here rather than on the accept thread: Run must be able to set it
   // to stop a half-started server.
   m_hShutdownEvent = std::make_unique<CEvent>(CEvent::Reset::Manual);
@@ -102,7 +107,8 @@ void CWebServer::StopThreads() {
   }
 
   // Every connection thread also waits on the shutdown event and ends
-  // through RemoveClient.
+  // through RemoveClient; parked ones are told to end.
+  EndParkedThreads();
   while (ClientCount() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(kClientPollMs));
   ReapFinished(-1);
 }
@@ -115,60 +121,115 @@ int CWebServer::AddClient(int socket, const std::string& clientAddress) {
     close(socket);
     return 1;
   }
-  std::lock_guard<std::mutex> lock(m_csClients);
-  // Everything is allocated before the thread starts, so a failed
-  // allocation leaves nothing half registered and the server goes on.
+  // Everything is allocated before a thread gets the block, so a failed
+  // allocation leaves nothing half registered and the server goes on. The
+  // connection object is made by the thread that uses it, so its buffers
+  // come from that thread's heap and go back there.
   std::unique_ptr<ClientStartBlock> block;
-  std::list<ClientEntry> entry;
-  bool started = false;
   try {
     block = std::make_unique<ClientStartBlock>();
     block->server = this;
     block->socket = socket;
-    block->connection = std::make_unique<CConnection>();
     block->clientAddress = address;
-    entry.push_back(ClientEntry{std::make_shared<CThread>(), 0});
-    ClientStartBlock* handed = block.get();
+    block->local = local;
+  } catch (const std::exception&) {
+    Log(3, "_beginthreadex(...) failure, AddClient: %d", ENOMEM);
+    close(socket);
+    m_caps.Release(address, local);
+    return 1;
+  }
+
+  std::unique_lock lock(m_csClients);
+  try {
+    if (!m_parked.empty()) {
+      // The entry is there before the thread can look for it; the wake-up
+      // itself needs no lock, so connection threads ending meanwhile do not
+      // wait for it.
+      block->entry = m_clients.insert(m_clients.end(), ClientEntry{m_parked.back()->m_thread, 0});
+      std::shared_ptr<CParkedThread> parked = std::move(m_parked.back());
+      m_parked.pop_back();
+      block->entry->id = parked->m_thread->Id();
+      lock.unlock();
+      parked->Hand(block.release());
+      return 1;
+    }
+
+    auto thread = std::make_shared<CThread>();
     // Started under the lock, so that a thread that ends at once still finds
-    // its own entry in RemoveClient.
-    started = entry.front().thread->Start([this, handed] { return ClientThread(handed); }, kSmallStack);
-    if (!started) Log(3, "_beginthreadex(...) failure, AddClient: %d", errno);
+    // its own entry in RemoveClient; the entry is made first, so the thread
+    // finds its place in the block.
+    block->entry = m_clients.insert(m_clients.end(), ClientEntry{thread, 0});
+    ClientStartBlock* handed = block.get();
+    if (thread->Start([this, handed] { return ClientThread(handed); }, kSmallStack)) {
+      block.release();  // the thread owns it now
+      handed->entry->id = thread->Id();
+      return 1;
+    }
+    Log(3, "_beginthreadex(...) failure, AddClient: %d", errno);
+    m_clients.erase(block->entry);
   } catch (const std::exception&) {
     Log(3, "_beginthreadex(...) failure, AddClient: %d", ENOMEM);
   }
-  if (started) {
-    block.release();  // the thread owns it now
-    entry.front().id = entry.front().thread->Id();
-    m_clients.splice(m_clients.end(), entry);
-  } else {
-    close(socket);  // the connection is not served
-    m_caps.Release(address, local);
-  }
+  close(socket);  // the connection is not served
+  m_caps.Release(address, local);
   return 1;
 }
 
-void CWebServer::RemoveClient(ClientStartBlock* block, unsigned long threadId) {
+bool CWebServer::RemoveClient(ClientStartBlock* block, unsigned long threadId,
+                              std::shared_ptr<CParkedThread>& parking) {
   close(block->socket);
-  m_caps.Release(block->clientAddress, m_handler.IsLocalClient(block->clientAddress));
-  std::lock_guard<std::mutex> lock(m_csClients);
+  m_caps.Release(block->clientAddress, block->local);
+  auto entry = block->entry;
+  // Only this thread ever touched the block and its connection: freeing them
+  // needs no lock, so the accept thread does not wait meanwhile.
   delete block;  // the connection, its request and the file it was sending
+  // Made before the lock: when it cannot be had, this thread ends instead.
+  if (!parking) {
+    try {
+      parking = std::make_shared<CParkedThread>();
+    } catch (const std::exception&) {
+    }
+  }
 
-  auto entry = std::find_if(m_clients.begin(), m_clients.end(),
-                            [threadId](const ClientEntry& e) { return e.id == threadId; });
+  std::lock_guard lock(m_csClients);
+  if (entry->id != threadId)
+    entry = std::find_if(m_clients.begin(), m_clients.end(),
+                         [threadId](const ClientEntry& e) { return e.id == threadId; });
   if (entry == m_clients.end()) {
     Log(3, "Thread not found in the list, ClientThread");
-    return;
+    return false;
   }
-  {
-    std::lock_guard<std::mutex> finishedLock(m_csFinished);
-    m_finished.push_back(entry->thread);
-  }
+  std::shared_ptr<CThread> thread = std::move(entry->thread);
   m_clients.erase(entry);
+  if (!parking || m_bStopping || m_parked.size() >= kMaxParkedThreads) {
+    Retire(std::move(thread));
+    return false;
+  }
+  try {
+    m_parked.push_back(parking);
+  } catch (const std::exception&) {
+    Retire(std::move(thread));
+    return false;
+  }
+  parking->m_thread = std::move(thread);
+  parking->m_nParkedAs = m_nLastParked.fetch_add(1, std::memory_order_relaxed) + 1;
+  parking->m_pLastParked = &m_nLastParked;
+  return true;
+}
+
+void CWebServer::Retire(std::shared_ptr<CThread> handle) {
+  std::lock_guard<std::mutex> finishedLock(m_csFinished);
+  m_finished.push_back(std::move(handle));
 }
 
 std::size_t CWebServer::ClientCount() {
-  std::lock_guard<std::mutex> lock(m_csClients);
+  std::lock_guard lock(m_csClients);
   return m_clients.size();
+}
+
+std::size_t CWebServer::ParkedCount() {
+  std::lock_guard lock(m_csClients);
+  return m_parked.size();
 }
 
 }  // namespace velto

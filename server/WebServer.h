@@ -10,9 +10,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "http/RequestHandler.h"
 #include "http/ServerLimits.h"
+#include "platform/AdaptiveMutex.h"
 #include "platform/Event.h"
 #include "platform/Thread.h"
 #include "server/ConnectionCaps.h"
@@ -21,6 +23,19 @@
 namespace velto {
 
 struct ClientStartBlock;
+class CParkedThread;
+
+// A registered connection thread.
+struct ClientEntry {
+  std::shared_ptr<CThread> thread;
+  unsigned long id;
+};
+
+// A connection thread that has served its connection waits this long for
+// the next one before it ends, so a burst's threads are gone soon after it.
+constexpr int kParkIdleMs = 5000;
+// At most this many threads wait between connections; more end at once.
+constexpr std::size_t kMaxParkedThreads = 512;
 
 class CWebServer : public CServerLog {
  public:
@@ -37,7 +52,9 @@ class CWebServer : public CServerLog {
   int Shutdown();
 
   int AddClient(int socket, const std::string& clientAddress);
-  void RemoveClient(ClientStartBlock* block, unsigned long threadId);
+  // Unregisters the connection and frees it. True when the calling thread
+  // is parked in parking for the next connection; false when it is to end.
+  bool RemoveClient(ClientStartBlock* block, unsigned long threadId, std::shared_ptr<CParkedThread>& parking);
 
   // Connection caps and the head deadline, set before Run.
   void SetLimits(const ServerLimits& limits) { m_limits = limits; }
@@ -50,6 +67,10 @@ class CWebServer : public CServerLog {
   int Port() const { return m_nPort; }            // the port asked for
   int BoundPort() const { return m_nBoundPort; }  // the port really bound (for port 0)
   std::size_t ClientCount();
+  std::size_t ParkedCount();
+  // How long a parked thread waits for a connection; the default suits
+  // everything but tests of the park itself.
+  void SetParkIdleTimeout(int ms) { m_nParkIdleMs = ms; }
   bool IsRunning() const { return m_bRunning; }
   const std::string& ListenMessage() const { return m_strListenMessage; }
 
@@ -57,6 +78,11 @@ class CWebServer : public CServerLog {
   unsigned AcceptThread();
   unsigned HelperThread();
   unsigned ClientThread(ClientStartBlock* block);
+  void ServeConnection(ClientStartBlock* block);
+  ClientStartBlock* AwaitNextClient(CParkedThread& parked);
+  // The thread behind handle ends: the helper thread joins it.
+  void Retire(std::shared_ptr<CThread> handle);
+  void EndParkedThreads();
   bool LaunchAndAwait(CThread& thread, unsigned (CWebServer::*procedure)(), const char* startFailure,
                       const char* noAnswer);
   // Sets the shutdown event and waits for every thread of this server.
@@ -68,13 +94,16 @@ class CWebServer : public CServerLog {
   CThread m_hHelperThread;
   std::unique_ptr<CEvent> m_hShutdownEvent;
   std::unique_ptr<CEvent> m_hStartupEvent;
-  struct ClientEntry {
-    std::shared_ptr<CThread> thread;
-    unsigned long id;
-  };
   std::list<ClientEntry> m_clients;
   std::list<std::shared_ptr<CThread>> m_finished;
-  std::mutex m_csClients;
+  // Under m_csClients: the parked threads, the latest last (it is handed the
+  // next connection, so the others time out when the load falls), and
+  // whether the server stops, when no thread parks any more.
+  std::vector<std::shared_ptr<CParkedThread>> m_parked;
+  bool m_bStopping = false;
+  std::atomic<unsigned> m_nLastParked{0};  // counts every parking, read unlocked
+  int m_nParkIdleMs = kParkIdleMs;
+  CAdaptiveMutex m_csClients;  // taken by every connection's start and end
   std::mutex m_csFinished;
   int m_nPort = 0;
   std::atomic<int> m_nBoundPort{0};

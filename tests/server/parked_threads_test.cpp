@@ -1,0 +1,105 @@
+// Connection threads that wait between connections: a burst leaves some
+// parked, the next connection is served by one of them, their number falls
+// once the load goes, and every one of them ends at shut-down.
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/EchoHandler.h"
+#include "tests/support/RawClient.h"
+#include "tests/support/TestServer.h"
+
+namespace velto::test {
+namespace {
+
+constexpr std::size_t kBurst = 20;
+
+// Threads of this process, as the kernel counts them.
+std::size_t ThreadCount() {
+  std::size_t count = 0;
+  DIR* tasks = opendir("/proc/self/task");
+  if (!tasks) return 0;
+  while (dirent* entry = readdir(tasks))
+    if (entry->d_name[0] != '.') ++count;
+  closedir(tasks);
+  return count;
+}
+
+bool WaitFor(const std::function<bool()>& condition, int limitMs = 30000) {
+  for (int waited = 0; waited < limitMs; waited += 10) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return condition();
+}
+
+// kBurst connections at once, each answered and closed by the server.
+void Burst(int port) {
+  std::vector<RawClient> clients(kBurst);
+  for (std::size_t i = 0; i < kBurst; ++i) {
+    ASSERT_TRUE(clients[i].Connect(port)) << i;
+    ASSERT_TRUE(clients[i].Send("GET /burst" + std::to_string(i) + " HTTP/1.1\r\n\r\n")) << i;
+  }
+  for (RawClient& client : clients) {
+    ASSERT_TRUE(client.ReadResponse());
+    ASSERT_TRUE(client.WaitForClose());
+  }
+}
+
+TEST(ParkedThreadsTest, ABurstLeavesThreadsThatServeTheNextConnectionAndEndAtShutdown) {
+  EchoHandler handler;
+  TestServer server(handler);
+  ASSERT_TRUE(server.Start());
+  const std::size_t threadsWhenIdle = ThreadCount();
+
+  Burst(server.Port());
+  CWebServer& engine = server.Server();
+  ASSERT_TRUE(WaitFor([&] { return engine.ClientCount() == 0 && engine.ParkedCount() > 0; }));
+  const std::size_t parked = engine.ParkedCount();
+  EXPECT_LE(parked, kBurst);
+  EXPECT_EQ(ThreadCount(), threadsWhenIdle + parked);
+
+  RawClient kept;
+  ASSERT_TRUE(kept.Connect(server.Port()));
+  ASSERT_TRUE(kept.Send("GET /next HTTP/1.1\r\nConnection: keep-alive\r\n\r\n"));
+  ASSERT_TRUE(kept.ReadResponse());
+  EXPECT_EQ(engine.ParkedCount(), parked - 1);
+  EXPECT_EQ(ThreadCount(), threadsWhenIdle + parked);  // no thread was started for it
+
+  // The accept and helper threads end too: none of this server's is left.
+  // (A joined thread may still be listed for a moment while the kernel
+  // takes it away.)
+  EXPECT_EQ(server.Stop(), 1);
+  EXPECT_EQ(engine.ParkedCount(), 0u);
+  EXPECT_TRUE(WaitFor([&] { return ThreadCount() == threadsWhenIdle - 2; })) << ThreadCount();
+  EXPECT_TRUE(kept.WaitForClose());
+}
+
+TEST(ParkedThreadsTest, ParkedThreadsEndOnceTheLoadIsGone) {
+  EchoHandler handler;
+  TestServer server(handler);
+  server.Server().SetParkIdleTimeout(200);
+  ASSERT_TRUE(server.Start());
+  const std::size_t threadsWhenIdle = ThreadCount();
+
+  Burst(server.Port());
+  CWebServer& engine = server.Server();
+  EXPECT_TRUE(WaitFor([&] { return engine.ClientCount() == 0 && engine.ParkedCount() == 0; }));
+  // Joined by the helper thread, not only taken off the park.
+  EXPECT_TRUE(WaitFor([&] { return ThreadCount() == threadsWhenIdle; })) << ThreadCount();
+
+  // The server still serves, on a thread of its own again.
+  auto response = Exchange(server.Port(), "GET /after HTTP/1.1\r\n\r\n");
+  ASSERT_TRUE(response);
+  EXPECT_NE(response->body.find("path=/after\n"), std::string::npos);
+  EXPECT_EQ(server.Stop(), 1);
+}
+
+}  // namespace
+}  // namespace velto::test
