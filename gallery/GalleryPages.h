@@ -1,9 +1,22 @@
 #pragma once
 // The gallery's page handlers beyond the main page and the album index.
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "gallery/GalleryRouter.h"
 
 namespace velto {
+
+struct DirectoryEntry;
+
+// One thumbnail a listing wants; result as MakeThumbnail gives it.
+struct ThumbnailJob {
+  std::string filePath;
+  std::string thumbnailName;
+  int result = 2;
+};
 
 class CGalleryPages : public CGalleryRouter {
  public:
@@ -13,6 +26,36 @@ class CGalleryPages : public CGalleryRouter {
   void MusicPage(const std::string& path, const std::string& query, bool keepAlive, std::string& response);
   void PlaylistResponse(const std::string& path, const std::string& query, bool keepAlive,
                         std::string& response);
+
+  // Folder pages.
+  void FolderFramePage(bool remote, const std::string& cookieTheme, const std::string& localPath,
+                       const std::string& path, const std::string& query, bool keepAlive, std::string& response);
+  void FolderListPage(const std::string& cookieTheme, const std::string& localPath, const std::string& path,
+                      const std::string& query, const std::string& pageType, bool keepAlive,
+                      std::string& response);
+
+  // Thumbnails: 0 ready below /thumbnail/, 1 show the photo itself, 2 none, -1 no such photo.
+  int MakeThumbnail(const std::string& filePath, const std::string& thumbnailName, int sizeClass);
+  // The same for several photos at once, made in parallel; each job's result is filled in.
+  void MakeThumbnails(std::vector<ThumbnailJob>& jobs);
+
+  // Viewers.
+  void PhotoViewPage(int status, const std::string& path, const std::string& query, bool keepAlive,
+                     std::string& response);
+  void FileViewPage(int status, const std::string& path, const std::string& query, bool keepAlive,
+                    std::string& response);
+  void LostFilePage(const std::string& path, const std::string& query, bool keepAlive, std::string& response);
+  void LoaderPage(const std::string& cookieTheme, const std::string& path, const std::string& query,
+                  const std::string& pageType, bool keepAlive, std::string& response);
+
+  // Tags.
+  void TagFramePage(int status, const std::string& localPath, const std::string& path,
+                    const std::string& query, bool keepAlive, std::string& response);
+  void SaveTagPost(const std::string& localPath, const std::string& path, const std::string& query,
+                   bool keepAlive, const std::vector<char>& body, std::string& response);
+
+  // File actions.
+  void DownloadPage(const std::string& path, const std::string& query, bool keepAlive, std::string& response);
 };
 
 }  // namespace velto
