@@ -1,0 +1,79 @@
+// The thumbnails of the folder listing: found in the thumbnail folder, or
+// made there from the photo, one at a time or a page's worth at once.
+
+#include <algorithm>
+#include <atomic>
+#include <system_error>
+#include <thread>
+
+#include "gallery/EnsureFolder.h"
+#include "gallery/GalleryPages.h"
+#include "gallery/ScaleToJpeg.h"
+#include "gallery/TextRoutines.h"
+#include "platform/FileInfo.h"
+#include "platform/FullPath.h"
+#include "platform/Home.h"
+
+namespace velto {
+
+namespace {
+
+constexpr int kThumbnailBox = 48;
+
+// 0 the thumbnail is there, 3 it must be made; -1 no such photo.
+int LookUpThumbnail(const std::string& photoPath, const std::string& target) {
+  if (!FileExists(photoPath)) return -1;
+  return FileExists(target) ? 0 : 3;
+}
+
+}  // namespace
+
+int CGalleryPages::MakeThumbnail(const std::string& filePath, const std::string& thumbnailName, int sizeClass) {
+  (void)sizeClass;  // always the 48 by 48 box of the thumbnail folder
+  std::string photoPath;
+  PercentDecode(filePath, photoPath);
+  const std::string folder = ProgramPath("thumbnail");
+  const std::string target = JoinPath(folder, thumbnailName);
+  int found = LookUpThumbnail(photoPath, target);
+  if (found != 3) return found;
+  if (!EnsureFolder(folder)) return FileExists(target) ? 0 : 2;
+  int scaled = ScaleToJpeg(photoPath, target, kThumbnailBox, kThumbnailBox);
+  if (scaled != 0) return scaled;
+  return FileExists(target) ? 0 : 2;
+}
+
+void CGalleryPages::MakeThumbnails(std::vector<ThumbnailJob>& jobs) {
+  // The cached ones cost a lookup each; only the rest go to the workers.
+  std::vector<std::size_t> missing;
+  const std::string folder = ProgramPath("thumbnail");
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    std::string photoPath;
+    PercentDecode(jobs[i].filePath, photoPath);
+    jobs[i].result = LookUpThumbnail(photoPath, JoinPath(folder, jobs[i].thumbnailName));
+    if (jobs[i].result == 3) missing.push_back(i);
+  }
+  if (missing.empty()) return;
+
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t k; (k = next.fetch_add(1)) < missing.size();) {
+      ThumbnailJob& job = jobs[missing[k]];
+      job.result = MakeThumbnail(job.filePath, job.thumbnailName, 0);
+    }
+  };
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t helpers = std::min(cores, missing.size()) - 1;
+  std::vector<std::thread> threads;
+  threads.reserve(helpers);
+  for (std::size_t i = 0; i < helpers; ++i) {
+    try {
+      threads.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // fewer helpers; this thread works too
+    }
+  }
+  work();
+  for (std::thread& thread : threads) thread.join();
+}
+
+}  // namespace velto
