@@ -3,9 +3,9 @@
 
 namespace velto {
 
-bool CGalleryRouter::Route(bool remote, const std::string& cookie, int kind, const std::string& /*localPath*/,
-                           const std::string& path, const std::string& query, bool keepAlive,
-                           std::string& response) {
+bool CGalleryRouter::Route(bool remote, const CRequestOrigin& /*origin*/, const std::string& cookie, int kind,
+                           const std::string& /*localPath*/, const std::string& path, const std::string& query,
+                           bool keepAlive, std::string& response) {
   std::string cookieTheme;
   GetCookieValue(cookie, "fwcssid=", cookieTheme);
 
@@ -38,8 +38,8 @@ bool CGalleryRouter::Route(bool remote, const std::string& cookie, int kind, con
   return false;
 }
 
-void CGalleryRouter::RoutePost(bool remote, const std::string& /*cookie*/, int /*kind*/,
-                               const std::string& /*localPath*/, const std::string& /*path*/,
+void CGalleryRouter::RoutePost(bool remote, const CRequestOrigin& /*origin*/, const std::string& /*cookie*/,
+                               int /*kind*/, const std::string& /*localPath*/, const std::string& /*path*/,
                                const std::string& query, bool keepAlive, const std::vector<char>& /*body*/,
                                std::string& response) {
   std::string action;

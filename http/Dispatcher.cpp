@@ -58,6 +58,7 @@ void CDispatcher::Answer(CRequest& request, CResponse& response, bool keepAlive,
   }
 
   std::string cookie = AsciiLower(request.GetHeader("cookie"));
+  CRequestOrigin origin{request.GetHeader("host"), request.GetHeader("origin"), request.GetHeader("sec-fetch-site")};
   std::string localPath;
   int kind = MapRequestPath(m_site, request.m_strPath, localPath);
   const std::string& method = request.m_strMethod;
@@ -66,7 +67,7 @@ void CDispatcher::Answer(CRequest& request, CResponse& response, bool keepAlive,
   if (length == 0 && EqualsNoCase(method, "GET")) {
     std::string page;
     CGalleryRouter router(m_site);
-    if (router.Route(remote, cookie, kind, localPath, request.m_strPath, request.m_strQuery, keepAlive, page))
+    if (router.Route(remote, origin, cookie, kind, localPath, request.m_strPath, request.m_strQuery, keepAlive, page))
       response.SetBytes(page, 200);
     else
       ServeFile(request, response, kind, localPath, true);
@@ -75,7 +76,7 @@ void CDispatcher::Answer(CRequest& request, CResponse& response, bool keepAlive,
   } else if (length > 0 && EqualsNoCase(method, "POST")) {
     std::string page;
     CGalleryRouter router(m_site);
-    router.RoutePost(remote, cookie, kind, localPath, request.m_strPath, request.m_strQuery, keepAlive,
+    router.RoutePost(remote, origin, cookie, kind, localPath, request.m_strPath, request.m_strQuery, keepAlive,
                      request.m_body, page);
     response.SetBytes(page, 200);
   } else {

@@ -32,7 +32,7 @@ struct GalleryServer::Parts {
   CConfigFile config;
   CCatalog catalog;
   CAlbumListCache albums;
-  CSite site{config, catalog, albums, kHostAddress};
+  CSite site{config, catalog, albums, kHostAddress, kComputerName};
   CDispatcher dispatcher{site};
   CWebServer server{dispatcher};
 };

@@ -34,6 +34,7 @@ class GalleryServer {
  public:
   static constexpr const char* kHostAddress = "127.0.0.3";
   static constexpr const char* kRemoteAddress = "127.0.0.2";
+  static constexpr const char* kComputerName = "velto-test-box";
 
   GalleryServer();
   ~GalleryServer();
