@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 #include "gallery/DecodeBudget.h"
@@ -185,12 +186,26 @@ bool ReserveTemporaryName(const std::string& targetPath, std::string& temporary)
   return true;
 }
 
+// Without the photo's metadata, the thumbnail stays small and carries no
+// orientation that a browser would apply a second time. The resolution,
+// which lives in the image header, stays: the saver's strip option would
+// drop it too.
+void DropMetadata(VipsImage* image) {
+  gchar** fields = vips_image_get_fields(image);
+  for (gchar** field = fields; *field; ++field) {
+    std::string_view name = *field;
+    if (name == VIPS_META_EXIF_NAME || name == VIPS_META_XMP_NAME || name == VIPS_META_IPTC_NAME ||
+        name == VIPS_META_ICC_NAME || name == VIPS_META_PHOTOSHOP_NAME || name.starts_with("exif-")) {
+      vips_image_remove(image, *field);
+    }
+  }
+  g_strfreev(fields);
+}
+
 void SaveInPlace(VipsImage* image, const std::string& targetPath) {
   std::string temporary;
   if (!ReserveTemporaryName(targetPath, temporary)) return;
-  // Stripped of metadata, so the thumbnail stays small and carries no
-  // orientation that a browser would apply a second time.
-  bool saved = vips_jpegsave(image, temporary.c_str(), "strip", TRUE, nullptr) == 0;
+  bool saved = vips_jpegsave(image, temporary.c_str(), nullptr) == 0;
   if (!saved || std::rename(temporary.c_str(), targetPath.c_str()) != 0) ::unlink(temporary.c_str());
 }
 
@@ -260,6 +275,7 @@ int ScaleToJpeg(const std::string& sourcePath, const std::string& targetPath, in
     return 2;
   }
   scaled = images.Keep(out);
+  DropMetadata(scaled);
 
   std::string encoder;
   if (!FindEncoder("image/jpeg", encoder)) return 2;
