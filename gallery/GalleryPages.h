@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gallery/GalleryRouter.h"
@@ -33,6 +34,16 @@ class CGalleryPages : public CGalleryRouter {
   void FolderListPage(const std::string& cookieTheme, const std::string& localPath, const std::string& path,
                       const std::string& query, const std::string& pageType, bool keepAlive,
                       std::string& response);
+  // Appends one cell of the listing grid; thumbnail is the job made for a
+  // photo's picture, or null when none was asked for.
+  static void FolderCell(const char* folderIcon, std::string& page, const std::string& path, int& photoCounter,
+                         int& cellCounter, const std::string& localPath, const DirectoryEntry& entry,
+                         const ThumbnailJob* thumbnail);
+  static void FolderBreadcrumbs(const std::string& path, const std::string& switchImage, std::string& trail,
+                                std::string& sizeSwitch, std::string& upTarget);
+  // Photos (webp and avif too) and audio or video files, by extension.
+  static bool IsImageFile(std::string_view name);
+  static bool IsMediaFile(std::string_view name);
 
   // Thumbnails: 0 ready below /thumbnail/, 1 show the photo itself, 2 none, -1 no such photo.
   int MakeThumbnail(const std::string& filePath, const std::string& thumbnailName, int sizeClass);

@@ -36,6 +36,20 @@ std::string EscapeScriptString(std::string_view text) {
   return out;
 }
 
+std::string EscapeLinkScriptString(std::string_view text) {
+  std::string script = EscapeScriptString(text);
+  std::string link;
+  link.reserve(script.size());
+  for (char c : script) {
+    if (c == '%') {
+      link += "%25";
+    } else {
+      link += c;
+    }
+  }
+  return EscapeHtml(link);
+}
+
 std::string EncodeUrlPath(std::string_view path) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string out;

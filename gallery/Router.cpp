@@ -3,8 +3,44 @@
 
 namespace velto {
 
-bool CGalleryRouter::Route(bool remote, const CRequestOrigin& /*origin*/, const std::string& cookie, int kind,
-                           const std::string& /*localPath*/, const std::string& path, const std::string& query,
+namespace {
+
+// What an action's row needs of the request.
+struct ActionRequest {
+  bool remote;
+  const CRequestOrigin& origin;
+  const std::string& cookie;
+  const std::string& cookieTheme;
+  int kind;
+  const std::string& localPath;
+  const std::string& path;
+  const std::string& query;
+  bool keepAlive;
+  std::string& response;
+};
+
+using ActionHandler = void (*)(CGalleryPages& pages, const ActionRequest& r);
+
+struct ActionRow {
+  const char* action;  // compared without regard to letter case
+  ActionHandler handler;
+};
+
+// The actions of "action=", one row each, in the order of the gallery's
+// address space: tag, down, ht, dv, htdel, dvdel, load, lt.
+const ActionRow kActions[] = {
+    {"lt",
+     [](CGalleryPages& pages, const ActionRequest& r) {
+       std::string pageType;
+       CGalleryRouter::GetCookieValue(r.cookie, "pagetype=", pageType);
+       pages.FolderListPage(r.cookieTheme, r.localPath, r.path, r.query, pageType, r.keepAlive, r.response);
+     }},
+};
+
+}  // namespace
+
+bool CGalleryRouter::Route(bool remote, const CRequestOrigin& origin, const std::string& cookie, int kind,
+                           const std::string& localPath, const std::string& path, const std::string& query,
                            bool keepAlive, std::string& response) {
   std::string cookieTheme;
   GetCookieValue(cookie, "fwcssid=", cookieTheme);
@@ -33,6 +69,21 @@ bool CGalleryRouter::Route(bool remote, const CRequestOrigin& /*origin*/, const 
 
   if (EqualsNoCase(path, "/folder.htm")) {
     AlbumIndexPage(remote, cookieTheme, query, "", keepAlive, response);
+    return true;
+  }
+
+  std::string action;
+  GetQueryParam(query, "action=", action);
+  ActionRequest request{remote, origin, cookie, cookieTheme, kind, localPath, path, query, keepAlive, response};
+  for (const ActionRow& row : kActions) {
+    if (EqualsNoCase(action, row.action)) {
+      row.handler(pages, request);
+      return true;
+    }
+  }
+
+  if (kind == kKindAlbumFolder) {
+    pages.FolderFramePage(remote, cookieTheme, localPath, path, query, keepAlive, response);
     return true;
   }
   return false;

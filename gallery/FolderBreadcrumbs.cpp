@@ -1,0 +1,57 @@
+// The trail of links above a listing, its page-size switch and the target
+// of "Up directory".
+
+#include <string_view>
+
+#include "gallery/GalleryPages.h"
+#include "gallery/HtmlEscape.h"
+
+namespace velto {
+
+namespace {
+
+// A path given as an absolute web address keeps only its part from the
+// first slash after the host.
+std::string_view WithoutSchemeAndHost(std::string_view path) {
+  std::size_t scheme = path.find("://");
+  if (scheme == std::string_view::npos) return path;
+  std::size_t slash = path.find('/', scheme + 3);
+  return slash == std::string_view::npos ? std::string_view() : path.substr(slash);
+}
+
+std::string TrailLink(std::string_view address, std::string_view name) {
+  return "<A class=lbl2 href='" + EscapeHtml(EncodeUrlPath(address)) + "'>" + EscapeHtml(name) + "</A>";
+}
+
+}  // namespace
+
+void CGalleryPages::FolderBreadcrumbs(const std::string& path, const std::string& switchImage, std::string& trail,
+                                      std::string& sizeSwitch, std::string& upTarget) {
+  std::string_view local = WithoutSchemeAndHost(path);
+
+  trail = "<A class=lbl2 href='/folder.htm'> My Digital Photo Album</A>";
+  std::size_t start = 0;
+  while (start < local.size()) {
+    if (local[start] == '/') {
+      ++start;
+      continue;
+    }
+    std::size_t end = local.find('/', start);
+    if (end == std::string_view::npos) end = local.size();
+    trail += " &raquo; ";
+    trail += TrailLink(local.substr(0, end), local.substr(start, end - start));
+    start = end;
+  }
+
+  sizeSwitch = "<A href=\"javascript:checkall('" + EscapeLinkScriptString(EncodeUrlPath(path)) + "')\">" +
+               switchImage + "</A>";
+
+  std::size_t last = local.rfind('/');
+  if (last == 0 || last == std::string_view::npos) {
+    upTarget = "1";
+  } else {
+    upTarget = EncodeUrlPath(local.substr(0, last)) + "?action=lt";
+  }
+}
+
+}  // namespace velto
