@@ -5,6 +5,7 @@
 # DURATION (default 10s), CONNECTIONS (64) and THREADS (4) may be set;
 # ROUNDS (1) runs each pair that often, alternating the two servers, and
 # reports the median run of each, for machines whose speed drifts.
+# Then the thumbnails of a first listing (bench/thumbnails.py).
 set -euo pipefail
 
 build=${1:?usage: bench/run.sh BUILD_DIR}
@@ -132,3 +133,6 @@ for file in small.bin photo.jpg large.bin; do
   [ "$n_err" -eq 0 ] || echo "  nginx: $n_err errors or non-2xx answers" >&2
 done
 echo "req and bytes: velto's figure as a ratio of nginx's"
+
+# --- the thumbnails of a first listing
+"$python" "$here/thumbnails.py" "$build"

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <system_error>
 #include <thread>
 
@@ -21,8 +22,8 @@ namespace {
 constexpr int kThumbnailBox = 48;
 
 // 0 the thumbnail is there, 3 it must be made; -1 no such photo.
-int LookUpThumbnail(const std::string& photoPath, const std::string& target) {
-  if (!FileExists(photoPath)) return -1;
+int LookUpThumbnail(const FileInfo& photo, const std::string& target) {
+  if (!photo.exists) return -1;
   return FileExists(target) ? 0 : 3;
 }
 
@@ -34,7 +35,7 @@ int CGalleryPages::MakeThumbnail(const std::string& filePath, const std::string&
   PercentDecode(filePath, photoPath);
   const std::string folder = ProgramPath("thumbnail");
   const std::string target = JoinPath(folder, thumbnailName);
-  int found = LookUpThumbnail(photoPath, target);
+  int found = LookUpThumbnail(GetFileInfo(photoPath), target);
   if (found != 3) return found;
   if (!EnsureFolder(folder)) return FileExists(target) ? 0 : 2;
   int scaled = ScaleToJpeg(photoPath, target, kThumbnailBox, kThumbnailBox);
@@ -45,14 +46,20 @@ int CGalleryPages::MakeThumbnail(const std::string& filePath, const std::string&
 void CGalleryPages::MakeThumbnails(std::vector<ThumbnailJob>& jobs) {
   // The cached ones cost a lookup each; only the rest go to the workers.
   std::vector<std::size_t> missing;
+  std::vector<std::int64_t> photoSize(jobs.size());
   const std::string folder = ProgramPath("thumbnail");
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     std::string photoPath;
     PercentDecode(jobs[i].filePath, photoPath);
-    jobs[i].result = LookUpThumbnail(photoPath, JoinPath(folder, jobs[i].thumbnailName));
+    FileInfo photo = GetFileInfo(photoPath);
+    photoSize[i] = photo.size;
+    jobs[i].result = LookUpThumbnail(photo, JoinPath(folder, jobs[i].thumbnailName));
     if (jobs[i].result == 3) missing.push_back(i);
   }
   if (missing.empty()) return;
+  // Largest first, so that no big photo is left to run alone at the end.
+  std::stable_sort(missing.begin(), missing.end(),
+                   [&](std::size_t a, std::size_t b) { return photoSize[a] > photoSize[b]; });
 
   std::atomic<std::size_t> next{0};
   auto work = [&] {

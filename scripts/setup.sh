@@ -8,7 +8,7 @@ packages=(
   build-essential cmake pkg-config git
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsqlite3-dev sqlite3
-  libvips-dev
+  libvips-dev libvips-tools libjpeg-turbo-progs
   python3 python3-pil
   mate-backgrounds
   chromium

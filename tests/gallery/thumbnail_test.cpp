@@ -90,7 +90,7 @@ TEST_F(ThumbnailTest, SizeRuleOverASweepOfPhotos) {
 }
 
 TEST_F(ThumbnailTest, EveryPhotoFormatScalesToTheSameSize) {
-  for (const char* suffix : {".png", ".webp", ".gif", ".tif", ".jpg[interlace]"}) {
+  for (const char* suffix : {".png", ".webp", ".avif", ".gif", ".tif", ".jpg[interlace]"}) {
     std::string file = std::string("p") + suffix;
     std::string path = SavePhoto(file, 300, 200);
     path = path.substr(0, path.find('['));
