@@ -1,5 +1,6 @@
 #include "gallery/ScaleToJpeg.h"
 
+#include <malloc.h>
 #include <unistd.h>
 #include <vips/vips.h>
 
@@ -29,6 +30,10 @@ bool StartImageLibrary() {
   }();
   return started;
 }
+
+// Decodes above this much memory give the freed pages back to the system
+// at once; smaller ones leave it to the allocator, which is quicker.
+constexpr std::size_t kTrimAfterDecode = std::size_t{32} << 20;
 
 // Every image of one pipeline, unreferenced together.
 class CImages {
@@ -249,12 +254,16 @@ int ScaleToJpeg(const std::string& sourcePath, const std::string& targetPath, in
   CImages images;
   VipsImage* scaled = nullptr;
   {
-    CBudgetShare share(ThumbnailDecodeBudget(), DecodeCost(header, shrink));
+    const std::size_t cost = DecodeCost(header, shrink);
+    CBudgetShare share(ThumbnailDecodeBudget(), cost);
     if (!share.Held()) return 2;
     VipsImage* in = pipeline.Keep(OpenShrunk(sourcePath, header, shrink, headerImage));
     if (in) scaled = DecodeScaled(pipeline, in, width, height);
     if (scaled) images.Keep(static_cast<VipsImage*>(g_object_ref(scaled)));
     pipeline.Clear();
+    // The allocator keeps what a big decode freed in its thread's arena;
+    // handed back before the share is, the budget holds for resident memory.
+    if (cost >= kTrimAfterDecode) malloc_trim(0);
   }
   if (!scaled) {
     vips_error_clear();
