@@ -119,11 +119,18 @@ function expectEqual(actual, expected, what) {
 // A predicate that throws (a frame in the middle of loading) counts as not yet.
 async function waitFor(predicate, what) {
   const deadline = Date.now() + SAFETY_MS;
+  let lastError = null;
   for (;;) {
     try {
       if (await predicate()) return;
-    } catch (e) { /* not yet */ }
-    if (Date.now() > deadline) throw new Error('timed out waiting for ' + what);
+      lastError = null;
+    } catch (e) {
+      lastError = e;
+    }
+    if (Date.now() > deadline) {
+      const why = lastError ? ` (last: ${String(lastError.message || lastError).split('\n')[0]})` : '';
+      throw new Error(`timed out waiting for ${what}${why}`);
+    }
     await new Promise((r) => setTimeout(r, 50));
   }
 }
@@ -134,7 +141,8 @@ async function settles(read, expected, what) {
   try {
     await waitFor(async () => JSON.stringify(last = await read()) === JSON.stringify(expected), what);
   } catch (e) {
-    throw new Error(`${what}: got ${JSON.stringify(last)}, expected ${JSON.stringify(expected)}`);
+    const why = /\(last: .*\)$/.exec(e.message);
+    throw new Error(`${what}: got ${JSON.stringify(last)}, expected ${JSON.stringify(expected)}${why ? ' ' + why[0] : ''}`);
   }
 }
 
