@@ -2,6 +2,8 @@
 // a fresh home, and prints the wall time; then once more with all of them
 // cached. Usage: velto-thumbnail-bench HOME PHOTO...
 
+#include <vips/vips.h>
+
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -27,6 +29,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s HOME PHOTO...\n", argv[0]);
     return 2;
   }
+  // Started before the clock, as the program does at start-up.
+  if (VIPS_INIT(argv[0]) != 0) return 1;
   velto::SetProgramDir(argv[1]);
   velto::CConfigFile config;
   velto::CCatalog catalog;

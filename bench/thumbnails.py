@@ -9,6 +9,8 @@ Three figures, each the median of ROUNDS (default 3) runs on warm files:
   vips    vipsthumbnail over the same 100 files in one process, 48x48 box
   floor   djpeg -scale 1/8 of each file: their sum divided by the cores, or
           the slowest single file where that is longer
+  djpeg   the same djpeg runs, as many at once as there are cores: what the
+          machine gives in parallel at the moment (shared machines are busy)
 
 Usage: bench/thumbnails.py BUILD_DIR
 """
@@ -88,6 +90,13 @@ def floor_run(files):
     return max(sum(each) / os.cpu_count(), max(each)), sum(each), max(each)
 
 
+def parallel_floor_run(files):
+    start = time.perf_counter()
+    with ThreadPoolExecutor(os.cpu_count()) as pool:
+        list(pool.map(lambda f: timed(["djpeg", "-scale", "1/8", "-outfile", os.devnull, f]), files))
+    return time.perf_counter() - start
+
+
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     rounds = int(os.environ.get("ROUNDS", "3"))
@@ -98,17 +107,20 @@ def main():
     if not SOURCES:
         sys.exit("bench: no photos in /usr/share/backgrounds/mate (scripts/setup.sh)")
     files = photos(build)
+    load = os.getloadavg()[0]
     pixels = sum(w * h for w, h in map(source_size, files)) / 1e6
 
-    velto, cached, vips, floor = [], [], [], []
+    velto, cached, vips, floor, parallel = [], [], [], [], []
     for _ in range(rounds):
         first, again = velto_run(tool, files)
         velto.append(first)
         cached.append(again)
         vips.append(vipsthumbnail_run(files))
         floor.append(floor_run(files))
+        parallel.append(parallel_floor_run(files))
     v, c, t = statistics.median(velto), statistics.median(cached), statistics.median(vips)
     f = sorted(floor)[len(floor) // 2]
+    p = statistics.median(parallel)
     print("thumbnails: %d new photos of 2 to 24 MP (%.0f MP in all), %d cores, median of %d"
           % (len(files), pixels, os.cpu_count(), rounds))
     print("  velto first listing   %8.3f s" % v)
@@ -116,6 +128,8 @@ def main():
     print("  vipsthumbnail         %8.3f s   velto %.1fx faster (goal 3x)" % (t, t / v))
     print("  decode floor          %8.3f s   (djpeg 1/8: %.3f s summed, slowest %.3f s); velto %.2fx it (goal 1.5x)"
           % (f[0], f[1], f[2], v / f[0]))
+    print("  djpeg 1/8, %2d at once %8.3f s   velto %.2fx it" % (os.cpu_count(), p, v / p))
+    print("  load average at start %8.2f" % load)
 
 
 if __name__ == "__main__":

@@ -142,6 +142,27 @@ VipsImage* OpenShrunk(const std::string& path, const PhotoHeader& header, int sh
   return headerImage;
 }
 
+// The pixels of a small image computed on the calling thread, into a new
+// image in memory without metadata. The listing already runs one photo a
+// core; handing each strip to a library worker would only add wake-ups.
+VipsImage* EvaluateHere(VipsImage* in) {
+  VipsRegion* region = vips_region_new(in);
+  if (!region) return nullptr;
+  VipsRect whole{0, 0, vips_image_get_width(in), vips_image_get_height(in)};
+  VipsImage* out = nullptr;
+  if (vips_region_prepare(region, &whole) == 0) {
+    const std::size_t lineBytes = VIPS_IMAGE_SIZEOF_LINE(in);
+    std::vector<unsigned char> pixels(lineBytes * static_cast<std::size_t>(whole.height));
+    for (int y = 0; y < whole.height; ++y) {
+      std::memcpy(pixels.data() + lineBytes * static_cast<std::size_t>(y), VIPS_REGION_ADDR(region, 0, y), lineBytes);
+    }
+    out = vips_image_new_from_memory_copy(pixels.data(), pixels.size(), whole.width, whole.height,
+                                          vips_image_get_bands(in), vips_image_get_format(in));
+  }
+  g_object_unref(region);
+  return out;
+}
+
 // 8-bit sRGB, transparency on white, scaled to exactly width x height (the
 // photo's own sides, before any turn), evaluated into memory.
 VipsImage* DecodeScaled(CImages& images, VipsImage* in, int width, int height) {
@@ -176,7 +197,7 @@ VipsImage* DecodeScaled(CImages& images, VipsImage* in, int width, int height) {
     if (vips_embed(in, &out, 0, 0, width, height, "extend", VIPS_EXTEND_COPY, nullptr) != 0) return nullptr;
     in = images.Keep(out);
   }
-  return images.Keep(vips_image_copy_memory(in));
+  return images.Keep(EvaluateHere(in));
 }
 
 // A unique name beside the target that the listing never asks for.
@@ -272,6 +293,7 @@ int ScaleToJpeg(const std::string& sourcePath, const std::string& targetPath, in
 
   VipsImage* out = nullptr;
   if (header.orientation != 1) {
+    vips_image_set_int(scaled, VIPS_META_ORIENTATION, header.orientation);
     if (vips_autorot(scaled, &out, nullptr) != 0) {
       vips_error_clear();
       return 2;
