@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -171,6 +172,31 @@ TEST_F(ViewerPagesOverHttp, TagWithSpacesAndNonAsciiLettersComesBackUnchanged) {
   // Markup typed as a tag stays text in the field.
   PostTag("/trip/photo.jpg?action=tag", "tag=%22%3E%3Cb%3E+%26amp%3B");
   EXPECT_TRUE(Has(Get("/trip/photo.jpg?action=tag").body, "value=\"&quot;&gt;&lt;b&gt; &amp;amp;\""));
+}
+
+// The key is the file's name and times, not its path.
+TEST_F(ViewerPagesOverHttp, TagFollowsTheFilesNameAndTimesNotItsFolder) {
+  std::string photo = AlbumFile("photo.jpg");
+  utimbuf times{1167652800, 1167652800};
+  ASSERT_EQ(utime(photo.c_str(), &times), 0);
+  PostTag("/trip/photo.jpg?action=tag", "tag=harbour");
+
+  // The same photo in another album, its times kept.
+  std::string other = m_gallery.Home().MakeDir("albums/other");
+  m_gallery.SetAlbums({{"trip", m_album}, {"other", other}});
+  std::string copy = m_gallery.Home().WriteFile("albums/other/photo.jpg", "photo bytes");
+  ASSERT_EQ(utime(copy.c_str(), &times), 0);
+  EXPECT_TRUE(Has(Get("/other/photo.jpg?action=tag").body, "value=\"harbour\""));
+
+  // Rewritten later: still found by its name and creation time.
+  utimbuf later{1199188800, 1199188800};
+  ASSERT_EQ(utime(photo.c_str(), &later), 0);
+  EXPECT_TRUE(Has(Get("/trip/photo.jpg?action=tag").body, "value=\"harbour\""));
+
+  // Another name is another key.
+  std::string renamed = m_album + "/renamed.jpg";
+  ASSERT_EQ(std::rename(photo.c_str(), renamed.c_str()), 0);
+  EXPECT_TRUE(Has(Get("/trip/renamed.jpg?action=tag").body, "value=\"\""));
 }
 
 TEST_F(ViewerPagesOverHttp, TagForAMissingFileReportsItAndStoresNothing) {
