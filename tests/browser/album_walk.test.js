@@ -148,7 +148,8 @@ async function main() {
   const toolbar = (n) => `${byName('img' + String(n).padStart(2, '0'))}`;
   const clickTool = (n) => frame('fra_1').click(toolbar(n));
   const toolPicture = (n) => frame('fra_1').$eval(toolbar(n), (img) => new URL(img.src).pathname);
-  const PREVIOUS = 1, NEXT = 2, START = 5, STOP = 6, ZOOM_IN = 7, ZOOM_OUT = 8, RIGHT = 9, LEFT = 10, DELETE = 13;
+  const PREVIOUS = 1, NEXT = 2, BEST_FIT = 3, ACTUAL_SIZE = 4, START = 5, STOP = 6, ZOOM_IN = 7, ZOOM_OUT = 8,
+    RIGHT = 9, LEFT = 10, SAVE = 12, DELETE = 13;
 
   async function openCell(call, name) {
     await frame('fra_left').click(`a[href^="javascript:${call}('${name}'"]`);
@@ -251,7 +252,7 @@ async function main() {
       }
     });
 
-    await check('viewer: zoom in and out, rotate both ways', async () => {
+    await check('viewer: zoom in and out, actual size and best fit, rotate both ways', async () => {
       await viewPhoto('apple.jpg', rootPhoto('apple.jpg', 1));
       const fitted = await pictureBox();
       expect(fitted.width > 0 && fitted.width <= 800, 'the photo is fitted: ' + JSON.stringify(fitted));
@@ -261,10 +262,28 @@ async function main() {
       expect(Math.abs(zoomed.width / zoomed.height - 4 / 3) < 0.02, 'zoom keeps the proportions: ' + JSON.stringify(zoomed));
       await clickTool(ZOOM_OUT);
       await waitFor(async () => (await pictureBox()).width < zoomed.width, 'a narrower picture after zoom out');
+      const size = async () => { const b = await pictureBox(); return [b.width, b.height]; };
+      await clickTool(ACTUAL_SIZE);
+      await settles(size, [800, 600], 'actual size');
+      await clickTool(BEST_FIT);
+      await settles(size, [fitted.width, fitted.height], 'best fit');
       for (const [tool, expected] of [[RIGHT, 90], [RIGHT, 180], [LEFT, 90], [LEFT, 0], [LEFT, 270], [RIGHT, 0]]) {
         await clickTool(tool);
         await settles(turn, expected, `turn after ${tool === RIGHT ? 'rotate right' : 'rotate left'}`);
       }
+    });
+
+    await check('toolbar: a picture changes under the mouse; save offers the photo as a download', async () => {
+      await frame('fra_1').hover(toolbar(BEST_FIT));
+      await settles(() => toolPicture(BEST_FIT), '/images/img03.png', 'mouse-over picture');
+      await frame('fra_1').hover(byName('span_1'));
+      await settles(() => toolPicture(BEST_FIT), '/images/img03_0.png', 'picture after the mouse left');
+      const download = page.waitForEvent('download', { timeout: 30000 });
+      await clickTool(SAVE);
+      const saved = await download;
+      expectEqual(saved.suggestedFilename(), 'apple.jpg', 'name offered');
+      expect(fs.readFileSync(await saved.path()).equals(fs.readFileSync(path.join(album, 'apple.jpg'))),
+        'the download is the photo');
     });
 
     await check('tag: saved, "completed!", and shown again for the photo', async () => {
@@ -312,6 +331,22 @@ async function main() {
       page.off('download', onDownload);
       context.off('page', onWindow);
       expectEqual(body, NOTES, 'the file delivered');
+    });
+
+    await check('file viewer: delete asks, the file goes and its cell is marked', async () => {
+      const cell = await frame('fra_left').$eval('a[href^="javascript:checkdv(\'notes.txt\'"]',
+        (a) => /'(dv_\d+)'\)$/.exec(a.getAttribute('href'))[1]);
+      await openCell('checkdv', 'notes.txt');
+      await waitFor(() => frame('fra_dv').$('a[href]'), 'the download page');
+      answers.push(true);
+      const asked = dialogs.length;
+      await clickTool(DELETE);
+      await waitFor(() => dialogs.length > asked, 'the question before deleting');
+      expectEqual(dialogs[asked], "Are you sure you want to delete 'notes.txt' ?", 'question');
+      await settles(() => cellPicture(cell), '/icons/icon_loc.png', `cell ${cell} marked as deleted`);
+      await waitFor(async () => (await frame('fra_dv').evaluate(() => document.body.textContent))
+        .includes('The operation completed successfully.'), 'the lost file page\'s message');
+      expect(!fs.existsSync(path.join(album, 'notes.txt')), 'the file is gone');
     });
 
     await check('sub-folder: opened, paged, and switched between 12 and 100 a page', async () => {
