@@ -6,6 +6,7 @@
 #include "gallery/GalleryPages.h"
 #include "gallery/HtmlEscape.h"
 #include "gallery/TemplateText.h"
+#include "gallery/WebAddress.h"
 
 namespace velto {
 
@@ -21,13 +22,8 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
 
 // The path without its first character, after any "http://host" in front.
 std::string FolderLabel(const std::string& path) {
-  std::string label = path;
-  std::size_t scheme = label.find("http://");
-  if (scheme != std::string::npos) {
-    std::size_t slash = label.find('/', scheme + 7);
-    label = slash == std::string::npos ? std::string() : label.substr(slash);
-  }
-  return label.empty() ? label : label.substr(1);
+  std::string_view label = PathAfterHost(path);
+  return std::string(label.empty() ? label : label.substr(1));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "gallery/NameChecksum.h"
+#include "gallery/WebAddress.h"
 
 namespace velto {
 
@@ -13,15 +14,10 @@ constexpr std::size_t kNameSegmentLimit = 250;
 }  // namespace
 
 std::string TagNameSegment(const std::string& address) {
-  std::string path = address;
-  std::size_t scheme = path.find("http://");
-  if (scheme != std::string::npos) {
-    std::size_t slash = path.find('/', scheme + 7);
-    path = slash == std::string::npos ? std::string() : path.substr(slash);
-  }
+  std::string_view path = PathAfterHost(address);
   std::size_t last = path.rfind('/');
-  if (last == std::string::npos || last == 0) return {};
-  return path.substr(last);
+  if (last == std::string_view::npos || last == 0) return {};
+  return std::string(path.substr(last));
 }
 
 std::string TagTimeKey(std::time_t time) {
