@@ -6,12 +6,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <mutex>
-#include <string_view>
 #include <vector>
 
 #include "gallery/DecodeBudget.h"
+#include "gallery/PhotoHeader.h"
 #include "gallery/ThumbnailSize.h"
 
 namespace velto {
@@ -19,7 +20,7 @@ namespace velto {
 namespace {
 
 // Operations are not cached, so a decoded photo is freed as soon as its
-// thumbnail is made, and each pipeline runs on one worker: listings make
+// thumbnail is made, and a save runs on one library worker: listings make
 // several thumbnails in parallel themselves.
 bool StartImageLibrary() {
   static bool started = [] {
@@ -53,79 +54,6 @@ class CImages {
   std::vector<VipsImage*> m_images;
 };
 
-struct PhotoHeader {
-  int width = 0;
-  int height = 0;
-  int bands = 0;
-  std::size_t sampleBytes = 1;
-  int orientation = 1;
-  bool jpeg = false;
-  bool webp = false;
-  bool progressive = false;
-  int chromaDivisor = 1;  // pixels per chroma sample
-  double xres = 0, yres = 0;
-};
-
-PhotoHeader ReadHeader(VipsImage* image) {
-  PhotoHeader header;
-  header.width = vips_image_get_width(image);
-  header.height = vips_image_get_height(image);
-  header.bands = vips_image_get_bands(image);
-  header.sampleBytes = vips_format_sizeof(vips_image_get_format(image));
-  header.orientation = vips_image_get_orientation(image);
-  header.xres = vips_image_get_xres(image);
-  header.yres = vips_image_get_yres(image);
-  const char* loader = nullptr;
-  if (vips_image_get_typeof(image, VIPS_META_LOADER) && vips_image_get_string(image, VIPS_META_LOADER, &loader) == 0) {
-    header.jpeg = std::strcmp(loader, "jpegload") == 0;
-    header.webp = std::strcmp(loader, "webpload") == 0;
-  }
-  int interlaced = 0;
-  if (vips_image_get_typeof(image, "interlaced") && vips_image_get_int(image, "interlaced", &interlaced) == 0) {
-    header.progressive = interlaced != 0;
-  }
-  const char* subsample = nullptr;
-  if (vips_image_get_typeof(image, "jpeg-chroma-subsample") &&
-      vips_image_get_string(image, "jpeg-chroma-subsample", &subsample) == 0) {
-    if (std::strcmp(subsample, "4:2:0") == 0) header.chromaDivisor = 4;
-    if (std::strcmp(subsample, "4:2:2") == 0) header.chromaDivisor = 2;
-  }
-  return header;
-}
-
-// Mirrored or turned a quarter: the photo is shown with its sides swapped.
-bool SwapsSides(int orientation) { return orientation >= 5 && orientation <= 8; }
-
-// Decoders that can scale while they decode take the largest factor that
-// still leaves twice the thumbnail for the final bicubic step.
-int ShrinkOnLoad(const PhotoHeader& header, int width, int height) {
-  if (!header.jpeg && !header.webp) return 1;
-  double factor = std::min(static_cast<double>(header.width) / width, static_cast<double>(header.height) / height);
-  if (factor >= 16) return 8;
-  if (factor >= 8) return 4;
-  if (factor >= 4) return 2;
-  return 1;
-}
-
-// What decoding the photo at that shrink may hold in memory at its peak:
-// the decoded picture counted whole, plus the coefficients a progressive
-// JPEG keeps for the full-size photo whatever the shrink.
-std::size_t DecodeCost(const PhotoHeader& header, int shrink) {
-  const std::size_t w = static_cast<std::size_t>(header.width), h = static_cast<std::size_t>(header.height);
-  const std::size_t bands = static_cast<std::size_t>(header.bands);
-  const std::size_t shrunk = ((w + shrink - 1) / shrink) * ((h + shrink - 1) / shrink);
-  std::size_t cost = shrunk * bands * header.sampleBytes + (std::size_t{1} << 20);
-  if (header.jpeg && header.progressive) {
-    // Two bytes a coefficient: one coefficient a pixel for the first
-    // component, one per chromaDivisor pixels for the other two.
-    const std::size_t full = w * h * 2;
-    cost += bands == 3 ? full + 2 * (full / header.chromaDivisor) : full * bands;
-  } else if (header.jpeg) {
-    cost += w * bands * 16 * 2;  // a row of blocks at full size
-  }
-  return cost;
-}
-
 VipsImage* OpenShrunk(const std::string& path, const PhotoHeader& header, int shrink, VipsImage* headerImage) {
   VipsImage* image = nullptr;
   if (shrink > 1 && header.jpeg) {
@@ -142,25 +70,30 @@ VipsImage* OpenShrunk(const std::string& path, const PhotoHeader& header, int sh
   return headerImage;
 }
 
-// The pixels of a small image computed on the calling thread, into a new
-// image in memory without metadata. The listing already runs one photo a
-// core; handing each strip to a library worker would only add wake-ups.
+// The pixels of the small scaled picture computed on the calling thread, a
+// few rows at a time so that every step upstream holds only a strip of the
+// photo, into a new image in memory that carries none of the photo's
+// metadata. The listing already runs one photo a core; handing the strips
+// to library workers would only add wake-ups.
 VipsImage* EvaluateHere(VipsImage* in) {
+  constexpr int kStripRows = 8;
   VipsRegion* region = vips_region_new(in);
   if (!region) return nullptr;
-  VipsRect whole{0, 0, vips_image_get_width(in), vips_image_get_height(in)};
-  VipsImage* out = nullptr;
-  if (vips_region_prepare(region, &whole) == 0) {
-    const std::size_t lineBytes = VIPS_IMAGE_SIZEOF_LINE(in);
-    std::vector<unsigned char> pixels(lineBytes * static_cast<std::size_t>(whole.height));
-    for (int y = 0; y < whole.height; ++y) {
+  const int width = vips_image_get_width(in), height = vips_image_get_height(in);
+  const std::size_t lineBytes = VIPS_IMAGE_SIZEOF_LINE(in);
+  std::vector<unsigned char> pixels(lineBytes * static_cast<std::size_t>(height));
+  bool computed = true;
+  for (int top = 0; computed && top < height; top += kStripRows) {
+    VipsRect strip{0, top, width, std::min(kStripRows, height - top)};
+    computed = vips_region_prepare(region, &strip) == 0;
+    for (int y = top; computed && y < top + strip.height; ++y) {
       std::memcpy(pixels.data() + lineBytes * static_cast<std::size_t>(y), VIPS_REGION_ADDR(region, 0, y), lineBytes);
     }
-    out = vips_image_new_from_memory_copy(pixels.data(), pixels.size(), whole.width, whole.height,
-                                          vips_image_get_bands(in), vips_image_get_format(in));
   }
   g_object_unref(region);
-  return out;
+  if (!computed) return nullptr;
+  return vips_image_new_from_memory_copy(pixels.data(), pixels.size(), width, height, vips_image_get_bands(in),
+                                         vips_image_get_format(in));
 }
 
 // 8-bit sRGB, transparency on white, scaled to exactly width x height (the
@@ -182,6 +115,15 @@ VipsImage* DecodeScaled(CImages& images, VipsImage* in, int width, int height) {
   }
   if (vips_image_get_bands(in) > 3) {
     if (vips_extract_band(in, &out, 0, "n", 3, nullptr) != 0) return nullptr;
+    in = images.Keep(out);
+  }
+  // A box average down to about twice the thumbnail first, as shrinking on
+  // load does for JPEG and WebP: the bicubic step's window grows with its
+  // factor, and over a whole photo it would hold hundreds of rows at once.
+  const int box = static_cast<int>(std::min(static_cast<double>(vips_image_get_width(in)) / width,
+                                            static_cast<double>(vips_image_get_height(in)) / height) / 2);
+  if (box >= 2) {
+    if (vips_shrink(in, &out, box, box, nullptr) != 0) return nullptr;
     in = images.Keep(out);
   }
   double hshrink = static_cast<double>(vips_image_get_width(in)) / width;
@@ -210,22 +152,6 @@ bool ReserveTemporaryName(const std::string& targetPath, std::string& temporary)
   ::close(fd);
   temporary.assign(name.data());
   return true;
-}
-
-// Without the photo's metadata, the thumbnail stays small and carries no
-// orientation that a browser would apply a second time. The resolution,
-// which lives in the image header, stays: the saver's strip option would
-// drop it too.
-void DropMetadata(VipsImage* image) {
-  gchar** fields = vips_image_get_fields(image);
-  for (gchar** field = fields; *field; ++field) {
-    std::string_view name = *field;
-    if (name == VIPS_META_EXIF_NAME || name == VIPS_META_XMP_NAME || name == VIPS_META_IPTC_NAME ||
-        name == VIPS_META_ICC_NAME || name == VIPS_META_PHOTOSHOP_NAME || name.starts_with("exif-")) {
-      vips_image_remove(image, *field);
-    }
-  }
-  g_strfreev(fields);
 }
 
 void SaveInPlace(VipsImage* image, const std::string& targetPath) {
@@ -300,13 +226,15 @@ int ScaleToJpeg(const std::string& sourcePath, const std::string& targetPath, in
     }
     scaled = images.Keep(out);
   }
+  // The thumbnail has no metadata beyond this: no orientation that a
+  // browser would apply a second time. The saver's strip option would drop
+  // the resolution too.
   if (vips_copy(scaled, &out, "xres", header.xres, "yres", header.yres, "interpretation",
                 VIPS_INTERPRETATION_sRGB, nullptr) != 0) {
     vips_error_clear();
     return 2;
   }
   scaled = images.Keep(out);
-  DropMetadata(scaled);
 
   std::string encoder;
   if (!FindEncoder("image/jpeg", encoder)) return 2;
