@@ -8,7 +8,8 @@
 //
 //   node album_walk.test.js --server PROGRAM/velto-server [--out DIR]
 //
-// Screenshots go to DIR (default ./output). Ends with "N passed, N failed"
+// Screenshots of the listing, the viewer, the file viewer and a deleted
+// photo's cell go to DIR (default ./output). Ends with "N passed, N failed"
 // and a non-zero exit status when anything failed.
 
 'use strict';
@@ -463,6 +464,7 @@ async function main() {
       await focus('fra_left');
       await deleteShown('Berry.png', 'left_1', () => page.keyboard.press('Delete'));
       expect(!fs.existsSync(path.join(album, 'Berry.png')), 'the photo is gone after "yes"');
+      await shot('deleted');
     });
 
     await check('no script errors and no unexpected questions', async () => {

@@ -2,7 +2,8 @@
 // The gallery's entry pages in headless Debian chromium, against a real
 // velto-server on loopback in a temporary home: the main page with its two
 // frames and cookie functions, the album index in every theme, the music
-// page's player and the music controls that drive it across frames.
+// page's player and the music controls that drive it across frames, and the
+// web root's pictures.
 //
 //   node gallery_pages.test.js --server PROGRAM/velto-server [--out DIR]
 //
@@ -21,6 +22,9 @@ const {
 const THEMES = ['blue', 'white', 'green', 'orange', 'red'];
 const TRACKS = ['tone one.wav', 'tone #2.wav'];
 const ODD_ALBUM = '<b>&"\'x';
+// The listing's icons for folders, unknown files and the extensions a user meets most.
+const ICONS = ['jpg', 'jpeg', 'gif', 'png', 'bmp', 'tif', 'tiff', 'webp', 'avif', 'mp3', 'wav', 'mid', 'avi',
+  'mov', 'mpg', 'mpeg', 'wmv', 'txt', 'htm', 'html', 'pdf', 'zip', 'doc', 'xls', 'folder', 'not'];
 
 // A short 8 kHz mono 16-bit sine tone.
 function wavBytes(seconds, frequency) {
@@ -220,6 +224,24 @@ async function main() {
       }
       expect(bars[0] !== bars[1], 'themes look different: ' + bars.join(' / '));
       await index.close();
+    });
+
+    await check('web root: every picture is served in the format its name says; never a lostfile.gif', async () => {
+      const root = path.join(path.dirname(serverPath), 'templates');
+      const below = (dir) => fs.readdirSync(path.join(root, dir), { withFileTypes: true }).flatMap((entry) =>
+        (entry.isDirectory() ? below(path.join(dir, entry.name)) : [path.join(dir, entry.name)]));
+      const pictures = below('').filter((name) => /\.(gif|png)$/.test(name));
+      for (const icon of ICONS) expect(pictures.includes(`icons/${icon}.gif`), `icons/${icon}.gif`);
+      const wrong = [];
+      for (const name of pictures) {
+        const answer = await context.request.get(`${base}/${name}`);
+        const head = (await answer.body()).subarray(0, 4).toString('latin1');
+        const format = head.startsWith('GIF8') ? 'gif' : head === '\x89PNG' ? 'png' : head;
+        if (answer.status() !== 200 || format !== path.extname(name).slice(1)) wrong.push(`${name}: ${answer.status()} ${format}`);
+      }
+      expectEqual(wrong, [], 'pictures served wrongly');
+      // The tag frame relies on this picture failing to load.
+      expectEqual((await context.request.get(`${base}/images/lostfile.gif`)).status(), 404, '/images/lostfile.gif');
     });
 
     await check('empty page', async () => {
