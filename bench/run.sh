@@ -5,7 +5,8 @@
 # DURATION (default 10s), CONNECTIONS (64) and THREADS (4) may be set;
 # ROUNDS (1) runs each pair that often, alternating the two servers, and
 # reports the median run of each, for machines whose speed drifts.
-# Then the thumbnails of a first listing (bench/thumbnails.py).
+# Then the thumbnails of a first listing (bench/thumbnails.py) and the time of
+# folder listings: cached thumbnails, 10,000 entries (velto-listing-bench).
 set -euo pipefail
 
 build=${1:?usage: bench/run.sh BUILD_DIR}
@@ -136,3 +137,6 @@ echo "req and bytes: velto's figure as a ratio of nginx's"
 
 # --- the thumbnails of a first listing
 "$python" "$here/thumbnails.py" "$build"
+
+# --- folder listings built through the router
+"$build/bench/velto-listing-bench"
