@@ -169,9 +169,11 @@ def file_icon(kind, extension):
 def unknown_icon():
     image, draw = canvas(SIZE, SIZE)
     page(draw)
-    small = shrink(image, (SIZE, SIZE))
-    draw_centred(small, "?", 24, 26, (154, 163, 173), 4)
-    return small
+    grey = (154, 163, 173)
+    draw.arc(box(17.5, 12, 30.5, 25), 180, 90, fill=grey, width=round(3.4 * SCALE))
+    draw.rounded_rectangle(box(22.3, 23.5, 25.7, 30), radius=SCALE, fill=grey)
+    draw.ellipse(box(22, 33, 26, 37), fill=grey)
+    return image
 
 
 def folder_icon():
