@@ -1,15 +1,18 @@
 #include "gallery/DecodeBudget.h"
 
+#include <thread>
+
 namespace velto {
 
 bool CDecodeBudget::Acquire(std::size_t bytes) {
   std::unique_lock lock(m_mutex);
   for (;;) {
     if (bytes > m_nLimit) return false;
-    if (m_nInUse + bytes <= m_nLimit) break;
+    if (m_nInUse + bytes <= m_nLimit && m_nInFlight < m_nSlots) break;
     m_freed.wait(lock);
   }
   m_nInUse += bytes;
+  ++m_nInFlight;
   return true;
 }
 
@@ -17,6 +20,7 @@ void CDecodeBudget::Release(std::size_t bytes) {
   {
     std::lock_guard lock(m_mutex);
     m_nInUse -= bytes;
+    --m_nInFlight;
   }
   m_freed.notify_all();
 }
@@ -40,7 +44,7 @@ std::size_t CDecodeBudget::InUse() const {
 }
 
 CDecodeBudget& ThumbnailDecodeBudget() {
-  static CDecodeBudget budget(kThumbnailDecodeBudget);
+  static CDecodeBudget budget(kThumbnailDecodeBudget, std::thread::hardware_concurrency());
   return budget;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// The memory that photo decodes in flight may use together. A decode asks
-// for its estimated bytes first and waits while they do not fit beside the
-// others; one that could never fit is refused at once.
+// The memory that photo decodes in flight may use together, and how many
+// may run at once. A decode asks for its estimated bytes first and waits
+// while they do not fit beside the others, or while every slot is taken;
+// one that could never fit is refused at once.
 
 #include <condition_variable>
 #include <cstddef>
@@ -16,7 +17,7 @@ constexpr std::size_t kThumbnailDecodeBudget = std::size_t{512} << 20;
 
 class CDecodeBudget {
  public:
-  explicit CDecodeBudget(std::size_t limit) : m_nLimit(limit) {}
+  CDecodeBudget(std::size_t limit, std::size_t slots) : m_nLimit(limit), m_nSlots(slots ? slots : 1) {}
   CDecodeBudget(const CDecodeBudget&) = delete;
   CDecodeBudget& operator=(const CDecodeBudget&) = delete;
 
@@ -32,10 +33,13 @@ class CDecodeBudget {
   mutable std::mutex m_mutex;
   std::condition_variable m_freed;
   std::size_t m_nLimit;
+  std::size_t m_nSlots;
   std::size_t m_nInUse = 0;
+  std::size_t m_nInFlight = 0;
 };
 
-// The process-wide budget of the thumbnail maker.
+// The process-wide budget of the thumbnail maker: one decode a core, so
+// that several listings at once share the cores instead of crowding them.
 CDecodeBudget& ThumbnailDecodeBudget();
 
 // A share of a budget held for one scope.

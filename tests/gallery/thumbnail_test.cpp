@@ -298,21 +298,32 @@ TEST_F(ThumbnailTest, PageOfThumbnailsMatchesMakingThemOneByOne) {
   EXPECT_EQ(results, (std::vector<int>{0, 1, 2, 0, 0, 0, 0, 2, 0, 2, -1, 0, 0}));
 }
 
+// However long a check waits, a waiter cannot get in before the release.
 TEST(DecodeBudgetTest, DecodeThatDoesNotFitWaitsForTheOthers) {
-  CDecodeBudget budget(100);
+  CDecodeBudget budget(100, 8);
   EXPECT_FALSE(budget.Acquire(101));
   ASSERT_TRUE(budget.Acquire(60));
   std::atomic<bool> got{false};
-  std::thread waiter([&] {
-    got = budget.Acquire(50);
-  });
-  // However long this takes, the waiter cannot get in before the release.
+  std::thread waiter([&] { got = budget.Acquire(50); });
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(got);
   budget.Release(60);
   waiter.join();
   EXPECT_TRUE(got);
   EXPECT_EQ(budget.InUse(), 50u);
+}
+
+TEST(DecodeBudgetTest, DecodeWaitsForAFreeSlot) {
+  CDecodeBudget budget(100, 2);
+  ASSERT_TRUE(budget.Acquire(1));
+  ASSERT_TRUE(budget.Acquire(1));
+  std::atomic<bool> got{false};
+  std::thread waiter([&] { got = budget.Acquire(1); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(got);
+  budget.Release(1);
+  waiter.join();
+  EXPECT_TRUE(got);
 }
 
 }  // namespace
