@@ -43,7 +43,8 @@ void CGalleryPages::FolderBreadcrumbs(const std::string& path, const std::string
     start = end;
   }
 
-  sizeSwitch = "<A href=\"javascript:checkall('" + EscapeLinkScriptString(EncodeUrlPath(path)) + "')\">" +
+  // The switch reloads the listing by address, so it takes the local part too.
+  sizeSwitch = "<A href=\"javascript:checkall('" + EscapeLinkScriptString(EncodeUrlPath(local)) + "')\">" +
                switchImage + "</A>";
 
   std::size_t last = local.rfind('/');
