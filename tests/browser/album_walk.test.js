@@ -21,6 +21,7 @@ const {
   cleanups, option, tempDir, writeCatalogue, startServer, stopServer, launchBrowser, check, expect, expectEqual,
   waitFor, settles, brokenImages, run,
 } = require('./support');
+const { FolderPages, TOOL, byName } = require('./folder_pages');
 
 const ALBUM = 'Walk';
 const SUB = 'day one';
@@ -84,115 +85,15 @@ async function main() {
   const requests = [];
   page.on('response', (response) => statuses.set(new URL(response.url()).pathname, response.status()));
   page.on('request', (request) => requests.push(request.url()));
-  // Each confirm or alert is answered from this queue; one not expected is dismissed and noted.
-  const dialogs = [];
-  const answers = [];
-  page.on('dialog', async (dialog) => {
-    dialogs.push(dialog.message());
-    const accept = answers.length ? answers.shift() : false;
-    if (accept) await dialog.accept(); else await dialog.dismiss();
-  });
   const shot = (name) => page.screenshot({ path: path.join(outDir, name + '.png') });
-
-  // The pages by their frame names: fra_1 holds the folder frame page, which
-  // holds the listing (fra_left) and the photo area (fra); the photo viewer
-  // holds the tag frame (fra_tag), the file viewer the download page (fra_dv).
-  const frame = (name) => {
-    const found = page.frame({ name });
-    if (!found) throw new Error(`no frame "${name}"`);
-    return found;
-  };
-  const byName = (name) => `[id="${name}"], [name="${name}"]`;
-  const text = (frameName, element) => frame(frameName).$eval(byName(element), (e) => e.textContent.replace(/\u00a0/g, ' '));
-
-  // A listing is ready when a new document has loaded and the frame page no longer says "Loading...".
-  const markListing = () => frame('fra_left').evaluate(() => { window.walkOld = true; });
-  async function listingReady(folder, what) {
-    await waitFor(async () => {
-      const listing = frame('fra_left');
-      const url = new URL(listing.url());
-      if (decodeURIComponent(url.pathname) !== folder || !/action=lt/.test(url.search)) return false;
-      const state = await listing.evaluate(() => [document.readyState, window.walkOld === true]);
-      return state[0] === 'complete' && !state[1] && (await text('fra_1', 'span_load')).trim() === '';
-    }, what);
-  }
-  // Names linked from the listing's cells, in page order.
-  const entries = () => frame('fra_left').$$eval('a[href^="javascript:check"]', (links) => links
-    .map((a) => /^javascript:check(?:ht|dr|dv)\('((?:[^'\\]|\\.)*)'/.exec(a.getAttribute('href')))
-    .filter(Boolean).map((m) => m[1]));
-  const counter = async () => {
-    const match = /Page:\s*(\d+)\s*\/\s*(\d+)/.exec(await frame('fra_left').evaluate(() => document.body.textContent));
-    return match ? `${match[1]}/${match[2]}` : null;
-  };
-  const cellPicture = (id) => frame('fra_left').$eval(`[id="${id}"]`, (img) => new URL(img.src).pathname);
-
-  // What the photo viewer shows: the picture's address, its real width, and the frame page's labels.
-  const shown = async () => {
-    const viewer = frame('fra');
-    const sa = await viewer.$(byName('sa'));
-    if (!sa) throw new Error(`no picture "sa" in fra, which shows ${viewer.url()}`);
-    const picture = await sa.evaluate((img) => [new URL(img.src, location.href).pathname,
-      img.complete ? img.naturalWidth : 0]);
-    return [decodeURIComponent(picture[0]), picture[1], (await text('fra_1', 'span_0')).trim(),
-      (await text('fra_1', 'span_1')).replace(/\s+/g, ' ').trim()];
-  };
+  const gallery = new FolderPages(page);
+  const frame = (name) => gallery.frame(name);
+  const text = (frameName, element) => gallery.text(frameName, element);
+  const shown = () => gallery.shown();
+  const turn = () => gallery.turn();
   const photoOf = (folder, name, width, position, count) => [`${folder}/${name}`, width, `/ ${name}`, `${position} / ${count}`];
   const rootPhoto = (name, position) => photoOf('/' + ALBUM, name,
     ROOT_PHOTOS.find((p) => p.name === name).size[0], position, ROOT_PHOTOS.length);
-  const pictureBox = () => frame('fra').$eval(byName('sa'), (img) => {
-    const m = /matrix\(([^)]+)\)/.exec(getComputedStyle(img).transform);
-    const [a, b] = m ? m[1].split(',').map(Number) : [1, 0];
-    return { width: img.width, height: img.height, turn: (Math.round(Math.atan2(b, a) * 180 / Math.PI) + 360) % 360 };
-  });
-  const turn = async () => (await pictureBox()).turn;
-
-  const toolbar = (n) => `${byName('img' + String(n).padStart(2, '0'))}`;
-  const clickTool = (n) => frame('fra_1').click(toolbar(n));
-  const toolPicture = (n) => frame('fra_1').$eval(toolbar(n), (img) => new URL(img.src).pathname);
-  const PREVIOUS = 1, NEXT = 2, BEST_FIT = 3, ACTUAL_SIZE = 4, START = 5, STOP = 6, ZOOM_IN = 7, ZOOM_OUT = 8,
-    RIGHT = 9, LEFT = 10, SAVE = 12, DELETE = 13;
-
-  async function openCell(call, name) {
-    await frame('fra_left').click(`a[href^="javascript:${call}('${name}'"]`);
-  }
-  async function viewPhoto(name, expected) {
-    await openCell('checkht', name);
-    await settles(shown, expected, `viewer showing ${name}`);
-  }
-  async function openFolder(name, folder) {
-    await markListing();
-    await openCell('checkdr', name);
-    await listingReady(folder, 'the listing of ' + folder);
-  }
-  // Clicks a link of the listing that reloads it, found by its address.
-  async function clickListingLink(selector, folder) {
-    await markListing();
-    await frame('fra_left').click(selector);
-    await listingReady(folder, 'the listing after ' + selector);
-  }
-  // The slide show's photos as they change, after the one shown before it
-  // started, until done() says enough.
-  async function watchSlides(before, done, what) {
-    const seen = [];
-    await waitFor(async () => {
-      const now = (await text('fra_1', 'span_0')).replace('/', '').trim();
-      if (now && !(seen.length === 0 && now === before) && seen[seen.length - 1] !== now) seen.push(now);
-      return done(seen);
-    }, what);
-    return seen;
-  }
-  const slideShowRuns = () => page.evaluate(() => loc_k);
-
-  // Deletes the shown photo through its own question, and sees its cell marked.
-  async function deleteShown(name, cell, trigger) {
-    answers.push(true);
-    const asked = dialogs.length;
-    await trigger();
-    await waitFor(() => dialogs.length > asked, 'the question before deleting');
-    expectEqual(dialogs[asked], `Are you sure you want to delete '${name}' ?`, 'question');
-    await settles(() => cellPicture(cell), '/icons/icon_loc.png', `cell ${cell} marked as deleted`);
-    await settles(() => text('fra', 'span_100'), 'The operation completed successfully.', 'message under the photo');
-  }
 
   const rootFolder = '/' + ALBUM;
   const subFolder = `/${ALBUM}/${SUB}`;
@@ -202,9 +103,9 @@ async function main() {
       await page.goto(base + '/', { waitUntil: 'load' });
       await waitFor(() => frame('fra_1').$(`a.head1:text-is("${ALBUM}")`), 'the album link on the index');
       await frame('fra_1').click(`a.head1:text-is("${ALBUM}")`);
-      await listingReady(rootFolder, 'the album listing');
-      expectEqual(await entries(), ORDERS['-1'], 'entries by name');
-      expectEqual(await counter(), '1/1', 'page counter');
+      await gallery.listingReady(rootFolder, 'the album listing');
+      expectEqual(await gallery.entries(), ORDERS['-1'], 'entries by name');
+      expectEqual(await gallery.counter(), '1/1', 'page counter');
       // The page starts with a folder, so no photo is shown yet.
       await settles(() => Promise.all([new URL(frame('fra').url()).pathname, text('fra_1', 'span_1')]),
         ['/empty.htm', '0 / 4'], 'photo area and position before a photo is chosen');
@@ -212,75 +113,74 @@ async function main() {
       // Every picture of the folder frame page and its listing, icons and thumbnails included.
       await waitFor(async () => (await brokenImages(frame('fra_left'))).length === 0, 'every listing picture');
       expectEqual(await brokenImages(frame('fra_1')), [], 'frame page pictures that did not load');
-      expectEqual(await cellPicture('left_1'), '/Walk/Berry.png', 'a photo within 48 by 48 shows itself');
-      expect(/^\/thumbnail\/\d{14}_\d{5}_1\.jpg$/.test(await cellPicture('left_0')), 'a larger photo shows its thumbnail');
+      expectEqual(await gallery.cellPicture('left_1'), '/Walk/Berry.png', 'a photo within 48 by 48 shows itself');
+      expect(/^\/thumbnail\/\d{14}_\d{5}_1\.jpg$/.test(await gallery.cellPicture('left_0')), 'a larger photo shows its thumbnail');
       const icons = await frame('fra_left').$$eval('img', (imgs) => imgs.map((i) => new URL(i.src).pathname));
       expect(icons.includes('/icons/folder.gif') && icons.includes('/icons/txt.gif'), 'folder and text icons: ' + icons);
       await shot('listing');
     });
 
     await check('listing: every column sorts both ways', async () => {
-      const columnLinks = () => frame('fra_left').$$eval('a[href*="?sort="]', (links) => links
-        .map((a) => /checkpg\('[^']*\?sort=(-?\d+)'\)/.exec(a.getAttribute('href'))).filter(Boolean).map((m) => m[1]));
+      const columnLinks = () => gallery.columnLinks();
       expectEqual(await columnLinks(), ['1', '-2', '-4'], 'column links by name ascending');
       for (const key of [2, 4, 1]) {
         for (let round = 0; round < 2; round++) {
           const code = (await columnLinks()).find((c) => Math.abs(Number(c)) === key);
-          await clickListingLink(`a[href*="?sort=${code}')"]`, rootFolder);
-          expectEqual(await entries(), ORDERS[code], `${COLUMN[key]} order, code ${code}`);
+          await gallery.clickListingLink(`a[href*="?sort=${code}')"]`, rootFolder);
+          expectEqual(await gallery.entries(), ORDERS[code], `${COLUMN[key]} order, code ${code}`);
           expect(new URL(frame('fra_left').url()).search.includes(`sort=${code}`), 'listing address carries the code');
         }
       }
       // Name descending came last; once more gives name ascending.
       expectEqual(await columnLinks(), ['-1', '-2', '-4'], 'links after name descending');
-      await clickListingLink(`a[href*="?sort=-1')"]`, rootFolder);
-      expectEqual([await entries(), await columnLinks()], [ORDERS['-1'], ['1', '-2', '-4']], 'back at name ascending');
+      await gallery.clickListingLink(`a[href*="?sort=-1')"]`, rootFolder);
+      expectEqual([await gallery.entries(), await columnLinks()], [ORDERS['-1'], ['1', '-2', '-4']], 'back at name ascending');
     });
 
     await check('viewer: a click on a photo shows it, with its size in the tag frame', async () => {
-      await viewPhoto('cherry.jpg', rootPhoto('cherry.jpg', 3));
+      await gallery.viewPhoto('cherry.jpg', rootPhoto('cherry.jpg', 3));
       await settles(() => text('fra_tag', 'span_size').then((t) => t.replace(/\s+/g, ' ').trim()), '400 × 300',
         'size in the tag frame');
       await shot('viewer');
     });
 
     await check('viewer: previous and next step through the page and wrap around', async () => {
-      const steps = [[PREVIOUS, 'Berry.png', 2], [PREVIOUS, 'apple.jpg', 1], [PREVIOUS, 'damson.jpg', 4],
-        [NEXT, 'apple.jpg', 1], [NEXT, 'Berry.png', 2]];
+      const steps = [[TOOL.PREVIOUS, 'Berry.png', 2], [TOOL.PREVIOUS, 'apple.jpg', 1], [TOOL.PREVIOUS, 'damson.jpg', 4],
+        [TOOL.NEXT, 'apple.jpg', 1], [TOOL.NEXT, 'Berry.png', 2]];
       for (const [tool, name, position] of steps) {
-        await clickTool(tool);
-        await settles(shown, rootPhoto(name, position), `${tool === NEXT ? 'next' : 'previous'} to ${name}`);
+        await gallery.clickTool(tool);
+        await settles(shown, rootPhoto(name, position), `${tool === TOOL.NEXT ? 'next' : 'previous'} to ${name}`);
       }
     });
 
     await check('viewer: zoom in and out, actual size and best fit, rotate both ways', async () => {
-      await viewPhoto('apple.jpg', rootPhoto('apple.jpg', 1));
-      const fitted = await pictureBox();
+      await gallery.viewPhoto('apple.jpg', rootPhoto('apple.jpg', 1));
+      const fitted = await gallery.pictureBox();
       expect(fitted.width > 0 && fitted.width <= 800, 'the photo is fitted: ' + JSON.stringify(fitted));
-      await clickTool(ZOOM_IN);
-      await waitFor(async () => (await pictureBox()).width > fitted.width, 'a wider picture after zoom in');
-      const zoomed = await pictureBox();
+      await gallery.clickTool(TOOL.ZOOM_IN);
+      await waitFor(async () => (await gallery.pictureBox()).width > fitted.width, 'a wider picture after zoom in');
+      const zoomed = await gallery.pictureBox();
       expect(Math.abs(zoomed.width / zoomed.height - 4 / 3) < 0.02, 'zoom keeps the proportions: ' + JSON.stringify(zoomed));
-      await clickTool(ZOOM_OUT);
-      await waitFor(async () => (await pictureBox()).width < zoomed.width, 'a narrower picture after zoom out');
-      const size = async () => { const b = await pictureBox(); return [b.width, b.height]; };
-      await clickTool(ACTUAL_SIZE);
+      await gallery.clickTool(TOOL.ZOOM_OUT);
+      await waitFor(async () => (await gallery.pictureBox()).width < zoomed.width, 'a narrower picture after zoom out');
+      const size = async () => { const b = await gallery.pictureBox(); return [b.width, b.height]; };
+      await gallery.clickTool(TOOL.ACTUAL_SIZE);
       await settles(size, [800, 600], 'actual size');
-      await clickTool(BEST_FIT);
+      await gallery.clickTool(TOOL.BEST_FIT);
       await settles(size, [fitted.width, fitted.height], 'best fit');
-      for (const [tool, expected] of [[RIGHT, 90], [RIGHT, 180], [LEFT, 90], [LEFT, 0], [LEFT, 270], [RIGHT, 0]]) {
-        await clickTool(tool);
-        await settles(turn, expected, `turn after ${tool === RIGHT ? 'rotate right' : 'rotate left'}`);
+      for (const [tool, expected] of [[TOOL.RIGHT, 90], [TOOL.RIGHT, 180], [TOOL.LEFT, 90], [TOOL.LEFT, 0], [TOOL.LEFT, 270], [TOOL.RIGHT, 0]]) {
+        await gallery.clickTool(tool);
+        await settles(turn, expected, `turn after ${tool === TOOL.RIGHT ? 'rotate right' : 'rotate left'}`);
       }
     });
 
     await check('toolbar: a picture changes under the mouse; save offers the photo as a download', async () => {
-      await frame('fra_1').hover(toolbar(BEST_FIT));
-      await settles(() => toolPicture(BEST_FIT), '/images/img03.png', 'mouse-over picture');
+      await gallery.hoverTool(TOOL.BEST_FIT);
+      await settles(() => gallery.toolPicture(TOOL.BEST_FIT), '/images/img03.png', 'mouse-over picture');
       await frame('fra_1').hover(byName('span_1'));
-      await settles(() => toolPicture(BEST_FIT), '/images/img03_0.png', 'picture after the mouse left');
+      await settles(() => gallery.toolPicture(TOOL.BEST_FIT), '/images/img03_0.png', 'picture after the mouse left');
       const download = page.waitForEvent('download', { timeout: 30000 });
-      await clickTool(SAVE);
+      await gallery.clickTool(TOOL.SAVE);
       const saved = await download;
       expectEqual(saved.suggestedFilename(), 'apple.jpg', 'name offered');
       expect(fs.readFileSync(await saved.path()).equals(fs.readFileSync(path.join(album, 'apple.jpg'))),
@@ -288,7 +188,7 @@ async function main() {
     });
 
     await check('tag: saved, "completed!", and shown again for the photo', async () => {
-      await viewPhoto('damson.jpg', rootPhoto('damson.jpg', 4));
+      await gallery.viewPhoto('damson.jpg', rootPhoto('damson.jpg', 4));
       await waitFor(() => frame('fra_tag').$(byName('tag')), 'the tag field');
       const before = await frame('fra_tag').$eval(byName('tag'), (field) => [field.value, field.disabled,
         new URL(document.querySelector('[id="btnSave"], [name="btnSave"]').src).pathname]);
@@ -298,13 +198,13 @@ async function main() {
       await waitFor(async () => (await frame('fra_tag').evaluate(() => document.body.textContent)).includes('completed!'),
         '"completed!"');
       expectEqual(await frame('fra_tag').$eval(byName('tag'), (field) => field.value), TAG, 'tag after saving');
-      await viewPhoto('apple.jpg', rootPhoto('apple.jpg', 1));
-      await viewPhoto('damson.jpg', rootPhoto('damson.jpg', 4));
+      await gallery.viewPhoto('apple.jpg', rootPhoto('apple.jpg', 1));
+      await gallery.viewPhoto('damson.jpg', rootPhoto('damson.jpg', 4));
       await settles(() => frame('fra_tag').$eval(byName('tag'), (field) => field.value), TAG, 'tag shown again');
     });
 
     await check('file viewer: a text file gets its download page, and the link delivers it', async () => {
-      await openCell('checkdv', 'notes.txt');
+      await gallery.openCell('checkdv', 'notes.txt');
       await waitFor(() => frame('fra_dv').$('a[href]'), 'the download page');
       const link = await frame('fra_dv').$eval('a[href]', (a) => [new URL(a.href).pathname, a.textContent]);
       expectEqual(link, ['/Walk/notes.txt', ' notes.txt'], 'download link');
@@ -337,95 +237,89 @@ async function main() {
     await check('file viewer: delete asks, the file goes and its cell is marked', async () => {
       const cell = await frame('fra_left').$eval('a[href^="javascript:checkdv(\'notes.txt\'"]',
         (a) => /'(dv_\d+)'\)$/.exec(a.getAttribute('href'))[1]);
-      await openCell('checkdv', 'notes.txt');
+      await gallery.openCell('checkdv', 'notes.txt');
       await waitFor(() => frame('fra_dv').$('a[href]'), 'the download page');
-      answers.push(true);
-      const asked = dialogs.length;
-      await clickTool(DELETE);
-      await waitFor(() => dialogs.length > asked, 'the question before deleting');
-      expectEqual(dialogs[asked], "Are you sure you want to delete 'notes.txt' ?", 'question');
-      await settles(() => cellPicture(cell), '/icons/icon_loc.png', `cell ${cell} marked as deleted`);
+      await gallery.answer(true, 'notes.txt', () => gallery.clickTool(TOOL.DELETE));
+      await settles(() => gallery.cellPicture(cell), '/icons/icon_loc.png', `cell ${cell} marked as deleted`);
       await waitFor(async () => (await frame('fra_dv').evaluate(() => document.body.textContent))
         .includes('The operation completed successfully.'), 'the lost file page\'s message');
       expect(!fs.existsSync(path.join(album, 'notes.txt')), 'the file is gone');
     });
 
     await check('sub-folder: opened, paged, and switched between 12 and 100 a page', async () => {
-      await openFolder(SUB, subFolder);
-      expectEqual(await entries(), SUB_PHOTOS.slice(0, 12), 'first page');
+      await gallery.openFolder(SUB, subFolder);
+      expectEqual(await gallery.entries(), SUB_PHOTOS.slice(0, 12), 'first page');
       // A page that starts with a photo shows it at once.
       await settles(shown, photoOf(subFolder, 's01.jpg', 320, 1, 12), 'the first photo');
-      expectEqual(await counter(), '1/2', 'counter on page 1');
+      expectEqual(await gallery.counter(), '1/2', 'counter on page 1');
       expect((await text('fra_1', 'span_a')).includes(SUB), 'the trail names the sub-folder');
-      await clickListingLink(byName('img22'), subFolder);
-      expectEqual([await entries(), await counter()], [SUB_PHOTOS.slice(12), '2/2'], 'second page');
-      await clickListingLink(byName('img21'), subFolder);
-      expectEqual([await entries(), await counter()], [SUB_PHOTOS.slice(0, 12), '1/2'], 'back on page 1');
-      await clickListingLink('a[href^="javascript:checkall("]', subFolder);
-      expectEqual([await entries(), await counter()], [SUB_PHOTOS, '1/1'], '100 a page');
+      await gallery.clickListingLink(byName('img22'), subFolder);
+      expectEqual([await gallery.entries(), await gallery.counter()], [SUB_PHOTOS.slice(12), '2/2'], 'second page');
+      await gallery.clickListingLink(byName('img21'), subFolder);
+      expectEqual([await gallery.entries(), await gallery.counter()], [SUB_PHOTOS.slice(0, 12), '1/2'], 'back on page 1');
+      await gallery.clickListingLink('a[href^="javascript:checkall("]', subFolder);
+      expectEqual([await gallery.entries(), await gallery.counter()], [SUB_PHOTOS, '1/1'], '100 a page');
       const cookie = (await context.cookies(base)).find((c) => c.name === 'pagetype');
       expectEqual(cookie && cookie.value, 'all', 'page type cookie');
       expectEqual(await frame('fra_left').$eval('a[href^="javascript:checkall("] img', (i) => new URL(i.src).pathname),
         '/images/list_1.gif', 'switch back to 12');
-      await clickListingLink('a[href^="javascript:checkall("]', subFolder);
-      expectEqual([await entries(), await counter()], [SUB_PHOTOS.slice(0, 12), '1/2'], '12 a page again');
+      await gallery.clickListingLink('a[href^="javascript:checkall("]', subFolder);
+      expectEqual([await gallery.entries(), await gallery.counter()], [SUB_PHOTOS.slice(0, 12), '1/2'], '12 a page again');
     });
 
     await check('delete: the photo goes after a question and its cell is marked', async () => {
-      await viewPhoto('s02.jpg', photoOf(subFolder, 's02.jpg', 320, 2, 12));
-      await deleteShown('s02.jpg', 'left_1', () => clickTool(DELETE));
+      await gallery.viewPhoto('s02.jpg', photoOf(subFolder, 's02.jpg', 320, 2, 12));
+      await gallery.deleteShown('s02.jpg', 'left_1', () => gallery.clickTool(TOOL.DELETE));
       expect(!fs.existsSync(path.join(sub, 's02.jpg')), 'the file is gone');
       expectEqual(statuses.get('/images/lostfile.gif'), 404, 'the lost-file picture is missing on purpose');
     });
 
     await check('slide show: skips the deleted photo and carries on over the next page', async () => {
-      await viewPhoto('s01.jpg', photoOf(subFolder, 's01.jpg', 320, 1, 12));
+      await gallery.viewPhoto('s01.jpg', photoOf(subFolder, 's01.jpg', 320, 1, 12));
       await frame('fra_1').selectOption(byName('select1'), '3');
-      await clickTool(START);
-      const first = await watchSlides('s01.jpg', (seen) => seen.length >= 2, 'two slides');
+      await gallery.clickTool(TOOL.START);
+      const first = await gallery.watchSlides('s01.jpg', (seen) => seen.length >= 2, 'two slides');
       expectEqual(first, ['s03.jpg', 's04.jpg'], 'slides on page 1 (s01 was shown before)');
-      expectEqual(await slideShowRuns(), 1, 'the main page knows a show runs');
-      expectEqual([await toolPicture(NEXT), await toolPicture(ZOOM_IN)], ['/images/img02_1.png', '/images/img07_1.png'],
+      expectEqual(await gallery.slideShowRuns(), 1, 'the main page knows a show runs');
+      expectEqual([await gallery.toolPicture(TOOL.NEXT), await gallery.toolPicture(TOOL.ZOOM_IN)], ['/images/img02_1.png', '/images/img07_1.png'],
         'inactive toolbar during the show');
       expectEqual(await frame('fra_tag').$eval(byName('tag'), (field) => field.disabled), true, 'tag field disabled');
-      // Previous and next are ignored while the show runs.
-      await clickTool(NEXT);
-      await clickListingLink(byName('img22'), subFolder);
-      expectEqual(await entries(), SUB_PHOTOS.slice(13), 'page 2 without the deleted photo');
-      const second = await watchSlides('s04.jpg',
+      await gallery.clickListingLink(byName('img22'), subFolder);
+      expectEqual(await gallery.entries(), SUB_PHOTOS.slice(13), 'page 2 without the deleted photo');
+      const second = await gallery.watchSlides('s04.jpg',
         (seen) => seen.includes('s15.jpg') && seen[seen.length - 1] === 's14.jpg', 'the slides of page 2 coming round');
       // One more slide of page 1 may come before the new page has loaded.
       const onPage2 = second.slice(second.indexOf('s14.jpg'));
       expect(second.indexOf('s14.jpg') <= 1 && onPage2.every((name) => name === 's14.jpg' || name === 's15.jpg'),
         'slides after the page change: ' + second);
-      await clickTool(STOP);
-      await settles(slideShowRuns, 0, 'the show is over');
-      await settles(() => toolPicture(NEXT), '/images/img02_0.png', 'active toolbar again');
+      await gallery.clickTool(TOOL.STOP);
+      await settles(() => gallery.slideShowRuns(), 0, 'the show is over');
+      await settles(() => gallery.toolPicture(TOOL.NEXT), '/images/img02_0.png', 'active toolbar again');
       await waitFor(async () => frame('fra_tag').$eval(byName('tag'), (field) => !field.disabled), 'tag field enabled');
     });
 
     await check('keyboard: arrows step, + and - zoom, R and L rotate, in the viewer and the listing', async () => {
-      await openFolderUp();
-      await viewPhoto('cherry.jpg', rootPhoto('cherry.jpg', 3));
-      await focus('fra_left');
+      await gallery.up(rootFolder);
+      await gallery.viewPhoto('cherry.jpg', rootPhoto('cherry.jpg', 3));
+      await gallery.focus('fra_left');
       for (const [key, name, position] of [['ArrowRight', 'damson.jpg', 4], ['ArrowRight', 'apple.jpg', 1],
         ['ArrowLeft', 'damson.jpg', 4], ['ArrowLeft', 'cherry.jpg', 3]]) {
         await page.keyboard.press(key);
         await settles(shown, rootPhoto(name, position), `${key} in the listing to ${name}`);
       }
-      await focus('fra');
+      await gallery.focus('fra');
       for (const [key, name, position] of [['ArrowLeft', 'Berry.png', 2], ['ArrowRight', 'cherry.jpg', 3]]) {
         await page.keyboard.press(key);
         await settles(shown, rootPhoto(name, position), `${key} in the viewer to ${name}`);
       }
-      await viewPhoto('apple.jpg', rootPhoto('apple.jpg', 1));
-      await focus('fra');
-      const fitted = await pictureBox();
+      await gallery.viewPhoto('apple.jpg', rootPhoto('apple.jpg', 1));
+      await gallery.focus('fra');
+      const fitted = await gallery.pictureBox();
       await page.keyboard.press('+');
-      await waitFor(async () => (await pictureBox()).width > fitted.width, 'a wider picture after +');
-      const zoomed = await pictureBox();
+      await waitFor(async () => (await gallery.pictureBox()).width > fitted.width, 'a wider picture after +');
+      const zoomed = await gallery.pictureBox();
       await page.keyboard.press('-');
-      await waitFor(async () => (await pictureBox()).width < zoomed.width, 'a narrower picture after -');
+      await waitFor(async () => (await gallery.pictureBox()).width < zoomed.width, 'a narrower picture after -');
       for (const [key, expected] of [['r', 90], ['R', 180], ['l', 90], ['L', 0], ['l', 270], ['r', 0]]) {
         await page.keyboard.press(key);
         await settles(turn, expected, `turn after ${key}`);
@@ -433,61 +327,45 @@ async function main() {
     });
 
     await check('keyboard: space starts and stops the slide show', async () => {
-      await viewPhoto('apple.jpg', rootPhoto('apple.jpg', 1));
-      await focus('fra');
+      await gallery.viewPhoto('apple.jpg', rootPhoto('apple.jpg', 1));
+      await gallery.focus('fra');
       await page.keyboard.press(' ');
-      const slides = await watchSlides('apple.jpg', (seen) => seen.length >= 2, 'two slides after space');
+      const slides = await gallery.watchSlides('apple.jpg', (seen) => seen.length >= 2, 'two slides after space');
       expectEqual(slides, ['Berry.png', 'cherry.jpg'], 'slides');
-      expectEqual(await slideShowRuns(), 1, 'a show runs');
-      await focus('fra');
+      expectEqual(await gallery.slideShowRuns(), 1, 'a show runs');
+      await gallery.focus('fra');
       await page.keyboard.press(' ');
-      await settles(slideShowRuns, 0, 'the show stopped by space');
-      await settles(() => toolPicture(NEXT), '/images/img02_0.png', 'active toolbar again');
+      await settles(() => gallery.slideShowRuns(), 0, 'the show stopped by space');
+      await settles(() => gallery.toolPicture(TOOL.NEXT), '/images/img02_0.png', 'active toolbar again');
     });
 
     await check('keyboard: Delete asks first; no keeps the photo, yes deletes it and marks its cell', async () => {
-      await viewPhoto('Berry.png', rootPhoto('Berry.png', 2));
-      await focus('fra');
-      const asked = dialogs.length;
+      await gallery.viewPhoto('Berry.png', rootPhoto('Berry.png', 2));
+      await gallery.focus('fra');
       const deletions = () => requests.filter((r) => /action=htdel/.test(r)).length;
       const deletionsBefore = deletions();
-      answers.push(false);
-      await page.keyboard.press('Delete');
-      await waitFor(() => dialogs.length > asked, 'the question');
-      expectEqual(dialogs[asked], "Are you sure you want to delete 'Berry.png' ?", 'question');
+      await gallery.answer(false, 'Berry.png', () => page.keyboard.press('Delete'));
       // A deletion after "no" would be asked for before the next photo is shown.
-      await viewPhoto('cherry.jpg', rootPhoto('cherry.jpg', 3));
+      await gallery.viewPhoto('cherry.jpg', rootPhoto('cherry.jpg', 3));
       expectEqual(deletions(), deletionsBefore, 'deletions asked for after "no"');
       expect(fs.existsSync(path.join(album, 'Berry.png')), 'the photo is still there after "no"');
-      expectEqual(await cellPicture('left_1'), '/Walk/Berry.png', 'its cell unchanged');
-      await viewPhoto('Berry.png', rootPhoto('Berry.png', 2));
-      await focus('fra_left');
-      await deleteShown('Berry.png', 'left_1', () => page.keyboard.press('Delete'));
+      expectEqual(await gallery.cellPicture('left_1'), '/Walk/Berry.png', 'its cell unchanged');
+      await gallery.viewPhoto('Berry.png', rootPhoto('Berry.png', 2));
+      await gallery.focus('fra_left');
+      await gallery.deleteShown('Berry.png', 'left_1', () => page.keyboard.press('Delete'));
       expect(!fs.existsSync(path.join(album, 'Berry.png')), 'the photo is gone after "yes"');
       await shot('deleted');
     });
 
     await check('no script errors and no unexpected questions', async () => {
       expectEqual(scriptErrors, [], 'script errors');
-      expectEqual(dialogs.filter((d) => !d.startsWith('Are you sure you want to delete')), [], 'other dialogs');
+      expectEqual(gallery.dialogs.filter((d) => !d.startsWith('Are you sure you want to delete')), [], 'other dialogs');
     });
   } finally {
     await context.close();
   }
   const status = await stopServer(child);
   await check('velto-server shuts down cleanly on SIGTERM', async () => expectEqual(status, 0, 'exit status'));
-
-  // Back from the sub-folder to the album with the bar's "Up directory".
-  async function openFolderUp() {
-    await markListing();
-    await frame('fra_1').click('a:has-text("Up directory"), [title="Up directory"], [alt="Up directory"]');
-    await listingReady(rootFolder, 'the album listing after "Up directory"');
-  }
-  // Keys go to the frame that has the focus, as they would after a click there.
-  async function focus(name) {
-    await frame(name).evaluate(() => window.focus());
-    await waitFor(() => frame(name).evaluate(() => document.hasFocus()), `focus in ${name}`);
-  }
 }
 
 run(main);
