@@ -21,10 +21,14 @@ namespace {
 
 constexpr int kThumbnailBox = 48;
 
-// 0 the thumbnail is there, 3 it must be made; -1 no such photo.
-int LookUpThumbnail(const FileInfo& photo, const std::string& target) {
+// 0 the thumbnail is there, 3 it must be made; -1 no such photo, 2 none
+// can be made: a folder, or a device or FIFO whose opening would hang the
+// thread, or a name that would leave the thumbnail folder.
+int LookUpThumbnail(const FileInfo& photo, const std::string& thumbnailName, const std::string& target) {
   if (!photo.exists) return -1;
-  return FileExists(target) ? 0 : 3;
+  if (thumbnailName.empty() || thumbnailName.find('/') != std::string::npos || thumbnailName[0] == '.') return 2;
+  if (FileExists(target)) return 0;
+  return photo.IsDirectory() || photo.IsSystem() ? 2 : 3;
 }
 
 }  // namespace
@@ -35,7 +39,7 @@ int CGalleryPages::MakeThumbnail(const std::string& filePath, const std::string&
   PercentDecode(filePath, photoPath);
   const std::string folder = ProgramPath("thumbnail");
   const std::string target = JoinPath(folder, thumbnailName);
-  int found = LookUpThumbnail(GetFileInfo(photoPath), target);
+  int found = LookUpThumbnail(GetFileInfo(photoPath), thumbnailName, target);
   if (found != 3) return found;
   if (!EnsureFolder(folder)) return FileExists(target) ? 0 : 2;
   int scaled = ScaleToJpeg(photoPath, target, kThumbnailBox, kThumbnailBox);
@@ -53,7 +57,7 @@ void CGalleryPages::MakeThumbnails(std::vector<ThumbnailJob>& jobs) {
     PercentDecode(jobs[i].filePath, photoPath);
     FileInfo photo = GetFileInfo(photoPath);
     photoSize[i] = photo.size;
-    jobs[i].result = LookUpThumbnail(photo, JoinPath(folder, jobs[i].thumbnailName));
+    jobs[i].result = LookUpThumbnail(photo, jobs[i].thumbnailName, JoinPath(folder, jobs[i].thumbnailName));
     if (jobs[i].result == 3) missing.push_back(i);
   }
   if (missing.empty()) return;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -228,6 +229,11 @@ TEST_F(ThumbnailTest, PhotosThatGiveNoThumbnail) {
   m_home.WriteFile("albums/a1/broken.jpg", "this is not a photo");
   m_home.WriteFile("albums/a1/empty.jpg", "");
   m_home.MakeDir("albums/a1/folder.jpg");
+  ASSERT_EQ(mkfifo(Photo("fifo.jpg").c_str(), 0644), 0);
+  EXPECT_EQ(Make(Photo("fifo.jpg"), "fifo.jpg"), 2);  // answered, never opened
+  SavePhoto("p.jpg", 300, 200);
+  EXPECT_EQ(Make(Photo("p.jpg"), "../p.jpg"), 2);
+  EXPECT_EQ(Make(Photo("p.jpg"), ".hidden.jpg"), 2);
   EXPECT_EQ(Make(Photo("broken.jpg"), "broken.jpg"), 2);
   EXPECT_EQ(Make(Photo("empty.jpg"), "empty.jpg"), 2);
   EXPECT_EQ(Make(Photo("folder.jpg"), "folder.jpg"), 2);
