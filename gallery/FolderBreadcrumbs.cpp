@@ -5,19 +5,11 @@
 
 #include "gallery/GalleryPages.h"
 #include "gallery/HtmlEscape.h"
+#include "gallery/WebAddress.h"
 
 namespace velto {
 
 namespace {
-
-// A path given as an absolute web address keeps only its part from the
-// first slash after the host.
-std::string_view WithoutSchemeAndHost(std::string_view path) {
-  std::size_t scheme = path.find("://");
-  if (scheme == std::string_view::npos) return path;
-  std::size_t slash = path.find('/', scheme + 3);
-  return slash == std::string_view::npos ? std::string_view() : path.substr(slash);
-}
 
 std::string TrailLink(std::string_view address, std::string_view name) {
   return "<A class=lbl2 href='" + EscapeHtml(EncodeUrlPath(address)) + "'>" + EscapeHtml(name) + "</A>";
@@ -27,7 +19,8 @@ std::string TrailLink(std::string_view address, std::string_view name) {
 
 void CGalleryPages::FolderBreadcrumbs(const std::string& path, const std::string& switchImage, std::string& trail,
                                       std::string& sizeSwitch, std::string& upTarget) {
-  std::string_view local = WithoutSchemeAndHost(path);
+  // A path given as an absolute web address counts from the slash after its host.
+  std::string_view local = PathAfterHost(path);
 
   trail = "<A class=lbl2 href='/folder.htm'> My Digital Photo Album</A>";
   std::size_t start = 0;
