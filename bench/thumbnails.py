@@ -4,8 +4,10 @@ and against the decode floor.
 
 The photos are Debian's mate-backgrounds JPEGs scaled with vips to sizes
 spread evenly from 2 to 24 megapixels, made once into BUILD_DIR/bench-photos.
-Three figures, each the median of ROUNDS (default 3) runs on warm files:
-  velto   velto-thumbnail-bench: MakeThumbnails over the page, fresh home
+Figures, each the median of ROUNDS (default 3) runs on warm files:
+  velto   velto-thumbnail-bench, each in a fresh home: the first listing of
+          the folder (all 100 on one page) through the router, and
+          MakeThumbnails over the 100 as one page
   vips    vipsthumbnail over the same 100 files in one process, 48x48 box
   floor   djpeg -scale 1/8 of each file: their sum divided by the cores, or
           the slowest single file where that is longer
@@ -70,13 +72,12 @@ def timed(command):
     return elapsed, result.stdout
 
 
-def velto_run(tool, files):
+def velto_run(tool, folder):
     with tempfile.TemporaryDirectory(prefix="velto-thumbs-") as home:
-        _, out = timed([tool, home] + files)
-    # "made 100 of 100: first 812.3 ms, cached 0.123 ms"
-    first = float(out.split("first ")[1].split(" ms")[0])
-    cached = float(out.split("cached ")[1].split(" ms")[0])
-    return first / 1000, cached / 1000
+        _, out = timed([tool, home, folder])
+    # "made 100 of 100: page 812.3 ms, listing 830.1 ms with 100 thumbnails, cached 0.4 ms"
+    figure = lambda name: float(out.split(name + " ")[1].split(" ms")[0]) / 1000
+    return figure("listing"), figure("page"), figure("cached")
 
 
 def vipsthumbnail_run(files):
@@ -110,21 +111,24 @@ def main():
     load = os.getloadavg()[0]
     pixels = sum(w * h for w, h in map(source_size, files)) / 1e6
 
-    velto, cached, vips, floor, parallel = [], [], [], [], []
+    velto, page, cached, vips, floor, parallel = [], [], [], [], [], []
     for _ in range(rounds):
-        first, again = velto_run(tool, files)
+        first, whole_page, again = velto_run(tool, os.path.dirname(files[0]))
         velto.append(first)
+        page.append(whole_page)
         cached.append(again)
         vips.append(vipsthumbnail_run(files))
         floor.append(floor_run(files))
         parallel.append(parallel_floor_run(files))
     v, c, t = statistics.median(velto), statistics.median(cached), statistics.median(vips)
+    m = statistics.median(page)
     f = sorted(floor)[len(floor) // 2]
     p = statistics.median(parallel)
     print("thumbnails: %d new photos of 2 to 24 MP (%.0f MP in all), %d cores, median of %d"
           % (len(files), pixels, os.cpu_count(), rounds))
     print("  velto first listing   %8.3f s" % v)
-    print("  velto all cached      %8.3f ms" % (c * 1000))
+    print("  velto MakeThumbnails  %8.3f s" % m)
+    print("  velto listing cached  %8.3f ms" % (c * 1000))
     print("  vipsthumbnail         %8.3f s   velto %.1fx faster (goal 3x)" % (t, t / v))
     print("  decode floor          %8.3f s   (djpeg 1/8: %.3f s summed, slowest %.3f s); velto %.2fx it (goal 1.5x)"
           % (f[0], f[1], f[2], v / f[0]))
