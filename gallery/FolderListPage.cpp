@@ -3,9 +3,6 @@
 // and page links, the page counter and the breadcrumb trail.
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -13,6 +10,7 @@
 #include "gallery/GalleryPages.h"
 #include "gallery/HtmlEscape.h"
 #include "gallery/PhotoThumbnailName.h"
+#include "gallery/QueryNumber.h"
 #include "gallery/SortEntries.h"
 #include "gallery/TemplateText.h"
 
@@ -34,14 +32,6 @@ constexpr const char* kRowEnd = "                    </TR>\r\n";
 constexpr const char* kEmptyCell = "                      <TD class=thumb1></TD>\r\n";
 constexpr const char* kGridEnd = "                  </TABLE>\r\n";
 constexpr const char* kPageEnd = "            </TD></TR></TBODY></TABLE>\r\n</BODY></HTML> ";
-
-// Decimal with optional leading white space and sign; stops at the first
-// other character; no digits give 0. Out-of-range values are clamped.
-int ParseDecimal(const std::string& text) {
-  errno = 0;
-  long value = std::strtol(text.c_str(), nullptr, 10);
-  return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX));
-}
 
 bool IsPhoto(const DirectoryEntry& entry) { return !entry.IsDirectory() && CGalleryPages::IsImageFile(entry.name); }
 
@@ -115,21 +105,6 @@ std::string NextControl(const std::string& linkPath, const PageRange& range, int
          "<IMG name=img22 class=img alt=\"Next Page\" src=\"/images/show_next0.png\"></A>";
 }
 
-// MakeThumbnail percent-decodes the path it is given: every "%" of a real
-// name is written "%25" so that the decoding gives the name back.
-std::string WithPercentEscaped(const std::string& path) {
-  std::string out;
-  out.reserve(path.size());
-  for (char c : path) {
-    if (c == '%') {
-      out += "%25";
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
 // The thumbnails of the page's photos, asked for together so they are
 // made in parallel; a photo of size 0 shows itself and needs none.
 std::vector<ThumbnailJob> ThumbnailJobs(const std::string& localPath, const std::vector<DirectoryEntry>& entries,
@@ -139,7 +114,8 @@ std::vector<ThumbnailJob> ThumbnailJobs(const std::string& localPath, const std:
   for (std::size_t i = range.first; i < range.end && i < entries.size(); ++i) {
     if (!IsPhoto(entries[i]) || entries[i].size == 0) continue;
     jobOfEntry[i] = static_cast<int>(jobs.size());
-    jobs.push_back({WithPercentEscaped(localPath + "/" + entries[i].name), PhotoThumbnailName(entries[i])});
+    // The thumbnail maker percent-decodes the path: a "%" in a name must stay one.
+    jobs.push_back({EscapePercentSigns(localPath + "/" + entries[i].name), PhotoThumbnailName(entries[i])});
   }
   return jobs;
 }
@@ -151,16 +127,12 @@ void CGalleryPages::FolderListPage(const std::string& cookieTheme, const std::st
                                    bool keepAlive, std::string& response) {
   bool all = pageType == "all";
   int perPage = all ? kEntriesPerPageAll : kEntriesPerPage;
-  std::string sortText = "0";
-  std::string pageText;
-  GetQueryParam(query, "sort=", sortText);
-  GetQueryParam(query, "page=", pageText);
-  int requested = std::max(1, ParseDecimal(pageText));
+  int requested = std::max(1, QueryNumber(query, "page="));
 
   bool mediaOnly = m_site.config.GetInt("Options", "Album", 0) == 1;
   std::vector<DirectoryEntry> entries;
   ReadDirectoryEntries(localPath, mediaOnly, entries);
-  int code = SortEntries(entries, ParseDecimal(sortText));
+  int code = SortEntries(entries, QueryNumber(query, "sort="));
   PageRange range = RangeOf(entries.size(), perPage, requested);
 
   std::string script = PhotoListScript(path, entries, range);

@@ -36,18 +36,21 @@ std::string EscapeScriptString(std::string_view text) {
   return out;
 }
 
-std::string EscapeLinkScriptString(std::string_view text) {
-  std::string script = EscapeScriptString(text);
-  std::string link;
-  link.reserve(script.size());
-  for (char c : script) {
+std::string EscapePercentSigns(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
     if (c == '%') {
-      link += "%25";
+      out += "%25";
     } else {
-      link += c;
+      out += c;
     }
   }
-  return EscapeHtml(link);
+  return out;
+}
+
+std::string EscapeLinkScriptString(std::string_view text) {
+  return EscapeHtml(EscapePercentSigns(EscapeScriptString(text)));
 }
 
 std::string EncodeUrlPath(std::string_view path) {
