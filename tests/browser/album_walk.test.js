@@ -95,6 +95,11 @@ async function main() {
   const rootPhoto = (name, position) => photoOf('/' + ALBUM, name,
     ROOT_PHOTOS.find((p) => p.name === name).size[0], position, ROOT_PHOTOS.length);
 
+  // A check that fails during a slide show ends it, so the next check starts without one.
+  const endShow = async () => {
+    if (await gallery.slideShowRuns().catch(() => 0)) await gallery.clickTool(TOOL.STOP).catch(() => {});
+  };
+
   const rootFolder = '/' + ALBUM;
   const subFolder = `/${ALBUM}/${SUB}`;
 
@@ -168,7 +173,8 @@ async function main() {
       await settles(size, [800, 600], 'actual size');
       await gallery.clickTool(TOOL.BEST_FIT);
       await settles(size, [fitted.width, fitted.height], 'best fit');
-      for (const [tool, expected] of [[TOOL.RIGHT, 90], [TOOL.RIGHT, 180], [TOOL.LEFT, 90], [TOOL.LEFT, 0], [TOOL.LEFT, 270], [TOOL.RIGHT, 0]]) {
+      const turns = [[TOOL.RIGHT, 90], [TOOL.RIGHT, 180], [TOOL.LEFT, 90], [TOOL.LEFT, 0], [TOOL.LEFT, 270], [TOOL.RIGHT, 0]];
+      for (const [tool, expected] of turns) {
         await gallery.clickTool(tool);
         await settles(turn, expected, `turn after ${tool === TOOL.RIGHT ? 'rotate right' : 'rotate left'}`);
       }
@@ -278,24 +284,29 @@ async function main() {
       await gallery.viewPhoto('s01.jpg', photoOf(subFolder, 's01.jpg', 320, 1, 12));
       await frame('fra_1').selectOption(byName('select1'), '3');
       await gallery.clickTool(TOOL.START);
-      const first = await gallery.watchSlides('s01.jpg', (seen) => seen.length >= 2, 'two slides');
-      expectEqual(first, ['s03.jpg', 's04.jpg'], 'slides on page 1 (s01 was shown before)');
-      expectEqual(await gallery.slideShowRuns(), 1, 'the main page knows a show runs');
-      expectEqual([await gallery.toolPicture(TOOL.NEXT), await gallery.toolPicture(TOOL.ZOOM_IN)], ['/images/img02_1.png', '/images/img07_1.png'],
-        'inactive toolbar during the show');
-      expectEqual(await frame('fra_tag').$eval(byName('tag'), (field) => field.disabled), true, 'tag field disabled');
-      await gallery.clickListingLink(byName('img22'), subFolder);
-      expectEqual(await gallery.entries(), SUB_PHOTOS.slice(13), 'page 2 without the deleted photo');
-      const second = await gallery.watchSlides('s04.jpg',
-        (seen) => seen.includes('s15.jpg') && seen[seen.length - 1] === 's14.jpg', 'the slides of page 2 coming round');
-      // One more slide of page 1 may come before the new page has loaded.
-      const onPage2 = second.slice(second.indexOf('s14.jpg'));
-      expect(second.indexOf('s14.jpg') <= 1 && onPage2.every((name) => name === 's14.jpg' || name === 's15.jpg'),
-        'slides after the page change: ' + second);
-      await gallery.clickTool(TOOL.STOP);
-      await settles(() => gallery.slideShowRuns(), 0, 'the show is over');
-      await settles(() => gallery.toolPicture(TOOL.NEXT), '/images/img02_0.png', 'active toolbar again');
-      await waitFor(async () => frame('fra_tag').$eval(byName('tag'), (field) => !field.disabled), 'tag field enabled');
+      try {
+        const first = await gallery.watchSlides('s01.jpg', (seen) => seen.length >= 2, 'two slides');
+        expectEqual(first, ['s03.jpg', 's04.jpg'], 'slides on page 1 (s01 was shown before)');
+        expectEqual(await gallery.slideShowRuns(), 1, 'the main page knows a show runs');
+        expectEqual([await gallery.toolPicture(TOOL.NEXT), await gallery.toolPicture(TOOL.ZOOM_IN)],
+          ['/images/img02_1.png', '/images/img07_1.png'], 'inactive toolbar during the show');
+        // Each slide loads a new tag frame, which disables its field once loaded.
+        await settles(() => frame('fra_tag').$eval(byName('tag'), (field) => field.disabled), true, 'tag field disabled');
+        await gallery.clickListingLink(byName('img22'), subFolder);
+        expectEqual(await gallery.entries(), SUB_PHOTOS.slice(13), 'page 2 without the deleted photo');
+        const second = await gallery.watchSlides('s04.jpg',
+          (seen) => seen.includes('s15.jpg') && seen[seen.length - 1] === 's14.jpg', 'the slides of page 2 coming round');
+        // One more slide of page 1 may come before the new page has loaded.
+        const onPage2 = second.slice(second.indexOf('s14.jpg'));
+        expect(second.indexOf('s14.jpg') <= 1 && onPage2.every((name) => name === 's14.jpg' || name === 's15.jpg'),
+          'slides after the page change: ' + second);
+        await gallery.clickTool(TOOL.STOP);
+        await settles(() => gallery.slideShowRuns(), 0, 'the show is over');
+        await settles(() => gallery.toolPicture(TOOL.NEXT), '/images/img02_0.png', 'active toolbar again');
+        await waitFor(async () => frame('fra_tag').$eval(byName('tag'), (field) => !field.disabled), 'tag field enabled');
+      } finally {
+        await endShow();
+      }
     });
 
     await check('keyboard: arrows step, + and - zoom, R and L rotate, in the viewer and the listing', async () => {
@@ -330,13 +341,17 @@ async function main() {
       await gallery.viewPhoto('apple.jpg', rootPhoto('apple.jpg', 1));
       await gallery.focus('fra');
       await page.keyboard.press(' ');
-      const slides = await gallery.watchSlides('apple.jpg', (seen) => seen.length >= 2, 'two slides after space');
-      expectEqual(slides, ['Berry.png', 'cherry.jpg'], 'slides');
-      expectEqual(await gallery.slideShowRuns(), 1, 'a show runs');
-      await gallery.focus('fra');
-      await page.keyboard.press(' ');
-      await settles(() => gallery.slideShowRuns(), 0, 'the show stopped by space');
-      await settles(() => gallery.toolPicture(TOOL.NEXT), '/images/img02_0.png', 'active toolbar again');
+      try {
+        const slides = await gallery.watchSlides('apple.jpg', (seen) => seen.length >= 2, 'two slides after space');
+        expectEqual(slides, ['Berry.png', 'cherry.jpg'], 'slides');
+        expectEqual(await gallery.slideShowRuns(), 1, 'a show runs');
+        await gallery.focus('fra');
+        await page.keyboard.press(' ');
+        await settles(() => gallery.slideShowRuns(), 0, 'the show stopped by space');
+        await settles(() => gallery.toolPicture(TOOL.NEXT), '/images/img02_0.png', 'active toolbar again');
+      } finally {
+        await endShow();
+      }
     });
 
     await check('keyboard: Delete asks first; no keeps the photo, yes deletes it and marks its cell', async () => {
