@@ -7,8 +7,6 @@ them: "_0" active, "_1" inactive during a slide show, no suffix mouse-over.
 
 import math
 
-from PIL import Image, ImageDraw
-
 from drawing import BLUE, FRAME, INK, SCALE, WHITE, box, canvas, points, shrink
 from pixel_font import draw_centred
 
@@ -28,14 +26,16 @@ def stroke(draw, ink, width, *pairs):
         draw.ellipse(box(x - r, y - r, x + r, y + r), fill=ink)
 
 
-def arc_arrow(draw, ink, centre, radius, start, end, width):
-    """A clockwise arc from start to end degrees (0 = three o'clock) with a head at its end."""
+def arc_arrow(draw, ink, centre, radius, start, end, width, clockwise):
+    """The arc drawn clockwise from start to end degrees (0 = three o'clock), with a
+    head at its end when it turns clockwise, else at its start pointing back."""
     cx, cy = centre
     draw.arc(box(cx - radius, cy - radius, cx + radius, cy + radius), start, end, fill=ink,
              width=round(width * SCALE))
-    a = math.radians(end)
+    a = math.radians(end if clockwise else start)
+    sign = 1 if clockwise else -1
     tip_back = (cx + radius * math.cos(a), cy + radius * math.sin(a))
-    along = (-math.sin(a), math.cos(a))
+    along = (-math.sin(a) * sign, math.cos(a) * sign)
     out = (math.cos(a), math.sin(a))
     head = 2.6
     draw.polygon(points((tip_back[0] + along[0] * head * 1.2, tip_back[1] + along[1] * head * 1.2),
@@ -91,7 +91,11 @@ def glyph_zoom_out(draw, ink, paper):
 
 
 def glyph_rotate_right(draw, ink, paper):
-    arc_arrow(draw, ink, (12, 12.6), 5.4, 160, 20, 2.0)
+    arc_arrow(draw, ink, (12, 12.6), 5.4, 160, 20, 2.0, clockwise=True)
+
+
+def glyph_rotate_left(draw, ink, paper):
+    arc_arrow(draw, ink, (12, 12.6), 5.4, 160, 20, 2.0, clockwise=False)
 
 
 def glyph_print(draw, ink, paper):
@@ -117,7 +121,7 @@ def glyph_delete(draw, ink, paper):
 
 # The toolbar in its order on the page: img01 ... img13.
 TOOLBAR = (glyph_previous, glyph_next, glyph_best_fit, glyph_actual_size, glyph_start, glyph_stop,
-           glyph_zoom_in, glyph_zoom_out, glyph_rotate_right, "rotate_left", glyph_print, glyph_save,
+           glyph_zoom_in, glyph_zoom_out, glyph_rotate_right, glyph_rotate_left, glyph_print, glyph_save,
            glyph_delete)
 
 
@@ -126,13 +130,7 @@ def toolbar_button(glyph, state):
     image, draw = canvas(BUTTON, BUTTON)
     draw.rounded_rectangle(box(0.5, 0.5, 23.5, 23.5), radius=SCALE * 5, fill=ring)
     draw.rounded_rectangle(box(1.5, 1.5, 22.5, 22.5), radius=SCALE * 4.2, fill=fill)
-    if glyph == "rotate_left":
-        # The left turn is the right turn seen in a mirror.
-        turn, turn_draw = canvas(BUTTON, BUTTON)
-        glyph_rotate_right(turn_draw, ink, fill)
-        image.alpha_composite(turn.transpose(Image.FLIP_LEFT_RIGHT))
-    else:
-        glyph(draw, ink, fill)
+    glyph(draw, ink, fill)
     return image
 
 
