@@ -180,11 +180,14 @@ async function main() {
       }
     });
 
-    await check('toolbar: a picture changes under the mouse; save offers the photo as a download', async () => {
+    await check('toolbar: a picture changes under the mouse; print goes through the hidden frame; save downloads', async () => {
       await gallery.hoverTool(TOOL.BEST_FIT);
       await settles(() => gallery.toolPicture(TOOL.BEST_FIT), '/images/img03.png', 'mouse-over picture');
       await frame('fra_1').hover(byName('span_1'));
       await settles(() => gallery.toolPicture(TOOL.BEST_FIT), '/images/img03_0.png', 'picture after the mouse left');
+      await gallery.clickTool(TOOL.PRINT);
+      await settles(() => decodeURIComponent(new URL(frame('I1').url()).pathname), '/Walk/apple.jpg',
+        'the photo in the hidden frame for printing');
       const download = page.waitForEvent('download', { timeout: 30000 });
       await gallery.clickTool(TOOL.SAVE);
       const saved = await download;
