@@ -54,6 +54,28 @@ class CImages {
   std::vector<VipsImage*> m_images;
 };
 
+// JPEG and WebP, the common photos, go straight to their loader: finding
+// the loader otherwise asks every one of them to look at the file.
+VipsImage* OpenHeader(const std::string& path) {
+  unsigned char magic[12] = {};
+  if (FILE* file = std::fopen(path.c_str(), "rb")) {
+    std::size_t got = std::fread(magic, 1, sizeof magic, file);
+    std::fclose(file);
+    if (got < sizeof magic) std::memset(magic + got, 0, sizeof magic - got);
+  }
+  VipsImage* image = nullptr;
+  int failed;
+  if (magic[0] == 0xFF && magic[1] == 0xD8 && magic[2] == 0xFF) {
+    failed = vips_jpegload(path.c_str(), &image, "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
+  } else if (std::memcmp(magic, "RIFF", 4) == 0 && std::memcmp(magic + 8, "WEBP", 4) == 0) {
+    failed = vips_webpload(path.c_str(), &image, "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
+  } else {
+    image = vips_image_new_from_file(path.c_str(), "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
+    failed = image == nullptr;
+  }
+  return failed ? nullptr : image;
+}
+
 VipsImage* OpenShrunk(const std::string& path, const PhotoHeader& header, int shrink, VipsImage* headerImage) {
   VipsImage* image = nullptr;
   if (shrink > 1 && header.jpeg) {
@@ -100,8 +122,12 @@ VipsImage* EvaluateHere(VipsImage* in) {
 // photo's own sides, before any turn), evaluated into memory.
 VipsImage* DecodeScaled(CImages& images, VipsImage* in, int width, int height) {
   VipsImage* out = nullptr;
-  if (vips_colourspace(in, &out, VIPS_INTERPRETATION_sRGB, nullptr) != 0) return nullptr;
-  in = images.Keep(out);
+  // Most photos are sRGB already; every operation built takes the library's
+  // global lock, which the listing's threads contend for.
+  if (vips_image_get_interpretation(in) != VIPS_INTERPRETATION_sRGB) {
+    if (vips_colourspace(in, &out, VIPS_INTERPRETATION_sRGB, nullptr) != 0) return nullptr;
+    in = images.Keep(out);
+  }
   if (vips_image_get_format(in) != VIPS_FORMAT_UCHAR) {
     if (vips_cast_uchar(in, &out, nullptr) != 0) return nullptr;
     in = images.Keep(out);
@@ -179,8 +205,7 @@ int ScaleToJpeg(const std::string& sourcePath, const std::string& targetPath, in
   // Only the header is read here; pixels come when the pipeline runs. The
   // pipeline owns it, so whatever the decoder holds goes with the pipeline.
   CImages pipeline;
-  VipsImage* headerImage = pipeline.Keep(
-      vips_image_new_from_file(sourcePath.c_str(), "access", VIPS_ACCESS_SEQUENTIAL, nullptr));
+  VipsImage* headerImage = pipeline.Keep(OpenHeader(sourcePath));
   if (!headerImage) {
     vips_error_clear();
     return 2;
@@ -217,6 +242,11 @@ int ScaleToJpeg(const std::string& sourcePath, const std::string& targetPath, in
     return 2;
   }
 
+  // The new picture has no metadata beyond this: no orientation that a
+  // browser would apply a second time. The saver's strip option would drop
+  // the resolution too.
+  vips_image_init_fields(scaled, vips_image_get_width(scaled), vips_image_get_height(scaled), 3, VIPS_FORMAT_UCHAR,
+                         VIPS_CODING_NONE, VIPS_INTERPRETATION_sRGB, header.xres, header.yres);
   VipsImage* out = nullptr;
   if (header.orientation != 1) {
     vips_image_set_int(scaled, VIPS_META_ORIENTATION, header.orientation);
@@ -226,15 +256,6 @@ int ScaleToJpeg(const std::string& sourcePath, const std::string& targetPath, in
     }
     scaled = images.Keep(out);
   }
-  // The thumbnail has no metadata beyond this: no orientation that a
-  // browser would apply a second time. The saver's strip option would drop
-  // the resolution too.
-  if (vips_copy(scaled, &out, "xres", header.xres, "yres", header.yres, "interpretation",
-                VIPS_INTERPRETATION_sRGB, nullptr) != 0) {
-    vips_error_clear();
-    return 2;
-  }
-  scaled = images.Keep(out);
 
   std::string encoder;
   if (!FindEncoder("image/jpeg", encoder)) return 2;
