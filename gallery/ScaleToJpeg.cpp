@@ -3,6 +3,7 @@
 #include <malloc.h>
 #include <unistd.h>
 #include <vips/vips.h>
+#include <vips/vector.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,12 +22,16 @@ namespace {
 
 // Operations are not cached, so a decoded photo is freed as soon as its
 // thumbnail is made, and a save runs on one library worker: listings make
-// several thumbnails in parallel themselves.
+// several thumbnails in parallel themselves. The run-time compiled vector
+// code stays off: freeing its programs while other threads build theirs
+// crashes the process (orc_code_free), and the small scaling steps it
+// would speed up are not where the time goes.
 bool StartImageLibrary() {
   static bool started = [] {
     if (VIPS_INIT("velto") != 0) return false;
     vips_cache_set_max(0);
     vips_concurrency_set(1);
+    vips_vector_set_enabled(FALSE);
     return true;
   }();
   return started;
@@ -35,6 +40,11 @@ bool StartImageLibrary() {
 // Decodes above this much memory give the freed pages back to the system
 // at once; smaller ones leave it to the allocator, which is quicker.
 constexpr std::size_t kTrimAfterDecode = std::size_t{32} << 20;
+
+// Above this many pixels the scaled picture is box-averaged before the
+// bicubic step, which keeps each strip's rows in memory: 4 MP, more than
+// any JPEG or WebP decoded at an eighth up to 256 MP.
+constexpr double kBoxAbovePixels = 4e6;
 
 // Every image of one pipeline, unreferenced together.
 class CImages {
@@ -143,12 +153,14 @@ VipsImage* DecodeScaled(CImages& images, VipsImage* in, int width, int height) {
     if (vips_extract_band(in, &out, 0, "n", 3, nullptr) != 0) return nullptr;
     in = images.Keep(out);
   }
-  // A box average down to about twice the thumbnail first, as shrinking on
-  // load does for JPEG and WebP: the bicubic step's window grows with its
-  // factor, and over a whole photo it would hold hundreds of rows at once.
+  // A large picture is box-averaged down to about twice the thumbnail
+  // first, as shrinking on load does for JPEG and WebP: the bicubic step's
+  // window grows with its factor, and over a whole photo it would hold
+  // hundreds of rows at once.
   const int box = static_cast<int>(std::min(static_cast<double>(vips_image_get_width(in)) / width,
                                             static_cast<double>(vips_image_get_height(in)) / height) / 2);
-  if (box >= 2) {
+  const double pixels = static_cast<double>(vips_image_get_width(in)) * vips_image_get_height(in);
+  if (box >= 2 && pixels > kBoxAbovePixels) {
     if (vips_shrink(in, &out, box, box, nullptr) != 0) return nullptr;
     in = images.Keep(out);
   }
