@@ -21,6 +21,26 @@ namespace {
 
 constexpr int kThumbnailBox = 48;
 
+// Photos are decoded on threads of the default stack size: a connection
+// thread has only 256 KiB, and how much stack the decoder libraries of the
+// many photo formats take is not ours to bound.
+thread_local bool tl_bThumbnailThread = false;
+
+int ScaleOnThumbnailThread(const std::string& photoPath, const std::string& target) {
+  if (tl_bThumbnailThread) return ScaleToJpeg(photoPath, target, kThumbnailBox, kThumbnailBox);
+  int result = 2;
+  try {
+    std::thread maker([&] {
+      tl_bThumbnailThread = true;
+      result = ScaleToJpeg(photoPath, target, kThumbnailBox, kThumbnailBox);
+    });
+    maker.join();
+  } catch (const std::system_error&) {
+    result = ScaleToJpeg(photoPath, target, kThumbnailBox, kThumbnailBox);  // no thread to be had
+  }
+  return result;
+}
+
 // 0 the thumbnail is there, 3 it must be made; -1 no such photo, 2 none
 // can be made: a folder, or a device or FIFO whose opening would hang the
 // thread, or a name that would leave the thumbnail folder.
@@ -42,7 +62,7 @@ int CGalleryPages::MakeThumbnail(const std::string& filePath, const std::string&
   int found = LookUpThumbnail(GetFileInfo(photoPath), thumbnailName, target);
   if (found != 3) return found;
   if (!EnsureFolder(folder)) return FileExists(target) ? 0 : 2;
-  int scaled = ScaleToJpeg(photoPath, target, kThumbnailBox, kThumbnailBox);
+  int scaled = ScaleOnThumbnailThread(photoPath, target);
   if (scaled != 0) return scaled;
   return FileExists(target) ? 0 : 2;
 }
@@ -67,24 +87,28 @@ void CGalleryPages::MakeThumbnails(std::vector<ThumbnailJob>& jobs) {
 
   std::atomic<std::size_t> next{0};
   auto work = [&] {
+    tl_bThumbnailThread = true;
     for (std::size_t k; (k = next.fetch_add(1)) < missing.size();) {
       ThumbnailJob& job = jobs[missing[k]];
       job.result = MakeThumbnail(job.filePath, job.thumbnailName, 0);
     }
   };
   const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t helpers = std::min(cores, missing.size()) - 1;
+  const std::size_t makers = std::min(cores, missing.size());
   std::vector<std::thread> threads;
-  threads.reserve(helpers);
-  for (std::size_t i = 0; i < helpers; ++i) {
+  threads.reserve(makers);
+  for (std::size_t i = 0; i < makers; ++i) {
     try {
       threads.emplace_back(work);
     } catch (const std::system_error&) {
-      break;  // fewer helpers; this thread works too
+      break;  // fewer makers
     }
   }
-  work();
+  // The calling thread only waits, unless no maker could be started at all.
   for (std::thread& thread : threads) thread.join();
+  if (threads.empty()) {
+    for (std::size_t k : missing) jobs[k].result = MakeThumbnail(jobs[k].filePath, jobs[k].thumbnailName, 0);
+  }
 }
 
 }  // namespace velto
