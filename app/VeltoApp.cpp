@@ -65,7 +65,8 @@ StartupResult CVeltoApp::InitInstance(const StartupOptions& options, std::string
   std::setlocale(LC_TIME, "");
   LookupHostAddress(m_strComputerName, m_strHostAddress);
 
-  m_pSite = std::make_unique<CSite>(CSite{m_config, m_catalog, m_albumList, m_strHostAddress});
+  m_pSite =
+      std::make_unique<CSite>(CSite{m_config, m_catalog, m_albumList, m_strHostAddress, m_strComputerName});
   m_pHandler = std::make_unique<CDispatcher>(*m_pSite);
   return StartupResult::Started;
 }

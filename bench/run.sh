@@ -7,6 +7,8 @@
 # DURATION (default 10s) may be set; ROUNDS (1) runs each pair that often,
 # alternating the two servers, and reports the median run of each, for
 # machines whose speed drifts. CASES picks rows by number (default all).
+# Then the thumbnails of a first listing (bench/thumbnails.py) and the time of
+# folder listings: cached thumbnails, 10,000 entries (velto-listing-bench).
 set -euo pipefail
 
 build=${1:?usage: bench/run.sh BUILD_DIR}
@@ -153,3 +155,9 @@ for number in $cases; do
   if [ -n "${VERBOSE:-}" ]; then echo "  velto runs: $(tr '\n' ';' < "$work/velto.runs")"; echo "  nginx runs: $(tr '\n' ';' < "$work/nginx.runs")"; fi
 done
 echo "req and bytes: velto's figure as a ratio of nginx's"
+
+# --- the thumbnails of a first listing
+"$python" "$here/thumbnails.py" "$build"
+
+# --- folder listings built through the router
+"$build/bench/velto-listing-bench"

@@ -1,9 +1,23 @@
 #pragma once
 // The gallery's page handlers beyond the main page and the album index.
 
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "gallery/GalleryRouter.h"
 
 namespace velto {
+
+struct DirectoryEntry;
+
+// One thumbnail a listing wants; result as MakeThumbnail gives it.
+struct ThumbnailJob {
+  std::string filePath;
+  std::string thumbnailName;
+  int result = 2;
+};
 
 class CGalleryPages : public CGalleryRouter {
  public:
@@ -13,6 +27,46 @@ class CGalleryPages : public CGalleryRouter {
   void MusicPage(const std::string& path, const std::string& query, bool keepAlive, std::string& response);
   void PlaylistResponse(const std::string& path, const std::string& query, bool keepAlive,
                         std::string& response);
+
+  // Folder pages.
+  void FolderFramePage(bool remote, const std::string& cookieTheme, const std::string& localPath,
+                       const std::string& path, const std::string& query, bool keepAlive, std::string& response);
+  void FolderListPage(const std::string& cookieTheme, const std::string& localPath, const std::string& path,
+                      const std::string& query, const std::string& pageType, bool keepAlive,
+                      std::string& response);
+  // Appends one cell of the listing grid; thumbnail is the job made for a
+  // photo's picture, or null when none was asked for.
+  static void FolderCell(const char* folderIcon, std::string& page, const std::string& path, int& photoCounter,
+                         int& cellCounter, const std::string& localPath, const DirectoryEntry& entry,
+                         const ThumbnailJob* thumbnail);
+  static void FolderBreadcrumbs(const std::string& path, const std::string& switchImage, std::string& trail,
+                                std::string& sizeSwitch, std::string& upTarget);
+  // Photos (webp and avif too) and audio or video files, by extension.
+  static bool IsImageFile(std::string_view name);
+  static bool IsMediaFile(std::string_view name);
+
+  // Thumbnails: 0 ready below /thumbnail/, 1 show the photo itself, 2 none, -1 no such photo.
+  int MakeThumbnail(const std::string& filePath, const std::string& thumbnailName, int sizeClass);
+  // The same for several photos at once, made in parallel; each job's result is filled in.
+  void MakeThumbnails(std::vector<ThumbnailJob>& jobs);
+
+  // Viewers.
+  void PhotoViewPage(int status, const std::string& path, const std::string& query, bool keepAlive,
+                     std::string& response);
+  void FileViewPage(int status, const std::string& path, const std::string& query, bool keepAlive,
+                    std::string& response);
+  void LostFilePage(const std::string& path, const std::string& query, bool keepAlive, std::string& response);
+  void LoaderPage(const std::string& cookieTheme, const std::string& path, const std::string& query,
+                  const std::string& pageType, bool keepAlive, std::string& response);
+
+  // Tags.
+  void TagFramePage(int status, const std::string& localPath, const std::string& path,
+                    const std::string& query, bool keepAlive, std::string& response);
+  void SaveTagPost(const std::string& localPath, const std::string& path, const std::string& query,
+                   bool keepAlive, const std::vector<char>& body, std::string& response);
+
+  // File actions.
+  void DownloadPage(const std::string& path, const std::string& query, bool keepAlive, std::string& response);
 };
 
 }  // namespace velto

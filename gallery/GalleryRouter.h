@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "gallery/RequestOrigin.h"
 #include "gallery/Site.h"
 
 namespace velto {
@@ -19,12 +20,14 @@ class CGalleryRouter {
   explicit CGalleryRouter(const CSite& site) : m_site(site) {}
   virtual ~CGalleryRouter() = default;
 
-  // True when handled; response then holds a complete HTTP response.
-  bool Route(bool remote, const std::string& cookie, int kind, const std::string& localPath,
-             const std::string& path, const std::string& query, bool keepAlive, std::string& response);
+  // True when handled; response then holds a complete HTTP response. The
+  // origin facts decide, beside the remote flag, whether a deletion may run.
+  bool Route(bool remote, const CRequestOrigin& origin, const std::string& cookie, int kind,
+             const std::string& localPath, const std::string& path, const std::string& query, bool keepAlive,
+             std::string& response);
   // Always handles the request.
-  void RoutePost(bool remote, const std::string& cookie, int kind, const std::string& localPath,
-                 const std::string& path, const std::string& query, bool keepAlive,
+  void RoutePost(bool remote, const CRequestOrigin& origin, const std::string& cookie, int kind,
+                 const std::string& localPath, const std::string& path, const std::string& query, bool keepAlive,
                  const std::vector<char>& body, std::string& response);
 
   // Page routines.

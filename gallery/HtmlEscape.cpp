@@ -36,6 +36,23 @@ std::string EscapeScriptString(std::string_view text) {
   return out;
 }
 
+std::string EscapePercentSigns(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '%') {
+      out += "%25";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string EscapeLinkScriptString(std::string_view text) {
+  return EscapeHtml(EscapePercentSigns(EscapeScriptString(text)));
+}
+
 std::string EncodeUrlPath(std::string_view path) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string out;

@@ -14,6 +14,13 @@ std::string EscapeHtml(std::string_view text);
 // HTML document: backslash, quotes, line ends and "<" are escaped so the
 // text can neither end the string nor close the script element.
 std::string EscapeScriptString(std::string_view text);
+// "%" written "%25", so a later percent-decoding gives the text back as it
+// was (a javascript: link, a path handed to the thumbnail maker).
+std::string EscapePercentSigns(std::string_view text);
+// A script string literal inside the attribute of a "javascript:" link:
+// the browser decodes the attribute, then percent-decodes the link before
+// it runs it, so "%" is written "%25" between the two escapings.
+std::string EscapeLinkScriptString(std::string_view text);
 // A URL path: every byte other than unreserved characters and "/" is
 // percent-encoded, so "?", "#", "%" and quotes keep their literal meaning.
 std::string EncodeUrlPath(std::string_view path);

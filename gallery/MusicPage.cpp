@@ -46,7 +46,7 @@ void CGalleryPages::PlaylistResponse(const std::string& /*path*/, const std::str
   std::string playlist = Playlist(ReadMusicList());
   // Sent as it is stored, under a type no browser renders as a page: a file
   // name holding markup must not run as script on the gallery's origin.
-  response = CResponseHead(200)
+  response = CResponseHead::ForPage(200)
                  .Add("Content-Length", static_cast<std::int64_t>(playlist.size()))
                  .AddConnection(keepAlive)
                  .Add("Content-Type", "audio/x-mpegurl")

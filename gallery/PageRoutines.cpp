@@ -17,13 +17,12 @@ namespace {
 constexpr std::size_t kPageHeaderLimit = 2040;
 constexpr const char kNotImplementedBody[] = "501 Not Implemented";
 
-
 // The Forbidden page refuses; it is sent with the status that says so.
 constexpr int kForbiddenTemplate = 170;
 
 std::string FormatPageHeader(int status, const std::string& extraHeaders, std::size_t bodyLength,
                              bool keepAlive) {
-  std::string head = CResponseHead(status)
+  std::string head = CResponseHead::ForPage(status)
                          .AddLines(extraHeaders)
                          .Add("Content-Length", static_cast<std::int64_t>(bodyLength))
                          .AddConnection(keepAlive)

@@ -15,7 +15,8 @@ struct CSite {
   CConfigFile& config;
   CCatalog& catalog;
   CAlbumListCache& albums;
-  std::string hostAddress;  // numeric IPv4 address of this computer
+  std::string hostAddress;     // numeric IPv4 address of this computer
+  std::string computerName{};  // this computer's host name, empty when unknown
 };
 
 }  // namespace velto

@@ -109,17 +109,21 @@ void CDispatcher::Answer(CRequest& request, CResponse& response, bool keepAlive,
 
   // A HEAD is answered as its GET would be; Dispatch then cuts the body.
   bool head = EqualsNoCase(method, "HEAD");
+  // A HEAD asks for a head only: it may never delete a file.
+  CRequestOrigin origin{request.GetHeader("host"), request.GetHeader("origin"), request.GetHeader("sec-fetch-site"),
+                        head};
   if (length == 0 && (head || EqualsNoCase(method, "GET"))) {
     std::string page;
     CGalleryRouter router(m_site);
-    if (router.Route(remote, cookie, kind, localPath, request.m_strPath, request.m_strQuery, keepAlive, page))
+    if (router.Route(remote, origin, cookie, kind, localPath, request.m_strPath, request.m_strQuery, keepAlive,
+                     page))
       response.SetBytes(page, StatusOf(page));
     else
       ServeFile(request, response, kind, localPath, !head);
   } else if (length > 0 && EqualsNoCase(method, "POST")) {
     std::string page;
     CGalleryRouter router(m_site);
-    router.RoutePost(remote, cookie, kind, localPath, request.m_strPath, request.m_strQuery, keepAlive,
+    router.RoutePost(remote, origin, cookie, kind, localPath, request.m_strPath, request.m_strQuery, keepAlive,
                      request.m_body, page);
     response.SetBytes(page, StatusOf(page));
   } else {

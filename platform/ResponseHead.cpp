@@ -9,10 +9,11 @@ namespace {
 struct CodeText {
   int code;
   const char* text;
+  const char* pageText = nullptr;  // the gallery pages' own spelling, where it differs
 };
 
 constexpr CodeText kStatusTexts[] = {
-    {200, "200 OK"},
+    {200, "200 OK", "200 Ok"},
     {201, "201 Created"},
     {202, "202 Accepted"},
     {204, "204 No Content"},
@@ -33,24 +34,33 @@ constexpr CodeText kStatusTexts[] = {
 
 constexpr int kFallbackStatus = 500;
 
-const char* FindText(int code) {
+const CodeText* Find(int code) {
   for (const CodeText& entry : kStatusTexts) {
-    if (entry.code == code) return entry.text;
+    if (entry.code == code) return &entry;
   }
   return nullptr;
 }
 
 }  // namespace
 
-int KnownStatus(int code) { return FindText(code) ? code : kFallbackStatus; }
+int KnownStatus(int code) { return Find(code) ? code : kFallbackStatus; }
 
-std::string_view StatusText(int code) { return FindText(KnownStatus(code)); }
+std::string_view StatusText(int code) { return Find(KnownStatus(code))->text; }
 
-CResponseHead::CResponseHead(int status) : m_nStatus(KnownStatus(status)) {
+std::string_view PageStatusText(int code) {
+  const CodeText* entry = Find(KnownStatus(code));
+  return entry->pageText ? entry->pageText : entry->text;
+}
+
+CResponseHead::CResponseHead(int status) : CResponseHead(status, StatusText(status)) {}
+
+CResponseHead CResponseHead::ForPage(int status) { return CResponseHead(status, PageStatusText(status)); }
+
+CResponseHead::CResponseHead(int status, std::string_view statusText) : m_nStatus(KnownStatus(status)) {
   m_text.reserve(256);
   m_text += kProtocol;
   m_text += ' ';
-  m_text += StatusText(m_nStatus);
+  m_text += statusText;
   m_text += "\r\n";
   Add("Server", kServerName);
 }

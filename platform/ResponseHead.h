@@ -17,11 +17,16 @@ namespace velto {
 int KnownStatus(int code);
 // "404 Not Found"; the text of KnownStatus(code).
 std::string_view StatusText(int code);
+// The same as the gallery's pages spell it: they have always answered
+// "200 Ok", and a page's status line stays as browsers and scripts know it.
+std::string_view PageStatusText(int code);
 
 class CResponseHead {
  public:
   // The status line and the Server header.
   explicit CResponseHead(int status);
+  // The head of a gallery page, with the page's status text.
+  static CResponseHead ForPage(int status);
 
   CResponseHead& Add(std::string_view name, std::string_view value);
   CResponseHead& Add(std::string_view name, std::int64_t value);
@@ -36,6 +41,8 @@ class CResponseHead {
   std::string Finish() const { return m_text + "\r\n"; }
 
  private:
+  CResponseHead(int status, std::string_view statusText);
+
   int m_nStatus;
   std::string m_text;
 };

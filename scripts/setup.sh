@@ -8,7 +8,7 @@ packages=(
   build-essential cmake pkg-config git
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsqlite3-dev sqlite3
-  libvips-dev
+  libvips-dev libvips-tools libjpeg-turbo-progs
   python3 python3-pil
   mate-backgrounds
   chromium
@@ -46,7 +46,17 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-# Browser tests drive Debian's chromium through playwright-core from npm.
-if [ ! -d tests/browser/node_modules/playwright-core ] && [ -f tests/browser/package.json ]; then
-  (cd tests/browser && npm install --no-audit --no-fund --silent)
+# Browser tests drive Debian's chromium through playwright-core from npm,
+# at the version package-lock.json pins (the last that runs on Debian 12's
+# Node.js 18). Without npm they are reported as skipped, never failed.
+version_of() { sed -n '/"version"/{s/.*"version": *"\([^"]*\)".*/\1/p;q}'; }
+if [ -f tests/browser/package.json ] && command -v npm >/dev/null 2>&1; then
+  wanted=$(sed -n '/"node_modules\/playwright-core"/,/}/p' tests/browser/package-lock.json | version_of)
+  installed=""
+  if [ -f tests/browser/node_modules/playwright-core/package.json ]; then
+    installed=$(version_of < tests/browser/node_modules/playwright-core/package.json)
+  fi
+  if [ "$installed" != "$wanted" ]; then
+    (cd tests/browser && npm ci --no-audit --no-fund --silent)
+  fi
 fi

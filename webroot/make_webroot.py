@@ -4,9 +4,9 @@
   make_webroot.py OUTDIR   writes every file below OUTDIR (the web root)
   make_webroot.py --list   prints the relative names, one a line
 
-Pictures are drawn four times larger and scaled down, then flattened onto
-a light matte for the GIF's one-bit transparency, so edges stay smooth on
-the light rows where they are shown.
+The page head's own pictures are drawn here; the viewer's toolbar and
+buttons in toolbar_pictures.py, the listing's icons in file_icons.py, with
+the helpers of drawing.py.
 """
 
 import os
@@ -14,7 +14,12 @@ import sys
 
 from PIL import Image, ImageDraw
 
-SCALE = 4
+# The build runs this from the source tree, which must stay clean.
+sys.dont_write_bytecode = True
+import file_icons  # noqa: E402
+import toolbar_pictures  # noqa: E402
+from drawing import INK, SCALE, box, canvas, mix, rgb, save_picture  # noqa: E402
+
 ROOT = os.path.dirname(os.path.abspath(__file__))
 
 # name: page, edge, tint, bar top, bar, bar text, link, link hover, slogan, swatch
@@ -26,43 +31,6 @@ THEMES = {
     "red":    ("#f9eeee", "#e6c3c3", "#f7e3e3", "#c9423f", "#9c2222", "#ffffff", "#9a2020", "#6c0f0f", "#8a5151", "#bd3330"),
 }
 CSS_KEYS = ("PAGE", "EDGE", "TINT", "BAR_TOP", "BAR", "BAR_TEXT", "LINK", "LINK_HOVER", "SLOGAN")
-MATTE = (244, 246, 248)
-INK = (74, 85, 96)
-
-
-def rgb(text):
-    text = text.lstrip("#")
-    return tuple(int(text[i:i + 2], 16) for i in (0, 2, 4))
-
-
-def mix(a, b, t):
-    return tuple(round(x + (y - x) * t) for x, y in zip(a, b))
-
-
-def canvas(w, h):
-    image = Image.new("RGBA", (w * SCALE, h * SCALE), (0, 0, 0, 0))
-    return image, ImageDraw.Draw(image)
-
-
-def box(*coords):
-    return [round(c * SCALE) for c in coords]
-
-
-def save_gif(image, size, path):
-    small = image.resize(size, Image.LANCZOS) if image.size != size else image
-    flat = Image.new("RGB", size, MATTE)
-    flat.paste(small, mask=small.split()[3])
-    palette = flat.quantize(colors=255, method=Image.MEDIANCUT, dither=Image.NONE)
-    alpha = small.split()[3].load()
-    pixels = palette.load()
-    for y in range(size[1]):
-        for x in range(size[0]):
-            if alpha[x, y] < 96:
-                pixels[x, y] = 255
-    colours = palette.getpalette()[:255 * 3]
-    palette.putpalette(colours + [0, 0, 0] * (256 - len(colours) // 3))
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    palette.save(path, transparency=255, optimize=False)
 
 
 def theme_swatch(colour):
@@ -149,6 +117,8 @@ def pictures():
     items["icons/album.gif"] = (album_icon, (32, 32))
     items["images/err_info.gif"] = (error_info, (25, 33))
     items["images/err_back.gif"] = (error_back, (12, 16))
+    items.update(toolbar_pictures.pictures())
+    items.update(file_icons.pictures())
     return items
 
 
@@ -173,7 +143,7 @@ def main(argv):
         return
     out = argv[1]
     for name, (draw, size) in pictures().items():
-        save_gif(draw(), size, os.path.join(out, name))
+        save_picture(draw(), size, os.path.join(out, name))
     for name, text in style_sheets().items():
         with open(os.path.join(out, name), "w", encoding="ascii", newline="\n") as sheet:
             sheet.write(text)

@@ -2,7 +2,8 @@
 // The gallery's entry pages in headless Debian chromium, against a real
 // velto-server on loopback in a temporary home: the main page with its two
 // frames and cookie functions, the album index in every theme, the music
-// page's player and the music controls that drive it across frames.
+// page's player and the music controls that drive it across frames, and the
+// web root's pictures.
 //
 //   node gallery_pages.test.js --server PROGRAM/velto-server [--out DIR]
 //
@@ -11,32 +12,19 @@
 
 'use strict';
 
-const { chromium } = require('playwright-core');
-const { spawn, execFileSync } = require('child_process');
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
+const {
+  cleanups, option, tempDir, writeCatalogue, startServer, stopServer, launchBrowser, check, expect, expectEqual,
+  waitFor, settles, brokenImages, run,
+} = require('./support');
 
-const SAFETY_MS = 20000;
 const THEMES = ['blue', 'white', 'green', 'orange', 'red'];
 const TRACKS = ['tone one.wav', 'tone #2.wav'];
 const ODD_ALBUM = '<b>&"\'x';
-
-function option(name, fallback) {
-  const at = process.argv.indexOf(name);
-  return at > 0 && at + 1 < process.argv.length ? process.argv[at + 1] : fallback;
-}
-
-function findOnPath(name) {
-  for (const dir of (process.env.PATH || '').split(':')) {
-    const candidate = path.join(dir, name);
-    try {
-      fs.accessSync(candidate, fs.constants.X_OK);
-      return candidate;
-    } catch (e) { /* next */ }
-  }
-  return null;
-}
+// The listing's icons for folders, unknown files and the extensions a user meets most.
+const ICONS = ['jpg', 'jpeg', 'gif', 'png', 'bmp', 'tif', 'tiff', 'webp', 'avif', 'mp3', 'wav', 'mid', 'avi',
+  'mov', 'mpg', 'mpeg', 'wmv', 'txt', 'htm', 'html', 'pdf', 'zip', 'doc', 'xls', 'folder', 'not'];
 
 // A short 8 kHz mono 16-bit sine tone.
 function wavBytes(seconds, frequency) {
@@ -62,13 +50,10 @@ function wavBytes(seconds, frequency) {
   return Buffer.concat([header, data]);
 }
 
-function sqlText(text) { return "'" + text.replace(/'/g, "''") + "'"; }
-
 // A home with its own catalogue (the shipped one plus some albums), music
 // folder and music list; start-up fills in the rest from the program folder.
 function makeHome(programDir) {
-  const home = fs.mkdtempSync(path.join(os.tmpdir(), 'velto-browser-'));
-  cleanups.push(() => fs.rmSync(home, { recursive: true, force: true }));
+  const home = tempDir('velto-browser-');
   const tunes = path.join(home, 'tunes');
   fs.mkdirSync(tunes);
   TRACKS.forEach((name, i) => fs.writeFileSync(path.join(tunes, name), wavBytes(1.5, 440 + 220 * i)));
@@ -76,118 +61,25 @@ function makeHome(programDir) {
   const list = TRACKS.map((name) => path.join(tunes, name)).concat([path.join(home, 'gone', 'missing.wav')]);
   fs.writeFileSync(path.join(home, 'music.txt'), list.map((line) => line + '\r\n').join(''));
 
-  const database = path.join(home, 'velto.mdb');
-  fs.copyFileSync(path.join(programDir, 'templates', 'velto.mdb'), database);
   const albums = [['Holidays 2026', 'Sun and sea'], ['Family', 'At home'], ['Garden', 'Flowers'],
     ['Mountains', 'Walks'], ['City', 'Streets at night'], ['Birthday', 'Cake'], [ODD_ALBUM, '"><i>described</i>']];
-  const inserts = albums.map(([alias, description], i) => {
+  writeCatalogue(home, programDir, albums.map(([alias, description], i) => {
     const folder = path.join(home, 'album' + i);
     fs.mkdirSync(folder);
-    return `INSERT INTO t_folder VALUES (${sqlText('b' + i)}, ${sqlText(alias)}, ${sqlText(folder)}, ${sqlText(description)});`;
-  });
-  execFileSync('sqlite3', [database, inserts.join('\n')]);
+    return [alias, folder, description];
+  }));
   return { home, albumCount: 2 + albums.length };
-}
-
-function startServer(serverPath, home) {
-  return new Promise((resolve, reject) => {
-    const child = spawn(serverPath, ['--home', home, '--port', '0'], { stdio: ['ignore', 'pipe', 'pipe'] });
-    let output = '';
-    const timer = setTimeout(() => reject(new Error('no "Serving" line in time: ' + output)), SAFETY_MS);
-    child.stdout.on('data', (chunk) => {
-      output += chunk;
-      const match = /Serving http:\/\/127\.0\.0\.1:(\d+)\//.exec(output);
-      if (match) {
-        clearTimeout(timer);
-        resolve({ child, base: `http://127.0.0.1:${match[1]}` });
-      }
-    });
-    child.stderr.on('data', (chunk) => process.stderr.write(chunk));
-    child.on('exit', (code) => {
-      clearTimeout(timer);
-      reject(new Error(`velto-server ended with ${code} before serving: ${output}`));
-    });
-  });
-}
-
-function stopServer(child) {
-  return new Promise((resolve) => {
-    if (child.exitCode !== null || child.signalCode !== null) return resolve(child.exitCode ?? child.signalCode);
-    const timer = setTimeout(() => child.kill('SIGKILL'), SAFETY_MS);
-    child.once('exit', (code, signal) => { clearTimeout(timer); resolve(code === null ? signal : code); });
-    child.kill('SIGTERM');
-  });
-}
-
-const results = { passed: 0, failed: 0 };
-// Undone last to first when the run ends, however it ends.
-const cleanups = [];
-
-async function check(name, body) {
-  try {
-    await body();
-    results.passed++;
-    console.log(`ok - ${name}`);
-  } catch (error) {
-    results.failed++;
-    console.log(`not ok - ${name}: ${error && error.message ? error.message : error}`);
-  }
-}
-
-function expect(condition, message) {
-  if (!condition) throw new Error(message);
-}
-
-function expectEqual(actual, expected, what) {
-  const a = JSON.stringify(actual);
-  const e = JSON.stringify(expected);
-  if (a !== e) throw new Error(`${what}: got ${a}, expected ${e}`);
-}
-
-async function waitFor(predicate, what) {
-  const deadline = Date.now() + SAFETY_MS;
-  for (;;) {
-    if (await predicate()) return;
-    if (Date.now() > deadline) throw new Error('timed out waiting for ' + what);
-    await new Promise((r) => setTimeout(r, 50));
-  }
-}
-
-// Waits until read() gives expected; fails with the last value otherwise.
-async function settles(read, expected, what) {
-  let last;
-  try {
-    await waitFor(async () => JSON.stringify(last = await read()) === JSON.stringify(expected), what);
-  } catch (e) {
-    throw new Error(`${what}: got ${JSON.stringify(last)}, expected ${JSON.stringify(expected)}`);
-  }
-}
-
-// Every picture of the page has loaded with a real size.
-async function brokenImages(frame) {
-  return frame.evaluate(() => Array.from(document.images)
-    .filter((img) => !img.complete || img.naturalWidth === 0).map((img) => img.getAttribute('src')));
 }
 
 async function main() {
   const serverPath = path.resolve(option('--server', path.join(process.env.VELTO_PROGRAM_DIR || '.', 'velto-server')));
   const outDir = path.resolve(option('--out', path.join(__dirname, 'output')));
   fs.mkdirSync(outDir, { recursive: true });
-  const executablePath = findOnPath('chromium');
-  if (!executablePath) throw new Error('chromium is not on PATH');
 
   const { home, albumCount } = makeHome(path.dirname(serverPath));
   const { child, base } = await startServer(serverPath, home);
   cleanups.push(() => stopServer(child));
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'velto-chromium-'));
-  cleanups.push(() => fs.rmSync(profile, { recursive: true, force: true }));
-  const asRoot = typeof process.getuid === 'function' && process.getuid() === 0;
-  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync'];
-  if (asRoot) args.push('--no-sandbox');
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath, headless: true, chromiumSandbox: !asRoot, args, viewport: { width: 1100, height: 760 },
-  });
+  const context = await launchBrowser({ width: 1100, height: 760 });
 
   const requests = [];
   const scriptErrors = [];
@@ -334,6 +226,24 @@ async function main() {
       await index.close();
     });
 
+    await check('web root: every picture is served in the format its name says; never a lostfile.gif', async () => {
+      const root = path.join(path.dirname(serverPath), 'templates');
+      const below = (dir) => fs.readdirSync(path.join(root, dir), { withFileTypes: true }).flatMap((entry) =>
+        (entry.isDirectory() ? below(path.join(dir, entry.name)) : [path.join(dir, entry.name)]));
+      const pictures = below('').filter((name) => /\.(gif|png)$/.test(name));
+      for (const icon of ICONS) expect(pictures.includes(`icons/${icon}.gif`), `icons/${icon}.gif`);
+      const wrong = [];
+      for (const name of pictures) {
+        const answer = await context.request.get(`${base}/${name}`);
+        const head = (await answer.body()).subarray(0, 4).toString('latin1');
+        const format = head.startsWith('GIF8') ? 'gif' : head === '\x89PNG' ? 'png' : head;
+        if (answer.status() !== 200 || format !== path.extname(name).slice(1)) wrong.push(`${name}: ${answer.status()} ${format}`);
+      }
+      expectEqual(wrong, [], 'pictures served wrongly');
+      // The tag frame relies on this picture failing to load.
+      expectEqual((await context.request.get(`${base}/images/lostfile.gif`)).status(), 404, '/images/lostfile.gif');
+    });
+
     await check('empty page', async () => {
       const empty = await context.newPage();
       watch(empty);
@@ -372,13 +282,4 @@ async function main() {
   await check('velto-server shuts down cleanly on SIGTERM', async () => expectEqual(status, 0, 'exit status'));
 }
 
-main()
-  .catch((error) => {
-    results.failed++;
-    console.log(`not ok - test run: ${error && error.stack ? error.stack : error}`);
-  })
-  .finally(async () => {
-    for (const undo of cleanups.reverse()) await undo();
-    console.log(`${results.passed} passed, ${results.failed} failed`);
-    process.exitCode = results.failed ? 1 : 0;
-  });
+run(main);

@@ -67,7 +67,7 @@ class GalleryPageTest : public ::testing::Test {
     CGalleryRouter router(m_site);
     Answer answer;
     answer.raw = "untouched";
-    answer.handled = router.Route(remote, cookie, kind, "", path, query, keepAlive, answer.raw);
+    answer.handled = router.Route(remote, m_origin, cookie, kind, "", path, query, keepAlive, answer.raw);
     if (answer.handled) Split(answer);
     return answer;
   }
@@ -75,7 +75,7 @@ class GalleryPageTest : public ::testing::Test {
   Answer Post(const std::string& query, bool remote) {
     CGalleryRouter router(m_site);
     Answer answer;
-    router.RoutePost(remote, "", -1, m_home.Path("albums/a1/p.jpg"), "/a1/p.jpg", query, true,
+    router.RoutePost(remote, m_origin, "", -1, m_home.Path("albums/a1/p.jpg"), "/a1/p.jpg", query, true,
                      std::vector<char>{'t', '=', 'x'}, answer.raw);
     answer.handled = true;
     Split(answer);
@@ -86,7 +86,8 @@ class GalleryPageTest : public ::testing::Test {
   CConfigFile m_config;
   CCatalog m_catalog;
   CAlbumListCache m_albums;
-  CSite m_site{m_config, m_catalog, m_albums, "192.0.2.10"};
+  CRequestOrigin m_origin{"127.0.0.1:91", "", "same-origin"};  // the gallery's own pages
+  CSite m_site{m_config, m_catalog, m_albums, "192.0.2.10", "photo-box"};
 
  private:
   static void Split(Answer& answer) {

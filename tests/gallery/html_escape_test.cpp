@@ -30,5 +30,13 @@ TEST(HtmlEscape, EachContextEscapesWhatCouldEndIt) {
   }
 }
 
+// A javascript: link is percent-decoded before its script runs: the "%"
+// of a name must come back as itself, not as the byte "%41" names.
+TEST(HtmlEscape, LinkScriptStringsSurviveTheLinksPercentDecoding) {
+  EXPECT_EQ(EscapePercentSigns("a%41 100%"), "a%2541 100%25");
+  EXPECT_EQ(EscapeLinkScriptString("100%'s <a>&"), "100%25\\x27s \\x3ca\\x3e\\x26");
+  EXPECT_EQ(EscapeLinkScriptString("plain.jpg"), "plain.jpg");
+}
+
 }  // namespace
 }  // namespace velto

@@ -37,7 +37,7 @@ TEST_F(GalleryPageTest, PlaylistListsEachEntryUnderBgmusic) {
     Answer answer = Get("/mp3.m3u", "id=5");
     std::string playlist = c.playlist;
     // Not a page: names holding markup must never run as script.
-    EXPECT_EQ(answer.raw, "HTTP/1.1 200 OK\r\nServer: fenwyr webserver 1.5\r\nContent-Length: " +
+    EXPECT_EQ(answer.raw, "HTTP/1.1 200 Ok\r\nServer: fenwyr webserver 1.5\r\nContent-Length: " +
                               std::to_string(playlist.size()) +
                               "\r\nConnection: Keep-Alive\r\nContent-Type: audio/x-mpegurl\r\n"
                               "X-Content-Type-Options: nosniff\r\n\r\n" + playlist)

@@ -99,7 +99,7 @@ TEST(PageRoutinesTest, PageResponseHeader) {
   std::string response;
   Router::SendPage(true, "<p>hi</p>", response, "Set-Cookie: fwcssid=red\r\n");
   EXPECT_EQ(response,
-            "HTTP/1.1 200 OK\r\n"
+            "HTTP/1.1 200 Ok\r\n"
             "Server: fenwyr webserver 1.5\r\n"
             "Set-Cookie: fwcssid=red\r\n"
             "Content-Length: 9\r\n"

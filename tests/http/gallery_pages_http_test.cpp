@@ -48,7 +48,7 @@ TEST_F(GalleryPagesOverHttp, AlbumIndexLaysOutRowsForEveryAlbumCount) {
   for (auto [albums, spacers] : cases) {
     SetAlbumCount(albums);
     HttpResponse page = Get("/folder.htm");
-    EXPECT_EQ(page.statusLine, "HTTP/1.1 200 OK") << albums;
+    EXPECT_EQ(page.statusLine, "HTTP/1.1 200 Ok") << albums;
     EXPECT_EQ(Count(page.body, kSpacerRow), spacers) << albums << " albums";
     EXPECT_EQ(Count(page.body, "src=\"/icons/album.gif\""), static_cast<std::size_t>(albums)) << albums;
   }
@@ -85,7 +85,7 @@ TEST_F(GalleryPagesOverHttp, PlaylistListsTheMusicFilesByName) {
   ASSERT_TRUE(m_gallery.Start());
 
   HttpResponse playlist = Get("/mp3.m3u?id=12");
-  EXPECT_EQ(playlist.statusLine, "HTTP/1.1 200 OK");
+  EXPECT_EQ(playlist.statusLine, "HTTP/1.1 200 Ok");
   EXPECT_EQ(playlist.Header("content-type"), "audio/x-mpegurl");
   EXPECT_EQ(playlist.body, "/bgmusic/song one.mp3\r\n");
 

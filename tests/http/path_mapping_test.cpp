@@ -46,7 +46,7 @@ class PathMappingTest : public ::testing::Test {
   CConfigFile config;
   CCatalog catalog;
   CAlbumListCache albums;
-  CSite site{config, catalog, albums, "127.0.0.3"};
+  CSite site{config, catalog, albums, "127.0.0.3", ""};
 };
 
 struct MappingCase {

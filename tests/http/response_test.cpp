@@ -91,6 +91,10 @@ TEST(ResponseTest, StatusTexts) {
   EXPECT_EQ(StatusText(304), "304 Not Modified");
   EXPECT_EQ(StatusText(206), "206 Partial Content");
   EXPECT_EQ(StatusText(416), "416 Range Not Satisfiable");
+  // The gallery's pages keep their own spelling of 200; other codes are shared.
+  EXPECT_EQ(PageStatusText(200), "200 Ok");
+  EXPECT_EQ(PageStatusText(403), "403 Forbidden");
+  EXPECT_EQ(PageStatusText(299), "500 Internal Server Error");
 }
 
 // A code the table lacks must never give "HTTP/1.1 \r\n": it is a fault of

@@ -32,7 +32,7 @@ struct GalleryServer::Parts {
   CConfigFile config;
   CCatalog catalog;
   CAlbumListCache albums;
-  CSite site{config, catalog, albums, kHostAddress};
+  CSite site{config, catalog, albums, kHostAddress, kComputerName};
   CDispatcher dispatcher{site};
   CWebServer server{dispatcher};
 };
@@ -43,6 +43,8 @@ GalleryServer::GalleryServer() : m_parts(std::make_unique<Parts>()) {
   home.MakeDir("templates");
   home.MakeDir("thumbnail");
   m_parts->config.SetPath(home.Path("velto.conf"));
+  // The catalogue is home/velto.mdb; a test that needs one writes the file.
+  m_parts->catalog.PrepareDatabase();
   SetMimeRegistryPath(home.WriteFile("mime.types", ""));
   static std::once_flag mimeTableBuilt;
   std::call_once(mimeTableBuilt, BuildMimeTable);

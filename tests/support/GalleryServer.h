@@ -9,6 +9,9 @@
 //   ASSERT_TRUE(gallery.Start());
 //   auto r = gallery.Exchange("GET /style.css HTTP/1.1\r\n\r\n", "127.0.0.2");
 //
+// The catalogue is the file velto.mdb in the home, opened on first use, so a
+// test that stores tags makes it before its first request.
+//
 // The computer's own address is kHostAddress, so a client from 127.0.0.2
 // is remote and one from 127.0.0.1 or kHostAddress is local. The home and
 // the MIME registry are process-wide: one GalleryServer at a time. Tests
@@ -35,6 +38,7 @@ class GalleryServer {
  public:
   static constexpr const char* kHostAddress = "127.0.0.3";
   static constexpr const char* kRemoteAddress = "127.0.0.2";
+  static constexpr const char* kComputerName = "velto-test-box";
 
   GalleryServer();
   ~GalleryServer();

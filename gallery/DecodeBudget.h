@@ -1,0 +1,66 @@
+#pragma once
+// The memory that photo decodes in flight may use together, and how many
+// may run at once. A decode asks for its estimated bytes first and waits
+// while they do not fit beside the others, or while every slot is taken;
+// one that could never fit is refused at once.
+
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+
+namespace velto {
+
+// 512 MiB: a quarter of a small 2 GiB machine, and room for three 50 MP
+// progressive JPEGs at once (about 150 MiB each). A progressive photo of
+// more than about 170 MP cannot be decoded within it and gets no thumbnail.
+constexpr std::size_t kThumbnailDecodeBudget = std::size_t{512} << 20;
+
+class CDecodeBudget {
+ public:
+  CDecodeBudget(std::size_t limit, std::size_t slots) : m_nLimit(limit), m_nSlots(slots ? slots : 1) {}
+  CDecodeBudget(const CDecodeBudget&) = delete;
+  CDecodeBudget& operator=(const CDecodeBudget&) = delete;
+
+  // Waits until bytes fit; false at once when they exceed the whole budget.
+  bool Acquire(std::size_t bytes);
+  void Release(std::size_t bytes);
+  // For tests and tools; waiting decodes are woken to look again.
+  void SetLimit(std::size_t limit);
+  std::size_t Limit() const;
+  std::size_t InUse() const;
+
+ private:
+  mutable std::mutex m_mutex;
+  std::condition_variable m_freed;
+  std::size_t m_nLimit;
+  std::size_t m_nSlots;
+  std::size_t m_nInUse = 0;
+  std::size_t m_nInFlight = 0;
+};
+
+// The process-wide budget of the thumbnail maker: one decode a core, so
+// that several listings at once share the cores instead of crowding them.
+CDecodeBudget& ThumbnailDecodeBudget();
+
+// A share of a budget held for one scope.
+class CBudgetShare {
+ public:
+  CBudgetShare(CDecodeBudget& budget, std::size_t bytes)
+      : m_budget(budget), m_nBytes(bytes), m_bHeld(budget.Acquire(bytes)) {}
+  ~CBudgetShare() { Return(); }
+  CBudgetShare(const CBudgetShare&) = delete;
+  CBudgetShare& operator=(const CBudgetShare&) = delete;
+
+  bool Held() const { return m_bHeld; }
+  void Return() {
+    if (m_bHeld) m_budget.Release(m_nBytes);
+    m_bHeld = false;
+  }
+
+ private:
+  CDecodeBudget& m_budget;
+  std::size_t m_nBytes;
+  bool m_bHeld;
+};
+
+}  // namespace velto

@@ -1,0 +1,62 @@
+#include "gallery/DirectoryEntry.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <memory>
+
+#include "gallery/GalleryPages.h"
+
+namespace velto {
+
+namespace {
+
+constexpr std::uint64_t kTicksPerSecond = 10000000;
+constexpr std::int64_t kSecondsFrom1601To1970 = 11644473600;
+
+struct DirCloser {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+
+}  // namespace
+
+std::uint64_t TicksSince1601(std::time_t seconds, long nanoseconds) {
+  std::int64_t since1601 = static_cast<std::int64_t>(seconds) + kSecondsFrom1601To1970;
+  if (since1601 < 0) return 0;
+  return static_cast<std::uint64_t>(since1601) * kTicksPerSecond + static_cast<std::uint64_t>(nanoseconds / 100);
+}
+
+std::time_t DirectoryEntry::WriteSeconds() const {
+  return static_cast<std::time_t>(static_cast<std::int64_t>(writeTime / kTicksPerSecond) - kSecondsFrom1601To1970);
+}
+
+bool ReadDirectoryEntries(const std::string& folder, bool mediaOnly, std::vector<DirectoryEntry>& entries) {
+  if (folder.empty()) return false;
+  std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
+  if (!dir) return false;
+  int dirFd = dirfd(dir.get());
+  while (dirent* item = readdir(dir.get())) {
+    // Hidden entries (and "." and "..") are never listed.
+    if (item->d_name[0] == '.') continue;
+    struct statx st {};
+    // statx never opens the entry, so a FIFO cannot block the listing; a
+    // link is judged by its target, and one that points nowhere is left out.
+    if (statx(dirFd, item->d_name, AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &st) != 0) continue;
+    bool directory = S_ISDIR(st.stx_mode);
+    if (!directory && !S_ISREG(st.stx_mode)) continue;  // system entries
+    DirectoryEntry entry;
+    entry.name = item->d_name;
+    if (mediaOnly && !directory && !CGalleryPages::IsImageFile(entry.name) && !CGalleryPages::IsMediaFile(entry.name))
+      continue;
+    entry.attributes = directory ? kAttrDirectory : kAttrNormal;
+    entry.size = directory ? 0 : st.stx_size;
+    entry.writeTime = TicksSince1601(st.stx_mtime.tv_sec, st.stx_mtime.tv_nsec);
+    bool hasBirth = (st.stx_mask & STATX_BTIME) && st.stx_btime.tv_sec != 0;
+    entry.creationTime = hasBirth ? st.stx_btime.tv_sec : st.stx_mtime.tv_sec;
+    entries.push_back(std::move(entry));
+  }
+  return true;
+}
+
+}  // namespace velto

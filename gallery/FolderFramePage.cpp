@@ -1,0 +1,38 @@
+// The page of one album folder: the page head with its navigation bar, the
+// listing frame on the left and the photo area with its toolbar.
+
+#include "gallery/GalleryPages.h"
+#include "gallery/HtmlEscape.h"
+#include "gallery/TemplateText.h"
+
+namespace velto {
+
+namespace {
+
+constexpr std::size_t kFrameMargin = 1024;
+constexpr int kViewerForm = 1;
+
+}  // namespace
+
+void CGalleryPages::FolderFramePage(bool remote, const std::string& cookieTheme, const std::string& /*localPath*/,
+                                    const std::string& path, const std::string& query, bool keepAlive,
+                                    std::string& response) {
+  std::string page;
+  BuildPageHead(remote, kViewerForm, cookieTheme, path, query, page);
+
+  // The query is passed on as it came; escaped, the attribute gives the
+  // browser back exactly those bytes.
+  std::string listing = EscapeHtml(EncodeUrlPath(path)) + "?action=load";
+  if (query != "/") listing += "&amp;" + EscapeHtml(query);
+  page += FormatTemplateNumber(139, kFrameMargin + listing.size(), listing.c_str());
+
+  std::string part;
+  LoadTemplate(130, part);
+  page += part;
+  part.clear();
+  LoadTemplate(132, part);
+  page += part;
+  SendPage(keepAlive, page, response);
+}
+
+}  // namespace velto

@@ -1,0 +1,279 @@
+#include "gallery/ScaleToJpeg.h"
+
+#include <malloc.h>
+#include <unistd.h>
+#include <vips/vips.h>
+#include <vips/vector.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "gallery/DecodeBudget.h"
+#include "gallery/PhotoHeader.h"
+#include "gallery/ThumbnailSize.h"
+
+namespace velto {
+
+namespace {
+
+// Operations are not cached, so a decoded photo is freed as soon as its
+// thumbnail is made, and a save runs on one library worker: listings make
+// several thumbnails in parallel themselves. The run-time compiled vector
+// code stays off: freeing its programs while other threads build theirs
+// crashes the process (orc_code_free), and the small scaling steps it
+// would speed up are not where the time goes.
+bool StartImageLibrary() {
+  static bool started = [] {
+    if (VIPS_INIT("velto") != 0) return false;
+    vips_cache_set_max(0);
+    vips_concurrency_set(1);
+    vips_vector_set_enabled(FALSE);
+    return true;
+  }();
+  return started;
+}
+
+// Decodes above this much memory give the freed pages back to the system
+// at once; smaller ones leave it to the allocator, which is quicker.
+constexpr std::size_t kTrimAfterDecode = std::size_t{32} << 20;
+
+// Above this many pixels the scaled picture is box-averaged before the
+// bicubic step, which keeps each strip's rows in memory: 4 MP, more than
+// any JPEG or WebP decoded at an eighth up to 256 MP.
+constexpr double kBoxAbovePixels = 4e6;
+
+// Every image of one pipeline, unreferenced together.
+class CImages {
+ public:
+  ~CImages() { Clear(); }
+  void Clear() {
+    for (VipsImage* image : m_images) g_object_unref(image);
+    m_images.clear();
+  }
+  // Takes ownership; null (a failed step) passes through.
+  VipsImage* Keep(VipsImage* image) {
+    if (image) m_images.push_back(image);
+    return image;
+  }
+
+ private:
+  std::vector<VipsImage*> m_images;
+};
+
+// JPEG and WebP, the common photos, go straight to their loader: finding
+// the loader otherwise asks every one of them to look at the file.
+VipsImage* OpenHeader(const std::string& path) {
+  unsigned char magic[12] = {};
+  if (FILE* file = std::fopen(path.c_str(), "rb")) {
+    std::size_t got = std::fread(magic, 1, sizeof magic, file);
+    std::fclose(file);
+    if (got < sizeof magic) std::memset(magic + got, 0, sizeof magic - got);
+  }
+  VipsImage* image = nullptr;
+  int failed;
+  if (magic[0] == 0xFF && magic[1] == 0xD8 && magic[2] == 0xFF) {
+    failed = vips_jpegload(path.c_str(), &image, "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
+  } else if (std::memcmp(magic, "RIFF", 4) == 0 && std::memcmp(magic + 8, "WEBP", 4) == 0) {
+    failed = vips_webpload(path.c_str(), &image, "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
+  } else {
+    image = vips_image_new_from_file(path.c_str(), "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
+    failed = image == nullptr;
+  }
+  return failed ? nullptr : image;
+}
+
+VipsImage* OpenShrunk(const std::string& path, const PhotoHeader& header, int shrink, VipsImage* headerImage) {
+  VipsImage* image = nullptr;
+  if (shrink > 1 && header.jpeg) {
+    if (vips_jpegload(path.c_str(), &image, "shrink", shrink, "access", VIPS_ACCESS_SEQUENTIAL, nullptr) != 0)
+      return nullptr;
+    return image;
+  }
+  if (shrink > 1 && header.webp) {
+    if (vips_webpload(path.c_str(), &image, "scale", 1.0 / shrink, "access", VIPS_ACCESS_SEQUENTIAL, nullptr) != 0)
+      return nullptr;
+    return image;
+  }
+  g_object_ref(headerImage);
+  return headerImage;
+}
+
+// The pixels of the small scaled picture computed on the calling thread, a
+// few rows at a time so that every step upstream holds only a strip of the
+// photo, into a new image in memory that carries none of the photo's
+// metadata. The listing already runs one photo a core; handing the strips
+// to library workers would only add wake-ups.
+VipsImage* EvaluateHere(VipsImage* in) {
+  constexpr int kStripRows = 8;
+  VipsRegion* region = vips_region_new(in);
+  if (!region) return nullptr;
+  const int width = vips_image_get_width(in), height = vips_image_get_height(in);
+  const std::size_t lineBytes = VIPS_IMAGE_SIZEOF_LINE(in);
+  std::vector<unsigned char> pixels(lineBytes * static_cast<std::size_t>(height));
+  bool computed = true;
+  for (int top = 0; computed && top < height; top += kStripRows) {
+    VipsRect strip{0, top, width, std::min(kStripRows, height - top)};
+    computed = vips_region_prepare(region, &strip) == 0;
+    for (int y = top; computed && y < top + strip.height; ++y) {
+      std::memcpy(pixels.data() + lineBytes * static_cast<std::size_t>(y), VIPS_REGION_ADDR(region, 0, y), lineBytes);
+    }
+  }
+  g_object_unref(region);
+  if (!computed) return nullptr;
+  return vips_image_new_from_memory_copy(pixels.data(), pixels.size(), width, height, vips_image_get_bands(in),
+                                         vips_image_get_format(in));
+}
+
+// 8-bit sRGB, transparency on white, scaled to exactly width x height (the
+// photo's own sides, before any turn), evaluated into memory.
+VipsImage* DecodeScaled(CImages& images, VipsImage* in, int width, int height) {
+  VipsImage* out = nullptr;
+  // Most photos are sRGB already; every operation built takes the library's
+  // global lock, which the listing's threads contend for.
+  if (vips_image_get_interpretation(in) != VIPS_INTERPRETATION_sRGB) {
+    if (vips_colourspace(in, &out, VIPS_INTERPRETATION_sRGB, nullptr) != 0) return nullptr;
+    in = images.Keep(out);
+  }
+  if (vips_image_get_format(in) != VIPS_FORMAT_UCHAR) {
+    if (vips_cast_uchar(in, &out, nullptr) != 0) return nullptr;
+    in = images.Keep(out);
+  }
+  if (vips_image_hasalpha(in)) {
+    VipsArrayDouble* white = vips_array_double_newv(3, 255.0, 255.0, 255.0);
+    int failed = vips_flatten(in, &out, "background", white, nullptr);
+    vips_area_unref(VIPS_AREA(white));
+    if (failed) return nullptr;
+    in = images.Keep(out);
+  }
+  if (vips_image_get_bands(in) > 3) {
+    if (vips_extract_band(in, &out, 0, "n", 3, nullptr) != 0) return nullptr;
+    in = images.Keep(out);
+  }
+  // A large picture is box-averaged down to about twice the thumbnail
+  // first, as shrinking on load does for JPEG and WebP: the bicubic step's
+  // window grows with its factor, and over a whole photo it would hold
+  // hundreds of rows at once.
+  const int box = static_cast<int>(std::min(static_cast<double>(vips_image_get_width(in)) / width,
+                                            static_cast<double>(vips_image_get_height(in)) / height) / 2);
+  const double pixels = static_cast<double>(vips_image_get_width(in)) * vips_image_get_height(in);
+  if (box >= 2 && pixels > kBoxAbovePixels) {
+    if (vips_shrink(in, &out, box, box, nullptr) != 0) return nullptr;
+    in = images.Keep(out);
+  }
+  double hshrink = static_cast<double>(vips_image_get_width(in)) / width;
+  double vshrink = static_cast<double>(vips_image_get_height(in)) / height;
+  if (vips_reduce(in, &out, hshrink, vshrink, "kernel", VIPS_KERNEL_CUBIC, nullptr) != 0) return nullptr;
+  in = images.Keep(out);
+  if (vips_image_get_format(in) != VIPS_FORMAT_UCHAR) {
+    if (vips_cast_uchar(in, &out, nullptr) != 0) return nullptr;
+    in = images.Keep(out);
+  }
+  // Rounding in the reduction may miss the rule's size by a pixel.
+  if (vips_image_get_width(in) != width || vips_image_get_height(in) != height) {
+    if (vips_embed(in, &out, 0, 0, width, height, "extend", VIPS_EXTEND_COPY, nullptr) != 0) return nullptr;
+    in = images.Keep(out);
+  }
+  return images.Keep(EvaluateHere(in));
+}
+
+// A unique name beside the target that the listing never asks for.
+bool ReserveTemporaryName(const std::string& targetPath, std::string& temporary) {
+  std::string pattern = targetPath + ".XXXXXX.part";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  int fd = ::mkstemps(name.data(), 5);
+  if (fd < 0) return false;
+  ::close(fd);
+  temporary.assign(name.data());
+  return true;
+}
+
+void SaveInPlace(VipsImage* image, const std::string& targetPath) {
+  std::string temporary;
+  if (!ReserveTemporaryName(targetPath, temporary)) return;
+  bool saved = vips_jpegsave(image, temporary.c_str(), nullptr) == 0;
+  if (!saved || std::rename(temporary.c_str(), targetPath.c_str()) != 0) ::unlink(temporary.c_str());
+}
+
+}  // namespace
+
+int FindEncoder(const std::string& mimeType, std::string& encoder) {
+  if (mimeType != "image/jpeg" || !StartImageLibrary()) return 0;
+  const char* saver = vips_foreign_find_save(".jpg");
+  if (!saver) {
+    vips_error_clear();
+    return 0;
+  }
+  encoder = saver;
+  return 1;
+}
+
+int ScaleToJpeg(const std::string& sourcePath, const std::string& targetPath, int boxWidth, int boxHeight) {
+  if (!StartImageLibrary()) return 2;
+  // Only the header is read here; pixels come when the pipeline runs. The
+  // pipeline owns it, so whatever the decoder holds goes with the pipeline.
+  CImages pipeline;
+  VipsImage* headerImage = pipeline.Keep(OpenHeader(sourcePath));
+  if (!headerImage) {
+    vips_error_clear();
+    return 2;
+  }
+  const PhotoHeader header = ReadHeader(headerImage);
+  if (header.width <= 0 || header.height <= 0) return 2;
+
+  // The rule applies to the photo as a browser shows it, turned by its
+  // EXIF orientation.
+  const bool swap = SwapsSides(header.orientation);
+  ThumbnailSize size = swap ? FitThumbnail(header.height, header.width, boxWidth, boxHeight)
+                            : FitThumbnail(header.width, header.height, boxWidth, boxHeight);
+  if (size.result != 0) return size.result;
+  const int width = swap ? size.height : size.width;
+  const int height = swap ? size.width : size.height;
+
+  const int shrink = ShrinkOnLoad(header, width, height);
+  CImages images;
+  VipsImage* scaled = nullptr;
+  {
+    const std::size_t cost = DecodeCost(header, shrink);
+    CBudgetShare share(ThumbnailDecodeBudget(), cost);
+    if (!share.Held()) return 2;
+    VipsImage* in = pipeline.Keep(OpenShrunk(sourcePath, header, shrink, headerImage));
+    if (in) scaled = DecodeScaled(pipeline, in, width, height);
+    if (scaled) images.Keep(static_cast<VipsImage*>(g_object_ref(scaled)));
+    pipeline.Clear();
+    // The allocator keeps what a big decode freed in its thread's arena;
+    // handed back before the share is, the budget holds for resident memory.
+    if (cost >= kTrimAfterDecode) malloc_trim(0);
+  }
+  if (!scaled) {
+    vips_error_clear();
+    return 2;
+  }
+
+  // The new picture has no metadata beyond this: no orientation that a
+  // browser would apply a second time. The saver's strip option would drop
+  // the resolution too.
+  vips_image_init_fields(scaled, vips_image_get_width(scaled), vips_image_get_height(scaled), 3, VIPS_FORMAT_UCHAR,
+                         VIPS_CODING_NONE, VIPS_INTERPRETATION_sRGB, header.xres, header.yres);
+  VipsImage* out = nullptr;
+  if (header.orientation != 1) {
+    vips_image_set_int(scaled, VIPS_META_ORIENTATION, header.orientation);
+    if (vips_autorot(scaled, &out, nullptr) != 0) {
+      vips_error_clear();
+      return 2;
+    }
+    scaled = images.Keep(out);
+  }
+
+  std::string encoder;
+  if (!FindEncoder("image/jpeg", encoder)) return 2;
+  SaveInPlace(scaled, targetPath);
+  vips_error_clear();
+  return 0;
+}
+
+}  // namespace velto

@@ -1,0 +1,84 @@
+// The tag frame under a photo (it also loads the photo for the viewer) and
+// the storing of a tag typed there.
+
+#include <string>
+
+#include "gallery/GalleryPages.h"
+#include "gallery/HtmlEscape.h"
+#include "gallery/QueryNumber.h"
+#include "gallery/TagKey.h"
+#include "gallery/TemplateText.h"
+#include "platform/TextRoutines.h"
+#include "platform/ErrorText.h"
+#include "platform/FileInfo.h"
+
+namespace velto {
+
+namespace {
+
+constexpr std::size_t kTagMargin = 1024;
+constexpr const char* kLostFilePicture = "/images/lostfile.gif";
+
+enum TagFrameStatus { kTagShown = 0, kTagStored = 2, kTagFileMissing = 5 };
+
+const char* StatusText(int status) {
+  switch (status) {
+    case kTagStored: return "completed!";
+    case kTagFileMissing: return "inexistent!";
+    default: return "&nbsp;";
+  }
+}
+
+std::string Message(int err) {
+  if (err == 0) return "No preview available.";
+  if (err == 1) return "The operation completed successfully.";
+  return SystemErrorText(static_cast<unsigned>(err));
+}
+
+}  // namespace
+
+void CGalleryPages::TagFramePage(int status, const std::string& localPath, const std::string& path,
+                                 const std::string& query, bool keepAlive, std::string& response) {
+  int err = QueryNumber(query, "err=");
+  FileInfo entry = GetFileInfo(localPath);
+  std::string photo = entry.exists ? EncodeUrlPath(path) : kLostFilePicture;
+
+  std::string tag;
+  if (photo.find(kLostFilePicture) == std::string::npos) {
+    TagKey key = MakeTagKey(entry, TagNameSegment(path));
+    std::string found;
+    std::string ignored;
+    // A failed lookup shows an empty field.
+    m_site.catalog.GetTag(key.createKey, key.modifyKey, key.nameKey, found, ignored);
+    tag = found;
+  }
+
+  const std::string uri = EscapeScriptString(photo);
+  const std::string message = EscapeScriptString(Message(err));
+  const std::string field = EscapeHtml(tag);
+  std::size_t margin = kTagMargin + uri.size() + message.size() + field.size();
+  SendPage(keepAlive,
+           FormatTemplateNumber(147, margin, uri.c_str(), err, message.c_str(), field.c_str(), StatusText(status)),
+           response);
+}
+
+void CGalleryPages::SaveTagPost(const std::string& localPath, const std::string& path, const std::string& query,
+                                bool keepAlive, const std::vector<char>& body, std::string& response) {
+  FileInfo entry = GetFileInfo(localPath);
+  if (!entry.exists) {
+    TagFramePage(kTagFileMissing, "", path, query, keepAlive, response);
+    return;
+  }
+  std::string form(body.begin(), body.end());
+  std::string field;
+  GetQueryParam(form, "tag=", field);
+  std::string tag = DecodeFormValue(field, true);
+
+  TagKey key = MakeTagKey(entry, TagNameSegment(path));
+  std::string ignored;
+  // A failed store still answers "completed!", as the page has always done.
+  m_site.catalog.SetTag(key.createKey, key.modifyKey, key.nameKey, tag, ignored);
+  TagFramePage(kTagStored, localPath, path, query, keepAlive, response);
+}
+
+}  // namespace velto

@@ -1,0 +1,39 @@
+"""Writes the photos a browser test asks for: a JSON list on standard input of
+{"path", "size": [w, h], "colour": [r, g, b], "label"}, the format taken from
+the path's extension. Each photo carries its label and some noise, so a
+larger photo is also a larger file.
+"""
+
+import json
+import random
+import sys
+
+from PIL import Image, ImageDraw
+
+
+def photo(size, colour, label, seed):
+    w, h = size
+    rnd = random.Random(seed)
+    image = Image.new("RGB", size, tuple(colour))
+    draw = ImageDraw.Draw(image)
+    for _ in range(12):
+        x, y = rnd.randrange(w), rnd.randrange(h)
+        r = max(2, min(w, h) // rnd.randint(4, 9))
+        draw.ellipse([x - r, y - r, x + r, y + r], fill=tuple(rnd.randrange(256) for _ in range(3)))
+    noise = Image.effect_noise(size, 48).convert("RGB")
+    image = Image.blend(image, noise, 0.2)
+    ImageDraw.Draw(image).text((4, 4), label, fill=(0, 0, 0))
+    return image
+
+
+def main():
+    for i, spec in enumerate(json.load(sys.stdin)):
+        image = photo(spec["size"], spec["colour"], spec["label"], i)
+        if spec["path"].lower().endswith((".jpg", ".jpeg")):
+            image.save(spec["path"], quality=92)
+        else:
+            image.save(spec["path"])
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,375 @@
+// The photo and file viewers, the lost file page, the listing loader, tags,
+// downloads and deletions as a browser meets them: through the real server
+// and dispatcher, on real files and a real catalogue file.
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "gallery/HtmlEscape.h"
+#include "platform/FileInfo.h"
+#include "tests/catalogue/CatalogueFixture.h"
+#include "tests/support/GalleryServer.h"
+
+namespace velto::test {
+namespace {
+
+constexpr const char* kForbidden = "HTTP Error 403 - Forbidden";
+
+bool Has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+
+class ViewerPagesOverHttp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_album = m_gallery.Home().MakeDir("albums/trip");
+    m_gallery.SetAlbums({{"trip", m_album}});
+    MakeEmptyCatalogue(m_gallery.Home().Path("velto.mdb"));
+    ASSERT_TRUE(m_gallery.Start());
+  }
+
+  // The gallery's own pages send Host with the port they were loaded from.
+  std::string OwnHost() const { return "Host: 127.0.0.1:" + std::to_string(m_gallery.Port()) + "\r\n"; }
+
+  HttpResponse Send(const std::string& request, const std::string& from = "127.0.0.1") {
+    std::optional<HttpResponse> response = m_gallery.Exchange(request, from);
+    EXPECT_TRUE(response) << request;
+    return response.value_or(HttpResponse{});
+  }
+
+  // target is sent as it stands: names in it are already percent-encoded.
+  HttpResponse Get(const std::string& target, const std::string& headers = "", const std::string& from = "127.0.0.1") {
+    return Send("GET " + target + " HTTP/1.1\r\n" + OwnHost() + headers + "\r\n", from);
+  }
+
+  // A tag typed into the tag frame, posted to the frame's own address.
+  HttpResponse PostTag(const std::string& target, const std::string& formBody, const std::string& headers = "",
+                       const std::string& from = "127.0.0.1") {
+    return Send("POST " + target + " HTTP/1.1\r\n" + OwnHost() + headers +
+                    "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                    std::to_string(formBody.size()) + "\r\n\r\n" + formBody,
+                from);
+  }
+
+  std::string AlbumFile(const std::string& name, const std::string& content = "photo bytes") {
+    return m_gallery.Home().WriteFile("albums/trip/" + name, content);
+  }
+
+  std::vector<std::string> Tags() {
+    return Sql(m_gallery.Home().Path("velto.mdb"), "SELECT f_name, f_create, f_modify, f_tag FROM t_tag");
+  }
+
+  GalleryServer m_gallery;
+  std::string m_album;
+};
+
+TEST_F(ViewerPagesOverHttp, PhotoViewerShowsThePhotoWithItsTagFrame) {
+  AlbumFile("beach.jpg");
+  for (const char* action : {"ht", "HT"}) {
+    HttpResponse page = Get(std::string("/trip/beach.jpg?action=") + action);
+    EXPECT_EQ(page.statusLine, "HTTP/1.1 200 Ok");
+    EXPECT_TRUE(Has(page.body, "<TITLE>Tag</TITLE>"));
+    EXPECT_TRUE(Has(page.body, "var a_uri = \"/trip/beach.jpg\";"));
+    EXPECT_TRUE(Has(page.body, "src=\"/trip/beach.jpg?action=tag&amp;err=0\"")) << page.body;
+  }
+}
+
+TEST_F(ViewerPagesOverHttp, FileViewerRemembersTheCellAndOffersTheDownload) {
+  AlbumFile("notes.txt", "text");
+  m_gallery.Home().MakeDir("albums/trip/day1");
+
+  HttpResponse withCell = Get("/trip/notes.txt?action=dv&amp;aimg=dv_3");
+  EXPECT_TRUE(Has(withCell.body, "<TITLE>Empty</TITLE>"));
+  EXPECT_TRUE(Has(withCell.body, "parent.a_img = \"dv_3\";\r\n"));
+  EXPECT_TRUE(Has(withCell.body, "var f_name = \"/trip/notes.txt\";"));
+  EXPECT_TRUE(Has(withCell.body, "src=\"/trip/notes.txt?action=down\""));
+
+  EXPECT_FALSE(Has(Get("/trip/notes.txt?action=dv").body, "parent.a_img ="));
+  // A missing file and a folder both give code 2 to the lost file page.
+  EXPECT_TRUE(Has(Get("/trip/gone.txt?action=dv").body, "src=\"/lostfile.htm?desc=2\""));
+  EXPECT_TRUE(Has(Get("/trip/day1?action=dv").body, "src=\"/lostfile.htm?desc=2\""));
+  // The cell id is outside text in a script string.
+  EXPECT_TRUE(Has(Get("/trip/notes.txt?action=dv&aimg=%22%3C/script%3E").body, "parent.a_img = \"%22%3C/script%3E\";"));
+  EXPECT_TRUE(Has(Get("/trip/notes.txt?action=dv&aimg=\"</script>").body, "parent.a_img = \"\\x22\\x3c/script\\x3e\";"));
+}
+
+TEST_F(ViewerPagesOverHttp, LostFilePageTurnsTheCodeIntoItsMessage) {
+  struct Case {
+    const char* target;
+    int isOk;
+    const char* message;
+  } cases[] = {
+      {"/lostfile.htm?desc=1", 1, "The operation completed successfully."},
+      {"/LOSTFILE.HTM?desc=5", 0, "Access is denied."},
+      {"/lostfile.htm?desc=2", 0, "The system cannot find the file specified."},
+      {"/lostfile.htm", 0, "The operation completed successfully."},  // the message of code 0
+      {"/lostfile.htm?desc=abc", 0, "The operation completed successfully."},
+      {"/lostfile.htm?desc=500", 0, ">1f4<"},  // no message: the code in hexadecimal
+  };
+  for (const Case& c : cases) {
+    HttpResponse page = Get(c.target);
+    EXPECT_TRUE(Has(page.body, "<TITLE>Lost File</TITLE>")) << c.target;
+    EXPECT_TRUE(Has(page.body, "var isOk = " + std::to_string(c.isOk) + ";")) << c.target;
+    EXPECT_TRUE(Has(page.body, c.message)) << c.target;
+  }
+}
+
+TEST_F(ViewerPagesOverHttp, LoaderOffersTheOtherPageSizeAndKeepsTheQuery) {
+  m_gallery.Home().MakeDir("albums/trip/day1");
+  HttpResponse all = Get("/trip/day1?action=load&sort=-2&page=3", "Cookie: pagetype=all; fwcssid=green\r\n");
+  EXPECT_TRUE(Has(all.body, "<TITLE>Loading</TITLE>"));
+  EXPECT_TRUE(Has(all.body, "href=\"/ts_green.css\""));
+  EXPECT_TRUE(Has(all.body, "<IMG class=img alt=\"12 per page\" src=\"/images/list_1.gif\">"));
+  EXPECT_TRUE(Has(all.body, "<A class=lbl2 href=\"/trip/day1?action=lt&amp;sort=-2&amp;page=3\">Loading.....</A>"));
+  EXPECT_TRUE(Has(all.body, "var loc_list = \"/trip/day1?action=lt\\x26sort=-2\\x26page=3\";"));
+  EXPECT_TRUE(Has(all.body, "label.innerHTML = \"trip/day1\";"));
+
+  HttpResponse page = Get("/trip/day1?action=load", "Cookie: pagetype=page\r\n");
+  EXPECT_TRUE(Has(page.body, "<IMG class=img alt=\"100 per page\" src=\"/images/list_2.gif\">"));
+  EXPECT_TRUE(Has(page.body, "href=\"/ts_blue.css\""));
+  EXPECT_TRUE(Has(Get("/trip/day1?action=load").body, "alt=\"100 per page\""));
+}
+
+TEST_F(ViewerPagesOverHttp, DownloadPageLinksTheFileByItsName) {
+  m_gallery.SetAlbums({{"Trip", m_album}});
+  HttpResponse page = Get("/Trip/2007/beach.jpg?action=down");
+  EXPECT_TRUE(Has(page.body, "<TITLE>Download</TITLE>"));
+  EXPECT_TRUE(Has(page.body, "src=\"/images/downme.gif\""));
+  EXPECT_TRUE(Has(page.body, "href=\"/Trip/2007/beach.jpg\" download> beach.jpg</A>")) << page.body;
+}
+
+TEST_F(ViewerPagesOverHttp, TagWithSpacesAndNonAsciiLettersComesBackUnchanged) {
+  std::string photo = AlbumFile("photo.jpg");
+  utimbuf times{1167652800, 1167652800};  // 2007-01-01 12:00:00 UTC
+  ASSERT_EQ(utime(photo.c_str(), &times), 0);
+
+  HttpResponse before = Get("/trip/photo.jpg?action=tag&err=0");
+  EXPECT_TRUE(Has(before.body, "var a_uri = \"/trip/photo.jpg\";"));
+  EXPECT_TRUE(Has(before.body, "var a_descript = \"No preview available.\";"));
+  EXPECT_TRUE(Has(before.body, "value=\"\""));
+  EXPECT_TRUE(Has(before.body, "<SPAN id=\"span_status\">&nbsp;</SPAN>"));
+
+  // "Café au lait à Été" as a browser's form sends it in UTF-8.
+  HttpResponse saved = PostTag("/trip/photo.jpg?action=tag&err=0", "tag=Caf%C3%A9+au+lait+%C3%A0+%C3%89t%C3%A9");
+  EXPECT_EQ(saved.statusLine, "HTTP/1.1 200 Ok");
+  EXPECT_TRUE(Has(saved.body, "<SPAN id=\"span_status\">completed!</SPAN>"));
+  EXPECT_TRUE(Has(saved.body, "value=\"Café au lait à Été\"")) << saved.body;
+  EXPECT_TRUE(Has(Get("/trip/photo.jpg?action=tag").body, "value=\"Café au lait à Été\""));
+
+  // Stored under the name "/photo.jpg" and the file's times, not its path.
+  std::vector<std::string> rows = Tags();
+  ASSERT_EQ(rows.size(), 1u);
+  FileInfo info = GetFileInfo(photo);
+  std::string created = info.creationTime == info.writeTime ? "20070101120000" : rows[0].substr(8, 14);
+  EXPECT_EQ(rows[0], "57172_2|" + created + "|20070101120000|Café au lait à Été");
+  EXPECT_EQ(created.size(), 14u);
+
+  // Markup typed as a tag stays text in the field.
+  PostTag("/trip/photo.jpg?action=tag", "tag=%22%3E%3Cb%3E+%26amp%3B");
+  EXPECT_TRUE(Has(Get("/trip/photo.jpg?action=tag").body, "value=\"&quot;&gt;&lt;b&gt; &amp;amp;\""));
+}
+
+// The key is the file's name and times, not its path.
+TEST_F(ViewerPagesOverHttp, TagFollowsTheFilesNameAndTimesNotItsFolder) {
+  std::string photo = AlbumFile("photo.jpg");
+  utimbuf times{1167652800, 1167652800};
+  ASSERT_EQ(utime(photo.c_str(), &times), 0);
+  PostTag("/trip/photo.jpg?action=tag", "tag=harbour");
+
+  // The same photo in another album, its times kept.
+  std::string other = m_gallery.Home().MakeDir("albums/other");
+  m_gallery.SetAlbums({{"trip", m_album}, {"other", other}});
+  std::string copy = m_gallery.Home().WriteFile("albums/other/photo.jpg", "photo bytes");
+  ASSERT_EQ(utime(copy.c_str(), &times), 0);
+  EXPECT_TRUE(Has(Get("/other/photo.jpg?action=tag").body, "value=\"harbour\""));
+
+  // Rewritten later: still found by its name and creation time.
+  utimbuf later{1199188800, 1199188800};
+  ASSERT_EQ(utime(photo.c_str(), &later), 0);
+  EXPECT_TRUE(Has(Get("/trip/photo.jpg?action=tag").body, "value=\"harbour\""));
+
+  // Another name is another key.
+  std::string renamed = m_album + "/renamed.jpg";
+  ASSERT_EQ(std::rename(photo.c_str(), renamed.c_str()), 0);
+  EXPECT_TRUE(Has(Get("/trip/renamed.jpg?action=tag").body, "value=\"\""));
+}
+
+TEST_F(ViewerPagesOverHttp, TagForAMissingFileReportsItAndStoresNothing) {
+  HttpResponse page = PostTag("/trip/gone.jpg?action=tag", "tag=lost");
+  EXPECT_TRUE(Has(page.body, "<SPAN id=\"span_status\">inexistent!</SPAN>"));
+  EXPECT_TRUE(Has(page.body, "var a_uri = \"/images/lostfile.gif\";"));
+  // After a deletion the tag frame is asked for the marker picture itself.
+  HttpResponse marker = Get("/images/lostfile.gif?action=tag&err=1");
+  EXPECT_TRUE(Has(marker.body, "var a_uri = \"/images/lostfile.gif\";"));
+  EXPECT_TRUE(Has(marker.body, "var a_err = 1;"));
+  EXPECT_TRUE(Has(marker.body, "var a_descript = \"The operation completed successfully.\";"));
+  EXPECT_TRUE(Has(Get("/images/lostfile.gif?action=tag&err=32").body,
+                  "var a_descript = \"The process cannot access the file because it is being used by another process.\";"));
+  EXPECT_TRUE(Tags().empty());
+  // The marker picture must fail to load; the built web root never has it.
+  const char* program = std::getenv("VELTO_PROGRAM_DIR");
+  ASSERT_NE(program, nullptr);
+  EXPECT_FALSE(FileExists(std::string(program) + "/templates/images/lostfile.gif"));
+  EXPECT_EQ(Get("/images/lostfile.gif").status, 404);
+}
+
+TEST_F(ViewerPagesOverHttp, PostsOtherThanTagAreNotImplemented) {
+  AlbumFile("photo.jpg");
+  HttpResponse page = PostTag("/trip/photo.jpg?action=htdel", "tag=x");
+  EXPECT_EQ(page.status, 501);
+  EXPECT_EQ(page.body, "501 Not Implemented");
+  EXPECT_TRUE(FileExists(m_album + "/photo.jpg"));
+}
+
+TEST_F(ViewerPagesOverHttp, DeletingTwiceReportsTheMissingFile) {
+  std::string photo = AlbumFile("beach.jpg");
+  HttpResponse first = Get("/trip/beach.jpg?action=htdel");
+  EXPECT_FALSE(FileExists(photo));
+  EXPECT_TRUE(Has(first.body, "var a_uri = \"/trip/beach.jpg\";"));
+  EXPECT_TRUE(Has(first.body, "src=\"/images/lostfile.gif?action=tag&amp;err=1\""));
+  EXPECT_TRUE(Has(Get("/trip/beach.jpg?action=htdel").body, "src=\"/images/lostfile.gif?action=tag&amp;err=2\""));
+
+  std::string notes = AlbumFile("notes.txt");
+  EXPECT_TRUE(Has(Get("/trip/notes.txt?action=dvdel&amp;aimg=dv_2").body, "src=\"/lostfile.htm?desc=1\""));
+  EXPECT_FALSE(FileExists(notes));
+  EXPECT_TRUE(Has(Get("/trip/notes.txt?action=DVDEL").body, "src=\"/lostfile.htm?desc=2\""));
+
+  // A folder is not deleted this way: access denied.
+  m_gallery.Home().MakeDir("albums/trip/day1");
+  EXPECT_TRUE(Has(Get("/trip/day1?action=dvdel").body, "src=\"/lostfile.htm?desc=5\""));
+  EXPECT_TRUE(IsDirectory(m_album + "/day1"));
+  // An address outside the albums has no file to delete.
+  EXPECT_TRUE(Has(Get("/nowhere/x.jpg?action=htdel").body, "err=2\""));
+}
+
+TEST_F(ViewerPagesOverHttp, RemoteBrowsersMayNeitherDeleteNorStoreTags) {
+  m_gallery.SetWebShare(1);
+  std::string photo = AlbumFile("beach.jpg");
+  const std::string remote = GalleryServer::kRemoteAddress;
+  EXPECT_TRUE(Has(Get("/trip/beach.jpg?action=htdel", "", remote).body, kForbidden));
+  EXPECT_TRUE(Has(Get("/trip/beach.jpg?action=dvdel", "", remote).body, kForbidden));
+  EXPECT_TRUE(Has(PostTag("/trip/beach.jpg?action=tag", "tag=x", "", remote).body, kForbidden));
+  EXPECT_TRUE(FileExists(photo));
+  EXPECT_TRUE(Tags().empty());
+  // Viewing is theirs while sharing is on.
+  EXPECT_TRUE(Has(Get("/trip/beach.jpg?action=ht", "", remote).body, "var a_uri = \"/trip/beach.jpg\";"));
+}
+
+// A page of another site can make the local browser send these requests;
+// so can a site whose name was rebound to 127.0.0.1 (its Host gives it away).
+TEST_F(ViewerPagesOverHttp, RequestsMadeByAnotherSiteChangeNothing) {
+  std::string photo = AlbumFile("beach.jpg");
+  const std::string port = std::to_string(m_gallery.Port());
+  const char* foreign[] = {
+      "Origin: http://evil.example\r\n",
+      "Origin: null\r\n",
+      "Origin: http://127.0.0.1:1\r\n",         // another port is another site
+      "Origin: https://127.0.0.1:PORT\r\n",     // and another scheme
+      "Sec-Fetch-Site: cross-site\r\n",
+      "Sec-Fetch-Site: same-site\r\n",
+  };
+  for (std::string headers : foreign) {
+    if (std::size_t at = headers.find("PORT"); at != std::string::npos) headers.replace(at, 4, port);
+    EXPECT_TRUE(Has(Get("/trip/beach.jpg?action=htdel", headers).body, kForbidden)) << headers;
+    EXPECT_TRUE(Has(Get("/trip/beach.jpg?action=dvdel", headers).body, kForbidden)) << headers;
+    EXPECT_TRUE(Has(PostTag("/trip/beach.jpg?action=tag", "tag=x", headers).body, kForbidden)) << headers;
+  }
+  const std::string hosts[] = {"evil.example:" + port, "evil.example", "127.0.0.1.evil.example:" + port};
+  for (const std::string& host : hosts) {
+    std::string request = "GET /trip/beach.jpg?action=htdel HTTP/1.1\r\nHost: " + host + "\r\n\r\n";
+    EXPECT_TRUE(Has(Send(request).body, kForbidden)) << host;
+    std::string post = "POST /trip/beach.jpg?action=tag HTTP/1.1\r\nHost: " + host + "\r\nContent-Length: 5\r\n\r\ntag=x";
+    EXPECT_TRUE(Has(Send(post).body, kForbidden)) << host;
+  }
+  EXPECT_TRUE(FileExists(photo));
+  EXPECT_TRUE(Tags().empty());
+}
+
+// A HEAD asks for a head alone; a link checker or a prefetch must never
+// delete what it looks at.
+TEST_F(ViewerPagesOverHttp, AHeadOfADeletionDeletesNothing) {
+  std::string photo = AlbumFile("beach.jpg");
+  for (const char* action : {"htdel", "dvdel"}) {
+    std::optional<HttpResponse> head = m_gallery.Exchange(
+        "HEAD /trip/beach.jpg?action=" + std::string(action) + " HTTP/1.1\r\n" + OwnHost() + "\r\n", "127.0.0.1",
+        true);
+    ASSERT_TRUE(head) << action;
+    EXPECT_EQ(head->statusLine, "HTTP/1.1 403 Forbidden") << action;
+    EXPECT_TRUE(head->body.empty()) << action;
+  }
+  EXPECT_TRUE(FileExists(photo));
+}
+
+TEST_F(ViewerPagesOverHttp, TheGallerysOwnPagesMayDelete) {
+  const std::string port = std::to_string(m_gallery.Port());
+  const std::string own[] = {
+      "Host: 127.0.0.1:" + port + "\r\nOrigin: http://127.0.0.1:" + port + "\r\nSec-Fetch-Site: same-origin\r\n",
+      "Host: localhost:" + port + "\r\nSec-Fetch-Site: same-origin\r\n",
+      "Host: LOCALHOST:" + port + "\r\nOrigin: http://localhost:" + port + "\r\n",
+      std::string("Host: ") + GalleryServer::kComputerName + ":" + port + "\r\n",
+      std::string("Host: ") + GalleryServer::kHostAddress + ":" + port + "\r\nSec-Fetch-Site: none\r\n",
+      "",  // no Host at all: not a browser
+  };
+  int n = 0;
+  for (const std::string& headers : own) {
+    std::string name = "own" + std::to_string(n++) + ".jpg";
+    std::string photo = AlbumFile(name);
+    HttpResponse page = Send("GET /trip/" + name + "?action=htdel HTTP/1.1\r\n" + headers + "\r\n");
+    EXPECT_TRUE(Has(page.body, "err=1\"")) << headers;
+    EXPECT_FALSE(FileExists(photo)) << headers;
+  }
+  AlbumFile("tagged.jpg");
+  std::string headers = "Origin: http://127.0.0.1:" + port + "\r\nSec-Fetch-Site: same-origin\r\n";
+  EXPECT_TRUE(Has(PostTag("/trip/tagged.jpg?action=tag", "tag=mine", headers).body, "completed!"));
+  EXPECT_EQ(Tags().size(), 1u);
+}
+
+// Every page and action works on names that mean something to HTML, to
+// scripts or to URLs, and none of them reaches a page unescaped.
+TEST_F(ViewerPagesOverHttp, OddNamesAreViewedTaggedDownloadedAndDeleted) {
+  const char* names[] = {"a\"b.jpg", "<b>.jpg", "it's.jpg", "x&y.jpg", "100%.jpg", "a#b.jpg", "semi;colon.jpg",
+                         "Été.jpg", "two  spaces.txt"};
+  for (const std::string name : names) {
+    std::string file = AlbumFile(name);
+    const std::string address = EncodeUrlPath("/trip/" + name);  // what the listing's scripts request
+    const std::string uri = EscapeScriptString(address);
+    SCOPED_TRACE(name);
+
+    HttpResponse viewer = Get(address + "?action=ht");
+    EXPECT_TRUE(Has(viewer.body, "var a_uri = \"" + uri + "\";"));
+    EXPECT_TRUE(Has(viewer.body, "src=\"" + EscapeHtml(address) + "?action=tag&amp;err=0\""));
+
+    HttpResponse tagFrame = Get(address + "?action=tag&err=0");
+    EXPECT_TRUE(Has(tagFrame.body, "var a_uri = \"" + uri + "\";")) << "the file was found";
+    HttpResponse saved = PostTag(address + "?action=tag&err=0", "tag=for+" + EncodeUrlPath(name));
+    EXPECT_TRUE(Has(saved.body, "completed!"));
+    EXPECT_TRUE(Has(saved.body, "value=\"for " + EscapeHtml(name) + "\""));
+
+    HttpResponse fileViewer = Get(address + "?action=dv&amp;aimg=dv_1");
+    EXPECT_TRUE(Has(fileViewer.body, "src=\"" + EscapeHtml(address) + "?action=down\""));
+    HttpResponse download = Get(address + "?action=down");
+    EXPECT_TRUE(Has(download.body, "href=\"" + EscapeHtml(address) + "\" download> " + EscapeHtml(name) + "</A>"));
+    HttpResponse bytes = Get(address);
+    EXPECT_EQ(bytes.status, 200);
+    EXPECT_EQ(bytes.body, "photo bytes");
+
+    for (const HttpResponse* page : {&viewer, &tagFrame, &saved, &fileViewer, &download}) {
+      if (name.find_first_of("\"<'&") != std::string::npos) {
+        EXPECT_FALSE(Has(page->body, name));
+      }
+    }
+
+    HttpResponse deleted = Get(address + "?action=htdel");
+    EXPECT_TRUE(Has(deleted.body, "err=1\""));
+    EXPECT_FALSE(FileExists(file));
+  }
+  EXPECT_EQ(Tags().size(), std::size(names));
+}
+
+}  // namespace
+}  // namespace velto::test
