@@ -6,6 +6,8 @@
 #include <ctime>
 #include <memory>
 
+#include "platform/ClockDeadline.h"
+
 namespace velto {
 
 namespace {
@@ -95,14 +97,7 @@ bool CThread::Join(int timeoutMs) {
   if (timeoutMs < 0) {
     rc = pthread_join(m_thread, &result);
   } else {
-    timespec deadline;
-    clock_gettime(CLOCK_REALTIME, &deadline);
-    deadline.tv_sec += timeoutMs / 1000;
-    deadline.tv_nsec += static_cast<long>(timeoutMs % 1000) * 1000000L;
-    if (deadline.tv_nsec >= 1000000000L) {
-      deadline.tv_sec += 1;
-      deadline.tv_nsec -= 1000000000L;
-    }
+    const timespec deadline = ClockDeadline(CLOCK_REALTIME, timeoutMs);
     rc = pthread_timedjoin_np(m_thread, &result, &deadline);
   }
   if (rc != 0) {

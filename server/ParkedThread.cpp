@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <ctime>
 
+#include "platform/ClockDeadline.h"
+
 namespace velto {
 
 namespace {
@@ -23,18 +25,6 @@ long MicrosecondsSince(const timespec& start) {
   return (now.tv_sec - start.tv_sec) * 1000000L + (now.tv_nsec - start.tv_nsec) / 1000L;
 }
 
-timespec DeadlineIn(int timeoutMs) {
-  timespec deadline{};
-  clock_gettime(CLOCK_MONOTONIC, &deadline);
-  deadline.tv_sec += timeoutMs / 1000;
-  deadline.tv_nsec += static_cast<long>(timeoutMs % 1000) * 1000000L;
-  if (deadline.tv_nsec >= 1000000000L) {
-    deadline.tv_sec += 1;
-    deadline.tv_nsec -= 1000000000L;
-  }
-  return deadline;
-}
-
 }  // namespace
 
 CParkedThread::CParkedThread() { sem_init(&m_wake, 0, 0); }
@@ -48,7 +38,7 @@ void CParkedThread::Hand(ClientStartBlock* block) {
 
 bool CParkedThread::Await(int timeoutMs, ClientStartBlock*& block) {
   if (!Spin()) {
-    const timespec deadline = DeadlineIn(timeoutMs);
+    const timespec deadline = ClockDeadline(CLOCK_MONOTONIC, timeoutMs);
     for (;;) {
       int rc = timeoutMs < 0 ? sem_wait(&m_wake) : sem_clockwait(&m_wake, CLOCK_MONOTONIC, &deadline);
       if (rc == 0) break;
