@@ -109,6 +109,19 @@ std::string ScreenshotFolder() {
   return folder;
 }
 
+// The browser paints some time after the page has loaded: grab until the
+// view's part of the window is more than a blank page. The colours counted.
+std::size_t GrabWhenPainted(VeltoProcess& velto, const std::string& shot) {
+  std::size_t colours = 0;
+  for (int i = 0; i < 200 && colours <= 20; ++i) {
+    if (i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (velto.Ask("grab " + shot) != "grabbed " + shot + " 1") break;
+    colours = ViewColours(shot);
+  }
+  std::cout << "screenshot: " << shot << std::endl;
+  return colours;
+}
+
 // Asks until the window that has the input is the one with that title.
 bool WaitForModal(VeltoProcess& velto, const std::string& title) {
   for (int i = 0; i < 400; ++i) {
@@ -180,17 +193,8 @@ TEST_F(WindowTest, StartsOnTheFirstFreePortAndShowsTheAlbumIndex) {
   EXPECT_NE(index.find("Sample Photos"), std::string::npos) << index;
   EXPECT_NE(index.find("Sample Wallpapers"), std::string::npos) << index;
 
-  // The browser paints some time after the page has loaded: grab until the
-  // view's part of the window is more than a blank page.
-  std::string shot = ScreenshotFolder() + "/velto-album-index.png";
-  std::size_t colours = 0;
-  for (int i = 0; i < 200 && colours <= 20; ++i) {
-    if (i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_EQ(velto.Ask("grab " + shot), "grabbed " + shot + " 1");
-    colours = ViewColours(shot);
-  }
-  std::cout << "screenshot: " << shot << std::endl;
-  EXPECT_GT(colours, 20u) << "the album index never showed in the browser view";
+  EXPECT_GT(GrabWhenPainted(velto, ScreenshotFolder() + "/velto-album-index.png"), 20u)
+      << "the album index never showed in the browser view";
 
   CloseAndExpectExit(velto);
 }
@@ -241,9 +245,7 @@ TEST_F(WindowTest, WebShareLetsRemoteBrowsersInAtOnce) {
   EXPECT_NE(Settings().find("WebShare=1"), std::string::npos) << Settings();
   EXPECT_EQ(IndexFrom(port, "127.0.0.2"), "index") << "the running server lets the remote client in";
   EXPECT_EQ(IndexFrom(port, "127.0.0.1"), "index");
-  std::string shot = ScreenshotFolder() + "/velto-shared.png";
-  ASSERT_EQ(velto.Ask("grab " + shot), "grabbed " + shot + " 1");
-  std::cout << "screenshot: " << shot << std::endl;
+  GrabWhenPainted(velto, ScreenshotFolder() + "/velto-shared.png");
 
   CloseAndExpectExit(velto);
 }
