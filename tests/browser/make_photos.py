@@ -27,12 +27,12 @@ def photo(size, colour, label, seed):
 
 
 def main():
-    for i, spec in enumerate(json.load(sys.stdin)):
-        image = photo(spec["size"], spec["colour"], spec["label"], i)
-        if spec["path"].lower().endswith((".jpg", ".jpeg")):
-            image.save(spec["path"], quality=92)
+    for i, wanted in enumerate(json.load(sys.stdin)):
+        image = photo(wanted["size"], wanted["colour"], wanted["label"], i)
+        if wanted["path"].lower().endswith((".jpg", ".jpeg")):
+            image.save(wanted["path"], quality=92)
         else:
-            image.save(spec["path"])
+            image.save(wanted["path"])
 
 
 if __name__ == "__main__":
