@@ -140,6 +140,7 @@ int CWebServer::AddClient(int socket, const std::string& clientAddress) {
   }
 
   std::unique_lock lock(m_csClients);
+  bool registered = false;
   try {
     if (!m_parked.empty()) {
       // The entry is there before the thread can look for it; the wake-up
@@ -159,6 +160,7 @@ int CWebServer::AddClient(int socket, const std::string& clientAddress) {
     // its own entry in RemoveClient; the entry is made first, so the thread
     // finds its place in the block.
     block->entry = m_clients.insert(m_clients.end(), ClientEntry{thread, 0});
+    registered = true;
     ClientStartBlock* handed = block.get();
     if (thread->Start([this, handed] { return ClientThread(handed); }, kSmallStack)) {
       block.release();  // the thread owns it now
@@ -166,10 +168,10 @@ int CWebServer::AddClient(int socket, const std::string& clientAddress) {
       return 1;
     }
     Log(3, "_beginthreadex(...) failure, AddClient: %d", errno);
-    m_clients.erase(block->entry);
   } catch (const std::exception&) {
     Log(3, "_beginthreadex(...) failure, AddClient: %d", ENOMEM);
   }
+  if (registered) m_clients.erase(block->entry);
   close(socket);  // the connection is not served
   m_caps.Release(address, local);
   return 1;
