@@ -159,12 +159,15 @@ int CWebServer::AddClient(int socket, const std::string& clientAddress) {
     // Started under the lock, so that a thread that ends at once still finds
     // its own entry in RemoveClient; the entry is made first, so the thread
     // finds its place in the block.
-    block->entry = m_clients.insert(m_clients.end(), ClientEntry{thread, 0});
+    const auto entry = m_clients.insert(m_clients.end(), ClientEntry{thread, 0});
+    block->entry = entry;
     registered = true;
     ClientStartBlock* handed = block.get();
     if (thread->Start([this, handed] { return ClientThread(handed); }, kSmallStack)) {
-      block.release();  // the thread owns it now
-      handed->entry->id = thread->Id();
+      // The thread owns the block now and may already have freed it; the
+      // entry stays until the lock is let go.
+      block.release();
+      entry->id = thread->Id();
       return 1;
     }
     Log(3, "_beginthreadex(...) failure, AddClient: %d", errno);
