@@ -10,10 +10,10 @@
 #include "gallery/EnsureFolder.h"
 #include "gallery/GalleryPages.h"
 #include "gallery/ScaleToJpeg.h"
-#include "platform/TextRoutines.h"
 #include "platform/FileInfo.h"
 #include "platform/FullPath.h"
 #include "platform/Home.h"
+#include "platform/TextRoutines.h"
 
 namespace velto {
 
@@ -51,6 +51,16 @@ int LookUpThumbnail(const FileInfo& photo, const std::string& thumbnailName, con
   return photo.IsDirectory() || photo.IsSystem() ? 2 : 3;
 }
 
+// Makes the thumbnail of a photo found to need one. Another listing may
+// have made it meanwhile; then it is used as it is.
+int MakeMissingThumbnail(const std::string& photoPath, const std::string& folder, const std::string& target) {
+  if (FileExists(target)) return 0;
+  if (!EnsureFolder(folder)) return FileExists(target) ? 0 : 2;
+  int scaled = ScaleOnThumbnailThread(photoPath, target);
+  if (scaled != 0) return scaled;
+  return FileExists(target) ? 0 : 2;
+}
+
 }  // namespace
 
 int CGalleryPages::MakeThumbnail(const std::string& filePath, const std::string& thumbnailName, int sizeClass) {
@@ -61,23 +71,22 @@ int CGalleryPages::MakeThumbnail(const std::string& filePath, const std::string&
   const std::string target = JoinPath(folder, thumbnailName);
   int found = LookUpThumbnail(GetFileInfo(photoPath), thumbnailName, target);
   if (found != 3) return found;
-  if (!EnsureFolder(folder)) return FileExists(target) ? 0 : 2;
-  int scaled = ScaleOnThumbnailThread(photoPath, target);
-  if (scaled != 0) return scaled;
-  return FileExists(target) ? 0 : 2;
+  return MakeMissingThumbnail(photoPath, folder, target);
 }
 
 void CGalleryPages::MakeThumbnails(std::vector<ThumbnailJob>& jobs) {
   // The cached ones cost a lookup each; only the rest go to the workers.
   std::vector<std::size_t> missing;
   std::vector<std::int64_t> photoSize(jobs.size());
+  std::vector<std::string> photoPaths(jobs.size());
+  std::vector<std::string> targets(jobs.size());
   const std::string folder = ProgramPath("thumbnail");
   for (std::size_t i = 0; i < jobs.size(); ++i) {
-    std::string photoPath;
-    PercentDecode(jobs[i].filePath, photoPath);
-    FileInfo photo = GetFileInfo(photoPath);
+    PercentDecode(jobs[i].filePath, photoPaths[i]);
+    targets[i] = JoinPath(folder, jobs[i].thumbnailName);
+    FileInfo photo = GetFileInfo(photoPaths[i]);
     photoSize[i] = photo.size;
-    jobs[i].result = LookUpThumbnail(photo, jobs[i].thumbnailName, JoinPath(folder, jobs[i].thumbnailName));
+    jobs[i].result = LookUpThumbnail(photo, jobs[i].thumbnailName, targets[i]);
     if (jobs[i].result == 3) missing.push_back(i);
   }
   if (missing.empty()) return;
@@ -89,8 +98,8 @@ void CGalleryPages::MakeThumbnails(std::vector<ThumbnailJob>& jobs) {
   auto work = [&] {
     tl_bThumbnailThread = true;
     for (std::size_t k; (k = next.fetch_add(1)) < missing.size();) {
-      ThumbnailJob& job = jobs[missing[k]];
-      job.result = MakeThumbnail(job.filePath, job.thumbnailName, 0);
+      const std::size_t i = missing[k];
+      jobs[i].result = MakeMissingThumbnail(photoPaths[i], folder, targets[i]);
     }
   };
   const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
@@ -107,7 +116,7 @@ void CGalleryPages::MakeThumbnails(std::vector<ThumbnailJob>& jobs) {
   // The calling thread only waits, unless no maker could be started at all.
   for (std::thread& thread : threads) thread.join();
   if (threads.empty()) {
-    for (std::size_t k : missing) jobs[k].result = MakeThumbnail(jobs[k].filePath, jobs[k].thumbnailName, 0);
+    for (std::size_t i : missing) jobs[i].result = MakeMissingThumbnail(photoPaths[i], folder, targets[i]);
   }
 }
 
