@@ -1,8 +1,6 @@
 #include "gallery/DirectoryEntry.h"
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include <memory>
 
@@ -39,21 +37,18 @@ bool ReadDirectoryEntries(const std::string& folder, bool mediaOnly, std::vector
   while (dirent* item = readdir(dir.get())) {
     // Hidden entries (and "." and "..") are never listed.
     if (item->d_name[0] == '.') continue;
-    struct statx st {};
-    // statx never opens the entry, so a FIFO cannot block the listing; a
-    // link is judged by its target, and one that points nowhere is left out.
-    if (statx(dirFd, item->d_name, AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &st) != 0) continue;
-    bool directory = S_ISDIR(st.stx_mode);
-    if (!directory && !S_ISREG(st.stx_mode)) continue;  // system entries
+    // A link is judged by its target, and one that points nowhere is left out.
+    FileInfo info = GetFileInfoAt(dirFd, item->d_name);
+    if (!info.exists || info.IsSystem()) continue;
     DirectoryEntry entry;
     entry.name = item->d_name;
-    if (mediaOnly && !directory && !CGalleryPages::IsImageFile(entry.name) && !CGalleryPages::IsMediaFile(entry.name))
+    if (mediaOnly && !info.IsDirectory() && !CGalleryPages::IsImageFile(entry.name) &&
+        !CGalleryPages::IsMediaFile(entry.name))
       continue;
-    entry.attributes = directory ? kAttrDirectory : kAttrNormal;
-    entry.size = directory ? 0 : st.stx_size;
-    entry.writeTime = TicksSince1601(st.stx_mtime.tv_sec, st.stx_mtime.tv_nsec);
-    bool hasBirth = (st.stx_mask & STATX_BTIME) && st.stx_btime.tv_sec != 0;
-    entry.creationTime = hasBirth ? st.stx_btime.tv_sec : st.stx_mtime.tv_sec;
+    entry.attributes = info.IsDirectory() ? kAttrDirectory : kAttrNormal;
+    entry.size = static_cast<std::uint64_t>(info.size);
+    entry.writeTime = TicksSince1601(info.writeTime, info.writeNanoseconds);
+    entry.creationTime = info.creationTime;
     entries.push_back(std::move(entry));
   }
   return true;

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <string_view>
+
 namespace velto {
 
 namespace {
@@ -16,7 +18,7 @@ std::string LastStep(const std::string& path) {
   return path.substr(start, end + 1 - start);
 }
 
-bool IsHiddenName(const std::string& name) { return !name.empty() && name[0] == '.' && name != "." && name != ".."; }
+bool IsHiddenName(std::string_view name) { return !name.empty() && name[0] == '.' && name != "." && name != ".."; }
 
 std::uint32_t AttributesOf(mode_t mode, bool hidden) {
   std::uint32_t attributes = hidden ? std::uint32_t{kAttrHidden} : 0u;
@@ -30,22 +32,31 @@ std::uint32_t AttributesOf(mode_t mode, bool hidden) {
   return attributes;
 }
 
-}  // namespace
-
-FileInfo GetFileInfo(const std::string& path) {
+// statx never opens the entry, so a FIFO or device cannot block here.
+FileInfo StatxInfo(int dirFd, const char* path, bool hidden) {
   FileInfo info;
   struct statx st {};
-  // statx never opens the entry, so a FIFO or device cannot block here.
-  if (path.empty() || statx(AT_FDCWD, path.c_str(), AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &st) != 0) {
-    return info;
-  }
+  if (statx(dirFd, path, AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &st) != 0) return info;
   info.exists = true;
-  info.attributes = AttributesOf(st.stx_mode, IsHiddenName(LastStep(path)));
+  info.attributes = AttributesOf(st.stx_mode, hidden);
   info.size = S_ISREG(st.stx_mode) ? static_cast<std::int64_t>(st.stx_size) : 0;
   info.writeTime = static_cast<std::time_t>(st.stx_mtime.tv_sec);
+  info.writeNanoseconds = static_cast<long>(st.stx_mtime.tv_nsec);
   bool hasBirth = (st.stx_mask & STATX_BTIME) && st.stx_btime.tv_sec != 0;
   info.creationTime = hasBirth ? static_cast<std::time_t>(st.stx_btime.tv_sec) : info.writeTime;
   return info;
+}
+
+}  // namespace
+
+FileInfo GetFileInfo(const std::string& path) {
+  if (path.empty()) return {};
+  return StatxInfo(AT_FDCWD, path.c_str(), IsHiddenName(LastStep(path)));
+}
+
+FileInfo GetFileInfoAt(int dirFd, const char* name) {
+  if (name[0] == '\0') return {};
+  return StatxInfo(dirFd, name, IsHiddenName(name));
 }
 
 bool FileExists(const std::string& path) { return GetFileInfo(path).exists; }

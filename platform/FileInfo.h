@@ -22,6 +22,7 @@ struct FileInfo {
   std::uint32_t attributes = 0;
   std::int64_t size = 0;
   std::time_t writeTime = 0;     // last write, seconds since the epoch
+  long writeNanoseconds = 0;     // and the part of its second
   std::time_t creationTime = 0;  // birth time, else the last write time
   bool IsDirectory() const { return attributes & kAttrDirectory; }
   bool IsHidden() const { return attributes & kAttrHidden; }
@@ -30,6 +31,9 @@ struct FileInfo {
 
 // Never follows a FIFO or device open; a symbolic link is judged by its target.
 FileInfo GetFileInfo(const std::string& path);
+// The same for the entry name of the open folder dirFd, as a folder's
+// enumeration meets it.
+FileInfo GetFileInfoAt(int dirFd, const char* name);
 bool FileExists(const std::string& path);
 bool IsDirectory(const std::string& path);
 
