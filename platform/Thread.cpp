@@ -1,5 +1,7 @@
 #include "platform/Thread.h"
 
+#include <sched.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -38,6 +40,11 @@ void* Trampoline(void* arg) {
 unsigned long CurrentThreadId() {
   if (t_threadId == 0) t_threadId = g_nextThreadId++;
   return t_threadId;
+}
+
+bool PreferBatchScheduling() {
+  sched_param none{};
+  return pthread_setschedparam(pthread_self(), SCHED_BATCH, &none) == 0;
 }
 
 CThread::~CThread() {

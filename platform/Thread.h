@@ -39,4 +39,11 @@ class CThread {
 // The calling thread's id as used by CThread::Id().
 unsigned long CurrentThreadId();
 
+// Lets the calling thread, once woken, wait for the running thread's turn
+// to end instead of preempting it (the batch policy; its share of the
+// processors stays the same). For threads woken once per small job, whose
+// forced switches cost more than the job. False when the system refuses;
+// the thread then keeps the normal policy.
+bool PreferBatchScheduling();
+
 }  // namespace velto

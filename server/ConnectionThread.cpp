@@ -20,6 +20,9 @@ unsigned CWebServer::ClientThread(ClientStartBlock* block) {
   sigemptyset(&pipe);
   sigaddset(&pipe, SIGPIPE);
   pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+  // Woken once per request: a thread that preempted whatever ran where it
+  // woke would force a switch, and a signal between processors, each time.
+  PreferBatchScheduling();
 
   const unsigned long id = CurrentThreadId();
   std::shared_ptr<CParkedThread> parking;

@@ -4,7 +4,9 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -98,6 +100,32 @@ TEST(ParkedThreadsTest, ParkedThreadsEndOnceTheLoadIsGone) {
   auto response = Exchange(server.Port(), "GET /after HTTP/1.1\r\n\r\n");
   ASSERT_TRUE(response);
   EXPECT_NE(response->body.find("path=/after\n"), std::string::npos);
+  EXPECT_EQ(server.Stop(), 1);
+}
+
+// Records the scheduling policy of the thread that answers each request.
+class PolicyHandler : public EchoHandler {
+ public:
+  void Dispatch(CRequest& request, CResponse& response, bool keepAlive, const std::string& clientAddress) override {
+    m_nPolicy = sched_getscheduler(0);
+    EchoHandler::Dispatch(request, response, keepAlive, clientAddress);
+  }
+  std::atomic<int> m_nPolicy{-1};
+};
+
+// Connection threads, new or parked and reused, run under the batch policy;
+// the threads that start the server keep theirs.
+TEST(ParkedThreadsTest, ConnectionThreadsRunUnderTheBatchPolicy) {
+  PolicyHandler handler;
+  TestServer server(handler);
+  ASSERT_TRUE(server.Start());
+  for (int connection = 0; connection < 2; ++connection) {
+    handler.m_nPolicy = -1;
+    ASSERT_TRUE(Exchange(server.Port(), "GET /policy HTTP/1.1\r\n\r\n"));
+    EXPECT_EQ(handler.m_nPolicy, SCHED_BATCH) << connection;
+    ASSERT_TRUE(WaitFor([&] { return server.Server().ParkedCount() > 0; }));
+  }
+  EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER);
   EXPECT_EQ(server.Stop(), 1);
 }
 
