@@ -15,7 +15,7 @@
 const fs = require('fs');
 const path = require('path');
 const {
-  cleanups, option, tempDir, writeCatalogue, startServer, stopServer, launchBrowser, check, expect, expectEqual,
+  option, tempDir, writeCatalogue, startServer, stopServer, launchBrowser, check, expect, expectEqual,
   waitFor, settles, brokenImages, run,
 } = require('./support');
 
@@ -78,7 +78,6 @@ async function main() {
 
   const { home, albumCount } = makeHome(path.dirname(serverPath));
   const { child, base } = await startServer(serverPath, home);
-  cleanups.push(() => stopServer(child));
   const context = await launchBrowser({ width: 1100, height: 760 });
 
   const requests = [];

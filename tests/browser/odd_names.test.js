@@ -13,7 +13,7 @@ const { execFileSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const {
-  cleanups, option, tempDir, writeCatalogue, startServer, stopServer, launchBrowser, check, expect, expectEqual,
+  option, tempDir, writeCatalogue, startServer, stopServer, launchBrowser, check, expect, expectEqual,
   waitFor, settles, run,
 } = require('./support');
 const { FolderPages, TOOL, byName } = require('./folder_pages');
@@ -41,7 +41,6 @@ async function main() {
   writeCatalogue(home, path.dirname(serverPath), [[ALBUM, album, 'Names of every kind']]);
 
   const { child, base } = await startServer(serverPath, home);
-  cleanups.push(() => stopServer(child));
   const context = await launchBrowser({ width: 1200, height: 820 });
   const page = context.pages()[0] || (await context.newPage());
   const scriptErrors = [];

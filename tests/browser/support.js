@@ -50,9 +50,11 @@ function writeCatalogue(home, programDir, albums) {
   execFileSync('sqlite3', [database, inserts.join('\n')]);
 }
 
+// The server is stopped among the cleanups, also when it never serves.
 function startServer(serverPath, home) {
   return new Promise((resolve, reject) => {
     const child = spawn(serverPath, ['--home', home, '--port', '0'], { stdio: ['ignore', 'pipe', 'pipe'] });
+    cleanups.push(() => stopServer(child));
     let output = '';
     const timer = setTimeout(() => reject(new Error('no "Serving" line in time: ' + output)), SAFETY_MS);
     child.stdout.on('data', (chunk) => {
