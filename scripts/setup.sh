@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsqlite3-dev sqlite3
   libvips-dev libvips-tools libjpeg-turbo-progs
+  libqrencode-dev zbar-tools
   python3 python3-pil
   mate-backgrounds
   chromium
