@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config git
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libsqlite3-dev sqlite3
+  libsqlite3-dev sqlite3 zlib1g-dev unzip
   libvips-dev libvips-tools libjpeg-turbo-progs
   libqrencode-dev zbar-tools
   python3 python3-pil

@@ -1,0 +1,183 @@
+// The folder download's archive, checked by the tools people open it with:
+// Info-ZIP's unzip and Python's zipfile.
+
+#include "gallery/ZipStream.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/TempDir.h"
+
+namespace velto {
+namespace {
+
+using test::TempDir;
+
+std::string RunCommand(const std::string& command, int& status) {
+  std::string output;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) {
+    status = -1;
+    return output;
+  }
+  char buffer[4096];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  status = pclose(pipe);
+  return output;
+}
+
+ZipEntrySource Entry(const TempDir& dir, const std::string& name) {
+  struct stat facts {};
+  stat(dir.Path(name).c_str(), &facts);
+  return ZipEntrySource{name, dir.Path(name), static_cast<std::int64_t>(facts.st_size), facts.st_mtime};
+}
+
+// Writes the whole archive in pieces of at most `piece` bytes. A piece of
+// zeros is skipped over rather than written, so a huge sparse file stays
+// sparse on the disk.
+std::int64_t WriteArchive(CZipStream& zip, const std::string& path, std::size_t piece) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::int64_t total = 0;
+  std::string out;
+  while (true) {
+    out.clear();
+    if (zip.Produce(out, piece) == ZipStep::kDone) break;
+    EXPECT_LE(out.size(), piece + 64 * 1024) << "a piece far past its limit";
+    if (out.find_first_not_of('\0') == std::string::npos) {
+      lseek(fd, static_cast<off_t>(out.size()), SEEK_CUR);
+    } else if (write(fd, out.data(), out.size()) != static_cast<ssize_t>(out.size())) {
+      ADD_FAILURE() << "write failed";
+    }
+    total += static_cast<std::int64_t>(out.size());
+  }
+  EXPECT_EQ(ftruncate(fd, total), 0);
+  close(fd);
+  return total;
+}
+
+// Lists name, size and CRC of every member, and whether each equals the file.
+constexpr const char* kCompare = R"(
+import sys, zipfile, zlib
+base = sys.argv[2]
+with zipfile.ZipFile(sys.argv[1]) as z:
+    for info in z.infolist():
+        with open(base + "/" + info.filename, "rb") as f:
+            same = z.read(info) == f.read()
+        print(info.filename, info.file_size, info.compress_type, "same" if same else "DIFFERENT")
+)";
+
+TEST(ZipStream, UnzipAndPythonReadEveryFileBackUnchanged) {
+  TempDir folder;
+  std::string photo;
+  for (int i = 0; i < 300000; ++i) photo += static_cast<char>((i * 7919) & 0xff);
+  folder.WriteFile("photo one.jpg", photo);
+  folder.WriteFile("sub/Été à Zürich — 夏.png", "not really a png");
+  folder.WriteFile("empty.txt", "");
+  std::vector<ZipEntrySource> entries = {Entry(folder, "photo one.jpg"), Entry(folder, "sub/Été à Zürich — 夏.png"),
+                                         Entry(folder, "empty.txt")};
+  TempDir out;
+  const std::string archive = out.Path("folder.zip");
+  for (std::size_t piece : {std::size_t{1}, std::size_t{1000}, std::size_t{256 * 1024}}) {
+    CZipStream zip(entries);
+    const std::int64_t written = WriteArchive(zip, archive, piece);
+    EXPECT_EQ(written, zip.ExpectedSize()) << "piece " << piece;
+    EXPECT_EQ(zip.ShortFiles(), 0);
+
+    int status = 0;
+    const std::string test = RunCommand("unzip -t '" + archive + "'", status);
+    EXPECT_EQ(status, 0) << test;
+    EXPECT_NE(test.find("No errors detected"), std::string::npos) << test;
+
+    std::ofstream(out.Path("compare.py")) << kCompare;
+    const std::string listing =
+        RunCommand("python3 '" + out.Path("compare.py") + "' '" + archive + "' '" + folder.Path() + "'", status);
+    EXPECT_EQ(status, 0) << listing;
+    EXPECT_EQ(listing,
+              "photo one.jpg 300000 0 same\n"
+              "sub/Été à Zürich — 夏.png 16 0 same\n"
+              "empty.txt 0 0 same\n");
+  }
+}
+
+TEST(ZipStream, AnEmptyFolderIsAnEmptyArchive) {
+  CZipStream zip({});
+  TempDir out;
+  EXPECT_EQ(WriteArchive(zip, out.Path("empty.zip"), 4096), 22);
+  EXPECT_EQ(zip.ExpectedSize(), 22);
+  int status = 0;
+  RunCommand("python3 -c 'import zipfile,sys; assert zipfile.ZipFile(sys.argv[1]).namelist() == []' '" +
+                 out.Path("empty.zip") + "'",
+             status);
+  EXPECT_EQ(status, 0);
+}
+
+// A file that vanishes or shrinks between the listing and its turn keeps
+// the archive whole: its entry holds what could be read, and says so.
+TEST(ZipStream, AFileThatShrinksOrGoesLeavesAWholeArchive) {
+  TempDir folder;
+  folder.WriteFile("a.jpg", std::string(5000, 'a'));
+  folder.WriteFile("b.jpg", std::string(5000, 'b'));
+  folder.WriteFile("c.jpg", "ccc");
+  std::vector<ZipEntrySource> entries = {Entry(folder, "a.jpg"), Entry(folder, "b.jpg"), Entry(folder, "c.jpg")};
+  folder.WriteFile("a.jpg", std::string(100, 'a'));
+  std::remove(folder.Path("b.jpg").c_str());
+  folder.WriteFile("c.jpg", "cccccccc");  // grown: sent up to its listed size
+
+  CZipStream zip(entries);
+  TempDir out;
+  const std::string archive = out.Path("changed.zip");
+  WriteArchive(zip, archive, 1000);
+  EXPECT_EQ(zip.ShortFiles(), 2);
+  int status = 0;
+  const std::string test = RunCommand("unzip -t '" + archive + "'", status);
+  EXPECT_EQ(status, 0) << test;
+  const std::string sizes = RunCommand(
+      "python3 -c 'import zipfile,sys; print([(i.filename, i.file_size) for i in zipfile.ZipFile(sys.argv[1]).infolist()])' '" +
+          archive + "'",
+      status);
+  EXPECT_EQ(sizes, "[('a.jpg', 100), ('b.jpg', 0), ('c.jpg', 3)]\n");
+}
+
+// Past 4 GiB the sizes and offsets move into ZIP64 fields. The big file is
+// sparse, so the test writes and reads zeros the disk never holds.
+TEST(ZipStream, AFilePastFourGibibytesUsesZip64) {
+  TempDir folder;
+  const std::int64_t big = (std::int64_t{4} << 30) + 12345;
+  {
+    int fd = open(folder.Path("big.mp4").c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_EQ(ftruncate(fd, big), 0);
+    close(fd);
+  }
+  folder.WriteFile("after.jpg", "the entry whose header lies past 4 GiB");
+  std::vector<ZipEntrySource> entries = {Entry(folder, "big.mp4"), Entry(folder, "after.jpg")};
+  CZipStream zip(entries);
+  TempDir out;
+  const std::string archive = out.Path("big.zip");
+  EXPECT_EQ(WriteArchive(zip, archive, 1 << 20), zip.ExpectedSize());
+  // Python checks the ZIP64 fields as it opens the archive; the CRC of the
+  // zeros is zlib's crc32 over 4 GiB + 12345 zero bytes.
+  int status = 0;
+  const std::string check = RunCommand(
+      "python3 -c 'import zipfile,sys\n"
+      "z = zipfile.ZipFile(sys.argv[1])\n"
+      "for i in z.infolist(): print(i.filename, i.file_size, hex(i.CRC), i.header_offset > 2**32)\n"
+      "print(z.read(\"after.jpg\").decode())' '" +
+          archive + "'",
+      status);
+  EXPECT_EQ(status, 0) << check;
+  EXPECT_EQ(check,
+            "big.mp4 4294979641 0x1e83137d False\n"
+            "after.jpg 38 0x18baff41 True\n"
+            "the entry whose header lies past 4 GiB\n");
+}
+
+}  // namespace
+}  // namespace velto
