@@ -6,8 +6,9 @@
 #include <netinet/in.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
+
+#include "platform/AtomicFile.h"
 
 namespace velto {
 
@@ -17,11 +18,9 @@ namespace {
 constexpr unsigned long kRouteUp = 0x0001;
 constexpr unsigned long kRouteReject = 0x0200;
 
-std::string ReadWholeFile(const char* path) {
-  std::ifstream in(path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+std::string FileText(const char* path) {
+  std::string text;
+  return ReadWholeFile(path, text) ? text : std::string();
 }
 
 std::vector<std::string> Fields(const std::string& line) {
@@ -134,8 +133,8 @@ std::vector<InterfaceAddress> ListInterfaceAddresses() {
 }
 
 std::string OwnNetworkAddress() {
-  return ChooseOwnAddress(ListInterfaceAddresses(), DefaultRouteInterface(ReadWholeFile("/proc/net/route")),
-                          DefaultRouteInterface6(ReadWholeFile("/proc/net/ipv6_route")));
+  return ChooseOwnAddress(ListInterfaceAddresses(), DefaultRouteInterface(FileText("/proc/net/route")),
+                          DefaultRouteInterface6(FileText("/proc/net/ipv6_route")));
 }
 
 }  // namespace velto
