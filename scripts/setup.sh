@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsqlite3-dev sqlite3 zlib1g-dev unzip
   libvips-dev libvips-tools libjpeg-turbo-progs
-  libqrencode-dev zbar-tools libsodium-dev
+  libqrencode-dev zbar-tools libsodium-dev libexif-dev
   python3 python3-pil
   mate-backgrounds
   chromium
