@@ -179,6 +179,34 @@ async function main() {
       }
     });
 
+    await check('viewer: after a zoom, best fit and the next photos are shown fitted in their own proportions', async () => {
+      const size = async () => { const b = await gallery.pictureBox(); return [b.width, b.height]; };
+      const rendered = () => gallery.frame('fra').$eval(byName('sa'), (img) => {
+        const box = img.getBoundingClientRect();
+        return [Math.round(box.width), Math.round(box.height)];
+      });
+      await gallery.viewPhoto('apple.jpg', rootPhoto('apple.jpg', 1));
+      const fitted = await size();
+      for (const tools of [[TOOL.ZOOM_IN], [TOOL.ZOOM_OUT], [TOOL.ZOOM_IN, TOOL.ZOOM_IN]]) {
+        for (const tool of tools) {
+          const before = await size();
+          await gallery.clickTool(tool);
+          await waitFor(async () => JSON.stringify(await size()) !== JSON.stringify(before), 'the zoomed size');
+        }
+        await gallery.clickTool(TOOL.BEST_FIT);
+        await settles(rendered, fitted, 'best fit after a zoom');
+      }
+      await gallery.clickTool(TOOL.ZOOM_IN);
+      await waitFor(async () => JSON.stringify(await size()) !== JSON.stringify(fitted), 'the zoomed size');
+      await gallery.clickTool(TOOL.NEXT);
+      await settles(shown, rootPhoto('Berry.png', 2), 'next to Berry.png');
+      await settles(rendered, [40, 30], 'the next photo at its own size, never stretched');
+      await gallery.clickTool(TOOL.NEXT);
+      await settles(shown, rootPhoto('cherry.jpg', 3), 'next to cherry.jpg');
+      await settles(rendered, [400, 300], 'and the one after it');
+      await gallery.viewPhoto('apple.jpg', rootPhoto('apple.jpg', 1));
+    });
+
     await check('toolbar: a picture changes under the mouse; print goes through the hidden frame; save downloads', async () => {
       await gallery.hoverTool(TOOL.BEST_FIT);
       await settles(() => gallery.toolPicture(TOOL.BEST_FIT), '/images/img03.png', 'mouse-over picture');
