@@ -10,11 +10,11 @@ namespace velto {
 namespace {
 
 // The loaders of the formats the gallery lists as photos, each picked by
-// the file's signature. BMP has none in libvips but ImageMagick's, which is
-// reached only from memory, so that no file of it is ever mapped.
+// the file's signature. BMP, which libvips reads only through ImageMagick,
+// is decoded by the gallery itself.
 constexpr const char* kPhotoLoaders[] = {
-    "VipsForeignLoadJpeg", "VipsForeignLoadPng",  "VipsForeignLoadNsgif",       "VipsForeignLoadWebp",
-    "VipsForeignLoadTiff", "VipsForeignLoadHeif", "VipsForeignLoadMagickBuffer",
+    "VipsForeignLoadJpeg", "VipsForeignLoadPng",  "VipsForeignLoadNsgif",
+    "VipsForeignLoadWebp", "VipsForeignLoadTiff", "VipsForeignLoadHeif",
 };
 
 // Every other loader is blocked: a renamed SVG, PDF or any other file must

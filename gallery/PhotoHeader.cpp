@@ -21,7 +21,6 @@ PhotoHeader ReadHeader(VipsImage* image) {
     const std::string_view name(loader);
     header.jpeg = name.starts_with("jpegload");
     header.webp = name.starts_with("webpload");
-    header.magick = name.starts_with("magickload");
   }
   int interlaced = 0;
   if (vips_image_get_typeof(image, "interlaced") && vips_image_get_int(image, "interlaced", &interlaced) == 0) {
@@ -67,8 +66,8 @@ std::size_t DecodeCost(const PhotoHeader& header, int shrink) {
     cost += w * bands * 16 * 2;  // a row of blocks at full size
   } else if (header.webp) {
     cost += w * h;  // the alpha plane, or a lossless photo's rows, at full size
-  } else if (header.magick) {
-    cost += w * h * 8;  // ImageMagick's own copy: four 16-bit samples a pixel
+  } else if (header.copied) {
+    cost += w * h * bands;  // both copies at once, for a moment
   }
   return cost;
 }

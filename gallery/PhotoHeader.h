@@ -17,7 +17,7 @@ struct PhotoHeader {
   int orientation = 1;  // EXIF, 1 as stored
   bool jpeg = false;
   bool webp = false;
-  bool magick = false;  // decoded whole by ImageMagick
+  bool copied = false;  // decoded whole by the gallery before the library takes a copy
   bool progressive = false;
   int chromaDivisor = 1;  // pixels per chroma sample of a JPEG
   double xres = 0, yres = 0;

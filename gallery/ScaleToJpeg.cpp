@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
+#include "gallery/BmpDecoder.h"
 #include "gallery/DecodeBudget.h"
 #include "gallery/ImageLibrary.h"
 #include "gallery/PhotoHeader.h"
@@ -47,6 +49,31 @@ class CImages {
   std::vector<VipsImage*> m_images;
 };
 
+std::string_view Text(const PhotoImage& photo) {
+  return std::string_view(reinterpret_cast<const char*>(photo.bytes.data()), photo.bytes.size());
+}
+
+// A bitmap's header as an image of no pixels: its pixels are decoded only
+// once the budget holds them.
+VipsImage* BmpHeaderImage(const PhotoImage& photo) {
+  BmpHeader bmp;
+  if (!ReadBmpHeader(Text(photo), bmp)) return nullptr;
+  VipsImage* image = vips_image_new();
+  vips_image_init_fields(image, bmp.width, bmp.height, 3, VIPS_FORMAT_UCHAR, VIPS_CODING_NONE,
+                         VIPS_INTERPRETATION_sRGB, bmp.pixelsPerMillimetre, bmp.pixelsPerMillimetre);
+  return image;
+}
+
+VipsImage* DecodeBmpImage(const PhotoImage& photo, const PhotoHeader& header) {
+  std::vector<unsigned char> rgb;
+  if (!DecodeBmp(Text(photo), rgb)) return nullptr;
+  VipsImage* image =
+      vips_image_new_from_memory_copy(rgb.data(), rgb.size(), header.width, header.height, 3, VIPS_FORMAT_UCHAR);
+  if (image) vips_image_init_fields(image, header.width, header.height, 3, VIPS_FORMAT_UCHAR, VIPS_CODING_NONE,
+                                    VIPS_INTERPRETATION_sRGB, header.xres, header.yres);
+  return image;
+}
+
 // Every load reads from memory and fails on a truncated photo: a file cut
 // short by a rewrite gets its icon, not a thumbnail half grey for ever.
 VipsImage* OpenHeader(const PhotoImage& photo) {
@@ -80,9 +107,7 @@ VipsImage* OpenHeader(const PhotoImage& photo) {
                                     "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr);
       break;
     case PhotoFormat::Bmp:
-      failed = vips_magickload_buffer(data, size, &image, "access", VIPS_ACCESS_SEQUENTIAL, "fail_on",
-                                      VIPS_FAIL_ON_TRUNCATED, nullptr);
-      break;
+      return BmpHeaderImage(photo);
     case PhotoFormat::Unknown:
       break;
   }
@@ -90,6 +115,7 @@ VipsImage* OpenHeader(const PhotoImage& photo) {
 }
 
 VipsImage* OpenShrunk(const PhotoImage& photo, const PhotoHeader& header, int shrink, VipsImage* headerImage) {
+  if (photo.format == PhotoFormat::Bmp) return DecodeBmpImage(photo, header);
   void* data = const_cast<unsigned char*>(photo.bytes.data());
   VipsImage* image = nullptr;
   if (shrink > 1 && header.jpeg) {
@@ -229,7 +255,8 @@ ScaleResult ScaleToJpeg(const PhotoImage& photo, CBudgetShare& share, const std:
     vips_error_clear();
     return ScaleResult::Undecodable;
   }
-  const PhotoHeader header = ReadHeader(headerImage);
+  PhotoHeader header = ReadHeader(headerImage);
+  header.copied = photo.format == PhotoFormat::Bmp;
   if (header.width <= 0 || header.height <= 0) return ScaleResult::Undecodable;
   if (photo.bytes.size() > PlausibleFileBytes(header)) return ScaleResult::Undecodable;
 
