@@ -26,15 +26,17 @@ void BlockForeignLoaders() {
 }
 
 // A decode frees tens of megabytes at a time on whichever maker thread ran
-// it. With glibc's defaults, each of up to eight arenas a core keeps what
-// its threads freed, and the threshold for mapping big blocks rises to the
-// largest block freed, so that later decodes come out of arenas that are
-// never given back: forty listings at once held 927 MiB at their peak and
-// 466 MiB after they ended, against a 512 MiB budget. Big blocks mapped on
-// their own go back when freed, and a few arenas bound what stays scattered.
+// it. With glibc's defaults the threshold for mapping big blocks rises to
+// the largest block freed, so later decodes come out of the arenas (up to
+// eight a core), which keep what their threads freed: forty listings at
+// once held 927 MiB at their peak and 466 MiB after they ended, against a
+// 512 MiB budget. A fixed threshold maps big blocks on their own, given back
+// when freed (that alone made it 489 and 23 MiB); fewer arenas bound what
+// stays scattered between decodes, while leaving connection threads enough
+// of them not to queue on one lock.
 void LimitAllocatorArenas() {
   mallopt(M_MMAP_THRESHOLD, 1 << 20);
-  mallopt(M_ARENA_MAX, 4);
+  mallopt(M_ARENA_MAX, 8);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -23,6 +24,12 @@ namespace {
 constexpr int kWidth = 4000, kHeight = 3000;  // 12 MP
 constexpr int kPhotos = 8;
 constexpr int kListings = 40;
+
+// VELTO_CROWD_LISTINGS measures other crowds (40 unless set).
+int Listings() {
+  const char* listings = std::getenv("VELTO_CROWD_LISTINGS");
+  return listings && std::atoi(listings) > 0 ? std::atoi(listings) : kListings;
+}
 
 // Beyond the budget: the stacks and libvips state of the makers waiting
 // for their turn, the allocator's bookkeeping and what the freed decodes
@@ -59,16 +66,17 @@ TEST(ThumbnailCrowdOverHttp, FortyFirstListingsStayWithinTheBudgetAndGiveTheMemo
   ASSERT_TRUE(ResetPeakResident());
   const std::size_t residentBefore = StatusBytes("VmRSS");
 
-  std::vector<std::optional<HttpResponse>> listings(kListings);
+  const int crowd = Listings();
+  std::vector<std::optional<HttpResponse>> listings(crowd);
   std::vector<std::thread> clients;
-  for (int i = 0; i < kListings; ++i) {
+  for (int i = 0; i < crowd; ++i) {
     clients.emplace_back([&, i] { listings[i] = Get(gallery.Port(), "/big/?action=lt"); });
   }
   for (std::thread& client : clients) client.join();
   const std::size_t peak = StatusBytes("VmHWM");
   const std::size_t after = StatusBytes("RssAnon");
 
-  for (int i = 0; i < kListings; ++i) {
+  for (int i = 0; i < crowd; ++i) {
     ASSERT_TRUE(listings[i]) << "listing " << i << " got no answer";
     EXPECT_EQ(listings[i]->status, 200);
     EXPECT_EQ(Occurrences(listings[i]->body, "/thumbnail/"), static_cast<std::size_t>(kPhotos)) << i;
@@ -81,7 +89,7 @@ TEST(ThumbnailCrowdOverHttp, FortyFirstListingsStayWithinTheBudgetAndGiveTheMemo
   const std::size_t budget = ThumbnailDecodeBudget().Limit();
   std::printf("%d listings of %d photos of 12 MP: peak resident %zu MiB over %zu MiB before (budget %zu MiB, "
               "overhead allowed %zu MiB); anonymous memory %zu MiB before, %zu MiB after\n",
-              kListings, kPhotos, (peak - std::min(peak, residentBefore)) / kMiB, residentBefore / kMiB,
+              crowd, kPhotos, (peak - std::min(peak, residentBefore)) / kMiB, residentBefore / kMiB,
               budget / kMiB, kFixedOverhead / kMiB, baseline / kMiB, after / kMiB);
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer's shadow and quarantine memory are not the decoder's";
