@@ -27,7 +27,7 @@ enum class PhotoRead {
   Missing,     // gone, or not to be opened
   NotRegular,  // a folder, FIFO, device or socket
   TooLarge,    // more bytes than the caller may hold
-  Changed,     // written to while it was read
+  Changed,     // written to while it was read, or unreadable
 };
 
 class CPhotoFile {

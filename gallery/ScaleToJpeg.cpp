@@ -265,8 +265,8 @@ ScaleResult ScaleToJpeg(const PhotoImage& photo, CBudgetShare& share, const std:
   const bool swap = SwapsSides(header.orientation);
   ThumbnailSize size = swap ? FitThumbnail(header.height, header.width, box, box)
                             : FitThumbnail(header.width, header.height, box, box);
-  if (size.result == 1) return ScaleResult::FitsAsItIs;
-  if (size.result != 0) return ScaleResult::Undecodable;
+  if (size.result == SizeRule::FitsAsItIs) return ScaleResult::FitsAsItIs;
+  if (size.result == SizeRule::TooThin) return ScaleResult::Undecodable;
   const int width = swap ? size.height : size.width;
   const int height = swap ? size.width : size.height;
 

@@ -23,6 +23,7 @@ struct CThumbnailMaker::Photo {
   std::string path;
   std::string target;
   std::int64_t size = 0;
+  std::int64_t writeNanoseconds = 0;  // as the lookup found it
 };
 
 namespace {
@@ -90,6 +91,7 @@ std::optional<ThumbnailOutcome> CThumbnailMaker::LookUp(const std::string& fileP
   if (!IsCacheName(thumbnailName)) return ThumbnailOutcome::None;
   photo.target = JoinPath(m_strFolder, thumbnailName);
   photo.size = facts.size;
+  photo.writeNanoseconds = static_cast<std::int64_t>(facts.writeTime) * 1000000000 + facts.writeNanoseconds;
   if (FileExists(photo.target)) return ThumbnailOutcome::Ready;
   if (facts.IsDirectory() || facts.IsSystem()) return ThumbnailOutcome::None;
   return std::nullopt;
@@ -103,6 +105,11 @@ ThumbnailOutcome CThumbnailMaker::MakeMissing(const Photo& photo) const {
   if (!EnsureFolder(m_strFolder)) return FileExists(photo.target) ? ThumbnailOutcome::Ready : ThumbnailOutcome::None;
   CPhotoFile file;
   if (file.Open(photo.path) != PhotoRead::Read) return ThumbnailOutcome::None;
+  // Written since the lookup: its thumbnail's name, made of the write time
+  // the listing saw, would not be this content's. The next listing has the
+  // name that fits.
+  if (file.Stamp().size != photo.size || file.Stamp().writeNanoseconds != photo.writeNanoseconds)
+    return ThumbnailOutcome::None;
   CThumbnailFailures& failures = ThumbnailFailures();
   if (failures.Failed(photo.path, file.Stamp())) return ThumbnailOutcome::None;
   if (file.Stamp().size <= 0) return ThumbnailOutcome::None;

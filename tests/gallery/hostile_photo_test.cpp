@@ -20,7 +20,7 @@
 #include "gallery/ThumbnailMaker.h"
 #include "tests/gallery/HostileFiles.h"
 #include "tests/gallery/TestImages.h"
-#include "tests/http/ProcessMemory.h"
+#include "tests/support/ProcessMemory.h"
 #include "tests/support/TempDir.h"
 
 namespace velto::test {

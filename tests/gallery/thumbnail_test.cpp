@@ -183,6 +183,23 @@ TEST_F(ThumbnailTest, ThumbnailIsTurnedAsTheBrowserShowsThePhoto) {
   EXPECT_EQ(ImageSize(Thumbnail("tall.jpg")), (PixelSize{4, 48}));
 }
 
+// The class is a value: its box is the one the maker scales into, and the
+// listing's class is today's 48 px box with today's names.
+TEST_F(ThumbnailTest, SizeClassGivesTheBox) {
+  EXPECT_EQ(kListingThumbnail.box, 48);
+  DirectoryEntry photo;
+  photo.name = "abc";
+  photo.writeTime = TicksSince1601(1196691309, 0);  // 2007-12-03 14:15:09 UTC
+  EXPECT_EQ(kListingThumbnail.name(photo), "20071203141509_40251_1.jpg");
+
+  SavePhoto("p.jpg", 300, 200);
+  const ThumbnailClass wider{100, kListingThumbnail.name};
+  CThumbnailMaker maker(m_home.Path("thumbnail"), wider);
+  EXPECT_EQ(maker.Make(Photo("p.jpg"), "wide.jpg"), kReady);
+  EXPECT_EQ(ImageSize(Thumbnail("wide.jpg")), (PixelSize{100, 66}));
+  EXPECT_EQ(maker.Make(SavePhoto("small.jpg", 90, 60), "small.jpg"), kItself);
+}
+
 TEST_F(ThumbnailTest, ThumbnailIsFoundByNameSoARewrittenPhotoGetsANewFile) {
   SavePhoto("p.jpg", 300, 200);
   ASSERT_EQ(Make(Photo("p.jpg"), "20200101000000_11111_1.jpg"), kReady);

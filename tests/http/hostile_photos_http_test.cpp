@@ -24,7 +24,7 @@
 #include "gallery/DecodeBudget.h"
 #include "tests/gallery/HostileFiles.h"
 #include "tests/gallery/TestImages.h"
-#include "tests/http/ProcessMemory.h"
+#include "tests/support/ProcessMemory.h"
 #include "tests/http/ThumbnailListings.h"
 #include "tests/support/GalleryServer.h"
 
@@ -114,11 +114,13 @@ TEST_P(RewriteRace, PhotosRewrittenInPlaceWhileListedNeverStopTheServer) {
     }
   });
   int listings = 0, answered = 0;
+  std::size_t thumbnails = 0;
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(RewriteSeconds());
   while (std::chrono::steady_clock::now() < end) {
     std::optional<HttpResponse> listing = Listing();
     ++listings;
     if (listing && listing->status == 200 && Occurrences(listing->body, "p11" + suffix) > 0) ++answered;
+    if (listing) thumbnails += Occurrences(listing->body, "/thumbnail/");
   }
   stop = true;
   writer.join();
@@ -128,7 +130,8 @@ TEST_P(RewriteRace, PhotosRewrittenInPlaceWhileListedNeverStopTheServer) {
   ASSERT_TRUE(after) << suffix;
   EXPECT_EQ(Occurrences(after->body, "/thumbnail/"), static_cast<std::size_t>(kPhotos)) << suffix;
   ExpectWholeThumbnails({48, 32});
-  std::printf("%s: %d listings while the photos were rewritten\n", suffix.c_str(), listings);
+  std::printf("%s: %d listings while the photos were rewritten, showing %zu thumbnails\n", suffix.c_str(), listings,
+              thumbnails);
   memory.Check(suffix.c_str());
 }
 

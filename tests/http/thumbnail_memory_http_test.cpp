@@ -11,7 +11,7 @@
 
 #include "gallery/DecodeBudget.h"
 #include "tests/gallery/TestImages.h"
-#include "tests/http/ProcessMemory.h"
+#include "tests/support/ProcessMemory.h"
 #include "tests/http/ThumbnailListings.h"
 #include "tests/support/GalleryServer.h"
 
