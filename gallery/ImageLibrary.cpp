@@ -1,8 +1,8 @@
 #include "gallery/ImageLibrary.h"
 
 #include <malloc.h>
-
 #include <vips/vips.h>
+// Only after the library's main header, which it needs.
 #include <vips/vector.h>
 
 namespace velto {

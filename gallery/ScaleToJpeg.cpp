@@ -3,7 +3,6 @@
 #include <malloc.h>
 #include <unistd.h>
 #include <vips/vips.h>
-#include <vips/vector.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -59,8 +58,8 @@ VipsImage* BmpHeaderImage(const PhotoImage& photo) {
   BmpHeader bmp;
   if (!ReadBmpHeader(Text(photo), bmp)) return nullptr;
   VipsImage* image = vips_image_new();
-  vips_image_init_fields(image, bmp.width, bmp.height, 3, VIPS_FORMAT_UCHAR, VIPS_CODING_NONE,
-                         VIPS_INTERPRETATION_sRGB, bmp.pixelsPerMillimetre, bmp.pixelsPerMillimetre);
+  vips_image_init_fields(image, bmp.width, bmp.height, 3, VIPS_FORMAT_UCHAR, VIPS_CODING_NONE, VIPS_INTERPRETATION_sRGB,
+                         bmp.pixelsPerMillimetre, bmp.pixelsPerMillimetre);
   return image;
 }
 
@@ -69,8 +68,9 @@ VipsImage* DecodeBmpImage(const PhotoImage& photo, const PhotoHeader& header) {
   if (!DecodeBmp(Text(photo), rgb)) return nullptr;
   VipsImage* image =
       vips_image_new_from_memory_copy(rgb.data(), rgb.size(), header.width, header.height, 3, VIPS_FORMAT_UCHAR);
-  if (image) vips_image_init_fields(image, header.width, header.height, 3, VIPS_FORMAT_UCHAR, VIPS_CODING_NONE,
-                                    VIPS_INTERPRETATION_sRGB, header.xres, header.yres);
+  if (image)
+    vips_image_init_fields(image, header.width, header.height, 3, VIPS_FORMAT_UCHAR, VIPS_CODING_NONE,
+                           VIPS_INTERPRETATION_sRGB, header.xres, header.yres);
   return image;
 }
 
@@ -99,12 +99,12 @@ VipsImage* OpenHeader(const PhotoImage& photo) {
                                     VIPS_FAIL_ON_TRUNCATED, nullptr);
       break;
     case PhotoFormat::Tiff:
-      failed = vips_tiffload_buffer(data, size, &image, "access", VIPS_ACCESS_SEQUENTIAL, "page", 0, "n", 1,
-                                    "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr);
+      failed = vips_tiffload_buffer(data, size, &image, "access", VIPS_ACCESS_SEQUENTIAL, "page", 0, "n", 1, "fail_on",
+                                    VIPS_FAIL_ON_TRUNCATED, nullptr);
       break;
     case PhotoFormat::Heif:
-      failed = vips_heifload_buffer(data, size, &image, "access", VIPS_ACCESS_SEQUENTIAL, "page", 0, "n", 1,
-                                    "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr);
+      failed = vips_heifload_buffer(data, size, &image, "access", VIPS_ACCESS_SEQUENTIAL, "page", 0, "n", 1, "fail_on",
+                                    VIPS_FAIL_ON_TRUNCATED, nullptr);
       break;
     case PhotoFormat::Bmp:
       return BmpHeaderImage(photo);
@@ -125,8 +125,8 @@ VipsImage* OpenShrunk(const PhotoImage& photo, const PhotoHeader& header, int sh
     return image;
   }
   if (shrink > 1 && header.webp) {
-    if (vips_webpload_buffer(data, photo.bytes.size(), &image, "scale", 1.0 / shrink, "access",
-                             VIPS_ACCESS_SEQUENTIAL, "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr) != 0)
+    if (vips_webpload_buffer(data, photo.bytes.size(), &image, "scale", 1.0 / shrink, "access", VIPS_ACCESS_SEQUENTIAL,
+                             "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr) != 0)
       return nullptr;
     return image;
   }
@@ -263,8 +263,8 @@ ScaleResult ScaleToJpeg(const PhotoImage& photo, CBudgetShare& share, const std:
   // The rule applies to the photo as a browser shows it, turned by its
   // EXIF orientation.
   const bool swap = SwapsSides(header.orientation);
-  ThumbnailSize size = swap ? FitThumbnail(header.height, header.width, box, box)
-                            : FitThumbnail(header.width, header.height, box, box);
+  ThumbnailSize size =
+      swap ? FitThumbnail(header.height, header.width, box, box) : FitThumbnail(header.width, header.height, box, box);
   if (size.result == SizeRule::FitsAsItIs) return ScaleResult::FitsAsItIs;
   if (size.result == SizeRule::TooThin) return ScaleResult::Undecodable;
   const int width = swap ? size.height : size.width;

@@ -84,7 +84,7 @@ ScaleResult ReadAndScale(const CPhotoFile& file, PhotoFormat format, const std::
 // made (a folder, a device or FIFO, a name that would leave the folder);
 // nothing when it must be made.
 std::optional<ThumbnailOutcome> CThumbnailMaker::LookUp(const std::string& filePath, const std::string& thumbnailName,
-                                         Photo& photo) const {
+                                                        Photo& photo) const {
   PercentDecode(filePath, photo.path);
   const FileInfo facts = GetFileInfo(photo.path);
   if (!facts.exists) return ThumbnailOutcome::NoSuchPhoto;
@@ -117,8 +117,7 @@ ThumbnailOutcome CThumbnailMaker::MakeMissing(const Photo& photo) const {
   if (static_cast<std::uint64_t>(file.Stamp().size) + kHeaderAllowance > ThumbnailDecodeBudget().Limit())
     return ThumbnailOutcome::None;
   const std::vector<unsigned char> start = file.ReadStart(kPhotoSignatureBytes);
-  const PhotoFormat format =
-      PhotoFormatOf(std::string_view(reinterpret_cast<const char*>(start.data()), start.size()));
+  const PhotoFormat format = PhotoFormatOf(std::string_view(reinterpret_cast<const char*>(start.data()), start.size()));
   if (format == PhotoFormat::Unknown) {
     failures.Remember(photo.path, file.Stamp());
     return ThumbnailOutcome::None;

@@ -35,7 +35,8 @@ class CThumbnailMaker {
 
  private:
   struct Photo;
-  std::optional<ThumbnailOutcome> LookUp(const std::string& filePath, const std::string& thumbnailName, Photo& photo) const;
+  std::optional<ThumbnailOutcome> LookUp(const std::string& filePath, const std::string& thumbnailName,
+                                         Photo& photo) const;
   ThumbnailOutcome MakeMissing(const Photo& photo) const;
 
   std::string m_strFolder;

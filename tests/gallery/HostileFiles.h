@@ -14,9 +14,10 @@ namespace velto::test {
 // An SVG whose rendering takes minutes of CPU: nested uses of blurred
 // rectangles, each level drawing the one below ten times.
 inline std::string CostlySvg() {
-  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
-                    "width=\"4000\" height=\"4000\"><defs><filter id=\"b\"><feGaussianBlur stdDeviation=\"90\"/>"
-                    "</filter><g id=\"l0\"><rect width=\"4000\" height=\"4000\" filter=\"url(#b)\"/></g>";
+  std::string svg =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+      "width=\"4000\" height=\"4000\"><defs><filter id=\"b\"><feGaussianBlur stdDeviation=\"90\"/>"
+      "</filter><g id=\"l0\"><rect width=\"4000\" height=\"4000\" filter=\"url(#b)\"/></g>";
   for (int level = 1; level <= 4; ++level) {
     svg += "<g id=\"l" + std::to_string(level) + "\">";
     for (int i = 0; i < 10; ++i) svg += "<use xlink:href=\"#l" + std::to_string(level - 1) + "\"/>";

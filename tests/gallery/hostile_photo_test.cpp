@@ -78,9 +78,9 @@ TEST_F(HostilePhotoTest, FilesThatAreNotPhotosGetTheIconWhateverTheirName) {
 TEST_F(HostilePhotoTest, EveryPhotoFormatIsDecodedFromItsSignature) {
   // Named wrongly on purpose: the bytes choose the loader.
   const std::vector<std::pair<std::string, std::string>> photos = {
-      {"jpeg.png", PhotoBytes(".jpg", 300, 200)},  {"png.jpg", PhotoBytes(".png", 300, 200)},
-      {"gif.jpg", PhotoBytes(".gif", 300, 200)},   {"webp.jpg", PhotoBytes(".webp", 300, 200)},
-      {"tiff.jpg", PhotoBytes(".tif", 300, 200)},  {"avif.jpg", PhotoBytes(".avif", 300, 200)},
+      {"jpeg.png", PhotoBytes(".jpg", 300, 200)},   {"png.jpg", PhotoBytes(".png", 300, 200)},
+      {"gif.jpg", PhotoBytes(".gif", 300, 200)},    {"webp.jpg", PhotoBytes(".webp", 300, 200)},
+      {"tiff.jpg", PhotoBytes(".tif", 300, 200)},   {"avif.jpg", PhotoBytes(".avif", 300, 200)},
       {"bmp.jpg", BmpBytes(300, 200, 90, 160, 60)},
   };
   for (const auto& [name, bytes] : photos) {

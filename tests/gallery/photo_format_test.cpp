@@ -31,16 +31,25 @@ TEST(PhotoFormatTest, SignatureNamesTheFormatWhateverTheName) {
       {std::string("II*\0", 4), PhotoFormat::Tiff},
       {std::string("MM\0*", 4), PhotoFormat::Tiff},
       {std::string("II+\0", 4), PhotoFormat::Tiff},  // BigTIFF
-      {std::string("\0\0\0\x1C" "ftypavif", 12), PhotoFormat::Heif},
-      {std::string("\0\0\0\x18" "ftypheic", 12), PhotoFormat::Heif},
-      {std::string("\0\0\0\x18" "ftypmp42", 12), PhotoFormat::Unknown},  // a video
+      {std::string("\0\0\0\x1C"
+                   "ftypavif",
+                   12),
+       PhotoFormat::Heif},
+      {std::string("\0\0\0\x18"
+                   "ftypheic",
+                   12),
+       PhotoFormat::Heif},
+      {std::string("\0\0\0\x18"
+                   "ftypmp42",
+                   12),
+       PhotoFormat::Unknown},  // a video
       {bmpHeader, PhotoFormat::Bmp},
       {"BMP is not a bitmap", PhotoFormat::Unknown},
       {"<?xml version=\"1.0\"?><svg", PhotoFormat::Unknown},
       {"<svg xmlns=", PhotoFormat::Unknown},
       {"%PDF-1.4", PhotoFormat::Unknown},
       {"P6\n4 4\n255\n", PhotoFormat::Unknown},
-      {"SIMPLE  =                    T", PhotoFormat::Unknown},  // FITS
+      {"SIMPLE  =                    T", PhotoFormat::Unknown},    // FITS
       {std::string("\x08\xF2\xA6\xB6", 4), PhotoFormat::Unknown},  // the vips format
       {"#?RADIANCE", PhotoFormat::Unknown},
       {"", PhotoFormat::Unknown},
@@ -79,15 +88,22 @@ TEST(BmpDecoderTest, PaletteAndPlainBitmapsDecodeTopRowFirst) {
   bmp[10] = static_cast<char>(54 + 12);  // pixels after the palette
   bmp[28] = 8;                           // bits a pixel
   bmp[46] = 3;                           // colours used
-  bmp += std::string("\x00\x00\xFF\x00" "\x00\xFF\x00\x00" "\xFF\x00\x00\x00", 12);  // red, green, blue (BGR0)
-  bmp += std::string("\x02\x02\x00\x00" "\x00\x01\x00\x00", 8);  // bottom row blue blue, top row red green
+  bmp += std::string(
+      "\x00\x00\xFF\x00"
+      "\x00\xFF\x00\x00"
+      "\xFF\x00\x00\x00",
+      12);  // red, green, blue (BGR0)
+  bmp += std::string(
+      "\x02\x02\x00\x00"
+      "\x00\x01\x00\x00",
+      8);  // bottom row blue blue, top row red green
   std::vector<unsigned char> rgb;
   ASSERT_TRUE(DecodeBmp(bmp, rgb));
   EXPECT_EQ(rgb, (std::vector<unsigned char>{255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 255}));
 
   ASSERT_TRUE(DecodeBmp(BmpBytes(3, 2, 10, 20, 30), rgb));
-  EXPECT_EQ(rgb, (std::vector<unsigned char>(6 * 3, 0) = {10, 20, 30, 10, 20, 30, 10, 20, 30, 10, 20, 30, 10, 20,
-                                                            30, 10, 20, 30}));
+  EXPECT_EQ(rgb, (std::vector<unsigned char>(6 * 3, 0) = {10, 20, 30, 10, 20, 30, 10, 20, 30, 10, 20, 30, 10, 20, 30,
+                                                          10, 20, 30}));
   BmpHeader header;
   ASSERT_TRUE(ReadBmpHeader(BmpBytes(3, 2, 10, 20, 30), header));
   EXPECT_EQ(header.width, 3);

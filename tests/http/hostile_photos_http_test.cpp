@@ -24,9 +24,9 @@
 #include "gallery/DecodeBudget.h"
 #include "tests/gallery/HostileFiles.h"
 #include "tests/gallery/TestImages.h"
-#include "tests/support/ProcessMemory.h"
 #include "tests/http/ThumbnailListings.h"
 #include "tests/support/GalleryServer.h"
+#include "tests/support/ProcessMemory.h"
 
 namespace velto::test {
 namespace {
@@ -137,9 +137,7 @@ TEST_P(RewriteRace, PhotosRewrittenInPlaceWhileListedNeverStopTheServer) {
 
 INSTANTIATE_TEST_SUITE_P(EveryPhotoFormat, RewriteRace,
                          ::testing::Values(".jpg", ".png", ".gif", ".webp", ".bmp", ".avif", ".tif"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                           return std::string(info.param + 1);
-                         });
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param + 1); });
 
 TEST_F(HostilePhotosOverHttp, SvgAndPdfNamedPngGetTheirIcon) {
   const std::string svg = CostlySvg();

@@ -5,6 +5,7 @@
 // own, so that its peak is these listings'.
 
 #include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,9 +15,9 @@
 
 #include "gallery/DecodeBudget.h"
 #include "tests/gallery/TestImages.h"
-#include "tests/support/ProcessMemory.h"
 #include "tests/http/ThumbnailListings.h"
 #include "tests/support/GalleryServer.h"
+#include "tests/support/ProcessMemory.h"
 
 namespace velto::test {
 namespace {
@@ -87,10 +88,11 @@ TEST(ThumbnailCrowdOverHttp, FortyFirstListingsStayWithinTheBudgetAndGiveTheMemo
   EXPECT_EQ(Occurrences(again->body, "/thumbnail/"), static_cast<std::size_t>(kPhotos));
 
   const std::size_t budget = ThumbnailDecodeBudget().Limit();
-  std::printf("%d listings of %d photos of 12 MP: peak resident %zu MiB over %zu MiB before (budget %zu MiB, "
-              "overhead allowed %zu MiB); anonymous memory %zu MiB before, %zu MiB after\n",
-              crowd, kPhotos, (peak - std::min(peak, residentBefore)) / kMiB, residentBefore / kMiB,
-              budget / kMiB, kFixedOverhead / kMiB, baseline / kMiB, after / kMiB);
+  std::printf(
+      "%d listings of %d photos of 12 MP: peak resident %zu MiB over %zu MiB before (budget %zu MiB, "
+      "overhead allowed %zu MiB); anonymous memory %zu MiB before, %zu MiB after\n",
+      crowd, kPhotos, (peak - std::min(peak, residentBefore)) / kMiB, residentBefore / kMiB, budget / kMiB,
+      kFixedOverhead / kMiB, baseline / kMiB, after / kMiB);
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer's shadow and quarantine memory are not the decoder's";
 #else
