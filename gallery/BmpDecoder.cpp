@@ -29,7 +29,7 @@ struct Channel {
   }
   unsigned char Of(std::uint32_t pixel) const {
     if (top == 0) return 0;
-    return static_cast<unsigned char>(((pixel & mask) >> shift) * 255 / top);
+    return static_cast<unsigned char>(std::uint64_t{(pixel & mask) >> shift} * 255 / top);
   }
 };
 

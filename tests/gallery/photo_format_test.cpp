@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,39 @@ TEST(BmpDecoderTest, PaletteAndPlainBitmapsDecodeTopRowFirst) {
   ASSERT_TRUE(ReadBmpHeader(BmpBytes(3, 2, 10, 20, 30), header));
   EXPECT_EQ(header.width, 3);
   EXPECT_EQ(header.height, 2);
+}
+
+// One pixel of 16 or 32 bits under bit masks: each channel is scaled from
+// its mask's width to 8 bits.
+TEST(BmpDecoderTest, MaskedPixelsAreScaledToEightBits) {
+  struct Case {
+    int bits;
+    std::uint32_t red, green, blue, pixel;
+    std::vector<unsigned char> rgb;
+  };
+  const std::vector<Case> cases = {
+      {16, 0xF800, 0x07E0, 0x001F, 0xF800, {255, 0, 0}},  // 5-6-5, red
+      {16, 0xF800, 0x07E0, 0x001F, 0x07E0, {0, 255, 0}},  // 5-6-5, green
+      {32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0x00102030, {0x10, 0x20, 0x30}},
+      {32, 0xFFFFFFFF, 0, 0, 0xFFFFFFFF, {255, 0, 0}},  // a mask of the whole word
+  };
+  for (const Case& c : cases) {
+    std::string bmp = BmpBytes(1, 1, 0, 0, 0).substr(0, 54);
+    auto put = [&bmp](std::size_t at, std::uint32_t value) {
+      for (int i = 0; i < 4; ++i) bmp[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    put(10, 66);
+    bmp[28] = static_cast<char>(c.bits);
+    put(30, 3);  // bit masks
+    bmp.resize(70);
+    put(54, c.red);
+    put(58, c.green);
+    put(62, c.blue);
+    put(66, c.pixel);
+    std::vector<unsigned char> rgb;
+    ASSERT_TRUE(DecodeBmp(bmp, rgb)) << c.bits;
+    EXPECT_EQ(rgb, c.rgb) << c.bits << " bits, pixel " << c.pixel;
+  }
 }
 
 TEST(BmpDecoderTest, CutShortOrUnknownBitmapIsRefused) {
