@@ -127,7 +127,7 @@ def main():
     print("thumbnails: %d new photos of 2 to 24 MP (%.0f MP in all), %d cores, median of %d"
           % (len(files), pixels, os.cpu_count(), rounds))
     print("  velto first listing   %8.3f s" % v)
-    print("  velto MakeAll        %8.3f s" % m)
+    print("  velto MakeAll         %8.3f s" % m)
     print("  velto listing cached  %8.3f ms" % (c * 1000))
     print("  vipsthumbnail         %8.3f s   velto %.1fx faster (goal 3x)" % (t, t / v))
     print("  decode floor          %8.3f s   (djpeg 1/8: %.3f s summed, slowest %.3f s); velto %.2fx it (goal 1.5x)"
