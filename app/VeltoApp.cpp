@@ -7,6 +7,7 @@
 
 #include "app/HomeSetup.h"
 #include "app/MusicSeed.h"
+#include "gallery/ImageLibrary.h"
 #include "http/Dispatcher.h"
 #include "http/MimeTable.h"
 #include "platform/FullPath.h"
@@ -50,7 +51,7 @@ StartupResult CVeltoApp::InitInstance(const StartupOptions& options, std::string
   m_catalog.PrepareDatabase();
 
   // Without the image library only thumbnails fail; everything else runs.
-  if (VIPS_INIT(options.programName) == 0) {
+  if (StartImageLibrary(options.programName)) {
     m_bImageLibraryStarted = true;
   } else {
     CServerLog::Log(3, "vips_init(...) failure: %s", vips_error_buffer());

@@ -1,5 +1,5 @@
 // The thumbnails of a first listing of a folder of photos, timed two ways,
-// each in a fresh home: MakeThumbnails over the whole folder as one page,
+// each in a fresh home: MakeAll over the whole folder as one page,
 // and the listing itself (action lt, all entries on one page) through the
 // router, which makes them on the way; then that listing once more with
 // every thumbnail cached. Usage: velto-thumbnail-bench HOME FOLDER
@@ -16,6 +16,7 @@
 #include "catalogue/AlbumListCache.h"
 #include "catalogue/Catalog.h"
 #include "gallery/GalleryPages.h"
+#include "gallery/ThumbnailMaker.h"
 #include "gallery/RequestOrigin.h"
 #include "gallery/Site.h"
 #include "platform/ConfigFile.h"
@@ -57,14 +58,14 @@ int main(int argc, char** argv) {
   fs::create_directories(home + "/page");
   fs::create_directories(home + "/listing");
   velto::SetProgramDir(home + "/page");
-  velto::CGalleryPages pages(site);
+  velto::CThumbnailMaker maker(velto::ProgramPath("thumbnail"));
   std::vector<velto::ThumbnailJob> jobs;
   for (std::size_t i = 0; i < photos.size(); ++i) jobs.push_back({photos[i], "bench_" + std::to_string(i) + ".jpg"});
   auto start = std::chrono::steady_clock::now();
-  pages.MakeThumbnails(jobs);
+  maker.MakeAll(jobs);
   const double page = MillisecondsSince(start);
   int made = 0;
-  for (const velto::ThumbnailJob& job : jobs) made += job.result == 0;
+  for (const velto::ThumbnailJob& job : jobs) made += job.result == velto::ThumbnailOutcome::Ready;
 
   velto::SetProgramDir(home + "/listing");
   config.SetPath(home + "/listing/velto.conf");

@@ -7,7 +7,7 @@ spread evenly from 2 to 24 megapixels, made once into BUILD_DIR/bench-photos.
 Figures, each the median of ROUNDS (default 3) runs on warm files:
   velto   velto-thumbnail-bench, each in a fresh home: the first listing of
           the folder (all 100 on one page) through the router, and
-          MakeThumbnails over the 100 as one page
+          MakeAll over the 100 as one page
   vips    vipsthumbnail over the same 100 files in one process, 48x48 box
   floor   djpeg -scale 1/8 of each file: their sum divided by the cores, or
           the slowest single file where that is longer
@@ -127,7 +127,7 @@ def main():
     print("thumbnails: %d new photos of 2 to 24 MP (%.0f MP in all), %d cores, median of %d"
           % (len(files), pixels, os.cpu_count(), rounds))
     print("  velto first listing   %8.3f s" % v)
-    print("  velto MakeThumbnails  %8.3f s" % m)
+    print("  velto MakeAll         %8.3f s" % m)
     print("  velto listing cached  %8.3f ms" % (c * 1000))
     print("  vipsthumbnail         %8.3f s   velto %.1fx faster (goal 3x)" % (t, t / v))
     print("  decode floor          %8.3f s   (djpeg 1/8: %.3f s summed, slowest %.3f s); velto %.2fx it (goal 1.5x)"

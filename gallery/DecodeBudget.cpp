@@ -16,6 +16,13 @@ bool CDecodeBudget::Acquire(std::size_t bytes) {
   return true;
 }
 
+bool CDecodeBudget::TryGrow(std::size_t bytes) {
+  std::lock_guard lock(m_mutex);
+  if (m_nInUse + bytes > m_nLimit) return false;
+  m_nInUse += bytes;
+  return true;
+}
+
 void CDecodeBudget::Release(std::size_t bytes) {
   {
     std::lock_guard lock(m_mutex);

@@ -23,6 +23,10 @@ class CDecodeBudget {
 
   // Waits until bytes fit; false at once when they exceed the whole budget.
   bool Acquire(std::size_t bytes);
+  // More bytes for a decode already in flight, only if they fit now: a
+  // decode that waited while holding its share could wait for ever on
+  // others that wait the same way.
+  bool TryGrow(std::size_t bytes);
   void Release(std::size_t bytes);
   // For tests and tools; waiting decodes are woken to look again.
   void SetLimit(std::size_t limit);
@@ -52,6 +56,15 @@ class CBudgetShare {
   CBudgetShare& operator=(const CBudgetShare&) = delete;
 
   bool Held() const { return m_bHeld; }
+  std::size_t Bytes() const { return m_bHeld ? m_nBytes : 0; }
+  // The share made at least bytes, if that fits now beside the others.
+  bool TryGrowTo(std::size_t bytes) {
+    if (!m_bHeld) return false;
+    if (bytes <= m_nBytes) return true;
+    if (!m_budget.TryGrow(bytes - m_nBytes)) return false;
+    m_nBytes = bytes;
+    return true;
+  }
   void Return() {
     if (m_bHeld) m_budget.Release(m_nBytes);
     m_bHeld = false;

@@ -6,6 +6,7 @@
 #include "gallery/DirectoryEntry.h"
 #include "gallery/GalleryPages.h"
 #include "gallery/HtmlEscape.h"
+#include "gallery/ThumbnailMaker.h"
 #include "platform/AsciiCase.h"
 #include "platform/FileInfo.h"
 #include "platform/Home.h"
@@ -74,9 +75,9 @@ void CGalleryPages::FolderCell(const char* folderIcon, std::string& page, const 
     opening = "<a title=\"" + caption + "\" href=\"javascript:checkht('" + link + "')\">";
     if (entry.size == 0) {
       picture = photoAddress;
-    } else if (thumbnail && thumbnail->result == 0) {
+    } else if (thumbnail && thumbnail->result == ThumbnailOutcome::Ready) {
       picture = "/thumbnail/" + EscapeHtml(EncodeUrlPath(thumbnail->thumbnailName));
-    } else if (thumbnail && thumbnail->result == 1) {
+    } else if (thumbnail && thumbnail->result == ThumbnailOutcome::PhotoItself) {
       picture = photoAddress;
     } else {
       picture = FileIcon(entry.name);

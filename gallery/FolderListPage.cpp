@@ -9,10 +9,11 @@
 #include "gallery/DirectoryEntry.h"
 #include "gallery/GalleryPages.h"
 #include "gallery/HtmlEscape.h"
-#include "gallery/PhotoThumbnailName.h"
 #include "gallery/QueryNumber.h"
 #include "gallery/SortEntries.h"
 #include "gallery/TemplateText.h"
+#include "gallery/ThumbnailMaker.h"
+#include "platform/Home.h"
 
 namespace velto {
 
@@ -115,7 +116,7 @@ std::vector<ThumbnailJob> ThumbnailJobs(const std::string& localPath, const std:
     if (!IsPhoto(entries[i]) || entries[i].size == 0) continue;
     jobOfEntry[i] = static_cast<int>(jobs.size());
     // The thumbnail maker percent-decodes the path: a "%" in a name must stay one.
-    jobs.push_back({EscapePercentSigns(localPath + "/" + entries[i].name), PhotoThumbnailName(entries[i])});
+    jobs.push_back({EscapePercentSigns(localPath + "/" + entries[i].name), kListingThumbnail.name(entries[i])});
   }
   return jobs;
 }
@@ -163,7 +164,7 @@ void CGalleryPages::FolderListPage(const std::string& cookieTheme, const std::st
 
   std::vector<int> jobOfEntry;
   std::vector<ThumbnailJob> jobs = ThumbnailJobs(localPath, entries, range, jobOfEntry);
-  if (!jobs.empty()) MakeThumbnails(jobs);
+  if (!jobs.empty()) CThumbnailMaker(ProgramPath("thumbnail"), kListingThumbnail).MakeAll(jobs);
 
   page += kGridStart;
   int photoCounter = 0;

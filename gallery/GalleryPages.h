@@ -11,13 +11,7 @@
 namespace velto {
 
 struct DirectoryEntry;
-
-// One thumbnail a listing wants; result as MakeThumbnail gives it.
-struct ThumbnailJob {
-  std::string filePath;
-  std::string thumbnailName;
-  int result = 2;
-};
+struct ThumbnailJob;
 
 class CGalleryPages : public CGalleryRouter {
  public:
@@ -44,11 +38,6 @@ class CGalleryPages : public CGalleryRouter {
   // Photos (webp and avif too) and audio or video files, by extension.
   static bool IsImageFile(std::string_view name);
   static bool IsMediaFile(std::string_view name);
-
-  // Thumbnails: 0 ready below /thumbnail/, 1 show the photo itself, 2 none, -1 no such photo.
-  int MakeThumbnail(const std::string& filePath, const std::string& thumbnailName, int sizeClass);
-  // The same for several photos at once, made in parallel; each job's result is filled in.
-  void MakeThumbnails(std::vector<ThumbnailJob>& jobs);
 
   // Viewers.
   void PhotoViewPage(int status, const std::string& path, const std::string& query, bool keepAlive,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace velto {
 
@@ -16,8 +17,10 @@ PhotoHeader ReadHeader(VipsImage* image) {
   header.yres = vips_image_get_yres(image);
   const char* loader = nullptr;
   if (vips_image_get_typeof(image, VIPS_META_LOADER) && vips_image_get_string(image, VIPS_META_LOADER, &loader) == 0) {
-    header.jpeg = std::strcmp(loader, "jpegload") == 0;
-    header.webp = std::strcmp(loader, "webpload") == 0;
+    // From a file or from memory alike.
+    const std::string_view name(loader);
+    header.jpeg = name.starts_with("jpegload");
+    header.webp = name.starts_with("webpload");
   }
   int interlaced = 0;
   if (vips_image_get_typeof(image, "interlaced") && vips_image_get_int(image, "interlaced", &interlaced) == 0) {
@@ -63,8 +66,16 @@ std::size_t DecodeCost(const PhotoHeader& header, int shrink) {
     cost += w * bands * 16 * 2;  // a row of blocks at full size
   } else if (header.webp) {
     cost += w * h;  // the alpha plane, or a lossless photo's rows, at full size
+  } else if (header.copied) {
+    cost += w * h * bands;  // both copies at once, for a moment
   }
   return cost;
+}
+
+std::size_t PlausibleFileBytes(const PhotoHeader& header) {
+  const std::size_t raw = static_cast<std::size_t>(header.width) * static_cast<std::size_t>(header.height) *
+                          static_cast<std::size_t>(header.bands > 0 ? header.bands : 1) * header.sampleBytes;
+  return 4 * raw + (std::size_t{32} << 20);
 }
 
 }  // namespace velto

@@ -17,6 +17,7 @@ struct PhotoHeader {
   int orientation = 1;  // EXIF, 1 as stored
   bool jpeg = false;
   bool webp = false;
+  bool copied = false;  // decoded whole by the gallery before the library takes a copy
   bool progressive = false;
   int chromaDivisor = 1;  // pixels per chroma sample of a JPEG
   double xres = 0, yres = 0;
@@ -33,5 +34,11 @@ int ShrinkOnLoad(const PhotoHeader& header, int width, int height);
 
 // Bytes that decoding the photo at that shrink may hold at its peak.
 std::size_t DecodeCost(const PhotoHeader& header, int shrink);
+
+// The most bytes a file of the photo's pixel size can sensibly take: a few
+// times its pixels uncompressed, plus room for metadata and previews. A file
+// far larger (zeros behind a valid header, a sparse file) is refused before
+// any decoder reads on through it.
+std::size_t PlausibleFileBytes(const PhotoHeader& header);
 
 }  // namespace velto

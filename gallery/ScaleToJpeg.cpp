@@ -3,39 +3,23 @@
 #include <malloc.h>
 #include <unistd.h>
 #include <vips/vips.h>
-#include <vips/vector.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
-#include <mutex>
+#include <string_view>
 #include <vector>
 
+#include "gallery/BmpDecoder.h"
 #include "gallery/DecodeBudget.h"
+#include "gallery/ImageLibrary.h"
 #include "gallery/PhotoHeader.h"
 #include "gallery/ThumbnailSize.h"
 
 namespace velto {
 
 namespace {
-
-// Operations are not cached, so a decoded photo is freed as soon as its
-// thumbnail is made, and a save runs on one library worker: listings make
-// several thumbnails in parallel themselves. The run-time compiled vector
-// code stays off: freeing its programs while other threads build theirs
-// crashes the process (orc_code_free), and the small scaling steps it
-// would speed up are not where the time goes.
-bool StartImageLibrary() {
-  static bool started = [] {
-    if (VIPS_INIT("velto") != 0) return false;
-    vips_cache_set_max(0);
-    vips_concurrency_set(1);
-    vips_vector_set_enabled(FALSE);
-    return true;
-  }();
-  return started;
-}
 
 // Decodes above this much memory give the freed pages back to the system
 // at once; smaller ones leave it to the allocator, which is quicker.
@@ -64,37 +48,85 @@ class CImages {
   std::vector<VipsImage*> m_images;
 };
 
-// JPEG and WebP, the common photos, go straight to their loader: finding
-// the loader otherwise asks every one of them to look at the file.
-VipsImage* OpenHeader(const std::string& path) {
-  unsigned char magic[12] = {};
-  if (FILE* file = std::fopen(path.c_str(), "rb")) {
-    std::size_t got = std::fread(magic, 1, sizeof magic, file);
-    std::fclose(file);
-    if (got < sizeof magic) std::memset(magic + got, 0, sizeof magic - got);
-  }
+std::string_view Text(const PhotoImage& photo) {
+  return std::string_view(reinterpret_cast<const char*>(photo.bytes.data()), photo.bytes.size());
+}
+
+// A bitmap's header as an image of no pixels: its pixels are decoded only
+// once the budget holds them.
+VipsImage* BmpHeaderImage(const PhotoImage& photo) {
+  BmpHeader bmp;
+  if (!ReadBmpHeader(Text(photo), bmp)) return nullptr;
+  VipsImage* image = vips_image_new();
+  vips_image_init_fields(image, bmp.width, bmp.height, 3, VIPS_FORMAT_UCHAR, VIPS_CODING_NONE, VIPS_INTERPRETATION_sRGB,
+                         bmp.pixelsPerMillimetre, bmp.pixelsPerMillimetre);
+  return image;
+}
+
+VipsImage* DecodeBmpImage(const PhotoImage& photo, const PhotoHeader& header) {
+  std::vector<unsigned char> rgb;
+  if (!DecodeBmp(Text(photo), rgb)) return nullptr;
+  VipsImage* image =
+      vips_image_new_from_memory_copy(rgb.data(), rgb.size(), header.width, header.height, 3, VIPS_FORMAT_UCHAR);
+  if (image)
+    vips_image_init_fields(image, header.width, header.height, 3, VIPS_FORMAT_UCHAR, VIPS_CODING_NONE,
+                           VIPS_INTERPRETATION_sRGB, header.xres, header.yres);
+  return image;
+}
+
+// Every load reads from memory and fails on a truncated photo: a file cut
+// short by a rewrite gets its icon, not a thumbnail half grey for ever.
+VipsImage* OpenHeader(const PhotoImage& photo) {
+  void* data = const_cast<unsigned char*>(photo.bytes.data());
+  const std::size_t size = photo.bytes.size();
   VipsImage* image = nullptr;
-  int failed;
-  if (magic[0] == 0xFF && magic[1] == 0xD8 && magic[2] == 0xFF) {
-    failed = vips_jpegload(path.c_str(), &image, "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
-  } else if (std::memcmp(magic, "RIFF", 4) == 0 && std::memcmp(magic + 8, "WEBP", 4) == 0) {
-    failed = vips_webpload(path.c_str(), &image, "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
-  } else {
-    image = vips_image_new_from_file(path.c_str(), "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
-    failed = image == nullptr;
+  int failed = -1;
+  switch (photo.format) {
+    case PhotoFormat::Jpeg:
+      failed = vips_jpegload_buffer(data, size, &image, "access", VIPS_ACCESS_SEQUENTIAL, "fail_on",
+                                    VIPS_FAIL_ON_TRUNCATED, nullptr);
+      break;
+    case PhotoFormat::Png:
+      failed = vips_pngload_buffer(data, size, &image, "access", VIPS_ACCESS_SEQUENTIAL, "fail_on",
+                                   VIPS_FAIL_ON_TRUNCATED, nullptr);
+      break;
+    case PhotoFormat::Gif:
+      failed = vips_gifload_buffer(data, size, &image, "access", VIPS_ACCESS_SEQUENTIAL, "fail_on",
+                                   VIPS_FAIL_ON_TRUNCATED, nullptr);
+      break;
+    case PhotoFormat::Webp:
+      failed = vips_webpload_buffer(data, size, &image, "access", VIPS_ACCESS_SEQUENTIAL, "fail_on",
+                                    VIPS_FAIL_ON_TRUNCATED, nullptr);
+      break;
+    case PhotoFormat::Tiff:
+      failed = vips_tiffload_buffer(data, size, &image, "access", VIPS_ACCESS_SEQUENTIAL, "page", 0, "n", 1, "fail_on",
+                                    VIPS_FAIL_ON_TRUNCATED, nullptr);
+      break;
+    case PhotoFormat::Heif:
+      failed = vips_heifload_buffer(data, size, &image, "access", VIPS_ACCESS_SEQUENTIAL, "page", 0, "n", 1, "fail_on",
+                                    VIPS_FAIL_ON_TRUNCATED, nullptr);
+      break;
+    case PhotoFormat::Bmp:
+      return BmpHeaderImage(photo);
+    case PhotoFormat::Unknown:
+      break;
   }
   return failed ? nullptr : image;
 }
 
-VipsImage* OpenShrunk(const std::string& path, const PhotoHeader& header, int shrink, VipsImage* headerImage) {
+VipsImage* OpenShrunk(const PhotoImage& photo, const PhotoHeader& header, int shrink, VipsImage* headerImage) {
+  if (photo.format == PhotoFormat::Bmp) return DecodeBmpImage(photo, header);
+  void* data = const_cast<unsigned char*>(photo.bytes.data());
   VipsImage* image = nullptr;
   if (shrink > 1 && header.jpeg) {
-    if (vips_jpegload(path.c_str(), &image, "shrink", shrink, "access", VIPS_ACCESS_SEQUENTIAL, nullptr) != 0)
+    if (vips_jpegload_buffer(data, photo.bytes.size(), &image, "shrink", shrink, "access", VIPS_ACCESS_SEQUENTIAL,
+                             "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr) != 0)
       return nullptr;
     return image;
   }
   if (shrink > 1 && header.webp) {
-    if (vips_webpload(path.c_str(), &image, "scale", 1.0 / shrink, "access", VIPS_ACCESS_SEQUENTIAL, nullptr) != 0)
+    if (vips_webpload_buffer(data, photo.bytes.size(), &image, "scale", 1.0 / shrink, "access", VIPS_ACCESS_SEQUENTIAL,
+                             "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr) != 0)
       return nullptr;
     return image;
   }
@@ -212,36 +244,42 @@ int FindEncoder(const std::string& mimeType, std::string& encoder) {
   return 1;
 }
 
-int ScaleToJpeg(const std::string& sourcePath, const std::string& targetPath, int boxWidth, int boxHeight) {
-  if (!StartImageLibrary()) return 2;
+ScaleResult ScaleToJpeg(const PhotoImage& photo, CBudgetShare& share, const std::string& targetPath, int box,
+                        std::size_t& needed) {
+  if (!StartImageLibrary()) return ScaleResult::Refused;
   // Only the header is read here; pixels come when the pipeline runs. The
   // pipeline owns it, so whatever the decoder holds goes with the pipeline.
   CImages pipeline;
-  VipsImage* headerImage = pipeline.Keep(OpenHeader(sourcePath));
+  VipsImage* headerImage = pipeline.Keep(OpenHeader(photo));
   if (!headerImage) {
     vips_error_clear();
-    return 2;
+    return ScaleResult::Undecodable;
   }
-  const PhotoHeader header = ReadHeader(headerImage);
-  if (header.width <= 0 || header.height <= 0) return 2;
+  PhotoHeader header = ReadHeader(headerImage);
+  header.copied = photo.format == PhotoFormat::Bmp;
+  if (header.width <= 0 || header.height <= 0) return ScaleResult::Undecodable;
+  if (photo.bytes.size() > PlausibleFileBytes(header)) return ScaleResult::Undecodable;
 
   // The rule applies to the photo as a browser shows it, turned by its
   // EXIF orientation.
   const bool swap = SwapsSides(header.orientation);
-  ThumbnailSize size = swap ? FitThumbnail(header.height, header.width, boxWidth, boxHeight)
-                            : FitThumbnail(header.width, header.height, boxWidth, boxHeight);
-  if (size.result != 0) return size.result;
+  ThumbnailSize size =
+      swap ? FitThumbnail(header.height, header.width, box, box) : FitThumbnail(header.width, header.height, box, box);
+  if (size.result == SizeRule::FitsAsItIs) return ScaleResult::FitsAsItIs;
+  if (size.result == SizeRule::TooThin) return ScaleResult::Undecodable;
   const int width = swap ? size.height : size.width;
   const int height = swap ? size.width : size.height;
 
   const int shrink = ShrinkOnLoad(header, width, height);
+  const std::size_t cost = DecodeCost(header, shrink);
+  needed = photo.bytes.size() + kHeaderAllowance + cost;
+  if (!share.TryGrowTo(needed)) {
+    return needed > ThumbnailDecodeBudget().Limit() ? ScaleResult::Refused : ScaleResult::NeedsMore;
+  }
   CImages images;
   VipsImage* scaled = nullptr;
   {
-    const std::size_t cost = DecodeCost(header, shrink);
-    CBudgetShare share(ThumbnailDecodeBudget(), cost);
-    if (!share.Held()) return 2;
-    VipsImage* in = pipeline.Keep(OpenShrunk(sourcePath, header, shrink, headerImage));
+    VipsImage* in = pipeline.Keep(OpenShrunk(photo, header, shrink, headerImage));
     if (in) scaled = DecodeScaled(pipeline, in, width, height);
     if (scaled) images.Keep(static_cast<VipsImage*>(g_object_ref(scaled)));
     pipeline.Clear();
@@ -251,7 +289,7 @@ int ScaleToJpeg(const std::string& sourcePath, const std::string& targetPath, in
   }
   if (!scaled) {
     vips_error_clear();
-    return 2;
+    return ScaleResult::Undecodable;
   }
 
   // The new picture has no metadata beyond this: no orientation that a
@@ -264,16 +302,16 @@ int ScaleToJpeg(const std::string& sourcePath, const std::string& targetPath, in
     vips_image_set_int(scaled, VIPS_META_ORIENTATION, header.orientation);
     if (vips_autorot(scaled, &out, nullptr) != 0) {
       vips_error_clear();
-      return 2;
+      return ScaleResult::Undecodable;
     }
     scaled = images.Keep(out);
   }
 
   std::string encoder;
-  if (!FindEncoder("image/jpeg", encoder)) return 2;
+  if (!FindEncoder("image/jpeg", encoder)) return ScaleResult::Refused;
   SaveInPlace(scaled, targetPath);
   vips_error_clear();
-  return 0;
+  return ScaleResult::Saved;
 }
 
 }  // namespace velto

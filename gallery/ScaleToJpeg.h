@@ -1,17 +1,43 @@
 #pragma once
-// The scaling step of the thumbnail maker: decode a photo, scale it into a
-// box by the size rule and save it as JPEG. Runs in the process on libvips;
-// safe to call from several threads at once.
+// The scaling step of the thumbnail maker: decode a photo held in memory,
+// scale it into a box by the size rule and save it as JPEG. Runs in the
+// process on libvips; safe to call from several threads at once.
 
+#include <cstddef>
 #include <string>
+#include <vector>
+
+#include "gallery/DecodeBudget.h"
+#include "gallery/PhotoFormat.h"
 
 namespace velto {
 
-// 0 target written (or the save failed: the caller checks the file), 1 the
-// photo already fits the box, 2 no thumbnail can be made. The target appears
+// The photo's bytes and the format its signature names; the decoder reads
+// only these, never the file again.
+struct PhotoImage {
+  const std::vector<unsigned char>& bytes;
+  PhotoFormat format;
+};
+
+// What the header work may hold beside the photo's bytes before the decode
+// is costed: a few directories, the EXIF block, the decoder's state.
+constexpr std::size_t kHeaderAllowance = std::size_t{1} << 20;
+
+enum class ScaleResult {
+  Saved,        // target written, or the save failed: the caller checks the file
+  FitsAsItIs,   // the photo is no larger than the box
+  Undecodable,  // no picture of a usable size comes out of these bytes
+  Refused,      // not now: more than the whole budget, or no image library or saver
+  NeedsMore,    // the budget cannot hold the decode beside the others now
+};
+
+// The share holds at least the photo's bytes and kHeaderAllowance; it is
+// grown to the decode's cost, or ScaleResult::NeedsMore says how much the
+// share must hold in all (needed) for a second try. The target appears
 // whole or not at all: it is written under a temporary name beside it and
 // renamed into place.
-int ScaleToJpeg(const std::string& sourcePath, const std::string& targetPath, int boxWidth, int boxHeight);
+ScaleResult ScaleToJpeg(const PhotoImage& photo, CBudgetShare& share, const std::string& targetPath, int box,
+                        std::size_t& needed);
 
 // Whether the image library has a saver for the MIME type; out its name.
 int FindEncoder(const std::string& mimeType, std::string& encoder);

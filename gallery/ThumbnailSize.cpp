@@ -8,7 +8,7 @@ ThumbnailSize FitThumbnail(int photoWidth, int photoHeight, int boxWidth, int bo
   ThumbnailSize size;
   if (photoWidth <= 0 || photoHeight <= 0) return size;
   if (photoWidth <= boxWidth && photoHeight <= boxHeight) {
-    size.result = 1;
+    size.result = SizeRule::FitsAsItIs;
     return size;
   }
   const std::int64_t w = photoWidth, h = photoHeight;
@@ -20,7 +20,7 @@ ThumbnailSize FitThumbnail(int photoWidth, int photoHeight, int boxWidth, int bo
     size.width = static_cast<int>(w * boxHeight / h);
   }
   // Very thin pictures get no thumbnail.
-  size.result = size.width <= 2 || size.height <= 2 ? 2 : 0;
+  size.result = size.width <= 2 || size.height <= 2 ? SizeRule::TooThin : SizeRule::Scale;
   return size;
 }
 

@@ -4,8 +4,14 @@
 
 namespace velto {
 
+enum class SizeRule {
+  Scale,       // to width x height
+  FitsAsItIs,  // no larger than the box
+  TooThin,     // a side would be 2 pixels or less
+};
+
 struct ThumbnailSize {
-  int result = 2;  // 0 scale to width x height, 1 fits as it is, 2 too thin
+  SizeRule result = SizeRule::TooThin;
   int width = 0;
   int height = 0;
 };

@@ -8,6 +8,7 @@
 
 #include <vips/vips.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,72 @@ class TestImage {
  private:
   VipsImage* m_image = nullptr;
 };
+
+// A 24-bit uncompressed BMP of one colour, written by hand: libvips saves
+// BMP only through ImageMagick, which the thumbnail maker blocks.
+inline std::string BmpBytes(int width, int height, unsigned char red, unsigned char green, unsigned char blue) {
+  const std::uint32_t row = static_cast<std::uint32_t>((width * 3 + 3) / 4 * 4);
+  const std::uint32_t pixels = row * static_cast<std::uint32_t>(height);
+  std::string bmp;
+  auto put = [&bmp](std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) bmp.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+  };
+  bmp += "BM";
+  put(54 + pixels, 4);
+  put(0, 4);
+  put(54, 4);
+  put(40, 4);  // BITMAPINFOHEADER
+  put(static_cast<std::uint32_t>(width), 4);
+  put(static_cast<std::uint32_t>(height), 4);
+  put(1, 2);
+  put(24, 2);
+  put(0, 4);  // no compression
+  put(pixels, 4);
+  put(2835, 4);
+  put(2835, 4);
+  put(0, 4);
+  put(0, 4);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      bmp.push_back(static_cast<char>(blue));
+      bmp.push_back(static_cast<char>(green));
+      bmp.push_back(static_cast<char>(red));
+    }
+    bmp.append(row - static_cast<std::uint32_t>(width) * 3, '\0');
+  }
+  return bmp;
+}
+
+// A grey TIFF of that many pages, each page's directory pointing at the
+// same strip, written by hand so that it is cheap to make in any count.
+inline std::string ManyPageTiff(int pages, int width, int height) {
+  std::string tiff("II*\0", 4);
+  auto put = [&tiff](std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) tiff.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+  };
+  const std::uint32_t strip = static_cast<std::uint32_t>(width * height);
+  put(8 + strip, 4);  // the first directory follows the strip
+  tiff.append(strip, '\x80');
+  struct Entry {
+    std::uint16_t tag, type;
+    std::uint32_t value;
+  };
+  const std::vector<Entry> entries = {
+      {256, 4, static_cast<std::uint32_t>(width)}, {257, 4, static_cast<std::uint32_t>(height)}, {258, 3, 8},
+      {259, 3, 1}, {262, 3, 1}, {273, 4, 8}, {277, 3, 1}, {278, 4, static_cast<std::uint32_t>(height)},
+      {279, 4, strip}};
+  for (int page = 0; page < pages; ++page) {
+    put(static_cast<std::uint32_t>(entries.size()), 2);
+    for (const Entry& entry : entries) {
+      put(entry.tag, 2);
+      put(entry.type, 2);
+      put(1, 4);
+      put(entry.value, 4);
+    }
+    put(page + 1 < pages ? static_cast<std::uint32_t>(tiff.size()) + 4 : 0, 4);
+  }
+  return tiff;
+}
 
 // {0, 0} when the file cannot be read as an image.
 inline PixelSize ImageSize(const std::string& path) {

@@ -15,17 +15,30 @@
 #include <vector>
 
 #include "gallery/DecodeBudget.h"
-#include "gallery/GalleryPages.h"
+#include "gallery/ThumbnailFailures.h"
+#include "gallery/ThumbnailMaker.h"
 #include "gallery/NameChecksum.h"
 #include "tests/gallery/GalleryPageFixture.h"
 #include "tests/gallery/TestImages.h"
 
+namespace velto {
+inline void PrintTo(ThumbnailOutcome outcome, std::ostream* out) {
+  constexpr const char* kNames[] = {"Ready", "PhotoItself", "None", "NoSuchPhoto"};
+  *out << kNames[static_cast<int>(outcome)];
+}
+}  // namespace velto
+
 namespace velto::test {
 namespace {
 
+constexpr ThumbnailOutcome kReady = ThumbnailOutcome::Ready;
+constexpr ThumbnailOutcome kItself = ThumbnailOutcome::PhotoItself;
+constexpr ThumbnailOutcome kNone = ThumbnailOutcome::None;
+constexpr ThumbnailOutcome kNoPhoto = ThumbnailOutcome::NoSuchPhoto;
+
 class ThumbnailTest : public GalleryPageTest {
  protected:
-  int Make(const std::string& photo, const std::string& name) { return m_pages.MakeThumbnail(photo, name, 0); }
+  ThumbnailOutcome Make(const std::string& photo, const std::string& name) { return m_maker.Make(photo, name); }
   std::string Photo(const std::string& name) const { return m_home.Path("albums/a1/" + name); }
   std::string Thumbnail(const std::string& name) const { return m_home.Path("thumbnail/" + name); }
   // Saves a solid grey photo of that size under albums/a1/.
@@ -43,20 +56,20 @@ class ThumbnailTest : public GalleryPageTest {
     return names;
   }
 
-  CGalleryPages m_pages{m_site};
+  CThumbnailMaker m_maker{m_home.Path("thumbnail"), kListingThumbnail};
 };
 
 // The rule as the listing's users see it: a photo larger than 48 by 48 is
 // scaled to fit, sides truncated, and a side of 2 or less gives none.
 struct Expected {
-  int result;
+  ThumbnailOutcome result;
   PixelSize size;
 };
 Expected ExpectedThumbnail(int w, int h) {
-  if (w <= 48 && h <= 48) return {1, {}};
+  if (w <= 48 && h <= 48) return {kItself, {}};
   PixelSize size = w > h ? PixelSize{48, h * 48 / w} : PixelSize{w * 48 / h, 48};
-  if (size.width <= 2 || size.height <= 2) return {2, {}};
-  return {0, size};
+  if (size.width <= 2 || size.height <= 2) return {kNone, {}};
+  return {kReady, size};
 }
 
 TEST(NameChecksumTest, InternetChecksumOfTheBytes) {
@@ -80,7 +93,7 @@ TEST_F(ThumbnailTest, SizeRuleOverASweepOfPhotos) {
     const std::string name = "t" + tag + ".jpg";
     const Expected expected = ExpectedThumbnail(c.width, c.height);
     EXPECT_EQ(Make(SavePhoto(tag + ".jpg", c.width, c.height), name), expected.result) << tag;
-    if (expected.result == 0) {
+    if (expected.result == kReady) {
       EXPECT_EQ(ImageSize(Thumbnail(name)), expected.size) << tag;
     } else {
       EXPECT_FALSE(std::filesystem::exists(Thumbnail(name))) << tag;
@@ -95,7 +108,7 @@ TEST_F(ThumbnailTest, EveryPhotoFormatScalesToTheSameSize) {
     std::string file = std::string("p") + suffix;
     std::string path = SavePhoto(file, 300, 200);
     path = path.substr(0, path.find('['));
-    EXPECT_EQ(Make(path, file + ".jpg"), 0) << suffix;
+    EXPECT_EQ(Make(path, file + ".jpg"), kReady) << suffix;
     EXPECT_EQ(ImageSize(Thumbnail(file + ".jpg")), (PixelSize{48, 32})) << suffix;
   }
 }
@@ -105,7 +118,7 @@ TEST_F(ThumbnailTest, ThumbnailIsAnEightBitRgbJpegWithThePhotosResolution) {
   TestImage image(400, 300, {10, 200, 30});
   image.SetResolution(300 / 25.4);
   ASSERT_TRUE(image.Save(Photo("dpi.png")));
-  ASSERT_EQ(Make(Photo("dpi.png"), "dpi.jpg"), 0);
+  ASSERT_EQ(Make(Photo("dpi.png"), "dpi.jpg"), kReady);
   ImageFacts facts = ReadImageFacts(Thumbnail("dpi.jpg"));
   EXPECT_EQ(facts.loader, "jpegload");
   EXPECT_EQ(facts.bands, 3);
@@ -117,7 +130,7 @@ TEST_F(ThumbnailTest, GreyPhotoGivesAnRgbThumbnail) {
   m_home.MakeDir("albums/a1");
   TestImage image(100, 100, {90});
   ASSERT_TRUE(image.Save(Photo("grey.jpg")));
-  ASSERT_EQ(Make(Photo("grey.jpg"), "grey.jpg"), 0);
+  ASSERT_EQ(Make(Photo("grey.jpg"), "grey.jpg"), kReady);
   EXPECT_EQ(ReadImageFacts(Thumbnail("grey.jpg")).bands, 3);
 }
 
@@ -126,7 +139,7 @@ TEST_F(ThumbnailTest, TransparencyBecomesWhite) {
   TestImage image(200, 200, {0, 0, 0, 0});
   image.Fill(100, 0, 100, 200, {0, 0, 255, 255});
   ASSERT_TRUE(image.Save(Photo("alpha.png")));
-  ASSERT_EQ(Make(Photo("alpha.png"), "alpha.jpg"), 0);
+  ASSERT_EQ(Make(Photo("alpha.png"), "alpha.jpg"), kReady);
   EXPECT_EQ(ReadImageFacts(Thumbnail("alpha.jpg")).bands, 3);
   std::vector<double> left = PixelAt(Thumbnail("alpha.jpg"), 8, 24);
   std::vector<double> right = PixelAt(Thumbnail("alpha.jpg"), 40, 24);
@@ -145,7 +158,7 @@ TEST_F(ThumbnailTest, ThumbnailIsTurnedAsTheBrowserShowsThePhoto) {
   image.Fill(150, 0, 150, 200, {0, 0, 255});
   image.SetOrientation(6);
   ASSERT_TRUE(image.Save(Photo("turned.jpg")));
-  ASSERT_EQ(Make(Photo("turned.jpg"), "turned.jpg"), 0);
+  ASSERT_EQ(Make(Photo("turned.jpg"), "turned.jpg"), kReady);
   EXPECT_EQ(ImageSize(Thumbnail("turned.jpg")), (PixelSize{32, 48}));
   std::vector<double> top = PixelAt(Thumbnail("turned.jpg"), 16, 4);
   std::vector<double> bottom = PixelAt(Thumbnail("turned.jpg"), 16, 43);
@@ -162,26 +175,43 @@ TEST_F(ThumbnailTest, ThumbnailIsTurnedAsTheBrowserShowsThePhoto) {
   TestImage thin(1000, 40, {0, 128, 0});
   thin.SetOrientation(8);
   ASSERT_TRUE(thin.Save(Photo("thin.jpg")));
-  EXPECT_EQ(Make(Photo("thin.jpg"), "thin.jpg"), 2);
+  EXPECT_EQ(Make(Photo("thin.jpg"), "thin.jpg"), kNone);
   TestImage tall(1000, 100, {0, 128, 0});
   tall.SetOrientation(5);
   ASSERT_TRUE(tall.Save(Photo("tall.jpg")));
-  ASSERT_EQ(Make(Photo("tall.jpg"), "tall.jpg"), 0);
+  ASSERT_EQ(Make(Photo("tall.jpg"), "tall.jpg"), kReady);
   EXPECT_EQ(ImageSize(Thumbnail("tall.jpg")), (PixelSize{4, 48}));
+}
+
+// The class is a value: its box is the one the maker scales into, and the
+// listing's class is today's 48 px box with today's names.
+TEST_F(ThumbnailTest, SizeClassGivesTheBox) {
+  EXPECT_EQ(kListingThumbnail.box, 48);
+  DirectoryEntry photo;
+  photo.name = "abc";
+  photo.writeTime = TicksSince1601(1196691309, 0);  // 2007-12-03 14:15:09 UTC
+  EXPECT_EQ(kListingThumbnail.name(photo), "20071203141509_40251_1.jpg");
+
+  SavePhoto("p.jpg", 300, 200);
+  const ThumbnailClass wider{100, kListingThumbnail.name};
+  CThumbnailMaker maker(m_home.Path("thumbnail"), wider);
+  EXPECT_EQ(maker.Make(Photo("p.jpg"), "wide.jpg"), kReady);
+  EXPECT_EQ(ImageSize(Thumbnail("wide.jpg")), (PixelSize{100, 66}));
+  EXPECT_EQ(maker.Make(SavePhoto("small.jpg", 90, 60), "small.jpg"), kItself);
 }
 
 TEST_F(ThumbnailTest, ThumbnailIsFoundByNameSoARewrittenPhotoGetsANewFile) {
   SavePhoto("p.jpg", 300, 200);
-  ASSERT_EQ(Make(Photo("p.jpg"), "20200101000000_11111_1.jpg"), 0);
+  ASSERT_EQ(Make(Photo("p.jpg"), "20200101000000_11111_1.jpg"), kReady);
   const std::string first = m_home.ReadFile(Thumbnail("20200101000000_11111_1.jpg"));
   ASSERT_FALSE(first.empty());
 
   SavePhoto("p.jpg", 200, 300);
   // The old name is the cached file, unchanged; the new name is made anew.
-  EXPECT_EQ(Make(Photo("p.jpg"), "20200101000000_11111_1.jpg"), 0);
+  EXPECT_EQ(Make(Photo("p.jpg"), "20200101000000_11111_1.jpg"), kReady);
   EXPECT_EQ(m_home.ReadFile(Thumbnail("20200101000000_11111_1.jpg")), first);
   EXPECT_EQ(ImageSize(Thumbnail("20200101000000_11111_1.jpg")), (PixelSize{48, 32}));
-  ASSERT_EQ(Make(Photo("p.jpg"), "20200101000007_11111_1.jpg"), 0);
+  ASSERT_EQ(Make(Photo("p.jpg"), "20200101000007_11111_1.jpg"), kReady);
   EXPECT_EQ(ImageSize(Thumbnail("20200101000007_11111_1.jpg")), (PixelSize{32, 48}));
   EXPECT_EQ(ThumbnailFolder(),
             (std::vector<std::string>{"20200101000000_11111_1.jpg", "20200101000007_11111_1.jpg"}));
@@ -199,8 +229,8 @@ TEST_F(ThumbnailTest, ThumbnailAppearsWholeByRenameNeverWrittenInPlace) {
   std::atomic<int> made{0};
   for (int i = 0; i < 6; ++i) {
     makers.emplace_back([&] {
-      CGalleryPages pages(m_site);
-      if (pages.MakeThumbnail(Photo("p.jpg"), "p.jpg", 0) == 0) ++made;
+      CThumbnailMaker maker(m_home.Path("thumbnail"));
+      if (maker.Make(Photo("p.jpg"), "p.jpg") == kReady) ++made;
     });
   }
   for (std::thread& maker : makers) maker.join();
@@ -230,28 +260,28 @@ TEST_F(ThumbnailTest, PhotosThatGiveNoThumbnail) {
   m_home.WriteFile("albums/a1/empty.jpg", "");
   m_home.MakeDir("albums/a1/folder.jpg");
   ASSERT_EQ(mkfifo(Photo("fifo.jpg").c_str(), 0644), 0);
-  EXPECT_EQ(Make(Photo("fifo.jpg"), "fifo.jpg"), 2);  // answered, never opened
+  EXPECT_EQ(Make(Photo("fifo.jpg"), "fifo.jpg"), kNone);  // answered, never opened
   SavePhoto("p.jpg", 300, 200);
-  EXPECT_EQ(Make(Photo("p.jpg"), "../p.jpg"), 2);
-  EXPECT_EQ(Make(Photo("p.jpg"), ".hidden.jpg"), 2);
-  EXPECT_EQ(Make(Photo("broken.jpg"), "broken.jpg"), 2);
-  EXPECT_EQ(Make(Photo("empty.jpg"), "empty.jpg"), 2);
-  EXPECT_EQ(Make(Photo("folder.jpg"), "folder.jpg"), 2);
-  EXPECT_EQ(Make(Photo("missing.jpg"), "missing.jpg"), -1);
+  EXPECT_EQ(Make(Photo("p.jpg"), "../p.jpg"), kNone);
+  EXPECT_EQ(Make(Photo("p.jpg"), ".hidden.jpg"), kNone);
+  EXPECT_EQ(Make(Photo("broken.jpg"), "broken.jpg"), kNone);
+  EXPECT_EQ(Make(Photo("empty.jpg"), "empty.jpg"), kNone);
+  EXPECT_EQ(Make(Photo("folder.jpg"), "folder.jpg"), kNone);
+  EXPECT_EQ(Make(Photo("missing.jpg"), "missing.jpg"), kNoPhoto);
   EXPECT_TRUE(ThumbnailFolder().empty());
 }
 
 TEST_F(ThumbnailTest, EscapedPathIsDecodedFirst) {
   SavePhoto("my photo.jpg", 300, 200);
-  EXPECT_EQ(Make(m_home.Path("albums/a1/my%20photo.jpg"), "space.jpg"), 0);
+  EXPECT_EQ(Make(m_home.Path("albums/a1/my%20photo.jpg"), "space.jpg"), kReady);
   EXPECT_EQ(ImageSize(Thumbnail("space.jpg")), (PixelSize{48, 32}));
-  EXPECT_EQ(Make(m_home.Path("albums/a1/my%2Xphoto.jpg"), "bad.jpg"), -1);
+  EXPECT_EQ(Make(m_home.Path("albums/a1/my%2Xphoto.jpg"), "bad.jpg"), kNoPhoto);
 }
 
 TEST_F(ThumbnailTest, UnwritableThumbnailFolderGivesTheIcon) {
   SavePhoto("p.jpg", 300, 200);
   m_home.WriteFile("thumbnail", "a file where the folder belongs");
-  EXPECT_EQ(Make(Photo("p.jpg"), "p.jpg"), 2);
+  EXPECT_EQ(Make(Photo("p.jpg"), "p.jpg"), kNone);
 }
 
 TEST_F(ThumbnailTest, PhotoTooLargeForTheDecodeBudgetAloneGivesTheIcon) {
@@ -260,16 +290,17 @@ TEST_F(ThumbnailTest, PhotoTooLargeForTheDecodeBudgetAloneGivesTheIcon) {
   ASSERT_TRUE(image.Save(Photo("progressive.jpg[interlace]")));
   ASSERT_TRUE(image.Save(Photo("baseline.jpg")));
   // A progressive JPEG keeps every coefficient of the full photo, about
-  // 3 MB here; a baseline one decodes at an eighth in little memory.
+  // 3 MB here; a baseline one decodes at an eighth in little memory. Both
+  // also hold their file's bytes and a megabyte for the header's work.
   CDecodeBudget& budget = ThumbnailDecodeBudget();
   const std::size_t limit = budget.Limit();
-  budget.SetLimit(std::size_t{2} << 20);
-  int progressive = Make(Photo("progressive.jpg"), "progressive.jpg");
-  int baseline = Make(Photo("baseline.jpg"), "baseline.jpg");
+  budget.SetLimit(std::size_t{3} << 20);
+  ThumbnailOutcome progressive = Make(Photo("progressive.jpg"), "progressive.jpg");
+  ThumbnailOutcome baseline = Make(Photo("baseline.jpg"), "baseline.jpg");
   budget.SetLimit(limit);
-  EXPECT_EQ(progressive, 2);
-  EXPECT_EQ(baseline, 0);
-  EXPECT_EQ(Make(Photo("progressive.jpg"), "progressive.jpg"), 0);
+  EXPECT_EQ(progressive, kNone);
+  EXPECT_EQ(baseline, kReady);
+  EXPECT_EQ(Make(Photo("progressive.jpg"), "progressive.jpg"), kReady);
 }
 
 TEST_F(ThumbnailTest, PageOfThumbnailsMatchesMakingThemOneByOne) {
@@ -279,29 +310,30 @@ TEST_F(ThumbnailTest, PageOfThumbnailsMatchesMakingThemOneByOne) {
   for (std::size_t i = 0; i < sizes.size(); ++i) {
     std::string file = "p" + std::to_string(i) + ".jpg";
     SavePhoto(file, sizes[i].first, sizes[i].second);
-    jobs.push_back({Photo(file), "page_" + file});
+    jobs.push_back({Photo(file), "page_" + file, kNone});
   }
   m_home.WriteFile("albums/a1/broken.jpg", "not a photo");
-  jobs.push_back({Photo("broken.jpg"), "page_broken.jpg"});
-  jobs.push_back({Photo("gone.jpg"), "page_gone.jpg"});
+  jobs.push_back({Photo("broken.jpg"), "page_broken.jpg", kNone});
+  jobs.push_back({Photo("gone.jpg"), "page_gone.jpg", kNone});
   // One already cached: used unchanged, whatever it holds.
   m_home.WriteFile("thumbnail/page_cached.jpg", "cached");
-  jobs.push_back({Photo("p0.jpg"), "page_cached.jpg"});
-  jobs.push_back({Photo("p0.jpg"), "page_p0.jpg"});  // the same thumbnail twice in a page
+  jobs.push_back({Photo("p0.jpg"), "page_cached.jpg", kNone});
+  jobs.push_back({Photo("p0.jpg"), "page_p0.jpg", kNone});  // the same thumbnail twice in a page
 
-  m_pages.MakeThumbnails(jobs);
+  m_maker.MakeAll(jobs);
   for (const ThumbnailJob& job : jobs) {
     std::string single = "one_" + job.thumbnailName.substr(5);
     EXPECT_EQ(job.result, Make(job.filePath, single)) << job.thumbnailName;
-    if (job.result == 0 && job.thumbnailName != "page_cached.jpg") {
+    if (job.result == kReady && job.thumbnailName != "page_cached.jpg") {
       EXPECT_EQ(m_home.ReadFile(Thumbnail(job.thumbnailName)), m_home.ReadFile(Thumbnail(single)))
           << job.thumbnailName;
     }
   }
   EXPECT_EQ(m_home.ReadFile(Thumbnail("page_cached.jpg")), "cached");
-  std::vector<int> results;
+  std::vector<ThumbnailOutcome> results;
   for (const ThumbnailJob& job : jobs) results.push_back(job.result);
-  EXPECT_EQ(results, (std::vector<int>{0, 1, 2, 0, 0, 0, 0, 2, 0, 2, -1, 0, 0}));
+  EXPECT_EQ(results, (std::vector<ThumbnailOutcome>{kReady, kItself, kNone, kReady, kReady, kReady, kReady, kNone,
+                                                    kReady, kNone, kNoPhoto, kReady, kReady}));
 }
 
 // However long a check waits, a waiter cannot get in before the release.

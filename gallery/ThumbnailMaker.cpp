@@ -1,0 +1,189 @@
+#include "gallery/ThumbnailMaker.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <system_error>
+#include <thread>
+
+#include "gallery/DecodeBudget.h"
+#include "gallery/EnsureFolder.h"
+#include "gallery/PhotoFile.h"
+#include "gallery/PhotoFormat.h"
+#include "gallery/ScaleToJpeg.h"
+#include "gallery/ThumbnailFailures.h"
+#include "platform/FileInfo.h"
+#include "platform/FullPath.h"
+#include "platform/TextRoutines.h"
+
+namespace velto {
+
+struct CThumbnailMaker::Photo {
+  std::string path;
+  std::string target;
+  std::int64_t size = 0;
+  std::int64_t writeNanoseconds = 0;  // as the lookup found it
+};
+
+namespace {
+
+// Photos are decoded on threads of the default stack size: a connection
+// thread has only 256 KiB, and how much stack the decoder libraries of the
+// many photo formats take is not ours to bound.
+thread_local bool tl_bMakerThread = false;
+
+template <typename Work>
+ThumbnailOutcome OnMakerThread(Work work) {
+  if (tl_bMakerThread) return work();
+  ThumbnailOutcome outcome = ThumbnailOutcome::None;
+  try {
+    std::thread maker([&] {
+      tl_bMakerThread = true;
+      outcome = work();
+    });
+    maker.join();
+  } catch (const std::system_error&) {
+    outcome = work();  // no thread to be had
+  }
+  return outcome;
+}
+
+bool IsCacheName(const std::string& name) {
+  return !name.empty() && name.find('/') == std::string::npos && name[0] != '.';
+}
+
+// What is left to decide once the file's bytes are in memory within the
+// budget; NeedsMore comes back at most once, as the second share holds the
+// whole decode from the start.
+ScaleResult ReadAndScale(const CPhotoFile& file, PhotoFormat format, const std::string& target, int box) {
+  CDecodeBudget& budget = ThumbnailDecodeBudget();
+  const std::size_t size = static_cast<std::size_t>(file.Stamp().size);
+  std::size_t share = size + kHeaderAllowance;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    CBudgetShare held(budget, share);
+    if (!held.Held()) return ScaleResult::Refused;
+    std::vector<unsigned char> bytes;
+    if (file.ReadAll(size, bytes) != PhotoRead::Read) return ScaleResult::Refused;  // changing: not remembered
+    if (format == PhotoFormat::Tiff) {
+      const std::string_view tiff(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+      const int pages = TiffPageCount(tiff, kMaxTiffPages);
+      if (pages < 1 || pages > kMaxTiffPages) return ScaleResult::Undecodable;
+    }
+    std::size_t needed = 0;
+    ScaleResult result = ScaleToJpeg(PhotoImage{bytes, format}, held, target, box, needed);
+    if (result != ScaleResult::NeedsMore) return result;
+    share = needed;
+  }
+  return ScaleResult::Refused;
+}
+
+}  // namespace
+
+// Ready when the thumbnail is there, NoSuchPhoto, None when none can be
+// made (a folder, a device or FIFO, a name that would leave the folder);
+// nothing when it must be made.
+std::optional<ThumbnailOutcome> CThumbnailMaker::LookUp(const std::string& filePath, const std::string& thumbnailName,
+                                                        Photo& photo) const {
+  PercentDecode(filePath, photo.path);
+  const FileInfo facts = GetFileInfo(photo.path);
+  if (!facts.exists) return ThumbnailOutcome::NoSuchPhoto;
+  if (!IsCacheName(thumbnailName)) return ThumbnailOutcome::None;
+  photo.target = JoinPath(m_strFolder, thumbnailName);
+  photo.size = facts.size;
+  photo.writeNanoseconds = static_cast<std::int64_t>(facts.writeTime) * 1000000000 + facts.writeNanoseconds;
+  if (FileExists(photo.target)) return ThumbnailOutcome::Ready;
+  if (facts.IsDirectory() || facts.IsSystem()) return ThumbnailOutcome::None;
+  return std::nullopt;
+}
+
+// Another listing may have made it meanwhile; then it is used as it is.
+// The file is looked at once, through one descriptor: whatever replaces or
+// rewrites it meanwhile changes nothing of what is decoded.
+ThumbnailOutcome CThumbnailMaker::MakeMissing(const Photo& photo) const {
+  if (FileExists(photo.target)) return ThumbnailOutcome::Ready;
+  if (!EnsureFolder(m_strFolder)) return FileExists(photo.target) ? ThumbnailOutcome::Ready : ThumbnailOutcome::None;
+  CPhotoFile file;
+  if (file.Open(photo.path) != PhotoRead::Read) return ThumbnailOutcome::None;
+  // Written since the lookup: its thumbnail's name, made of the write time
+  // the listing saw, would not be this content's. The next listing has the
+  // name that fits.
+  if (file.Stamp().size != photo.size || file.Stamp().writeNanoseconds != photo.writeNanoseconds)
+    return ThumbnailOutcome::None;
+  CThumbnailFailures& failures = ThumbnailFailures();
+  if (failures.Failed(photo.path, file.Stamp())) return ThumbnailOutcome::None;
+  if (file.Stamp().size <= 0) return ThumbnailOutcome::None;
+  // Larger than the whole budget: refused before a byte is read.
+  if (static_cast<std::uint64_t>(file.Stamp().size) + kHeaderAllowance > ThumbnailDecodeBudget().Limit())
+    return ThumbnailOutcome::None;
+  const std::vector<unsigned char> start = file.ReadStart(kPhotoSignatureBytes);
+  const PhotoFormat format = PhotoFormatOf(std::string_view(reinterpret_cast<const char*>(start.data()), start.size()));
+  if (format == PhotoFormat::Unknown) {
+    failures.Remember(photo.path, file.Stamp());
+    return ThumbnailOutcome::None;
+  }
+  switch (ReadAndScale(file, format, photo.target, m_class.box)) {
+    case ScaleResult::Saved:
+      return FileExists(photo.target) ? ThumbnailOutcome::Ready : ThumbnailOutcome::None;
+    case ScaleResult::FitsAsItIs:
+      return ThumbnailOutcome::PhotoItself;
+    case ScaleResult::Undecodable:
+      failures.Remember(photo.path, file.Stamp());
+      return ThumbnailOutcome::None;
+    case ScaleResult::Refused:
+    case ScaleResult::NeedsMore:
+      break;
+  }
+  return ThumbnailOutcome::None;
+}
+
+ThumbnailOutcome CThumbnailMaker::Make(const std::string& filePath, const std::string& thumbnailName) const {
+  Photo photo;
+  if (std::optional<ThumbnailOutcome> found = LookUp(filePath, thumbnailName, photo)) return *found;
+  return OnMakerThread([&] { return MakeMissing(photo); });
+}
+
+void CThumbnailMaker::MakeAll(std::vector<ThumbnailJob>& jobs) const {
+  // The cached ones cost a lookup each; only the rest go to the makers.
+  std::vector<Photo> photos(jobs.size());
+  std::vector<std::size_t> missing;
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    std::optional<ThumbnailOutcome> found = LookUp(jobs[i].filePath, jobs[i].thumbnailName, photos[i]);
+    if (found) {
+      jobs[i].result = *found;
+    } else {
+      missing.push_back(i);
+    }
+  }
+  if (missing.empty()) return;
+  // Largest first, so that no big photo is left to run alone at the end.
+  std::stable_sort(missing.begin(), missing.end(),
+                   [&](std::size_t a, std::size_t b) { return photos[a].size > photos[b].size; });
+
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    tl_bMakerThread = true;
+    for (std::size_t k; (k = next.fetch_add(1)) < missing.size();) {
+      const std::size_t i = missing[k];
+      jobs[i].result = MakeMissing(photos[i]);
+    }
+  };
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t makers = std::min(cores, missing.size());
+  std::vector<std::thread> threads;
+  threads.reserve(makers);
+  for (std::size_t i = 0; i < makers; ++i) {
+    try {
+      threads.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // fewer makers
+    }
+  }
+  // The calling thread only waits, unless no maker could be started at all.
+  for (std::thread& thread : threads) thread.join();
+  if (threads.empty()) {
+    for (std::size_t i : missing) jobs[i].result = MakeMissing(photos[i]);
+  }
+}
+
+}  // namespace velto

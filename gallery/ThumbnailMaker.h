@@ -1,0 +1,46 @@
+#pragma once
+// The thumbnail maker of one size class: a thumbnail is found in the
+// thumbnail folder by its name, or made there from the photo, one at a time
+// or a page's worth at once on a pool of makers.
+//
+//   CThumbnailMaker maker(ProgramPath("thumbnail"), kListingThumbnail);
+//   if (maker.Make(photoPath, name) == ThumbnailOutcome::Ready) ... "/thumbnail/" + name
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gallery/ThumbnailClass.h"
+#include "gallery/ThumbnailOutcome.h"
+
+namespace velto {
+
+// One thumbnail a listing wants; the maker fills in the outcome.
+struct ThumbnailJob {
+  std::string filePath;  // may hold %XX escapes
+  std::string thumbnailName;
+  ThumbnailOutcome result = ThumbnailOutcome::None;
+};
+
+class CThumbnailMaker {
+ public:
+  CThumbnailMaker(std::string folder, ThumbnailClass sizeClass = kListingThumbnail)
+      : m_strFolder(std::move(folder)), m_class(sizeClass) {}
+
+  ThumbnailOutcome Make(const std::string& filePath, const std::string& thumbnailName) const;
+  // The same for several photos at once, made in parallel.
+  void MakeAll(std::vector<ThumbnailJob>& jobs) const;
+
+  const ThumbnailClass& SizeClass() const { return m_class; }
+
+ private:
+  struct Photo;
+  std::optional<ThumbnailOutcome> LookUp(const std::string& filePath, const std::string& thumbnailName,
+                                         Photo& photo) const;
+  ThumbnailOutcome MakeMissing(const Photo& photo) const;
+
+  std::string m_strFolder;
+  ThumbnailClass m_class;
+};
+
+}  // namespace velto
