@@ -12,8 +12,9 @@
 
 namespace velto {
 
-// Path kinds given by the path mapping.
-enum PathKind { kKindAlbumFolder = 1, kKindAlbumFile = -1, kKindMusic = 3, kKindOther = -100 };
+// Path kinds given by the path mapping. A thumbnail is served like an album
+// file but is no file of an album: nothing may delete or tag it.
+enum PathKind { kKindAlbumFolder = 1, kKindAlbumFile = -1, kKindThumbnail = -2, kKindMusic = 3, kKindOther = -100 };
 
 class CGalleryRouter {
  public:

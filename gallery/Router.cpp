@@ -28,8 +28,10 @@ constexpr int kForbiddenTemplate = 170;
 
 // Deleting and storing tags are for the local machine's own gallery pages:
 // neither a remote browser nor a page of another site may make them happen.
-bool MayChange(const CSite& site, bool remote, const CRequestOrigin& origin) {
-  return !remote && IsOwnSiteRequest(origin, site);
+// They work on album files only: the thumbnail cache and the music folders
+// are the program's, and every other kind's local path is an album's or empty.
+bool MayChange(const CSite& site, bool remote, const CRequestOrigin& origin, int kind) {
+  return !remote && kind != kKindThumbnail && kind != kKindMusic && IsOwnSiteRequest(origin, site);
 }
 
 // A file that is there and not a folder shows its download page; else 2.
@@ -127,7 +129,7 @@ bool CGalleryRouter::Route(bool remote, const CRequestOrigin& origin, const std:
 
   std::string action;
   GetQueryParam(query, "action=", action);
-  ActionRequest request{remote,    origin, MayChange(m_site, remote, origin), cookie, cookieTheme, kind,
+  ActionRequest request{remote,    origin, MayChange(m_site, remote, origin, kind), cookie, cookieTheme, kind,
                         localPath, path,   query,                              keepAlive, response};
   for (const ActionRow& row : kActions) {
     if (EqualsNoCase(action, row.action)) {
@@ -144,7 +146,7 @@ bool CGalleryRouter::Route(bool remote, const CRequestOrigin& origin, const std:
 }
 
 void CGalleryRouter::RoutePost(bool remote, const CRequestOrigin& origin, const std::string& /*cookie*/,
-                               int /*kind*/, const std::string& localPath, const std::string& path,
+                               int kind, const std::string& localPath, const std::string& path,
                                const std::string& query, bool keepAlive, const std::vector<char>& body,
                                std::string& response) {
   std::string action;
@@ -153,7 +155,7 @@ void CGalleryRouter::RoutePost(bool remote, const CRequestOrigin& origin, const 
     PostNotImplemented(keepAlive, response);
     return;
   }
-  if (!MayChange(m_site, remote, origin)) {
+  if (!MayChange(m_site, remote, origin, kind)) {
     SendTemplatePage(kForbiddenTemplate, keepAlive, response);
     return;
   }

@@ -111,7 +111,7 @@ void CDispatcher::Answer(CRequest& request, CResponse& response, bool keepAlive,
   bool head = EqualsNoCase(method, "HEAD");
   // A HEAD asks for a head only: it may never delete a file.
   CRequestOrigin origin{request.GetHeader("host"), request.GetHeader("origin"), request.GetHeader("sec-fetch-site"),
-                        head};
+                        request.GetHeader("referer"), head};
   if (length == 0 && (head || EqualsNoCase(method, "GET"))) {
     std::string page;
     CGalleryRouter router(m_site);

@@ -63,7 +63,7 @@ int MapThumbnailPath(const std::string& s, std::string& localPath) {
   std::optional<std::string> folder = FullPath(ProgramPath("thumbnail"), kMaxMappedPath);
   if (!full || !folder || !IsInsideFolder(*full, *folder)) return kKindOther;
   localPath = *full;
-  return kKindAlbumFile;
+  return kKindThumbnail;
 }
 
 // The music list names files by their full paths, and the playlist offers

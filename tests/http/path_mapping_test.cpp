@@ -74,7 +74,7 @@ TEST_F(PathMappingTest, AlbumAndThumbnailAddresses) {
       {"/slash/c.jpg", kKindAlbumFile, "albums/slash/c.jpg"},
       {"/slash", kKindAlbumFolder, "albums/slash"},
       // Thumbnails are not looked for: they may be made on demand.
-      {"/thumbnail/00001x.jpg", kKindAlbumFile, "thumbnail/00001x.jpg"},
+      {"/thumbnail/00001x.jpg", kKindThumbnail, "thumbnail/00001x.jpg"},
       {"/thumbnail/../velto.mdb", kKindOther, ""},
       {"/thumbnail/a/../../../velto.mdb", kKindOther, ""},
       {"/thumbnails/x.jpg", kKindOther, ""},
