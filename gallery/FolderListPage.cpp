@@ -129,7 +129,7 @@ void CGalleryPages::FolderListPage(const std::string& cookieTheme, const std::st
   int perPage = all ? kEntriesPerPageAll : kEntriesPerPage;
   int requested = std::max(1, QueryNumber(query, "page="));
 
-  bool mediaOnly = m_site.config.GetInt("Options", "Album", 0) == 1;
+  bool mediaOnly = m_site.Settings().AlbumsOnly();
   std::vector<DirectoryEntry> entries;
   ReadDirectoryEntries(localPath, mediaOnly, entries);
   int code = SortEntries(entries, QueryNumber(query, "sort="));

@@ -36,8 +36,9 @@ std::string Playlist(std::string_view list) {
 
 void CGalleryPages::MusicPage(const std::string& /*path*/, const std::string& /*query*/, bool keepAlive,
                               std::string& response) {
-  const char* shuffle = m_site.config.GetInt("Options", "Shuffle", 0) == 1 ? "true" : "false";
-  const char* repeat = m_site.config.GetInt("Options", "Repeat", 1) == 1 ? "true" : "false";
+  CSettings settings = m_site.Settings();
+  const char* shuffle = settings.Shuffle() ? "true" : "false";
+  const char* repeat = settings.Repeat() ? "true" : "false";
   SendPage(keepAlive, FormatTemplateNumber(143, 1024, static_cast<int>(TickCount()), shuffle, repeat), response);
 }
 

@@ -8,6 +8,7 @@
 #include "catalogue/AlbumListCache.h"
 #include "catalogue/Catalog.h"
 #include "platform/ConfigFile.h"
+#include "platform/Settings.h"
 
 namespace velto {
 
@@ -17,6 +18,8 @@ struct CSite {
   CAlbumListCache& albums;
   std::string hostAddress;     // numeric IPv4 address of this computer
   std::string computerName{};  // this computer's host name, empty when unknown
+
+  CSettings Settings() const { return CSettings(config); }
 };
 
 }  // namespace velto

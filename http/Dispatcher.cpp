@@ -60,7 +60,7 @@ bool CDispatcher::IsLocalClient(const std::string& clientAddress) const {
 }
 
 bool CDispatcher::IsRefusedRemote(const CRequest& request, const std::string& clientAddress) const {
-  return !IsLocalClient(clientAddress) && m_site.config.GetInt("Options", "WebShare", 0) == 0 &&
+  return !IsLocalClient(clientAddress) && !m_site.Settings().WebShare() &&
          !IsForbiddenPagePicture(request.m_strPath);
 }
 
