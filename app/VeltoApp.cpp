@@ -7,8 +7,8 @@
 
 #include "app/HomeSetup.h"
 #include "app/MusicSeed.h"
-#include "http/Dispatcher.h"
-#include "http/MimeTable.h"
+#include "site/Dispatcher.h"
+#include "site/MimeTable.h"
 #include "platform/FullPath.h"
 #include "platform/Home.h"
 #include "server/ServerLog.h"

@@ -5,7 +5,7 @@
 #include "gallery/GalleryPages.h"
 #include "gallery/MusicList.h"
 #include "gallery/TemplateText.h"
-#include "platform/ResponseHead.h"
+#include "http/ResponseHead.h"
 
 namespace velto {
 

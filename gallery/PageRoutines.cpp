@@ -7,7 +7,7 @@
 #include "gallery/Templates.h"
 #include "platform/AsciiCase.h"
 #include "platform/GmtDate.h"
-#include "platform/ResponseHead.h"
+#include "http/ResponseHead.h"
 #include "platform/TextRoutines.h"
 
 namespace velto {

@@ -1,4 +1,4 @@
-#include "http/StaticFile.h"
+#include "site/StaticFile.h"
 
 #include <fcntl.h>
 
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "http/MimeTable.h"
+#include "site/MimeTable.h"
 #include "platform/AsciiCase.h"
 #include "platform/FileInfo.h"
 

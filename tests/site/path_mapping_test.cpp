@@ -1,6 +1,6 @@
 // What request paths name on disk, and that none of them escapes its folder.
 
-#include "http/PathMapping.h"
+#include "site/PathMapping.h"
 
 #include <gtest/gtest.h>
 

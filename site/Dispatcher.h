@@ -11,7 +11,8 @@ namespace velto {
 
 class CDispatcher : public CRequestHandler {
  public:
-  explicit CDispatcher(const CSite& site) : m_site(site) {}
+  // Also makes the gallery's page the body of every error answer.
+  explicit CDispatcher(const CSite& site);
 
   void Dispatch(CRequest& request, CResponse& response, bool keepAlive,
                 const std::string& clientAddress) override;

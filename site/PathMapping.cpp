@@ -1,4 +1,4 @@
-#include "http/PathMapping.h"
+#include "site/PathMapping.h"
 
 #include <cstring>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "http/StaticFile.h"
+#include "site/StaticFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "http/MimeTable.h"
+#include "site/MimeTable.h"
 #include "platform/FileInfo.h"
 #include "tests/support/TempDir.h"
 

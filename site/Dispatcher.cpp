@@ -1,10 +1,12 @@
-#include "http/Dispatcher.h"
+#include "site/Dispatcher.h"
 
 #include <string_view>
 
+#include "gallery/ErrorPage.h"
 #include "gallery/GalleryRouter.h"
-#include "http/PathMapping.h"
-#include "http/StaticFile.h"
+#include "http/ErrorPage.h"
+#include "site/PathMapping.h"
+#include "site/StaticFile.h"
 #include "platform/AsciiCase.h"
 
 namespace velto {
@@ -54,6 +56,8 @@ void CutToHead(CResponse& response) {
 }
 
 }  // namespace
+
+CDispatcher::CDispatcher(const CSite& site) : m_site(site) { SetErrorPageMaker(&GalleryErrorPage); }
 
 bool CDispatcher::IsLocalClient(const std::string& clientAddress) const {
   return EqualsNoCase(clientAddress, m_site.hostAddress) || EqualsNoCase(clientAddress, "127.0.0.1");
