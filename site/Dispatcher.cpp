@@ -137,13 +137,13 @@ void CDispatcher::Answer(CRequest& request, CResponse& response, bool keepAlive,
 
 void CDispatcher::ServeFile(CRequest& request, CResponse& response, int kind, const std::string& localPath,
                             bool withBody) {
-  if (!LocateFile(request, response, kind, localPath)) return;
-  if (request.m_nKind != 0) {
-    response.SendError(501);
-    return;
-  }
+  // Every refusal of a static answer is sent from here, as its error page.
+  if (int status = LocateFile(request, kind, localPath)) return response.SendError(status);
+  if (request.m_nKind != 0) return response.SendError(501);
+  FileHead head = SendFileHeaders(request, response);
+  if (head.errorStatus) return response.SendError(head.errorStatus);
   // A HEAD answer stops after the head (Dispatch cuts it there).
-  if (SendFileHeaders(request, response) && withBody) SendFirstChunk(response);
+  if (head.bodyFollows && withBody) SendFirstChunk(response);
 }
 
 }  // namespace velto

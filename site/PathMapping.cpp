@@ -134,17 +134,11 @@ bool ConfinePath(std::string& p, int kind, const std::string& localPath) {
   return IsInsideFolder(p, *fullBase);
 }
 
-bool LocateFile(CRequest& request, CResponse& response, int kind, const std::string& localPath) {
+int LocateFile(CRequest& request, int kind, const std::string& localPath) {
   // A music address that names no entry of the list names nothing.
-  if (kind == kKindMusic && localPath.empty()) {
-    response.SendError(404);
-    return false;
-  }
+  if (kind == kKindMusic && localPath.empty()) return 404;
   std::string p = request.m_strPath;
-  if (!ConfinePath(p, kind, localPath)) {
-    response.SendError(400);
-    return false;
-  }
+  if (!ConfinePath(p, kind, localPath)) return 400;
 
   // A path that runs on past an existing file ("logo.gif/extra") is
   // answered by that file.
@@ -153,14 +147,11 @@ bool LocateFile(CRequest& request, CResponse& response, int kind, const std::str
     std::size_t slash = p.rfind('/');
     p.erase(slash == std::string::npos ? 0 : slash);
     if (!p.empty()) info = GetFileInfo(p);
-    if (p.empty() || (info.exists && info.IsDirectory())) {
-      response.SendError(404);
-      return false;
-    }
+    if (p.empty() || (info.exists && info.IsDirectory())) return 404;
   }
   request.m_dwAttributes = info.attributes;
   request.m_strFilePath = p;
-  if (info.IsDirectory() || request.m_nKind == 0) return true;
+  if (info.IsDirectory() || request.m_nKind == 0) return 0;
 
   std::string_view extension = Extension(p);
   if (!extension.empty() && InList(kScriptListFirst, extension)) {
@@ -168,10 +159,9 @@ bool LocateFile(CRequest& request, CResponse& response, int kind, const std::str
   } else if (!extension.empty() && InList(kScriptListSecond, extension)) {
     request.m_nKind = 4;
   } else {
-    response.SendError(400);
-    return false;
+    return 400;
   }
-  return true;
+  return 0;
 }
 
 }  // namespace velto

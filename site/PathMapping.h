@@ -7,7 +7,6 @@
 
 #include "gallery/Site.h"
 #include "http/Request.h"
-#include "http/Response.h"
 
 namespace velto {
 
@@ -27,9 +26,9 @@ int MapRequestPath(const CSite& site, const std::string& requestPath, std::strin
 bool ConfinePath(std::string& p, int kind, const std::string& localPath);
 
 // Finds the file or folder that answers the request and stores it in the
-// request (m_strFilePath, m_dwAttributes, and m_nKind for scripts). False
-// when it wrote an error response instead.
-bool LocateFile(CRequest& request, CResponse& response, int kind, const std::string& localPath);
+// request (m_strFilePath, m_dwAttributes, and m_nKind for scripts). 0 when
+// found, else the status of the error answer (400 or 404).
+int LocateFile(CRequest& request, int kind, const std::string& localPath);
 
 // True when path is base itself or lies below it (exact letter case).
 bool IsInsideFolder(const std::string& path, const std::string& base);
