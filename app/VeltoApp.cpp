@@ -66,7 +66,8 @@ StartupResult CVeltoApp::InitInstance(const StartupOptions& options, std::string
   LookupHostAddress(m_strComputerName, m_strHostAddress);
 
   m_pSite =
-      std::make_unique<CSite>(CSite{m_config, m_catalog, m_albumList, m_strHostAddress, m_strComputerName});
+      std::make_unique<CSite>(CSite{m_config, m_catalog, m_albumList, CSiteFolders::OfHome(home), m_strHostAddress,
+                                    m_strComputerName});
   m_pHandler = std::make_unique<CDispatcher>(*m_pSite);
   return StartupResult::Started;
 }

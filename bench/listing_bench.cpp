@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
   config.SetPath(home + "/velto.conf");
   velto::CCatalog catalog;
   velto::CAlbumListCache albums;
-  velto::CSite site{config, catalog, albums, "127.0.0.1"};
+  velto::CSite site{config, catalog, albums, velto::CSiteFolders::OfHome(home), "127.0.0.1"};
   velto::CGalleryRouter router(site);
   Listing photoListing{router, photos, "/photos"};
   Listing bigListing{router, many, "/many"};

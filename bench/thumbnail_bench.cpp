@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
   velto::CConfigFile config;
   velto::CCatalog catalog;
   velto::CAlbumListCache albums;
-  velto::CSite site{config, catalog, albums, "127.0.0.1"};
+  velto::CSite site{config, catalog, albums, velto::CSiteFolders::OfHome(home), "127.0.0.1"};
 
   fs::create_directories(home + "/page");
   fs::create_directories(home + "/listing");

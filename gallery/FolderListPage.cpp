@@ -176,7 +176,7 @@ void CGalleryPages::FolderListPage(const std::string& cookieTheme, const std::st
     if (inRow == 0) page += kRowStart;
     if (entry) {
       const ThumbnailJob* job = jobOfEntry[i] >= 0 ? &jobs[static_cast<std::size_t>(jobOfEntry[i])] : nullptr;
-      FolderCell("folder.gif", page, path, photoCounter, cellCounter, localPath, entries[i], job);
+      FolderCell("folder.gif", page, path, photoCounter, cellCounter, m_site.folders.webRoot, entries[i], job);
     } else {
       page += kEmptyCell;
     }

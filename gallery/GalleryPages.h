@@ -35,9 +35,10 @@ class CGalleryPages : public CGalleryRouter {
                       const std::string& query, const std::string& pageType, bool keepAlive,
                       std::string& response);
   // Appends one cell of the listing grid; thumbnail is the job made for a
-  // photo's picture, or null when none was asked for.
+  // photo's picture, or null when none was asked for. A file's icon is the
+  // web root's for its extension, where there is one.
   static void FolderCell(const char* folderIcon, std::string& page, const std::string& path, int& photoCounter,
-                         int& cellCounter, const std::string& localPath, const DirectoryEntry& entry,
+                         int& cellCounter, const std::string& webRoot, const DirectoryEntry& entry,
                          const ThumbnailJob* thumbnail);
   static void FolderBreadcrumbs(const std::string& path, const std::string& switchImage, std::string& trail,
                                 std::string& sizeSwitch, std::string& upTarget);

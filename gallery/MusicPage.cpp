@@ -44,7 +44,7 @@ void CGalleryPages::MusicPage(const std::string& /*path*/, const std::string& /*
 
 void CGalleryPages::PlaylistResponse(const std::string& /*path*/, const std::string& /*query*/, bool keepAlive,
                                      std::string& response) {
-  std::string playlist = Playlist(ReadMusicList());
+  std::string playlist = Playlist(ReadMusicList(m_site.folders.home));
   // Sent as it is stored, under a type no browser renders as a page: a file
   // name holding markup must not run as script on the gallery's origin.
   response = CResponseHead::ForPage(200)

@@ -138,7 +138,7 @@ void CDispatcher::Answer(CRequest& request, CResponse& response, bool keepAlive,
 void CDispatcher::ServeFile(CRequest& request, CResponse& response, int kind, const std::string& localPath,
                             bool withBody) {
   // Every refusal of a static answer is sent from here, as its error page.
-  if (int status = LocateFile(request, kind, localPath)) return response.SendError(status);
+  if (int status = LocateFile(request, kind, localPath, m_site.folders.webRoot)) return response.SendError(status);
   if (request.m_nKind != 0) return response.SendError(501);
   FileHead head = SendFileHeaders(request, response);
   if (head.errorStatus) return response.SendError(head.errorStatus);

@@ -9,13 +9,13 @@
 #include "platform/AsciiCase.h"
 #include "platform/FileInfo.h"
 #include "platform/FullPath.h"
-#include "platform/Home.h"
 
 namespace velto {
 
 namespace {
 
 constexpr const char* kMusicPrefix = "/bgmusic/";
+constexpr const char* kThumbnailPrefix = "/thumbnail/";
 
 // An album address longer than this is not mapped at all: cutting it
 // could name another file.
@@ -57,10 +57,12 @@ int MapAlbumPath(const AlbumMatch& album, std::string& localPath) {
   return info.IsDirectory() ? kKindAlbumFolder : kKindAlbumFile;
 }
 
-// Whether the thumbnail exists is left to the file lookup.
-int MapThumbnailPath(const std::string& s, std::string& localPath) {
-  std::optional<std::string> full = FullPath(g_strProgramDir + s, kMaxMappedPath);
-  std::optional<std::string> folder = FullPath(ProgramPath("thumbnail"), kMaxMappedPath);
+// Whether the thumbnail exists is left to the file lookup. s begins with
+// "/thumbnail/", whose folder is the site's thumbnail cache.
+int MapThumbnailPath(const CSiteFolders& folders, const std::string& s, std::string& localPath) {
+  std::string_view rest = std::string_view(s).substr(std::strlen(kThumbnailPrefix) - 1);
+  std::optional<std::string> full = FullPath(folders.thumbnails + std::string(rest), kMaxMappedPath);
+  std::optional<std::string> folder = FullPath(folders.thumbnails, kMaxMappedPath);
   if (!full || !folder || !IsInsideFolder(*full, *folder)) return kKindOther;
   localPath = *full;
   return kKindThumbnail;
@@ -70,10 +72,10 @@ int MapThumbnailPath(const std::string& s, std::string& localPath) {
 // them by file name alone: the first entry whose file name is the whole
 // rest of the address answers, at its own full path. Nothing else in a
 // music folder is served; no entry leaves the local path empty.
-int MapMusicPath(const std::string& requestPath, std::string& localPath) {
+int MapMusicPath(const CSiteFolders& folders, const std::string& requestPath, std::string& localPath) {
   const std::size_t prefix = std::strlen(kMusicPrefix);
   std::string_view wanted = requestPath.size() > prefix ? std::string_view(requestPath).substr(prefix) : "";
-  ForEachMusicEntry(ReadMusicList() + "\r\n", [&](std::string_view folder, std::string_view name) {
+  ForEachMusicEntry(ReadMusicList(folders.home) + "\r\n", [&](std::string_view folder, std::string_view name) {
     if (name.empty() || name != wanted) return true;
     std::string file = std::string(folder);
     if (!file.ends_with('/')) file += '/';
@@ -115,17 +117,17 @@ int MapRequestPath(const CSite& site, const std::string& requestPath, std::strin
   localPath.clear();
   std::string s = requestPath + "/";
   if (std::optional<AlbumMatch> album = FindAlbum(site, s)) return MapAlbumPath(*album, localPath);
-  if (s.starts_with("/thumbnail/")) return MapThumbnailPath(s, localPath);
-  if (s.starts_with(kMusicPrefix)) return MapMusicPath(requestPath, localPath);
+  if (s.starts_with(kThumbnailPrefix)) return MapThumbnailPath(site.folders, s, localPath);
+  if (s.starts_with(kMusicPrefix)) return MapMusicPath(site.folders, requestPath, localPath);
   return kKindOther;
 }
 
-bool ConfinePath(std::string& p, int kind, const std::string& localPath) {
+bool ConfinePath(std::string& p, int kind, const std::string& localPath, const std::string& webRoot) {
   std::string base = localPath;
   std::string candidate = localPath;
   if (kind == kKindOther) {
-    base = g_szWebRoot;
-    candidate = g_szWebRoot + p;
+    base = webRoot;
+    candidate = webRoot + p;
   }
   std::optional<std::string> fullBase = FullPath(base, kMaxMappedPath);
   std::optional<std::string> full = FullPath(candidate, kMaxMappedPath);
@@ -134,11 +136,11 @@ bool ConfinePath(std::string& p, int kind, const std::string& localPath) {
   return IsInsideFolder(p, *fullBase);
 }
 
-int LocateFile(CRequest& request, int kind, const std::string& localPath) {
+int LocateFile(CRequest& request, int kind, const std::string& localPath, const std::string& webRoot) {
   // A music address that names no entry of the list names nothing.
   if (kind == kKindMusic && localPath.empty()) return 404;
   std::string p = request.m_strPath;
-  if (!ConfinePath(p, kind, localPath)) return 400;
+  if (!ConfinePath(p, kind, localPath, webRoot)) return 400;
 
   // A path that runs on past an existing file ("logo.gif/extra") is
   // answered by that file.

@@ -21,14 +21,15 @@ constexpr std::size_t kMaxMappedPath = 259;
 // folder or file it names, or stays empty.
 int MapRequestPath(const CSite& site, const std::string& requestPath, std::string& localPath);
 
-// Turns p into the full path it names for the kind; false when that leaves
-// its base folder or cannot be formed.
-bool ConfinePath(std::string& p, int kind, const std::string& localPath);
+// Turns p into the full path it names for the kind (below webRoot for every
+// path outside the albums and the two virtual folders); false when that
+// leaves its base folder or cannot be formed.
+bool ConfinePath(std::string& p, int kind, const std::string& localPath, const std::string& webRoot);
 
 // Finds the file or folder that answers the request and stores it in the
 // request (m_strFilePath, m_dwAttributes, and m_nKind for scripts). 0 when
 // found, else the status of the error answer (400 or 404).
-int LocateFile(CRequest& request, int kind, const std::string& localPath);
+int LocateFile(CRequest& request, int kind, const std::string& localPath, const std::string& webRoot);
 
 // True when path is base itself or lies below it (exact letter case).
 bool IsInsideFolder(const std::string& path, const std::string& base);

@@ -87,7 +87,7 @@ class GalleryPageTest : public ::testing::Test {
   CCatalog m_catalog;
   CAlbumListCache m_albums;
   CRequestOrigin m_origin{"127.0.0.1:91", "", "same-origin"};  // the gallery's own pages
-  CSite m_site{m_config, m_catalog, m_albums, "192.0.2.10", "photo-box"};
+  CSite m_site{m_config, m_catalog, m_albums, CSiteFolders::OfHome(m_home.Path()), "192.0.2.10", "photo-box"};
 
  private:
   static void Split(Answer& answer) {

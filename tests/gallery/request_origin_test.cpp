@@ -13,7 +13,7 @@ TEST(RequestOriginTest, OnlyTheGallerysOwnPagesMayChangeThings) {
   CConfigFile config;
   CCatalog catalog;
   CAlbumListCache albums;
-  CSite site{config, catalog, albums, "192.168.1.20", "Photo-Box"};
+  CSite site{config, catalog, albums, CSiteFolders::OfHome("/nowhere"), "192.168.1.20", "Photo-Box"};
   struct Case {
     const char* host;
     const char* origin;
@@ -77,7 +77,7 @@ TEST(RequestOriginTest, AHeadChangesNothingWhateverItSends) {
   CConfigFile config;
   CCatalog catalog;
   CAlbumListCache albums;
-  CSite site{config, catalog, albums, "192.168.1.20", "Photo-Box"};
+  CSite site{config, catalog, albums, CSiteFolders::OfHome("/nowhere"), "192.168.1.20", "Photo-Box"};
   EXPECT_FALSE(IsOwnSiteRequest({"127.0.0.1:91", "http://127.0.0.1:91", "same-origin", "http://127.0.0.1:91/", true},
                                 site));
 }

@@ -10,7 +10,6 @@
 #include "catalogue/Catalog.h"
 #include "gallery/GalleryRouter.h"
 #include "platform/ConfigFile.h"
-#include "platform/Home.h"
 #include "tests/support/TempDir.h"
 
 namespace velto {
@@ -27,7 +26,6 @@ FolderRecord Album(const std::string& alias, const std::string& folder) {
 class PathMappingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetProgramDir(home.Path());
     home.MakeDir("templates/images");
     home.MakeDir("thumbnail");
     home.WriteFile("velto.mdb", "catalogue");
@@ -46,7 +44,8 @@ class PathMappingTest : public ::testing::Test {
   CConfigFile config;
   CCatalog catalog;
   CAlbumListCache albums;
-  CSite site{config, catalog, albums, "127.0.0.3", ""};
+  // Only the site's folders say where the home is: no process-wide one is set.
+  CSite site{config, catalog, albums, CSiteFolders::OfHome(home.Path()), "127.0.0.3", ""};
 };
 
 struct MappingCase {
@@ -138,7 +137,7 @@ TEST_F(PathMappingTest, ConfinePathKeepsEveryKindInItsBase) {
   };
   for (Case& c : cases) {
     std::string p = c.p;
-    EXPECT_EQ(ConfinePath(p, c.kind, c.local), c.allowed) << c.p;
+    EXPECT_EQ(ConfinePath(p, c.kind, c.local, home.Path("templates")), c.allowed) << c.p;
     if (c.allowed) {
       EXPECT_EQ(p, c.result) << c.p;
     }
