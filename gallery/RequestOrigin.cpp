@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "gallery/PathKind.h"
 #include "platform/AsciiCase.h"
 
 namespace velto {
@@ -70,6 +71,10 @@ bool IsOwnSiteRequest(const CRequestOrigin& origin, const CSite& site) {
   if (!IsOwnHostName(HostName(origin.host), site)) return false;
   if (NamesAnotherSite(origin)) return false;
   return ProvesOwnPage(origin);
+}
+
+bool MayChangeFiles(const CSite& site, bool remote, const CRequestOrigin& origin, int kind) {
+  return !remote && kind != kKindThumbnail && kind != kKindMusic && IsOwnSiteRequest(origin, site);
 }
 
 }  // namespace velto

@@ -28,4 +28,9 @@ struct CRequestOrigin {
 // "no-referrer" page not even a Referer, so their absence is a refusal.
 bool IsOwnSiteRequest(const CRequestOrigin& origin, const CSite& site);
 
+// Deleting and storing tags are for the local machine's own gallery pages,
+// and for album files only: the thumbnail cache and the music folders are
+// the program's, and every other kind's local path is an album's or empty.
+bool MayChangeFiles(const CSite& site, bool remote, const CRequestOrigin& origin, int kind);
+
 }  // namespace velto

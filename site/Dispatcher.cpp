@@ -5,6 +5,7 @@
 #include "gallery/ErrorPage.h"
 #include "gallery/GalleryRouter.h"
 #include "http/ErrorPage.h"
+#include "site/PageResponse.h"
 #include "site/PathMapping.h"
 #include "site/StaticFile.h"
 #include "platform/AsciiCase.h"
@@ -12,8 +13,6 @@
 namespace velto {
 
 namespace {
-
-constexpr int kForbiddenTemplate = 170;
 
 // The Forbidden page shows these two pictures, so a remote browser may
 // fetch them even while sharing is off.
@@ -32,18 +31,6 @@ bool HasHiddenStep(std::string_view path) {
     path.remove_prefix(slash + 1);
   }
   return false;
-}
-
-// The status a gallery response's status line carries ("HTTP/1.1 403 ...").
-int StatusOf(std::string_view bytes) {
-  std::size_t space = bytes.find(' ');
-  if (space == std::string_view::npos || bytes.size() < space + 4) return 0;
-  int status = 0;
-  for (char c : bytes.substr(space + 1, 3)) {
-    if (c < '0' || c > '9') return 0;
-    status = status * 10 + (c - '0');
-  }
-  return status;
 }
 
 // A HEAD answer is its head alone, whichever answer it is: the client reads
@@ -69,9 +56,24 @@ bool CDispatcher::IsRefusedRemote(const CRequest& request, const std::string& cl
 }
 
 void CDispatcher::AnswerForbidden(CResponse& response, bool keepAlive) {
-  std::string page;
-  CGalleryRouter::SendTemplatePage(kForbiddenTemplate, keepAlive, page);
-  response.SetBytes(page, 403);
+  WritePageAnswer(CPageAnswer::Forbidden(), keepAlive, false, response);
+}
+
+CPageRequest CDispatcher::PageRequestOf(const CRequest& request, bool remote, bool head) const {
+  CPageRequest page;
+  page.remote = remote;
+  // A HEAD asks for a head only: it may never delete a file.
+  page.origin = CRequestOrigin{request.GetHeader("host"), request.GetHeader("origin"),
+                               request.GetHeader("sec-fetch-site"), request.GetHeader("referer"), head};
+  page.cookie = AsciiLower(request.GetHeader("cookie"));
+  CGalleryRouter::GetCookieValue(page.cookie, "fwcssid=", page.theme);
+  CGalleryRouter::GetCookieValue(page.cookie, "pagetype=", page.pageType);
+  page.kind = MapRequestPath(m_site, request.m_strPath, page.localPath);
+  page.mayChange = MayChangeFiles(m_site, remote, page.origin, page.kind);
+  page.path = request.m_strPath;
+  page.query = request.m_strQuery;
+  page.body = request.m_body;
+  return page;
 }
 
 bool CDispatcher::AnswerBeforeBody(CRequest& request, CResponse& response, const std::string& clientAddress) {
@@ -105,31 +107,21 @@ void CDispatcher::Answer(CRequest& request, CResponse& response, bool keepAlive,
     return;
   }
 
-  std::string cookie = AsciiLower(request.GetHeader("cookie"));
-  std::string localPath;
-  int kind = MapRequestPath(m_site, request.m_strPath, localPath);
   const std::string& method = request.m_strMethod;
   std::int64_t length = request.m_nContentLength;
-
-  // A HEAD is answered as its GET would be; Dispatch then cuts the body.
+  // A HEAD is answered as its GET would be, without the body.
   bool head = EqualsNoCase(method, "HEAD");
-  // A HEAD asks for a head only: it may never delete a file.
-  CRequestOrigin origin{request.GetHeader("host"), request.GetHeader("origin"), request.GetHeader("sec-fetch-site"),
-                        request.GetHeader("referer"), head};
   if (length == 0 && (head || EqualsNoCase(method, "GET"))) {
-    std::string page;
+    CPageRequest page = PageRequestOf(request, remote, head);
     CGalleryRouter router(m_site);
-    if (router.Route(remote, origin, cookie, kind, localPath, request.m_strPath, request.m_strQuery, keepAlive,
-                     page))
-      response.SetBytes(page, StatusOf(page));
-    else
-      ServeFile(request, response, kind, localPath, !head);
+    if (std::optional<CPageAnswer> answer = router.Route(page)) {
+      WritePageAnswer(*answer, keepAlive, head, response);
+    } else {
+      ServeFile(request, response, page.kind, page.localPath, !head);
+    }
   } else if (length > 0 && EqualsNoCase(method, "POST")) {
-    std::string page;
     CGalleryRouter router(m_site);
-    router.RoutePost(remote, origin, cookie, kind, localPath, request.m_strPath, request.m_strQuery, keepAlive,
-                     request.m_body, page);
-    response.SetBytes(page, StatusOf(page));
+    WritePageAnswer(router.RoutePost(PageRequestOf(request, remote, false)), keepAlive, false, response);
   } else {
     response.SendError(501);
   }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "gallery/PageRequest.h"
 #include "gallery/Site.h"
 #include "http/RequestHandler.h"
 
@@ -29,6 +30,8 @@ class CDispatcher : public CRequestHandler {
   // Forbidden page shows.
   bool IsRefusedRemote(const CRequest& request, const std::string& clientAddress) const;
   void AnswerForbidden(CResponse& response, bool keepAlive);
+  // What the gallery's pages see of the request: built once, here.
+  CPageRequest PageRequestOf(const CRequest& request, bool remote, bool head) const;
   void ServeFile(CRequest& request, CResponse& response, int kind, const std::string& localPath,
                  bool withBody);
 
