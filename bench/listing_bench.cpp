@@ -55,7 +55,7 @@ struct Listing {
   // The listing page's body, as the dispatcher would ask for it.
   std::string Once(const std::string& query, const std::string& cookie) const {
     velto::CPageRequest request;
-    request.kind = velto::kKindAlbumFolder;
+    request.kind = velto::PathKind::kAlbumFolder;
     request.localPath = folder;
     request.path = path;
     request.query = query;

@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
   velto::CGalleryRouter router(site);
   velto::CPageRequest listingRequest;
   listingRequest.pageType = "all";
-  listingRequest.kind = velto::kKindAlbumFolder;
+  listingRequest.kind = velto::PathKind::kAlbumFolder;
   listingRequest.localPath = folder;
   listingRequest.path = "/photos/";
   listingRequest.query = "action=lt";

@@ -17,7 +17,7 @@ struct CPageRequest {
   std::string cookie;      // the Cookie header, lower-cased; empty when none
   std::string theme;       // the cookie "fwcssid=", empty when none
   std::string pageType;    // the cookie "pagetype=", empty when none
-  int kind = kKindOther;   // PathKind of the path
+  PathKind kind = PathKind::kOther;
   std::string localPath;   // what the path names on disk; empty when nothing
   std::string path;        // decoded, without the query
   std::string query;       // raw, "/" when there is none

@@ -73,8 +73,8 @@ bool IsOwnSiteRequest(const CRequestOrigin& origin, const CSite& site) {
   return ProvesOwnPage(origin);
 }
 
-bool MayChangeFiles(const CSite& site, bool remote, const CRequestOrigin& origin, int kind) {
-  return !remote && kind != kKindThumbnail && kind != kKindMusic && IsOwnSiteRequest(origin, site);
+bool MayChangeFiles(const CSite& site, bool remote, const CRequestOrigin& origin, PathKind kind) {
+  return !remote && kind != PathKind::kThumbnail && kind != PathKind::kMusic && IsOwnSiteRequest(origin, site);
 }
 
 }  // namespace velto

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "gallery/PathKind.h"
 #include "gallery/Site.h"
 
 namespace velto {
@@ -31,6 +32,6 @@ bool IsOwnSiteRequest(const CRequestOrigin& origin, const CSite& site);
 // Deleting and storing tags are for the local machine's own gallery pages,
 // and for album files only: the thumbnail cache and the music folders are
 // the program's, and every other kind's local path is an album's or empty.
-bool MayChangeFiles(const CSite& site, bool remote, const CRequestOrigin& origin, int kind);
+bool MayChangeFiles(const CSite& site, bool remote, const CRequestOrigin& origin, PathKind kind);
 
 }  // namespace velto

@@ -93,7 +93,7 @@ std::optional<CPageAnswer> CGalleryRouter::Route(const CPageRequest& request) {
     if (Matches(row, request.path)) return row.handler(pages, request);
   }
   // A music file is delivered as a static file.
-  if (request.kind == kKindMusic) return std::nullopt;
+  if (request.kind == PathKind::kMusic) return std::nullopt;
 
   std::string action;
   GetQueryParam(request.query, "action=", action);
@@ -101,7 +101,7 @@ std::optional<CPageAnswer> CGalleryRouter::Route(const CPageRequest& request) {
     if (EqualsNoCase(action, row.action)) return row.handler(pages, request);
   }
 
-  if (request.kind == kKindAlbumFolder) {
+  if (request.kind == PathKind::kAlbumFolder) {
     return pages.FolderFramePage(request.remote, request.theme, request.path, request.query);
   }
   return std::nullopt;

@@ -127,11 +127,11 @@ void CDispatcher::Answer(CRequest& request, CResponse& response, bool keepAlive,
   }
 }
 
-void CDispatcher::ServeFile(CRequest& request, CResponse& response, int kind, const std::string& localPath,
+void CDispatcher::ServeFile(CRequest& request, CResponse& response, PathKind kind, const std::string& localPath,
                             bool withBody) {
   // Every refusal of a static answer is sent from here, as its error page.
   if (int status = LocateFile(request, kind, localPath, m_site.folders.webRoot)) return response.SendError(status);
-  if (request.m_nKind != 0) return response.SendError(501);
+  if (request.m_nKind != RequestKind::kPlain) return response.SendError(501);
   FileHead head = SendFileHeaders(request, response);
   if (head.errorStatus) return response.SendError(head.errorStatus);
   // A HEAD answer stops after the head (Dispatch cuts it there).

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gallery/PageRequest.h"
+#include "gallery/PathKind.h"
 #include "gallery/Site.h"
 #include "http/RequestHandler.h"
 
@@ -32,7 +33,7 @@ class CDispatcher : public CRequestHandler {
   void AnswerForbidden(CResponse& response, bool keepAlive);
   // What the gallery's pages see of the request: built once, here.
   CPageRequest PageRequestOf(const CRequest& request, bool remote, bool head) const;
-  void ServeFile(CRequest& request, CResponse& response, int kind, const std::string& localPath,
+  void ServeFile(CRequest& request, CResponse& response, PathKind kind, const std::string& localPath,
                  bool withBody);
 
   const CSite& m_site;

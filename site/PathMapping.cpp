@@ -4,7 +4,6 @@
 #include <optional>
 #include <string_view>
 
-#include "gallery/GalleryRouter.h"
 #include "gallery/MusicList.h"
 #include "platform/AsciiCase.h"
 #include "platform/FileInfo.h"
@@ -46,33 +45,33 @@ std::optional<AlbumMatch> FindAlbum(const CSite& site, const std::string& s) {
 
 // The folder is compared in its full form, so one stored with a trailing
 // "/" still holds its files.
-int MapAlbumPath(const AlbumMatch& album, std::string& localPath) {
-  if (album.candidate.size() > kMaxCandidate) return kKindOther;
+PathKind MapAlbumPath(const AlbumMatch& album, std::string& localPath) {
+  if (album.candidate.size() > kMaxCandidate) return PathKind::kOther;
   std::optional<std::string> full = FullPath(album.candidate, kMaxMappedPath);
   std::optional<std::string> folder = FullPath(album.folder, kMaxMappedPath);
-  if (!full || !folder || !IsInsideFolder(*full, *folder)) return kKindOther;
+  if (!full || !folder || !IsInsideFolder(*full, *folder)) return PathKind::kOther;
   localPath = *full;
   FileInfo info = GetFileInfo(localPath);
-  if (!info.exists) return kKindOther;
-  return info.IsDirectory() ? kKindAlbumFolder : kKindAlbumFile;
+  if (!info.exists) return PathKind::kOther;
+  return info.IsDirectory() ? PathKind::kAlbumFolder : PathKind::kAlbumFile;
 }
 
 // Whether the thumbnail exists is left to the file lookup. s begins with
 // "/thumbnail/", whose folder is the site's thumbnail cache.
-int MapThumbnailPath(const CSiteFolders& folders, const std::string& s, std::string& localPath) {
+PathKind MapThumbnailPath(const CSiteFolders& folders, const std::string& s, std::string& localPath) {
   std::string_view rest = std::string_view(s).substr(std::strlen(kThumbnailPrefix) - 1);
   std::optional<std::string> full = FullPath(folders.thumbnails + std::string(rest), kMaxMappedPath);
   std::optional<std::string> folder = FullPath(folders.thumbnails, kMaxMappedPath);
-  if (!full || !folder || !IsInsideFolder(*full, *folder)) return kKindOther;
+  if (!full || !folder || !IsInsideFolder(*full, *folder)) return PathKind::kOther;
   localPath = *full;
-  return kKindThumbnail;
+  return PathKind::kThumbnail;
 }
 
 // The music list names files by their full paths, and the playlist offers
 // them by file name alone: the first entry whose file name is the whole
 // rest of the address answers, at its own full path. Nothing else in a
 // music folder is served; no entry leaves the local path empty.
-int MapMusicPath(const CSiteFolders& folders, const std::string& requestPath, std::string& localPath) {
+PathKind MapMusicPath(const CSiteFolders& folders, const std::string& requestPath, std::string& localPath) {
   const std::size_t prefix = std::strlen(kMusicPrefix);
   std::string_view wanted = requestPath.size() > prefix ? std::string_view(requestPath).substr(prefix) : "";
   ForEachMusicEntry(ReadMusicList(folders.home) + "\r\n", [&](std::string_view folder, std::string_view name) {
@@ -83,7 +82,7 @@ int MapMusicPath(const CSiteFolders& folders, const std::string& requestPath, st
     if (std::optional<std::string> full = FullPath(file, kMaxMappedPath)) localPath = *full;
     return false;
   });
-  return kKindMusic;
+  return PathKind::kMusic;
 }
 
 bool InList(const char* list, std::string_view extension) {
@@ -113,19 +112,19 @@ bool IsInsideFolder(const std::string& path, const std::string& base) {
   return base.back() == '/' || path[base.size()] == '/';
 }
 
-int MapRequestPath(const CSite& site, const std::string& requestPath, std::string& localPath) {
+PathKind MapRequestPath(const CSite& site, const std::string& requestPath, std::string& localPath) {
   localPath.clear();
   std::string s = requestPath + "/";
   if (std::optional<AlbumMatch> album = FindAlbum(site, s)) return MapAlbumPath(*album, localPath);
   if (s.starts_with(kThumbnailPrefix)) return MapThumbnailPath(site.folders, s, localPath);
   if (s.starts_with(kMusicPrefix)) return MapMusicPath(site.folders, requestPath, localPath);
-  return kKindOther;
+  return PathKind::kOther;
 }
 
-bool ConfinePath(std::string& p, int kind, const std::string& localPath, const std::string& webRoot) {
+bool ConfinePath(std::string& p, PathKind kind, const std::string& localPath, const std::string& webRoot) {
   std::string base = localPath;
   std::string candidate = localPath;
-  if (kind == kKindOther) {
+  if (kind == PathKind::kOther) {
     base = webRoot;
     candidate = webRoot + p;
   }
@@ -136,9 +135,9 @@ bool ConfinePath(std::string& p, int kind, const std::string& localPath, const s
   return IsInsideFolder(p, *fullBase);
 }
 
-int LocateFile(CRequest& request, int kind, const std::string& localPath, const std::string& webRoot) {
+int LocateFile(CRequest& request, PathKind kind, const std::string& localPath, const std::string& webRoot) {
   // A music address that names no entry of the list names nothing.
-  if (kind == kKindMusic && localPath.empty()) return 404;
+  if (kind == PathKind::kMusic && localPath.empty()) return 404;
   std::string p = request.m_strPath;
   if (!ConfinePath(p, kind, localPath, webRoot)) return 400;
 
@@ -153,13 +152,13 @@ int LocateFile(CRequest& request, int kind, const std::string& localPath, const 
   }
   request.m_dwAttributes = info.attributes;
   request.m_strFilePath = p;
-  if (info.IsDirectory() || request.m_nKind == 0) return 0;
+  if (info.IsDirectory() || request.m_nKind == RequestKind::kPlain) return 0;
 
   std::string_view extension = Extension(p);
   if (!extension.empty() && InList(kScriptListFirst, extension)) {
-    request.m_nKind = 2;
+    request.m_nKind = RequestKind::kFirstScript;
   } else if (!extension.empty() && InList(kScriptListSecond, extension)) {
-    request.m_nKind = 4;
+    request.m_nKind = RequestKind::kSecondScript;
   } else {
     return 400;
   }

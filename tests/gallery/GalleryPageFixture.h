@@ -64,7 +64,7 @@ class GalleryPageTest : public ::testing::Test {
   }
 
   // The request as the dispatcher builds it (the cookie lower-cased by it).
-  CPageRequest Request(bool remote, const std::string& cookie, int kind, const std::string& localPath,
+  CPageRequest Request(bool remote, const std::string& cookie, PathKind kind, const std::string& localPath,
                        const std::string& path, const std::string& query) const {
     CPageRequest request;
     request.remote = remote;
@@ -81,7 +81,7 @@ class GalleryPageTest : public ::testing::Test {
   }
 
   Answer Get(const std::string& path, const std::string& query = "/", const std::string& cookie = "",
-             int kind = -100, bool remote = false, bool keepAlive = true) {
+             PathKind kind = PathKind::kOther, bool remote = false, bool keepAlive = true) {
     CGalleryRouter router(m_site);
     Answer answer;
     answer.raw = "untouched";
@@ -94,7 +94,7 @@ class GalleryPageTest : public ::testing::Test {
   Answer Post(const std::string& query, bool remote) {
     CGalleryRouter router(m_site);
     const std::vector<char> body{'t', '=', 'x'};
-    CPageRequest request = Request(remote, "", -1, m_home.Path("albums/a1/p.jpg"), "/a1/p.jpg", query);
+    CPageRequest request = Request(remote, "", PathKind::kAlbumFile, m_home.Path("albums/a1/p.jpg"), "/a1/p.jpg", query);
     request.body = body;
     Answer answer;
     answer.handled = true;
