@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "gallery/FileDeletion.h"
 #include "gallery/GalleryPages.h"
 #include "gallery/HtmlEscape.h"
 #include "gallery/QueryNumber.h"
@@ -31,7 +32,7 @@ const char* StatusText(int status) {
 
 std::string Message(int err) {
   if (err == 0) return "No preview available.";
-  if (err == 1) return "The operation completed successfully.";
+  if (err == kFileDeleted) return "The operation completed successfully.";
   return SystemErrorText(static_cast<unsigned>(err));
 }
 

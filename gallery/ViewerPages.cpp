@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "gallery/FileDeletion.h"
 #include "gallery/GalleryPages.h"
 #include "gallery/HtmlEscape.h"
 #include "gallery/QueryNumber.h"
@@ -16,7 +17,6 @@ namespace {
 constexpr std::size_t kViewerMargin = 1024;
 // Never served: the tag frame's copy of it fails, which shows the message.
 constexpr const char* kLostFilePicture = "/images/lostfile.gif";
-constexpr int kDeleted = 1;
 
 }  // namespace
 
@@ -49,8 +49,8 @@ CPageAnswer CGalleryPages::FileViewPage(int status, const std::string& path, con
 
 CPageAnswer CGalleryPages::LostFilePage(const std::string& query) {
   int desc = QueryNumber(query, "desc=");
-  int isOk = desc == kDeleted ? 1 : 0;
-  std::string message = desc == kDeleted ? "The operation completed successfully." : SystemErrorText(static_cast<unsigned>(desc));
+  int isOk = desc == kFileDeleted ? 1 : 0;
+  std::string message = desc == kFileDeleted ? "The operation completed successfully." : SystemErrorText(static_cast<unsigned>(desc));
   message = EscapeHtml(message);
   return CPageAnswer::Html(FormatPage<kLostFileTemplate>(kViewerMargin + message.size(), isOk, message.c_str()));
 }
