@@ -45,7 +45,9 @@ TEST(PageTemplatesTest, EveryCompiledInTemplateIsNamed) {
   }
   for (int number = 0; number < 1000; ++number) {
     std::string text;
-    if (LoadTemplate(number, text)) EXPECT_TRUE(named.count(number)) << "template " << number << " has no name";
+    if (LoadTemplate(number, text)) {
+      EXPECT_TRUE(named.count(number)) << "template " << number << " has no name";
+    }
   }
 }
 
