@@ -34,7 +34,8 @@ bool HasHiddenStep(std::string_view path) {
 }
 
 // A HEAD answer is its head alone, whichever answer it is: the client reads
-// no body, so page bytes after the head would start the next response.
+// no body, so bytes after the head would start the next response. Page
+// answers are written so already; this cuts error pages and files.
 void CutToHead(CResponse& response) {
   std::string_view written(response.m_send.data(), response.m_nPending);
   std::size_t end = written.find("\r\n\r\n");
