@@ -8,8 +8,8 @@
 #include "app/HomeSetup.h"
 #include "app/MusicSeed.h"
 #include "gallery/ImageLibrary.h"
-#include "http/Dispatcher.h"
-#include "http/MimeTable.h"
+#include "site/Dispatcher.h"
+#include "site/MimeTable.h"
 #include "platform/FullPath.h"
 #include "platform/Home.h"
 #include "server/ServerLog.h"
@@ -67,7 +67,8 @@ StartupResult CVeltoApp::InitInstance(const StartupOptions& options, std::string
   LookupHostAddress(m_strComputerName, m_strHostAddress);
 
   m_pSite =
-      std::make_unique<CSite>(CSite{m_config, m_catalog, m_albumList, m_strHostAddress, m_strComputerName});
+      std::make_unique<CSite>(CSite{m_config, m_catalog, m_albumList, CSiteFolders::OfHome(home), m_strHostAddress,
+                                    m_strComputerName});
   m_pHandler = std::make_unique<CDispatcher>(*m_pSite);
   return StartupResult::Started;
 }

@@ -52,10 +52,16 @@ struct Listing {
   std::string folder;
   std::string path;
 
+  // The listing page's body, as the dispatcher would ask for it.
   std::string Once(const std::string& query, const std::string& cookie) const {
-    std::string response;
-    router.Route(false, velto::CRequestOrigin{"127.0.0.1", "", ""}, cookie, 1, folder, path, query, true, response);
-    return response;
+    velto::CPageRequest request;
+    request.kind = velto::PathKind::kAlbumFolder;
+    request.localPath = folder;
+    request.path = path;
+    request.query = query;
+    request.cookie = cookie;
+    velto::CGalleryRouter::GetCookieValue(cookie, "pagetype=", request.pageType);
+    return router.Route(request).value_or(velto::CPageAnswer{}).body;
   }
 
   Figures Measure(const std::string& query, const std::string& cookie, int rounds) const {
@@ -130,7 +136,7 @@ int main(int argc, char** argv) {
   config.SetPath(home + "/velto.conf");
   velto::CCatalog catalog;
   velto::CAlbumListCache albums;
-  velto::CSite site{config, catalog, albums, "127.0.0.1"};
+  velto::CSite site{config, catalog, albums, velto::CSiteFolders::OfHome(home), "127.0.0.1"};
   velto::CGalleryRouter router(site);
   Listing photoListing{router, photos, "/photos"};
   Listing bigListing{router, many, "/many"};

@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
   velto::CConfigFile config;
   velto::CCatalog catalog;
   velto::CAlbumListCache albums;
-  velto::CSite site{config, catalog, albums, "127.0.0.1"};
+  velto::CSite site{config, catalog, albums, velto::CSiteFolders::OfHome(home), "127.0.0.1"};
 
   fs::create_directories(home + "/page");
   fs::create_directories(home + "/listing");
@@ -70,14 +70,18 @@ int main(int argc, char** argv) {
   velto::SetProgramDir(home + "/listing");
   config.SetPath(home + "/listing/velto.conf");
   velto::CGalleryRouter router(site);
-  std::string response;
-  const velto::CRequestOrigin origin{"127.0.0.1", "", ""};
+  velto::CPageRequest listingRequest;
+  listingRequest.pageType = "all";
+  listingRequest.kind = velto::PathKind::kAlbumFolder;
+  listingRequest.localPath = folder;
+  listingRequest.path = "/photos/";
+  listingRequest.query = "action=lt";
   start = std::chrono::steady_clock::now();
-  router.Route(false, origin, "pagetype=all", 1, folder, "/photos/", "action=lt", true, response);
+  std::string response = router.Route(listingRequest).value_or(velto::CPageAnswer{}).body;
   const double listing = MillisecondsSince(start);
   const std::size_t shown = Count(response, "src=\"/thumbnail/");
   start = std::chrono::steady_clock::now();
-  router.Route(false, origin, "pagetype=all", 1, folder, "/photos/", "action=lt", true, response);
+  router.Route(listingRequest);
   const double cached = MillisecondsSince(start);
 
   std::printf("made %d of %zu: page %.1f ms, listing %.1f ms with %zu thumbnails, cached %.3f ms\n", made,

@@ -3,7 +3,7 @@
 
 #include "gallery/GalleryRouter.h"
 #include "gallery/HtmlEscape.h"
-#include "gallery/TemplateText.h"
+#include "gallery/PageTemplates.h"
 
 namespace velto {
 
@@ -29,15 +29,14 @@ AlbumCell MakeCell(const FolderRecord& album) {
 }
 
 std::string FormatRow(const std::string& format, const AlbumCell& left, const AlbumCell& right) {
-  return FormatTemplate(format, kRowMargin, left.link.c_str(), left.iconAndName.c_str(), right.link.c_str(),
-                        right.iconAndName.c_str());
+  return FormatLoadedPage<kAlbumRowTemplate>(format, kRowMargin, left.link.c_str(), left.iconAndName.c_str(),
+                                             right.link.c_str(), right.iconAndName.c_str());
 }
 
 // One or two albums a row, filling the left column first, never fewer than
 // seven rows.
 std::string AlbumRows(const std::vector<FolderRecord>& albums) {
-  std::string rowFormat;
-  LoadTemplate(138, rowFormat);
+  const std::string rowFormat = LoadPageTemplate(kAlbumRowTemplate);
   const AlbumCell empty;
   std::string rows;
   std::size_t count = albums.size();
@@ -72,8 +71,8 @@ std::string ThemeCookieLine(const std::string& theme) {
 
 }  // namespace
 
-void CGalleryRouter::AlbumIndexPage(bool remote, const std::string& cookieTheme, const std::string& query,
-                                    const std::string& extraHeaders, bool keepAlive, std::string& response) {
+CPageAnswer CGalleryRouter::AlbumIndexPage(bool remote, const std::string& cookieTheme, const std::string& query,
+                                           const std::string& extraHeaders) {
   std::string theme;
   GetQueryParam(query, "css=", theme);
 
@@ -82,12 +81,10 @@ void CGalleryRouter::AlbumIndexPage(bool remote, const std::string& cookieTheme,
   m_site.albums.Visit([&page](const std::vector<FolderRecord>& albums) { page += AlbumRows(albums); });
   page += kSpacerRow;
   page += kClosingFiller;
-  std::string footer;
-  LoadTemplate(142, footer);
-  page += footer;
+  page += LoadPageTemplate(kAlbumIndexFooterTemplate);
 
   std::string headers = theme.empty() ? extraHeaders : ThemeCookieLine(theme) + extraHeaders;
-  SendPage(keepAlive, page, response, headers);
+  return CPageAnswer::Html(page, headers);
 }
 
 }  // namespace velto

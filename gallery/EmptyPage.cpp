@@ -1,13 +1,8 @@
 #include "gallery/GalleryPages.h"
-#include "gallery/Templates.h"
+#include "gallery/PageTemplates.h"
 
 namespace velto {
 
-void CGalleryPages::EmptyPage(const std::string& /*path*/, const std::string& /*query*/, bool keepAlive,
-                              std::string& response) {
-  std::string page;
-  LoadTemplate(135, page);
-  SendPage(keepAlive, page, response);
-}
+CPageAnswer CGalleryPages::EmptyPage() { return CPageAnswer::Template(kEmptyTemplate.number); }
 
 }  // namespace velto

@@ -10,7 +10,6 @@ namespace velto {
 
 namespace {
 
-constexpr int kDeleted = 1;
 constexpr int kAccessDenied = 5;
 
 }  // namespace
@@ -18,7 +17,7 @@ constexpr int kAccessDenied = 5;
 int DeleteAlbumFile(const std::string& localPath) {
   // unlink removes a link itself, never what it points to, and refuses a
   // folder (EISDIR, access denied), as a file deletion must.
-  if (!localPath.empty() && unlink(localPath.c_str()) == 0) return kDeleted;
+  if (!localPath.empty() && unlink(localPath.c_str()) == 0) return kFileDeleted;
   int err = localPath.empty() ? ENOENT : errno;
   int code = static_cast<int>(ErrnoToSystemError(err));
   return code == 0 ? kAccessDenied : code;

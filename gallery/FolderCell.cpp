@@ -9,7 +9,6 @@
 #include "gallery/ThumbnailMaker.h"
 #include "platform/AsciiCase.h"
 #include "platform/FileInfo.h"
-#include "platform/Home.h"
 
 namespace velto {
 
@@ -41,12 +40,12 @@ std::string SizeText(std::uint64_t size) {
 }
 
 // The extension's own icon when the web root has one, else the generic one.
-std::string FileIcon(std::string_view name) {
+std::string FileIcon(const std::string& webRoot, std::string_view name) {
   std::size_t dot = name.rfind('.');
   if (dot != std::string_view::npos && dot + 1 < name.size()) {
     // The web root's icons have lower-case names; "b.JPG" shows jpg.gif.
     std::string extension = AsciiLower(name.substr(dot + 1));
-    if (extension.find('/') == std::string::npos && FileExists(g_szWebRoot + "/icons/" + extension + ".gif"))
+    if (extension.find('/') == std::string::npos && FileExists(webRoot + "/icons/" + extension + ".gif"))
       return "/icons/" + EscapeHtml(EncodeUrlPath(extension)) + ".gif";
   }
   return "/icons/not.gif";
@@ -55,7 +54,7 @@ std::string FileIcon(std::string_view name) {
 }  // namespace
 
 void CGalleryPages::FolderCell(const char* folderIcon, std::string& page, const std::string& path,
-                               int& photoCounter, int& cellCounter, const std::string& /*localPath*/,
+                               int& photoCounter, int& cellCounter, const std::string& webRoot,
                                const DirectoryEntry& entry, const ThumbnailJob* thumbnail) {
   ++cellCounter;
   const std::string& linkName = entry.name;
@@ -80,12 +79,12 @@ void CGalleryPages::FolderCell(const char* folderIcon, std::string& page, const 
     } else if (thumbnail && thumbnail->result == ThumbnailOutcome::PhotoItself) {
       picture = photoAddress;
     } else {
-      picture = FileIcon(entry.name);
+      picture = FileIcon(webRoot, entry.name);
     }
   } else {
     opening = "<a title=\"" + caption + "\" href=\"javascript:checkdv('" + link + "', 'dv_" +
               std::to_string(cellCounter) + "')\">";
-    picture = FileIcon(entry.name);
+    picture = FileIcon(webRoot, entry.name);
   }
 
   std::string id = photo ? "left_" + std::to_string(photoCounter++) : "dv_" + std::to_string(cellCounter);

@@ -3,7 +3,7 @@
 
 #include "gallery/GalleryPages.h"
 #include "gallery/HtmlEscape.h"
-#include "gallery/TemplateText.h"
+#include "gallery/PageTemplates.h"
 
 namespace velto {
 
@@ -14,9 +14,8 @@ constexpr int kViewerForm = 1;
 
 }  // namespace
 
-void CGalleryPages::FolderFramePage(bool remote, const std::string& cookieTheme, const std::string& /*localPath*/,
-                                    const std::string& path, const std::string& query, bool keepAlive,
-                                    std::string& response) {
+CPageAnswer CGalleryPages::FolderFramePage(bool remote, const std::string& cookieTheme, const std::string& path,
+                                           const std::string& query) {
   std::string page;
   BuildPageHead(remote, kViewerForm, cookieTheme, path, query, page);
 
@@ -24,15 +23,10 @@ void CGalleryPages::FolderFramePage(bool remote, const std::string& cookieTheme,
   // browser back exactly those bytes.
   std::string listing = EscapeHtml(EncodeUrlPath(path)) + "?action=load";
   if (query != "/") listing += "&amp;" + EscapeHtml(query);
-  page += FormatTemplateNumber(139, kFrameMargin + listing.size(), listing.c_str());
-
-  std::string part;
-  LoadTemplate(130, part);
-  page += part;
-  part.clear();
-  LoadTemplate(132, part);
-  page += part;
-  SendPage(keepAlive, page, response);
+  page += FormatPage<kListingFrameTemplate>(kFrameMargin + listing.size(), listing.c_str());
+  page += LoadPageTemplate(kPhotoAreaTemplate);
+  page += LoadPageTemplate(kFolderFooterTemplate);
+  return CPageAnswer::Html(page);
 }
 
 }  // namespace velto

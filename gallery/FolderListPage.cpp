@@ -11,9 +11,8 @@
 #include "gallery/HtmlEscape.h"
 #include "gallery/QueryNumber.h"
 #include "gallery/SortEntries.h"
-#include "gallery/TemplateText.h"
+#include "gallery/PageTemplates.h"
 #include "gallery/ThumbnailMaker.h"
-#include "platform/Home.h"
 
 namespace velto {
 
@@ -123,14 +122,14 @@ std::vector<ThumbnailJob> ThumbnailJobs(const std::string& localPath, const std:
 
 }  // namespace
 
-void CGalleryPages::FolderListPage(const std::string& cookieTheme, const std::string& localPath,
-                                   const std::string& path, const std::string& query, const std::string& pageType,
-                                   bool keepAlive, std::string& response) {
+CPageAnswer CGalleryPages::FolderListPage(const std::string& cookieTheme, const std::string& localPath,
+                                          const std::string& path, const std::string& query,
+                                          const std::string& pageType) {
   bool all = pageType == "all";
   int perPage = all ? kEntriesPerPageAll : kEntriesPerPage;
   int requested = std::max(1, QueryNumber(query, "page="));
 
-  bool mediaOnly = m_site.config.GetInt("Options", "Album", 0) == 1;
+  bool mediaOnly = m_site.Settings().AlbumsOnly();
   std::vector<DirectoryEntry> entries;
   ReadDirectoryEntries(localPath, mediaOnly, entries);
   int code = SortEntries(entries, QueryNumber(query, "sort="));
@@ -157,14 +156,14 @@ void CGalleryPages::FolderListPage(const std::string& cookieTheme, const std::st
   // cuts the page short.
   std::size_t margin = kListingMargin + script.size() + trail.size() + label.size() + upScript.size() +
                        sizeSwitch.size() + 3 * columns.link[0].size();
-  std::string page = FormatTemplateNumber(
-      190, margin, styleSheet.c_str(), script.c_str(), trail.c_str(), label.c_str(), upScript.c_str(), scrolling,
+  std::string page = FormatPage<kFolderListTemplate>(
+      margin, styleSheet.c_str(), script.c_str(), trail.c_str(), label.c_str(), upScript.c_str(), scrolling,
       columns.link[0].c_str(), columns.arrow[0].c_str(), columns.link[1].c_str(), columns.arrow[1].c_str(),
       columns.link[2].c_str(), columns.arrow[2].c_str(), sizeSwitch.c_str());
 
   std::vector<int> jobOfEntry;
   std::vector<ThumbnailJob> jobs = ThumbnailJobs(localPath, entries, range, jobOfEntry);
-  if (!jobs.empty()) CThumbnailMaker(ProgramPath("thumbnail"), kListingThumbnail).MakeAll(jobs);
+  if (!jobs.empty()) CThumbnailMaker(m_site.folders.thumbnails, kListingThumbnail).MakeAll(jobs);
 
   page += kGridStart;
   int photoCounter = 0;
@@ -177,7 +176,7 @@ void CGalleryPages::FolderListPage(const std::string& cookieTheme, const std::st
     if (inRow == 0) page += kRowStart;
     if (entry) {
       const ThumbnailJob* job = jobOfEntry[i] >= 0 ? &jobs[static_cast<std::size_t>(jobOfEntry[i])] : nullptr;
-      FolderCell("folder.gif", page, path, photoCounter, cellCounter, localPath, entries[i], job);
+      FolderCell("folder.gif", page, path, photoCounter, cellCounter, m_site.folders.webRoot, entries[i], job);
     } else {
       page += kEmptyCell;
     }
@@ -198,10 +197,10 @@ void CGalleryPages::FolderListPage(const std::string& cookieTheme, const std::st
                                               std::to_string(range.count) + "&nbsp;";
   std::string previous = PreviousControl(linkPath, range, code);
   std::string next = NextControl(linkPath, range, code);
-  page += FormatTemplateNumber(175, kPagerMargin + previous.size() + next.size(), previous.c_str(), counter.c_str(),
-                               next.c_str());
+  page += FormatPage<kPagerTemplate>(kPagerMargin + previous.size() + next.size(), previous.c_str(), counter.c_str(),
+                                     next.c_str());
   page += kPageEnd;
-  SendPage(keepAlive, page, response);
+  return CPageAnswer::Html(page);
 }
 
 }  // namespace velto

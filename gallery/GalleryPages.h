@@ -2,6 +2,7 @@
 // The gallery's page handlers beyond the main page and the album index.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,21 +18,20 @@ class CGalleryPages : public CGalleryRouter {
  public:
   using CGalleryRouter::CGalleryRouter;
 
-  void EmptyPage(const std::string& path, const std::string& query, bool keepAlive, std::string& response);
-  void MusicPage(const std::string& path, const std::string& query, bool keepAlive, std::string& response);
-  void PlaylistResponse(const std::string& path, const std::string& query, bool keepAlive,
-                        std::string& response);
+  CPageAnswer EmptyPage();
+  CPageAnswer MusicPage();
+  CPageAnswer PlaylistResponse();
 
   // Folder pages.
-  void FolderFramePage(bool remote, const std::string& cookieTheme, const std::string& localPath,
-                       const std::string& path, const std::string& query, bool keepAlive, std::string& response);
-  void FolderListPage(const std::string& cookieTheme, const std::string& localPath, const std::string& path,
-                      const std::string& query, const std::string& pageType, bool keepAlive,
-                      std::string& response);
+  CPageAnswer FolderFramePage(bool remote, const std::string& cookieTheme, const std::string& path,
+                              const std::string& query);
+  CPageAnswer FolderListPage(const std::string& cookieTheme, const std::string& localPath, const std::string& path,
+                             const std::string& query, const std::string& pageType);
   // Appends one cell of the listing grid; thumbnail is the job made for a
-  // photo's picture, or null when none was asked for.
+  // photo's picture, or null when none was asked for. A file's icon is the
+  // web root's for its extension, where there is one.
   static void FolderCell(const char* folderIcon, std::string& page, const std::string& path, int& photoCounter,
-                         int& cellCounter, const std::string& localPath, const DirectoryEntry& entry,
+                         int& cellCounter, const std::string& webRoot, const DirectoryEntry& entry,
                          const ThumbnailJob* thumbnail);
   static void FolderBreadcrumbs(const std::string& path, const std::string& switchImage, std::string& trail,
                                 std::string& sizeSwitch, std::string& upTarget);
@@ -39,23 +39,21 @@ class CGalleryPages : public CGalleryRouter {
   static bool IsImageFile(std::string_view name);
   static bool IsMediaFile(std::string_view name);
 
-  // Viewers.
-  void PhotoViewPage(int status, const std::string& path, const std::string& query, bool keepAlive,
-                     std::string& response);
-  void FileViewPage(int status, const std::string& path, const std::string& query, bool keepAlive,
-                    std::string& response);
-  void LostFilePage(const std::string& path, const std::string& query, bool keepAlive, std::string& response);
-  void LoaderPage(const std::string& cookieTheme, const std::string& path, const std::string& query,
-                  const std::string& pageType, bool keepAlive, std::string& response);
+  // Viewers; status is a deletion's outcome, 0 when none was asked for.
+  CPageAnswer PhotoViewPage(int status, const std::string& path);
+  CPageAnswer FileViewPage(int status, const std::string& path, const std::string& query);
+  CPageAnswer LostFilePage(const std::string& query);
+  CPageAnswer LoaderPage(const std::string& cookieTheme, const std::string& path, const std::string& query,
+                         const std::string& pageType);
 
   // Tags.
-  void TagFramePage(int status, const std::string& localPath, const std::string& path,
-                    const std::string& query, bool keepAlive, std::string& response);
-  void SaveTagPost(const std::string& localPath, const std::string& path, const std::string& query,
-                   bool keepAlive, const std::vector<char>& body, std::string& response);
+  CPageAnswer TagFramePage(int status, const std::string& localPath, const std::string& path,
+                           const std::string& query);
+  CPageAnswer SaveTagPost(const std::string& localPath, const std::string& path, const std::string& query,
+                          std::span<const char> body);
 
   // File actions.
-  void DownloadPage(const std::string& path, const std::string& query, bool keepAlive, std::string& response);
+  CPageAnswer DownloadPage(const std::string& path);
 };
 
 }  // namespace velto

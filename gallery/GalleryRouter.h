@@ -4,37 +4,28 @@
 // request on the connection thread.
 
 #include <ctime>
+#include <optional>
 #include <string>
-#include <vector>
 
-#include "gallery/RequestOrigin.h"
+#include "gallery/PageAnswer.h"
+#include "gallery/PageRequest.h"
+#include "gallery/PathKind.h"
 #include "gallery/Site.h"
 
 namespace velto {
-
-// Path kinds given by the path mapping.
-enum PathKind { kKindAlbumFolder = 1, kKindAlbumFile = -1, kKindMusic = 3, kKindOther = -100 };
 
 class CGalleryRouter {
  public:
   explicit CGalleryRouter(const CSite& site) : m_site(site) {}
   virtual ~CGalleryRouter() = default;
 
-  // True when handled; response then holds a complete HTTP response. The
-  // origin facts decide, beside the remote flag, whether a deletion may run.
-  bool Route(bool remote, const CRequestOrigin& origin, const std::string& cookie, int kind,
-             const std::string& localPath, const std::string& path, const std::string& query, bool keepAlive,
-             std::string& response);
-  // Always handles the request.
-  void RoutePost(bool remote, const CRequestOrigin& origin, const std::string& cookie, int kind,
-                 const std::string& localPath, const std::string& path, const std::string& query, bool keepAlive,
-                 const std::vector<char>& body, std::string& response);
+  // The page that answers a GET (or the HEAD that stands for one); nothing
+  // when the path is the static files' to answer.
+  std::optional<CPageAnswer> Route(const CPageRequest& request);
+  // A POST is always answered.
+  CPageAnswer RoutePost(const CPageRequest& request);
 
   // Page routines.
-  static void SendPage(bool keepAlive, const std::string& page, std::string& response,
-                       const std::string& extraHeaders = "");
-  static void SendTemplatePage(int number, bool keepAlive, std::string& response);
-  static void PostNotImplemented(bool keepAlive, std::string& response);
   static bool GetQueryParam(const std::string& query, const std::string& name, std::string& value);
   static bool GetCookieValue(const std::string& cookie, const std::string& name, std::string& value);
   static std::string ThemeStyleSheet(const std::string& theme);
@@ -46,9 +37,9 @@ class CGalleryRouter {
                             const std::string& pageAddress, const std::string& query, std::string& out);
 
   // Pages of the router itself.
-  void MainPage(bool keepAlive, std::string& response);
-  void AlbumIndexPage(bool remote, const std::string& cookieTheme, const std::string& query,
-                      const std::string& extraHeaders, bool keepAlive, std::string& response);
+  CPageAnswer MainPage();
+  CPageAnswer AlbumIndexPage(bool remote, const std::string& cookieTheme, const std::string& query,
+                             const std::string& extraHeaders);
 
  protected:
   const CSite& m_site;

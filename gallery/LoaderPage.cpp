@@ -5,7 +5,7 @@
 
 #include "gallery/GalleryPages.h"
 #include "gallery/HtmlEscape.h"
-#include "gallery/TemplateText.h"
+#include "gallery/PageTemplates.h"
 #include "gallery/WebAddress.h"
 
 namespace velto {
@@ -28,8 +28,8 @@ std::string FolderLabel(const std::string& path) {
 
 }  // namespace
 
-void CGalleryPages::LoaderPage(const std::string& cookieTheme, const std::string& path, const std::string& query,
-                               const std::string& pageType, bool keepAlive, std::string& response) {
+CPageAnswer CGalleryPages::LoaderPage(const std::string& cookieTheme, const std::string& path,
+                                      const std::string& query, const std::string& pageType) {
   std::string styleSheet = ThemeStyleSheet(cookieTheme);
   if (styleSheet.empty()) styleSheet = "ts_blue.css";
 
@@ -44,10 +44,8 @@ void CGalleryPages::LoaderPage(const std::string& cookieTheme, const std::string
   const std::string listingLink = EscapeHtml(listing);
 
   std::size_t margin = kLoaderMargin + listingScript.size() + trail.size() + label.size() + listingLink.size();
-  SendPage(keepAlive,
-           FormatTemplateNumber(146, margin, styleSheet.c_str(), listingScript.c_str(), trail.c_str(), label.c_str(),
-                                sizeSwitch, listingLink.c_str()),
-           response);
+  return CPageAnswer::Html(FormatPage<kLoaderTemplate>(margin, styleSheet.c_str(), listingScript.c_str(),
+                                                      trail.c_str(), label.c_str(), sizeSwitch, listingLink.c_str()));
 }
 
 }  // namespace velto

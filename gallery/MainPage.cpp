@@ -1,10 +1,8 @@
 #include "gallery/GalleryRouter.h"
-#include "gallery/TemplateText.h"
+#include "gallery/PageTemplates.h"
 
 namespace velto {
 
-void CGalleryRouter::MainPage(bool keepAlive, std::string& response) {
-  SendPage(keepAlive, FormatTemplateNumber(140, 2048, "/folder.htm"), response);
-}
+CPageAnswer CGalleryRouter::MainPage() { return CPageAnswer::Html(FormatPage<kMainTemplate>(2048, "/folder.htm")); }
 
 }  // namespace velto

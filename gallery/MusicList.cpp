@@ -1,14 +1,17 @@
 #include "gallery/MusicList.h"
 
 #include "platform/File.h"
+#include "platform/FullPath.h"
 #include "platform/Home.h"
 #include "platform/Trim.h"
 
 namespace velto {
 
-std::string ReadMusicList() {
+std::string ReadMusicList() { return ReadMusicList(g_strProgramDir); }
+
+std::string ReadMusicList(const std::string& home) {
   CFile file;
-  if (!file.OpenForRead(ProgramPath("music.txt"))) return {};
+  if (!file.OpenForRead(JoinPath(home, "music.txt"))) return {};
   std::int64_t size = file.Size();
   if (size <= 0) return {};
   std::string text(static_cast<std::size_t>(size), '\0');

@@ -8,7 +8,9 @@
 
 namespace velto {
 
-// The whole file, or an empty text when it cannot be read.
+// The whole file of that home, or an empty text when it cannot be read.
+std::string ReadMusicList(const std::string& home);
+// The same for the home start-up set (the dialogs' own).
 std::string ReadMusicList();
 
 // Calls visit(folder, name) for each entry of a list, in order: every line

@@ -4,8 +4,7 @@
 
 #include "gallery/GalleryPages.h"
 #include "gallery/MusicList.h"
-#include "gallery/TemplateText.h"
-#include "platform/ResponseHead.h"
+#include "gallery/PageTemplates.h"
 
 namespace velto {
 
@@ -34,25 +33,22 @@ std::string Playlist(std::string_view list) {
 
 }  // namespace
 
-void CGalleryPages::MusicPage(const std::string& /*path*/, const std::string& /*query*/, bool keepAlive,
-                              std::string& response) {
-  const char* shuffle = m_site.config.GetInt("Options", "Shuffle", 0) == 1 ? "true" : "false";
-  const char* repeat = m_site.config.GetInt("Options", "Repeat", 1) == 1 ? "true" : "false";
-  SendPage(keepAlive, FormatTemplateNumber(143, 1024, static_cast<int>(TickCount()), shuffle, repeat), response);
+CPageAnswer CGalleryPages::MusicPage() {
+  CSettings settings = m_site.Settings();
+  const char* shuffle = settings.Shuffle() ? "true" : "false";
+  const char* repeat = settings.Repeat() ? "true" : "false";
+  return CPageAnswer::Html(FormatPage<kMusicTemplate>(1024, static_cast<int>(TickCount()), shuffle, repeat));
 }
 
-void CGalleryPages::PlaylistResponse(const std::string& /*path*/, const std::string& /*query*/, bool keepAlive,
-                                     std::string& response) {
-  std::string playlist = Playlist(ReadMusicList());
+CPageAnswer CGalleryPages::PlaylistResponse() {
   // Sent as it is stored, under a type no browser renders as a page: a file
   // name holding markup must not run as script on the gallery's origin.
-  response = CResponseHead::ForPage(200)
-                 .Add("Content-Length", static_cast<std::int64_t>(playlist.size()))
-                 .AddConnection(keepAlive)
-                 .Add("Content-Type", "audio/x-mpegurl")
-                 .Add("X-Content-Type-Options", "nosniff")
-                 .Finish();
-  response += playlist;
+  CPageAnswer answer;
+  answer.contentType = "audio/x-mpegurl";
+  answer.typeHeaders = "X-Content-Type-Options: nosniff\r\n";
+  answer.noCache = false;
+  answer.body = Playlist(ReadMusicList(m_site.folders.home));
+  return answer;
 }
 
 }  // namespace velto

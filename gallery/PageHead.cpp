@@ -1,6 +1,6 @@
 #include "gallery/GalleryRouter.h"
 #include "gallery/HtmlEscape.h"
-#include "gallery/TemplateText.h"
+#include "gallery/PageTemplates.h"
 
 namespace velto {
 
@@ -18,16 +18,16 @@ void CGalleryRouter::BuildPageHead(bool forbid, int form, const std::string& coo
   std::string address = EscapeHtml(EncodeUrlPath(pageAddress));
   const char* a = address.c_str();
   // The budget grows with the address so a deep folder never cuts a link.
-  std::string themeLinks = FormatTemplateNumber(158, kHeadMargin + 5 * address.size(), a, a, a, a, a);
+  std::string themeLinks = FormatPage<kThemeLinksTemplate>(kHeadMargin + 5 * address.size(), a, a, a, a, a);
 
   std::string styleSheet = ChooseStyleSheet(query, cookieTheme);
-  out = FormatTemplateNumber(141, kHeadMargin, kProductTitle, styleSheet.c_str());
+  out = FormatPage<kPageStartTemplate>(kHeadMargin, kProductTitle, styleSheet.c_str());
 
   int forbidFlag = forbid ? 1 : 0;
   if (form == 0) {
-    out += FormatTemplateNumber(145, kHeadMargin + themeLinks.size(), forbidFlag, themeLinks.c_str());
+    out += FormatPage<kIndexHeadTemplate>(kHeadMargin + themeLinks.size(), forbidFlag, themeLinks.c_str());
   } else {
-    out += FormatTemplateNumber(134, kHeadMargin, forbidFlag);
+    out += FormatPage<kViewerHeadTemplate>(kHeadMargin, forbidFlag);
   }
 }
 

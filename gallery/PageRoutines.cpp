@@ -1,48 +1,15 @@
-// The routines every gallery page uses: the page response, the 501 answer
-// for unknown posts, query and cookie lookups, the theme and cookie dates.
+// The routines every gallery page uses: query and cookie lookups, the theme
+// and cookie dates.
 
 #include <ctime>
 
 #include "gallery/GalleryRouter.h"
-#include "gallery/Templates.h"
 #include "platform/AsciiCase.h"
 #include "platform/GmtDate.h"
-#include "platform/ResponseHead.h"
-#include "platform/TextRoutines.h"
 
 namespace velto {
 
 namespace {
-
-constexpr std::size_t kPageHeaderLimit = 2040;
-constexpr const char kNotImplementedBody[] = "501 Not Implemented";
-
-// The Forbidden page refuses; it is sent with the status that says so.
-constexpr int kForbiddenTemplate = 170;
-
-std::string FormatPageHeader(int status, const std::string& extraHeaders, std::size_t bodyLength,
-                             bool keepAlive) {
-  std::string head = CResponseHead::ForPage(status)
-                         .AddLines(extraHeaders)
-                         .Add("Content-Length", static_cast<std::int64_t>(bodyLength))
-                         .AddConnection(keepAlive)
-                         .Add("Pragma", "no-cache")
-                         .Add("Cache-Control", "no-cache")
-                         .Add("Content-Type", "text/html")
-                         .Finish();
-  if (head.size() > kPageHeaderLimit) return {};
-  return head;
-}
-
-void SendPageWithStatus(int status, bool keepAlive, const std::string& page, std::string& response,
-                        const std::string& extraHeaders) {
-  const std::string body = AnsiToUtf8(page);
-  std::string header = FormatPageHeader(status, extraHeaders, body.size(), keepAlive);
-  // A header cut at its limit would lose its end and garble the response;
-  // the extra lines (cookies) are what make it long, so they are dropped.
-  if (header.empty()) header = FormatPageHeader(status, "", body.size(), keepAlive);
-  response = header + body;
-}
 
 // Value from start up to the next "&", or to the end of the query.
 std::string ValueUpToAmpersand(const std::string& query, std::size_t start) {
@@ -51,26 +18,6 @@ std::string ValueUpToAmpersand(const std::string& query, std::size_t start) {
 }
 
 }  // namespace
-
-void CGalleryRouter::SendPage(bool keepAlive, const std::string& page, std::string& response,
-                              const std::string& extraHeaders) {
-  SendPageWithStatus(200, keepAlive, page, response, extraHeaders);
-}
-
-void CGalleryRouter::SendTemplatePage(int number, bool keepAlive, std::string& response) {
-  std::string page;
-  LoadTemplate(number, page);
-  SendPageWithStatus(number == kForbiddenTemplate ? 403 : 200, keepAlive, page, response, "");
-}
-
-void CGalleryRouter::PostNotImplemented(bool keepAlive, std::string& response) {
-  response = CResponseHead(501)
-                 .Add("Content-Length", static_cast<std::int64_t>(sizeof kNotImplementedBody - 1))
-                 .AddConnection(keepAlive)
-                 .Add("Content-Type", "text/html")
-                 .Finish();
-  response += kNotImplementedBody;
-}
 
 bool CGalleryRouter::GetQueryParam(const std::string& query, const std::string& name, std::string& value) {
   std::size_t found = query.find("&" + name);

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "gallery/PathKind.h"
 #include "platform/AsciiCase.h"
 
 namespace velto {
@@ -38,22 +39,42 @@ bool SameAuthority(std::string_view a, std::string_view b) {
 
 // An Origin names the request's own site when it is "http://" and the same
 // host and port as Host. "null" (a sandboxed or local-file page) never does.
-bool OriginIsHost(std::string_view origin, std::string_view host) {
+// A Referer is a whole address: its authority ends at the path, query or
+// fragment.
+bool AddressIsHost(std::string_view address, std::string_view host) {
   constexpr std::string_view kScheme = "http://";
-  if (origin.size() <= kScheme.size() || !EqualsNoCase(origin.substr(0, kScheme.size()), kScheme)) return false;
-  std::string_view authority = origin.substr(kScheme.size());
-  if (!authority.empty() && authority.back() == '/') authority.remove_suffix(1);
-  return !host.empty() && SameAuthority(authority, host);
+  if (address.size() <= kScheme.size() || !EqualsNoCase(address.substr(0, kScheme.size()), kScheme)) return false;
+  std::string_view authority = address.substr(kScheme.size());
+  authority = authority.substr(0, authority.find_first_of("/?#"));
+  // A user part ("http://127.0.0.1:91@evil.example/") would hide the real host.
+  if (authority.find('@') != std::string_view::npos) return false;
+  return !host.empty() && !authority.empty() && SameAuthority(authority, host);
+}
+
+bool NamesAnotherSite(const CRequestOrigin& origin) {
+  if (!origin.origin.empty() && !AddressIsHost(origin.origin, origin.host)) return true;
+  if (!origin.referer.empty() && !AddressIsHost(origin.referer, origin.host)) return true;
+  return EqualsNoCase(origin.fetchSite, "cross-site") || EqualsNoCase(origin.fetchSite, "same-site");
+}
+
+// "none" is the user at the address bar or a bookmark.
+bool ProvesOwnPage(const CRequestOrigin& origin) {
+  // Past NamesAnotherSite, an Origin or Referer that is there names this site.
+  if (!origin.origin.empty() || !origin.referer.empty()) return true;
+  return EqualsNoCase(origin.fetchSite, "same-origin") || EqualsNoCase(origin.fetchSite, "none");
 }
 
 }  // namespace
 
 bool IsOwnSiteRequest(const CRequestOrigin& origin, const CSite& site) {
   if (origin.headOnly) return false;
-  if (!origin.host.empty() && !IsOwnHostName(HostName(origin.host), site)) return false;
-  if (!origin.origin.empty() && !OriginIsHost(origin.origin, origin.host)) return false;
-  if (EqualsNoCase(origin.fetchSite, "cross-site") || EqualsNoCase(origin.fetchSite, "same-site")) return false;
-  return true;
+  if (!IsOwnHostName(HostName(origin.host), site)) return false;
+  if (NamesAnotherSite(origin)) return false;
+  return ProvesOwnPage(origin);
+}
+
+bool MayChangeFiles(const CSite& site, bool remote, const CRequestOrigin& origin, PathKind kind) {
+  return !remote && kind != PathKind::kThumbnail && kind != PathKind::kMusic && IsOwnSiteRequest(origin, site);
 }
 
 }  // namespace velto

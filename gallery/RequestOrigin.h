@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "gallery/PathKind.h"
 #include "gallery/Site.h"
 
 namespace velto {
@@ -14,14 +15,23 @@ struct CRequestOrigin {
   std::string host;       // the Host header as sent, empty when none
   std::string origin;     // the Origin header, empty when none
   std::string fetchSite;  // the Sec-Fetch-Site header, empty when none
+  std::string referer{};  // the Referer header, empty when none
   bool headOnly = false;  // a HEAD, which must change nothing
 };
 
-// True when the request may change files or tags: it is no HEAD, Host names the loopback
-// address, "localhost" or this computer (by name or address), Origin (when
-// sent) is that same host over http, and Sec-Fetch-Site (when sent) is not
-// "cross-site" or "same-site". A request without Host cannot come from a
-// browser and is judged by the other two.
+// True when the request may change files or tags. It is no HEAD; Host names
+// the loopback address, "localhost" or this computer (by name or address);
+// nothing names another site (an Origin other than Host over http,
+// Sec-Fetch-Site "cross-site" or "same-site"); and something proves that the
+// gallery's own page or the address bar asked: an Origin of the same site,
+// Sec-Fetch-Site "same-origin" or "none", or a Referer of the same site.
+// An <img> of another page sends none of these to a plain-http name, and a
+// "no-referrer" page not even a Referer, so their absence is a refusal.
 bool IsOwnSiteRequest(const CRequestOrigin& origin, const CSite& site);
+
+// Deleting and storing tags are for the local machine's own gallery pages,
+// and for album files only: the thumbnail cache and the music folders are
+// the program's, and every other kind's local path is an album's or empty.
+bool MayChangeFiles(const CSite& site, bool remote, const CRequestOrigin& origin, PathKind kind);
 
 }  // namespace velto

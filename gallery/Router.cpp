@@ -1,3 +1,6 @@
+// The road from a request to its page: the fixed paths, then the actions of
+// "action=", then an album folder's page, each a row of its table.
+
 #include "gallery/FileDeletion.h"
 #include "gallery/GalleryPages.h"
 #include "platform/AsciiCase.h"
@@ -7,30 +10,7 @@ namespace velto {
 
 namespace {
 
-// What an action's row needs of the request.
-struct ActionRequest {
-  bool remote;
-  const CRequestOrigin& origin;
-  bool mayChange;  // deleting files and storing tags allowed
-  const std::string& cookie;
-  const std::string& cookieTheme;
-  int kind;
-  const std::string& localPath;
-  const std::string& path;
-  const std::string& query;
-  bool keepAlive;
-  std::string& response;
-};
-
-using ActionHandler = void (*)(CGalleryPages& pages, const ActionRequest& r);
-
-constexpr int kForbiddenTemplate = 170;
-
-// Deleting and storing tags are for the local machine's own gallery pages:
-// neither a remote browser nor a page of another site may make them happen.
-bool MayChange(const CSite& site, bool remote, const CRequestOrigin& origin) {
-  return !remote && IsOwnSiteRequest(origin, site);
-}
+using PageHandler = CPageAnswer (*)(CGalleryPages& pages, const CPageRequest& r);
 
 // A file that is there and not a folder shows its download page; else 2.
 int FileViewStatus(const std::string& localPath) {
@@ -38,127 +18,102 @@ int FileViewStatus(const std::string& localPath) {
   return info.exists && !info.IsDirectory() ? 0 : 2;
 }
 
+enum class LetterCase { kExact, kIgnored };
+
+struct FixedPathRow {
+  const char* path;
+  LetterCase letterCase;
+  PageHandler handler;
+};
+
+// The gallery's own addresses, answered before any action is looked at.
+// Letter case counts for the main page only.
+const FixedPathRow kFixedPaths[] = {
+    {"/", LetterCase::kExact, [](CGalleryPages& pages, const CPageRequest&) { return pages.MainPage(); }},
+    {"/default.htm", LetterCase::kExact, [](CGalleryPages& pages, const CPageRequest&) { return pages.MainPage(); }},
+    {"/empty.htm", LetterCase::kIgnored, [](CGalleryPages& pages, const CPageRequest&) { return pages.EmptyPage(); }},
+    {"/music.htm", LetterCase::kIgnored, [](CGalleryPages& pages, const CPageRequest&) { return pages.MusicPage(); }},
+    {"/lostfile.htm", LetterCase::kIgnored,
+     [](CGalleryPages& pages, const CPageRequest& r) { return pages.LostFilePage(r.query); }},
+    {"/mp3.m3u", LetterCase::kIgnored,
+     [](CGalleryPages& pages, const CPageRequest&) { return pages.PlaylistResponse(); }},
+    // No music file is ever named so: the album index comes before the
+    // music files without changing what either answers.
+    {"/folder.htm", LetterCase::kIgnored,
+     [](CGalleryPages& pages, const CPageRequest& r) { return pages.AlbumIndexPage(r.remote, r.theme, r.query, ""); }},
+};
+
+bool Matches(const FixedPathRow& row, const std::string& path) {
+  return row.letterCase == LetterCase::kExact ? path == row.path : EqualsNoCase(path, row.path);
+}
+
 struct ActionRow {
   const char* action;  // compared without regard to letter case
-  ActionHandler handler;
+  PageHandler handler;
 };
 
 // The actions of "action=", one row each, in the order of the gallery's
 // address space: tag, down, ht, dv, htdel, dvdel, load, lt.
 const ActionRow kActions[] = {
     {"tag",
-     [](CGalleryPages& pages, const ActionRequest& r) {
-       pages.TagFramePage(0, r.localPath, r.path, r.query, r.keepAlive, r.response);
+     [](CGalleryPages& pages, const CPageRequest& r) {
+       return pages.TagFramePage(0, r.localPath, r.path, r.query);
      }},
-    {"down",
-     [](CGalleryPages& pages, const ActionRequest& r) {
-       pages.DownloadPage(r.path, r.query, r.keepAlive, r.response);
-     }},
-    {"ht",
-     [](CGalleryPages& pages, const ActionRequest& r) {
-       pages.PhotoViewPage(0, r.path, r.query, r.keepAlive, r.response);
-     }},
+    {"down", [](CGalleryPages& pages, const CPageRequest& r) { return pages.DownloadPage(r.path); }},
+    {"ht", [](CGalleryPages& pages, const CPageRequest& r) { return pages.PhotoViewPage(0, r.path); }},
     {"dv",
-     [](CGalleryPages& pages, const ActionRequest& r) {
-       pages.FileViewPage(FileViewStatus(r.localPath), r.path, r.query, r.keepAlive, r.response);
+     [](CGalleryPages& pages, const CPageRequest& r) {
+       return pages.FileViewPage(FileViewStatus(r.localPath), r.path, r.query);
      }},
     {"htdel",
-     [](CGalleryPages& pages, const ActionRequest& r) {
-       if (!r.mayChange) return CGalleryRouter::SendTemplatePage(kForbiddenTemplate, r.keepAlive, r.response);
-       pages.PhotoViewPage(DeleteAlbumFile(r.localPath), r.path, r.query, r.keepAlive, r.response);
+     [](CGalleryPages& pages, const CPageRequest& r) {
+       if (!r.mayChange) return CPageAnswer::Forbidden();
+       return pages.PhotoViewPage(DeleteAlbumFile(r.localPath), r.path);
      }},
     {"dvdel",
-     [](CGalleryPages& pages, const ActionRequest& r) {
-       if (!r.mayChange) return CGalleryRouter::SendTemplatePage(kForbiddenTemplate, r.keepAlive, r.response);
-       pages.FileViewPage(DeleteAlbumFile(r.localPath), r.path, r.query, r.keepAlive, r.response);
+     [](CGalleryPages& pages, const CPageRequest& r) {
+       if (!r.mayChange) return CPageAnswer::Forbidden();
+       return pages.FileViewPage(DeleteAlbumFile(r.localPath), r.path, r.query);
      }},
     {"load",
-     [](CGalleryPages& pages, const ActionRequest& r) {
-       std::string pageType;
-       CGalleryRouter::GetCookieValue(r.cookie, "pagetype=", pageType);
-       pages.LoaderPage(r.cookieTheme, r.path, r.query, pageType, r.keepAlive, r.response);
+     [](CGalleryPages& pages, const CPageRequest& r) {
+       return pages.LoaderPage(r.theme, r.path, r.query, r.pageType);
      }},
     {"lt",
-     [](CGalleryPages& pages, const ActionRequest& r) {
-       std::string pageType;
-       CGalleryRouter::GetCookieValue(r.cookie, "pagetype=", pageType);
-       pages.FolderListPage(r.cookieTheme, r.localPath, r.path, r.query, pageType, r.keepAlive, r.response);
+     [](CGalleryPages& pages, const CPageRequest& r) {
+       return pages.FolderListPage(r.theme, r.localPath, r.path, r.query, r.pageType);
      }},
 };
 
 }  // namespace
 
-bool CGalleryRouter::Route(bool remote, const CRequestOrigin& origin, const std::string& cookie, int kind,
-                           const std::string& localPath, const std::string& path, const std::string& query,
-                           bool keepAlive, std::string& response) {
-  std::string cookieTheme;
-  GetCookieValue(cookie, "fwcssid=", cookieTheme);
-
-  // Letter case counts for the main page only.
-  if (path == "/" || path == "/default.htm") {
-    MainPage(keepAlive, response);
-    return true;
-  }
-
+std::optional<CPageAnswer> CGalleryRouter::Route(const CPageRequest& request) {
   CGalleryPages pages(m_site);
-  if (EqualsNoCase(path, "/empty.htm")) {
-    pages.EmptyPage(path, query, keepAlive, response);
-    return true;
-  }
-  if (EqualsNoCase(path, "/music.htm")) {
-    pages.MusicPage(path, query, keepAlive, response);
-    return true;
-  }
-  if (EqualsNoCase(path, "/lostfile.htm")) {
-    pages.LostFilePage(path, query, keepAlive, response);
-    return true;
-  }
-  if (EqualsNoCase(path, "/mp3.m3u")) {
-    pages.PlaylistResponse(path, query, keepAlive, response);
-    return true;
+  for (const FixedPathRow& row : kFixedPaths) {
+    if (Matches(row, request.path)) return row.handler(pages, request);
   }
   // A music file is delivered as a static file.
-  if (kind == kKindMusic) return false;
-
-  if (EqualsNoCase(path, "/folder.htm")) {
-    AlbumIndexPage(remote, cookieTheme, query, "", keepAlive, response);
-    return true;
-  }
+  if (request.kind == PathKind::kMusic) return std::nullopt;
 
   std::string action;
-  GetQueryParam(query, "action=", action);
-  ActionRequest request{remote,    origin, MayChange(m_site, remote, origin), cookie, cookieTheme, kind,
-                        localPath, path,   query,                              keepAlive, response};
+  GetQueryParam(request.query, "action=", action);
   for (const ActionRow& row : kActions) {
-    if (EqualsNoCase(action, row.action)) {
-      row.handler(pages, request);
-      return true;
-    }
+    if (EqualsNoCase(action, row.action)) return row.handler(pages, request);
   }
 
-  if (kind == kKindAlbumFolder) {
-    pages.FolderFramePage(remote, cookieTheme, localPath, path, query, keepAlive, response);
-    return true;
+  if (request.kind == PathKind::kAlbumFolder) {
+    return pages.FolderFramePage(request.remote, request.theme, request.path, request.query);
   }
-  return false;
+  return std::nullopt;
 }
 
-void CGalleryRouter::RoutePost(bool remote, const CRequestOrigin& origin, const std::string& /*cookie*/,
-                               int /*kind*/, const std::string& localPath, const std::string& path,
-                               const std::string& query, bool keepAlive, const std::vector<char>& body,
-                               std::string& response) {
+CPageAnswer CGalleryRouter::RoutePost(const CPageRequest& request) {
   std::string action;
-  GetQueryParam(query, "action=", action);
-  if (!EqualsNoCase(action, "tag")) {
-    PostNotImplemented(keepAlive, response);
-    return;
-  }
-  if (!MayChange(m_site, remote, origin)) {
-    SendTemplatePage(kForbiddenTemplate, keepAlive, response);
-    return;
-  }
+  GetQueryParam(request.query, "action=", action);
+  if (!EqualsNoCase(action, "tag")) return CPageAnswer::PostNotImplemented();
+  if (!request.mayChange) return CPageAnswer::Forbidden();
   CGalleryPages pages(m_site);
-  pages.SaveTagPost(localPath, path, query, keepAlive, body, response);
+  return pages.SaveTagPost(request.localPath, request.path, request.query, request.body);
 }
 
 }  // namespace velto

@@ -3,11 +3,12 @@
 
 #include <string>
 
+#include "gallery/FileDeletion.h"
 #include "gallery/GalleryPages.h"
 #include "gallery/HtmlEscape.h"
 #include "gallery/QueryNumber.h"
 #include "gallery/TagKey.h"
-#include "gallery/TemplateText.h"
+#include "gallery/PageTemplates.h"
 #include "platform/TextRoutines.h"
 #include "platform/ErrorText.h"
 #include "platform/FileInfo.h"
@@ -31,14 +32,14 @@ const char* StatusText(int status) {
 
 std::string Message(int err) {
   if (err == 0) return "No preview available.";
-  if (err == 1) return "The operation completed successfully.";
+  if (err == kFileDeleted) return "The operation completed successfully.";
   return SystemErrorText(static_cast<unsigned>(err));
 }
 
 }  // namespace
 
-void CGalleryPages::TagFramePage(int status, const std::string& localPath, const std::string& path,
-                                 const std::string& query, bool keepAlive, std::string& response) {
+CPageAnswer CGalleryPages::TagFramePage(int status, const std::string& localPath, const std::string& path,
+                                        const std::string& query) {
   int err = QueryNumber(query, "err=");
   FileInfo entry = GetFileInfo(localPath);
   std::string photo = entry.exists ? EncodeUrlPath(path) : kLostFilePicture;
@@ -57,18 +58,14 @@ void CGalleryPages::TagFramePage(int status, const std::string& localPath, const
   const std::string message = EscapeScriptString(Message(err));
   const std::string field = EscapeHtml(tag);
   std::size_t margin = kTagMargin + uri.size() + message.size() + field.size();
-  SendPage(keepAlive,
-           FormatTemplateNumber(147, margin, uri.c_str(), err, message.c_str(), field.c_str(), StatusText(status)),
-           response);
+  return CPageAnswer::Html(
+      FormatPage<kTagFrameTemplate>(margin, uri.c_str(), err, message.c_str(), field.c_str(), StatusText(status)));
 }
 
-void CGalleryPages::SaveTagPost(const std::string& localPath, const std::string& path, const std::string& query,
-                                bool keepAlive, const std::vector<char>& body, std::string& response) {
+CPageAnswer CGalleryPages::SaveTagPost(const std::string& localPath, const std::string& path,
+                                       const std::string& query, std::span<const char> body) {
   FileInfo entry = GetFileInfo(localPath);
-  if (!entry.exists) {
-    TagFramePage(kTagFileMissing, "", path, query, keepAlive, response);
-    return;
-  }
+  if (!entry.exists) return TagFramePage(kTagFileMissing, "", path, query);
   std::string form(body.begin(), body.end());
   std::string field;
   GetQueryParam(form, "tag=", field);
@@ -78,7 +75,7 @@ void CGalleryPages::SaveTagPost(const std::string& localPath, const std::string&
   std::string ignored;
   // A failed store still answers "completed!", as the page has always done.
   m_site.catalog.SetTag(key.createKey, key.modifyKey, key.nameKey, tag, ignored);
-  TagFramePage(kTagStored, localPath, path, query, keepAlive, response);
+  return TagFramePage(kTagStored, localPath, path, query);
 }
 
 }  // namespace velto

@@ -3,10 +3,11 @@
 
 #include <string>
 
+#include "gallery/FileDeletion.h"
 #include "gallery/GalleryPages.h"
 #include "gallery/HtmlEscape.h"
 #include "gallery/QueryNumber.h"
-#include "gallery/TemplateText.h"
+#include "gallery/PageTemplates.h"
 #include "platform/ErrorText.h"
 
 namespace velto {
@@ -16,12 +17,10 @@ namespace {
 constexpr std::size_t kViewerMargin = 1024;
 // Never served: the tag frame's copy of it fails, which shows the message.
 constexpr const char* kLostFilePicture = "/images/lostfile.gif";
-constexpr int kDeleted = 1;
 
 }  // namespace
 
-void CGalleryPages::PhotoViewPage(int status, const std::string& path, const std::string& /*query*/,
-                                  bool keepAlive, std::string& response) {
+CPageAnswer CGalleryPages::PhotoViewPage(int status, const std::string& path) {
   const std::string address = EncodeUrlPath(path);
   std::string tagFrame;
   if (status == 0) {
@@ -32,11 +31,10 @@ void CGalleryPages::PhotoViewPage(int status, const std::string& path, const std
   const std::string uri = EscapeScriptString(address);
   // The budget grows with the names, so a long one never cuts the page.
   std::size_t margin = kViewerMargin + uri.size() + tagFrame.size();
-  SendPage(keepAlive, FormatTemplateNumber(131, margin, uri.c_str(), tagFrame.c_str()), response);
+  return CPageAnswer::Html(FormatPage<kPhotoViewerTemplate>(margin, uri.c_str(), tagFrame.c_str()));
 }
 
-void CGalleryPages::FileViewPage(int status, const std::string& path, const std::string& query, bool keepAlive,
-                                 std::string& response) {
+CPageAnswer CGalleryPages::FileViewPage(int status, const std::string& path, const std::string& query) {
   std::string cell;
   GetQueryParam(query, "aimg=", cell);
   // The frame page remembers which listing cell shows the file.
@@ -46,16 +44,15 @@ void CGalleryPages::FileViewPage(int status, const std::string& path, const std:
   std::string inner = status == 0 ? EscapeHtml(address) + "?action=down" : "/lostfile.htm?desc=" + std::to_string(status);
   const std::string uri = EscapeScriptString(address);
   std::size_t margin = kViewerMargin + scriptLine.size() + uri.size() + inner.size();
-  SendPage(keepAlive, FormatTemplateNumber(144, margin, scriptLine.c_str(), uri.c_str(), inner.c_str()), response);
+  return CPageAnswer::Html(FormatPage<kFileViewerTemplate>(margin, scriptLine.c_str(), uri.c_str(), inner.c_str()));
 }
 
-void CGalleryPages::LostFilePage(const std::string& /*path*/, const std::string& query, bool keepAlive,
-                                 std::string& response) {
+CPageAnswer CGalleryPages::LostFilePage(const std::string& query) {
   int desc = QueryNumber(query, "desc=");
-  int isOk = desc == kDeleted ? 1 : 0;
-  std::string message = desc == kDeleted ? "The operation completed successfully." : SystemErrorText(static_cast<unsigned>(desc));
+  int isOk = desc == kFileDeleted ? 1 : 0;
+  std::string message = desc == kFileDeleted ? "The operation completed successfully." : SystemErrorText(static_cast<unsigned>(desc));
   message = EscapeHtml(message);
-  SendPage(keepAlive, FormatTemplateNumber(136, kViewerMargin + message.size(), isOk, message.c_str()), response);
+  return CPageAnswer::Html(FormatPage<kLostFileTemplate>(kViewerMargin + message.size(), isOk, message.c_str()));
 }
 
 }  // namespace velto

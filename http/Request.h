@@ -8,6 +8,15 @@
 
 namespace velto {
 
+// What a request asks of the file it names: the file itself, or (with a
+// query) to run it as a script, which the gallery never does.
+enum class RequestKind {
+  kPlain = 0,
+  kQuery = 1,        // a query came with the path
+  kFirstScript = 2,  // a query on a file of the first script list ("bat", "exe")
+  kSecondScript = 4, // a query on a file of the second ("dll")
+};
+
 class CRequest {
  public:
   virtual ~CRequest() = default;
@@ -23,7 +32,7 @@ class CRequest {
   std::int64_t m_nContentLength = 0;
   std::string m_strFilePath;         // file or folder that answers the request
   std::uint32_t m_dwAttributes = 0;  // FileAttribute bits of m_strFilePath
-  int m_nKind = 0;                   // 0 plain, 1 query, 2 first script list, 4 second
+  RequestKind m_nKind = RequestKind::kPlain;
   std::string m_strQuery;            // raw text after "?", "/" when none
 };
 

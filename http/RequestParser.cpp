@@ -135,7 +135,7 @@ void CRequestParser::ParseRequestLine(CRequest& request) {
   if (question != std::string::npos) {
     request.m_strQuery = request.m_strPath.substr(question + 1);
     request.m_strPath.erase(question);
-    request.m_nKind = 1;
+    request.m_nKind = RequestKind::kQuery;
   }
   StripTrailingSlashes(request.m_strPath);
   StripTrailingSlashes(request.m_strQuery);

@@ -3,45 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
-#include "gallery/Templates.h"
+#include "http/ErrorPage.h"
 
 namespace velto {
 
 namespace {
 
 constexpr std::size_t kGrowthStep = 16384;
-constexpr int kErrorTemplate = 137;
-constexpr std::size_t kErrorPageMargin = 1024;
-
-struct CodeText {
-  int code;
-  const char* text;
-};
-
-constexpr CodeText kErrorTitles[] = {
-    {400, "HTTP Error 400 - Bad Request"},
-    {401, "HTTP Error 401 - Unauthorized"},
-    {403, "HTTP Error 403 - Forbidden"},
-    {404, "HTTP Error 404 - Not Found"},
-    {500, "HTTP Error 500 - Server Error"},
-    {501, "HTTP Error 501 - Not Implemented"},
-    {502, "HTTP Error 502 - Bad Gateway"},
-    {503, "HTTP Error 503"},
-};
-
-const char* FindTitle(int code) {
-  for (const CodeText& entry : kErrorTitles) {
-    if (entry.code == code) return entry.text;
-  }
-  return nullptr;
-}
 
 }  // namespace
-
-std::string ErrorTitle(int code) {
-  const char* text = FindTitle(code);
-  return text ? text : ErrorTitle(404);
-}
 
 CResponse::CResponse() : m_send(kSendBufferSize, '\0') {}
 
@@ -73,10 +43,8 @@ void CResponse::AddHeaderInt(std::string_view name, std::int64_t value) {
 
 void CResponse::SendError(int code) {
   StartResponse(code);
-  std::string format;
-  LoadTemplate(kErrorTemplate, format);
   // The title of the status really sent (500 for a code without one).
-  std::string page = FormatTemplate(format, kErrorPageMargin, ErrorTitle(m_nStatus).c_str());
+  std::string page = ErrorPageBody(m_nStatus);
   AddHeaderInt("Content-Length", static_cast<std::int64_t>(page.size()));
   Append("\r\n");
   Append(page);

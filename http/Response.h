@@ -9,15 +9,12 @@
 #include <vector>
 
 #include "platform/GmtDate.h"  // HttpDate
-#include "platform/ResponseHead.h"  // StatusText
+#include "http/ResponseHead.h"  // StatusText, ErrorTitle
 #include "platform/File.h"
 
 namespace velto {
 
 constexpr std::size_t kSendBufferSize = 16384;
-
-// The one line an error page shows ("HTTP Error 404 - Not Found").
-std::string ErrorTitle(int code);
 
 class CResponse {
  public:

@@ -63,6 +63,21 @@ constexpr ErrnoCode kErrnoCodes[] = {
 // Any other failure still reads as a failure, never as success.
 constexpr unsigned kInternalError = 1359;
 
+struct ErrnoStatus {
+  int err;
+  int status;
+};
+
+// A file the request names wrongly is the client's fault (4xx); a server
+// short of descriptors or memory may serve it later (503).
+constexpr ErrnoStatus kErrnoStatuses[] = {
+    {ENOENT, 404}, {ENOTDIR, 404}, {ELOOP, 404}, {ENAMETOOLONG, 404},
+    {EACCES, 403}, {EPERM, 403},   {EISDIR, 403},
+    {EMFILE, 503}, {ENFILE, 503},  {ENOMEM, 503}, {EAGAIN, 503},
+};
+
+constexpr int kServerFault = 500;
+
 }  // namespace
 
 unsigned ErrnoToSystemError(int err) {
@@ -70,6 +85,13 @@ unsigned ErrnoToSystemError(int err) {
     if (entry.err == err) return entry.code;
   }
   return kInternalError;
+}
+
+int ErrnoToHttpStatus(int err) {
+  for (const ErrnoStatus& entry : kErrnoStatuses) {
+    if (entry.err == err) return entry.status;
+  }
+  return kServerFault;
 }
 
 std::string SystemErrorText(unsigned code) {

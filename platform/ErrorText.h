@@ -13,5 +13,9 @@ unsigned ErrnoToSystemError(int err);
 // The message text for a system error code (at most 250 characters, no line
 // break); a code without a message is written in lower-case hexadecimal.
 std::string SystemErrorText(unsigned code);
+// The HTTP status that answers a file that could not be opened or read:
+// ENOENT/ENOTDIR/ELOOP 404, EACCES/EPERM/EISDIR 403, EMFILE/ENFILE/ENOMEM/
+// EAGAIN 503 (the server is short of something for now), any other 500.
+int ErrnoToHttpStatus(int err);
 
 }  // namespace velto

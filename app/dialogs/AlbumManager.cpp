@@ -7,13 +7,13 @@
 #include "catalogue/Catalog.h"
 #include "platform/AsciiCase.h"
 #include "platform/ConfigFile.h"
+#include "platform/Settings.h"
 
 namespace velto {
 
 namespace {
 
 constexpr char kSnapshotMarker[] = "0";
-constexpr char kAlbumKey[] = "Album";
 
 }  // namespace
 
@@ -23,7 +23,7 @@ CAlbumManager::CAlbumManager(CCatalog& catalog, CAlbumListCache& albumList, CCon
 void CAlbumManager::Open() {
   Fill();
   m_nFocused = ValidRow(0);
-  m_nAlbumOption = static_cast<int>(m_config.GetInt(kOptionsSection, kAlbumKey, 0));
+  m_bAlbumsOnlyAtOpen = CSettings(m_config).AlbumsOnly();
 }
 
 void CAlbumManager::Fill() {
@@ -96,9 +96,7 @@ void CAlbumManager::Delete(CPrompt& prompt) {
 
 void CAlbumManager::Close(bool onlyMediaFiles) {
   if (!EqualsNoCase(Snapshot(), m_strSnapshot)) m_bChanged = true;
-  const int option = onlyMediaFiles ? 1 : 0;
-  m_config.WriteInt(kOptionsSection, kAlbumKey, option);
-  if (option != m_nAlbumOption) m_bChanged = true;
+  if (CSettings(m_config).SetAlbumsOnly(onlyMediaFiles).changed) m_bChanged = true;
 }
 
 }  // namespace velto

@@ -42,10 +42,10 @@ class CAlbumManager {
   // A row the user clicked (-1 for none): selected and focused.
   void Select(int row);
   // The check box's state when the dialog opened.
-  bool OnlyMediaFilesAtOpen() const { return m_nAlbumOption == 1; }
+  bool OnlyMediaFilesAtOpen() const { return m_bAlbumsOnlyAtOpen; }
 
   std::string m_strSnapshot = "0";  // "0" until the first fill
-  int m_nAlbumOption = 0;
+  bool m_bAlbumsOnlyAtOpen = false;
   bool m_bChanged = false;
 
  private:

@@ -12,6 +12,4 @@ inline constexpr const char kMaxLengthText[] = "%s max length limited is %d .";
 inline constexpr const char kCanNotIncludeText[] = "%s can not include: \\ / : * ? < > \" ' | # , ; &";
 inline constexpr const char kRemoveSelectedText[] = "Are you sure you want to remove the selected item?";
 
-inline constexpr const char kOptionsSection[] = "Options";
-
 }  // namespace velto

@@ -9,6 +9,7 @@
 #include "platform/AsciiCase.h"
 #include "platform/AtomicFile.h"
 #include "platform/ConfigFile.h"
+#include "platform/Settings.h"
 #include "platform/Home.h"
 #include "platform/Trim.h"
 
@@ -18,8 +19,6 @@ namespace {
 
 constexpr std::size_t kPathShown = 255;
 constexpr std::size_t kAliasShown = 30;
-constexpr char kShuffleKey[] = "Shuffle";
-constexpr char kRepeatKey[] = "Repeat";
 constexpr char kMusicListName[] = "music.txt";
 
 }  // namespace
@@ -47,8 +46,9 @@ void CMusicListEditor::Open() {
   }
   m_selection.clear();
   m_nFocused = m_arrFiles.empty() ? -1 : 0;
-  m_nShuffle = static_cast<int>(m_config.GetInt(kOptionsSection, kShuffleKey, 0));
-  m_nRepeat = static_cast<int>(m_config.GetInt(kOptionsSection, kRepeatKey, 1));
+  CSettings settings(m_config);
+  m_bShuffleAtOpen = settings.Shuffle();
+  m_bRepeatAtOpen = settings.Repeat();
 }
 
 std::vector<MusicRow> CMusicListEditor::Rows() const {
@@ -126,11 +126,10 @@ void CMusicListEditor::Close(bool shuffle, bool repeat) {
     ReplaceFileAtomically(ProgramPath(kMusicListName), text);
     m_bChanged = true;
   }
-  const int shuffleValue = shuffle ? 1 : 0;
-  const int repeatValue = repeat ? 1 : 0;
-  m_config.WriteInt(kOptionsSection, kShuffleKey, shuffleValue);
-  m_config.WriteInt(kOptionsSection, kRepeatKey, repeatValue);
-  if (shuffleValue != m_nShuffle || repeatValue != m_nRepeat) m_bChanged = true;
+  CSettings settings(m_config);
+  const bool shuffleChanged = settings.SetShuffle(shuffle).changed;
+  const bool repeatChanged = settings.SetRepeat(repeat).changed;
+  if (shuffleChanged || repeatChanged) m_bChanged = true;
 }
 
 }  // namespace velto

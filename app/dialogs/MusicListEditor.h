@@ -43,11 +43,11 @@ class CMusicListEditor {
   const std::vector<int>& Selection() const { return m_selection; }
   void SetSelection(std::vector<int> rows);
   int Focused() const { return m_nFocused; }
-  bool ShuffleAtOpen() const { return m_nShuffle == 1; }
-  bool RepeatAtOpen() const { return m_nRepeat == 1; }
+  bool ShuffleAtOpen() const { return m_bShuffleAtOpen; }
+  bool RepeatAtOpen() const { return m_bRepeatAtOpen; }
 
-  int m_nShuffle = 0;
-  int m_nRepeat = 1;
+  bool m_bShuffleAtOpen = false;
+  bool m_bRepeatAtOpen = true;
   bool m_bChanged = false;
 
  private:

@@ -16,16 +16,9 @@
 #include "app/window/MenuCommands.h"
 #include "app/window/OpenUrl.h"
 #include "app/window/Pictures.h"
+#include "platform/Settings.h"
 
 namespace velto {
-
-namespace {
-
-constexpr const char* kOptions = "Options";
-// The product's web page; empty unless the settings name one.
-constexpr const char* kUpdateUrlKey = "UpdateUrl";
-
-}  // namespace
 
 CMainFrame::CMainFrame(CVeltoApp& app)
     : m_app(app), m_pView(new CVeltoView(app, this)), m_wndStatusBar(new CShareStatusBar(this)) {
@@ -91,7 +84,7 @@ void CMainFrame::Run(int command) {
 void CMainFrame::OnInitialUpdate() { m_pView->OnInitialUpdate(); }
 
 void CMainFrame::ShowAsStored() {
-  if (m_app.m_config.GetInt(kOptions, "Window", 0) == 1) {
+  if (CSettings(m_app.m_config).WindowMaximized()) {
     showMaximized();
   } else {
     show();
@@ -103,7 +96,7 @@ void CMainFrame::OnWebShare() {
   RefreshShareDisplay();
 }
 
-void CMainFrame::OnCheckForUpdates() { OpenUrl(m_app.m_config.GetString(kOptions, kUpdateUrlKey, "")); }
+void CMainFrame::OnCheckForUpdates() { OpenUrl(CSettings(m_app.m_config).UpdateUrl()); }
 
 void CMainFrame::OnHelpContents() {
   if (!m_pHelpWindow) m_pHelpWindow = new CHelpWindow(this);
@@ -111,11 +104,11 @@ void CMainFrame::OnHelpContents() {
 }
 
 void CMainFrame::RefreshShareDisplay() {
-  m_wndStatusBar->ShowShare(m_app.m_config.GetInt(kOptions, "WebShare", 0) == 1);
+  m_wndStatusBar->ShowShare(CSettings(m_app.m_config).WebShare());
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-  m_app.m_config.WriteInt(kOptions, "Window", isMaximized() ? 1 : 0);
+  CSettings(m_app.m_config).SetWindowMaximized(isMaximized());
   if (m_pHelpWindow) m_pHelpWindow->close();
   event->accept();
 }

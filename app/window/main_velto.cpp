@@ -16,7 +16,7 @@
 #include "app/VeltoApp.h"
 #include "app/dialogs/MessageBox.h"
 #include "app/window/CMainFrame.h"
-#include "app/window/TestControl.h"
+#include "app/window/WindowHooks.h"
 
 namespace {
 
@@ -64,8 +64,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  std::unique_ptr<CTestControl> control;
-  if (CTestControl::Enabled()) control = std::make_unique<CTestControl>();
+  std::unique_ptr<CWindowHooks> hooks = MakeWindowHooks();
 
   StartupOptions startup;
   startup.home = ChooseHome(options.home);
@@ -92,14 +91,14 @@ int main(int argc, char** argv) {
   int code = 0;
   {
     CMainFrame frame(app);
-    if (control) control->SetFrame(&frame);
+    hooks->SetFrame(&frame);
     frame.OnInitialUpdate();
     frame.ShowAsStored();
     code = QApplication::exec();
     // The frame and its browser go before the server stops, so no page
     // load is left waiting on it.
   }
-  control.reset();
+  hooks.reset();
   app.ExitInstance();
   return code;
 }

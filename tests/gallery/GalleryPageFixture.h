@@ -1,8 +1,8 @@
 #pragma once
 // The gallery's pages answered by the real router in a temporary home, with
 // the real settings file and album list cache. Requests go straight to
-// Route / RoutePost; the response bytes are split with the test client's
-// parser.
+// Route / RoutePost; the answer is written as the site writes it and split
+// with the test client's parser.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include "catalogue/Catalog.h"
 #include "catalogue/FolderRecord.h"
 #include "gallery/GalleryRouter.h"
+#include "site/PageResponse.h"
 #include "gallery/Site.h"
 #include "platform/ConfigFile.h"
 #include "platform/Home.h"
@@ -62,23 +63,42 @@ class GalleryPageTest : public ::testing::Test {
     SetAlbums(albums);
   }
 
+  // The request as the dispatcher builds it (the cookie lower-cased by it).
+  CPageRequest Request(bool remote, const std::string& cookie, PathKind kind, const std::string& localPath,
+                       const std::string& path, const std::string& query) const {
+    CPageRequest request;
+    request.remote = remote;
+    request.origin = m_origin;
+    request.cookie = cookie;
+    CGalleryRouter::GetCookieValue(cookie, "fwcssid=", request.theme);
+    CGalleryRouter::GetCookieValue(cookie, "pagetype=", request.pageType);
+    request.kind = kind;
+    request.localPath = localPath;
+    request.path = path;
+    request.query = query;
+    request.mayChange = MayChangeFiles(m_site, remote, m_origin, kind);
+    return request;
+  }
+
   Answer Get(const std::string& path, const std::string& query = "/", const std::string& cookie = "",
-             int kind = -100, bool remote = false, bool keepAlive = true) {
+             PathKind kind = PathKind::kOther, bool remote = false, bool keepAlive = true) {
     CGalleryRouter router(m_site);
     Answer answer;
     answer.raw = "untouched";
-    answer.handled = router.Route(remote, m_origin, cookie, kind, "", path, query, keepAlive, answer.raw);
-    if (answer.handled) Split(answer);
+    std::optional<CPageAnswer> page = router.Route(Request(remote, cookie, kind, "", path, query));
+    answer.handled = page.has_value();
+    if (answer.handled) Write(*page, keepAlive, answer);
     return answer;
   }
 
   Answer Post(const std::string& query, bool remote) {
     CGalleryRouter router(m_site);
+    const std::vector<char> body{'t', '=', 'x'};
+    CPageRequest request = Request(remote, "", PathKind::kAlbumFile, m_home.Path("albums/a1/p.jpg"), "/a1/p.jpg", query);
+    request.body = body;
     Answer answer;
-    router.RoutePost(remote, m_origin, "", -1, m_home.Path("albums/a1/p.jpg"), "/a1/p.jpg", query, true,
-                     std::vector<char>{'t', '=', 'x'}, answer.raw);
     answer.handled = true;
-    Split(answer);
+    Write(router.RoutePost(request), true, answer);
     return answer;
   }
 
@@ -87,9 +107,17 @@ class GalleryPageTest : public ::testing::Test {
   CCatalog m_catalog;
   CAlbumListCache m_albums;
   CRequestOrigin m_origin{"127.0.0.1:91", "", "same-origin"};  // the gallery's own pages
-  CSite m_site{m_config, m_catalog, m_albums, "192.0.2.10", "photo-box"};
+  CSite m_site{m_config, m_catalog, m_albums, CSiteFolders::OfHome(m_home.Path()), "192.0.2.10", "photo-box"};
 
  private:
+  // The bytes the site writes for the answer.
+  static void Write(const CPageAnswer& page, bool keepAlive, Answer& answer) {
+    CResponse response;
+    WritePageAnswer(page, keepAlive, false, response);
+    answer.raw.assign(response.m_send.data(), response.m_nPending);
+    Split(answer);
+  }
+
   static void Split(Answer& answer) {
     std::optional<HttpResponse> parsed = ParseResponse(answer.raw);
     if (!parsed) {

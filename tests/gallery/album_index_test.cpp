@@ -95,8 +95,8 @@ TEST_F(GalleryPageTest, AlbumNamesAndDescriptionsAreEscaped) {
 }
 
 TEST_F(GalleryPageTest, ForbidFlagFollowsTheRemoteFlag) {
-  EXPECT_NE(Get("/folder.htm", "/", "", -100, false).response.body.find("var forbid = 0;"), std::string::npos);
-  EXPECT_NE(Get("/folder.htm", "/", "", -100, true).response.body.find("var forbid = 1;"), std::string::npos);
+  EXPECT_NE(Get("/folder.htm", "/", "", PathKind::kOther, false).response.body.find("var forbid = 0;"), std::string::npos);
+  EXPECT_NE(Get("/folder.htm", "/", "", PathKind::kOther, true).response.body.find("var forbid = 1;"), std::string::npos);
 }
 
 // "Set-Cookie: fwcssid=red;expires=Fri, 25 Dec 2026 13:00:00 GMT;PATH=/"

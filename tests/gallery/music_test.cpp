@@ -46,7 +46,7 @@ TEST_F(GalleryPageTest, PlaylistListsEachEntryUnderBgmusic) {
 }
 
 TEST_F(GalleryPageTest, PlaylistWithoutMusicListIsEmpty) {
-  Answer answer = Get("/mp3.m3u", "/", "", -100, false, false);
+  Answer answer = Get("/mp3.m3u", "/", "", PathKind::kOther, false, false);
   EXPECT_EQ(answer.response.Header("content-length"), "0");
   EXPECT_EQ(answer.response.Header("content-type"), "audio/x-mpegurl");
   EXPECT_EQ(answer.response.Header("connection"), "close");

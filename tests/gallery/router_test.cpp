@@ -21,7 +21,7 @@ std::string PageOf(const GalleryPageTest::Answer& answer) {
 struct RouteCase {
   const char* path;
   const char* query;
-  int kind;
+  PathKind kind;
   const char* page;
 };
 
@@ -30,27 +30,27 @@ TEST_F(GalleryPageTest, FixedPathsAreAnsweredBeforeAnythingElse) {
   const char* main = "My Digital Photo Album";
   const char* index = "Tessaly Digital Photo Album Manager";
   const RouteCase cases[] = {
-      {"/", "/", -100, main},
-      {"/default.htm", "/", -100, main},
+      {"/", "/", PathKind::kOther, main},
+      {"/default.htm", "/", PathKind::kOther, main},
       // The main page's names are compared exactly; others ignore letter case.
-      {"/Default.htm", "/", -100, "not handled"},
-      {"/DEFAULT.HTM", "/", -100, "not handled"},
-      {"/empty.htm", "/", -100, "Empty"},
-      {"/EMPTY.HTM", "/", -100, "Empty"},
-      {"/Music.htm", "/", -100, "Background music"},
-      {"/mp3.m3u", "id=12", -100, "playlist"},
-      {"/MP3.M3U", "/", -100, "playlist"},
-      {"/folder.htm", "/", -100, index},
-      {"/Folder.htm", "/", -100, index},
+      {"/Default.htm", "/", PathKind::kOther, "not handled"},
+      {"/DEFAULT.HTM", "/", PathKind::kOther, "not handled"},
+      {"/empty.htm", "/", PathKind::kOther, "Empty"},
+      {"/EMPTY.HTM", "/", PathKind::kOther, "Empty"},
+      {"/Music.htm", "/", PathKind::kOther, "Background music"},
+      {"/mp3.m3u", "id=12", PathKind::kOther, "playlist"},
+      {"/MP3.M3U", "/", PathKind::kOther, "playlist"},
+      {"/folder.htm", "/", PathKind::kOther, index},
+      {"/Folder.htm", "/", PathKind::kOther, index},
       // Actions are only looked at after the fixed paths.
-      {"/", "action=lt", -100, main},
-      {"/folder.htm", "action=lt", -100, index},
+      {"/", "action=lt", PathKind::kOther, main},
+      {"/folder.htm", "action=lt", PathKind::kOther, index},
       // An album named like a fixed page cannot hide it.
-      {"/folder.htm", "/", 1, index},
+      {"/folder.htm", "/", PathKind::kAlbumFolder, index},
       // Music and album files are static files.
-      {"/bgmusic/a.mp3", "/", 3, "not handled"},
-      {"/trip/photo.jpg", "/", -1, "not handled"},
-      {"/nothing.htm", "/", -100, "not handled"},
+      {"/bgmusic/a.mp3", "/", PathKind::kMusic, "not handled"},
+      {"/trip/photo.jpg", "/", PathKind::kAlbumFile, "not handled"},
+      {"/nothing.htm", "/", PathKind::kOther, "not handled"},
   };
   for (const RouteCase& c : cases) {
     EXPECT_EQ(PageOf(Get(c.path, c.query, "", c.kind)), c.page) << c.path << "?" << c.query;
@@ -65,9 +65,9 @@ TEST_F(GalleryPageTest, MainPageIgnoresQueryAndCookies) {
 }
 
 TEST_F(GalleryPageTest, PagesStateTheConnection) {
-  EXPECT_EQ(Get("/empty.htm", "/", "", -100, false, true).response.Header("connection"), "Keep-Alive");
-  EXPECT_EQ(Get("/empty.htm", "/", "", -100, false, false).response.Header("connection"), "close");
-  EXPECT_EQ(Get("/", "/", "", -100, false, false).response.Header("cache-control"), "no-cache");
+  EXPECT_EQ(Get("/empty.htm", "/", "", PathKind::kOther, false, true).response.Header("connection"), "Keep-Alive");
+  EXPECT_EQ(Get("/empty.htm", "/", "", PathKind::kOther, false, false).response.Header("connection"), "close");
+  EXPECT_EQ(Get("/", "/", "", PathKind::kOther, false, false).response.Header("cache-control"), "no-cache");
 }
 
 TEST_F(GalleryPageTest, PostsOtherThanLocalTagsAreRefused) {

@@ -42,7 +42,7 @@ TEST_P(RequestLineTest, SplitsAndDecodes) {
   EXPECT_EQ(p.request.m_strPath, std::string(c.path));
   EXPECT_EQ(p.request.m_strVersion, c.version);
   EXPECT_EQ(p.request.m_strQuery, c.query);
-  EXPECT_EQ(p.request.m_nKind, c.kind);
+  EXPECT_EQ(static_cast<int>(p.request.m_nKind), c.kind);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -5,7 +5,9 @@
 #include <regex>
 #include <string>
 
+#include "gallery/ErrorPage.h"
 #include "gallery/Templates.h"
+#include "http/ErrorPage.h"
 #include "tests/support/TempDir.h"
 
 namespace velto {
@@ -20,6 +22,7 @@ const std::regex kDateLine("Date: (Sun|Mon|Tue|Wed|Thu|Fri|Sat), \\d\\d "
                            "\\d\\d:\\d\\d:\\d\\d GMT\r\n");
 
 TEST(ResponseTest, NotFoundOnAKeepAliveConnection) {
+  SetErrorPageMaker(&GalleryErrorPage);  // as the site does at start-up
   CResponse response;
   response.m_bKeepAlive = true;
   response.SendError(404);
@@ -74,6 +77,7 @@ TEST(ResponseTest, ErrorPagesCarryTheirTitleAndCloseWithoutKeepAlive) {
       // Not in the tables: a server fault, never an empty status line.
       {418, "HTTP/1.1 500 Internal Server Error\r\n", "HTTP Error 500 - Server Error"},
   };
+  SetErrorPageMaker(&GalleryErrorPage);
   for (const Case& c : cases) {
     CResponse response;
     response.SendError(c.code);
@@ -83,6 +87,27 @@ TEST(ResponseTest, ErrorPagesCarryTheirTitleAndCloseWithoutKeepAlive) {
     EXPECT_NE(bytes.find(std::string("<td>") + c.title + "</td>"), std::string::npos) << c.code;
     EXPECT_EQ(response.m_nStatus, KnownStatus(c.code));
   }
+}
+
+// The protocol layer alone (no site registered) still answers with a page
+// that names the status, its length stated.
+TEST(ResponseTest, WithoutASitePageTheTitleStandsAlone) {
+  SetErrorPageMaker(nullptr);
+  CResponse response;
+  response.SendError(404);
+  const std::string bytes = Pending(response);
+  const std::string page = bytes.substr(bytes.find("\r\n\r\n") + 4);
+  EXPECT_NE(page.find("<title>HTTP Error 404 - Not Found</title>"), std::string::npos) << page;
+  EXPECT_NE(bytes.find("Content-Length: " + std::to_string(page.size()) + "\r\n"), std::string::npos) << bytes;
+  SetErrorPageMaker(&GalleryErrorPage);
+  EXPECT_EQ(ErrorPageBody(404), GalleryErrorPage("HTTP Error 404 - Not Found"));
+}
+
+TEST(ResponseTest, ErrorTitlesAreAColumnOfTheStatusTable) {
+  EXPECT_EQ(ErrorTitle(403), "HTTP Error 403 - Forbidden");
+  EXPECT_EQ(ErrorTitle(503), "HTTP Error 503");
+  EXPECT_EQ(ErrorTitle(416), "HTTP Error 404 - Not Found") << "a code without a title has 404's";
+  EXPECT_EQ(ErrorTitle(299), "HTTP Error 404 - Not Found");
 }
 
 TEST(ResponseTest, StatusTexts) {

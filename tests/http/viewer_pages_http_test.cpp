@@ -35,6 +35,10 @@ class ViewerPagesOverHttp : public ::testing::Test {
 
   // The gallery's own pages send Host with the port they were loaded from.
   std::string OwnHost() const { return "Host: 127.0.0.1:" + std::to_string(m_gallery.Port()) + "\r\n"; }
+  // And proof that they are the gallery's: here the listing frame as Referer.
+  std::string OwnPage() const {
+    return "Referer: http://127.0.0.1:" + std::to_string(m_gallery.Port()) + "/trip?action=lt\r\n";
+  }
 
   HttpResponse Send(const std::string& request, const std::string& from = "127.0.0.1") {
     std::optional<HttpResponse> response = m_gallery.Exchange(request, from);
@@ -43,14 +47,16 @@ class ViewerPagesOverHttp : public ::testing::Test {
   }
 
   // target is sent as it stands: names in it are already percent-encoded.
-  HttpResponse Get(const std::string& target, const std::string& headers = "", const std::string& from = "127.0.0.1") {
-    return Send("GET " + target + " HTTP/1.1\r\n" + OwnHost() + headers + "\r\n", from);
+  // Without headers the request is the gallery's own page's (OwnPage).
+  HttpResponse Get(const std::string& target, std::optional<std::string> headers = std::nullopt,
+                   const std::string& from = "127.0.0.1") {
+    return Send("GET " + target + " HTTP/1.1\r\n" + OwnHost() + headers.value_or(OwnPage()) + "\r\n", from);
   }
 
   // A tag typed into the tag frame, posted to the frame's own address.
-  HttpResponse PostTag(const std::string& target, const std::string& formBody, const std::string& headers = "",
-                       const std::string& from = "127.0.0.1") {
-    return Send("POST " + target + " HTTP/1.1\r\n" + OwnHost() + headers +
+  HttpResponse PostTag(const std::string& target, const std::string& formBody,
+                       std::optional<std::string> headers = std::nullopt, const std::string& from = "127.0.0.1") {
+    return Send("POST " + target + " HTTP/1.1\r\n" + OwnHost() + headers.value_or(OwnPage()) +
                     "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
                     std::to_string(formBody.size()) + "\r\n\r\n" + formBody,
                 from);
@@ -251,13 +257,13 @@ TEST_F(ViewerPagesOverHttp, RemoteBrowsersMayNeitherDeleteNorStoreTags) {
   m_gallery.SetWebShare(1);
   std::string photo = AlbumFile("beach.jpg");
   const std::string remote = GalleryServer::kRemoteAddress;
-  EXPECT_TRUE(Has(Get("/trip/beach.jpg?action=htdel", "", remote).body, kForbidden));
-  EXPECT_TRUE(Has(Get("/trip/beach.jpg?action=dvdel", "", remote).body, kForbidden));
-  EXPECT_TRUE(Has(PostTag("/trip/beach.jpg?action=tag", "tag=x", "", remote).body, kForbidden));
+  EXPECT_TRUE(Has(Get("/trip/beach.jpg?action=htdel", OwnPage(), remote).body, kForbidden));
+  EXPECT_TRUE(Has(Get("/trip/beach.jpg?action=dvdel", OwnPage(), remote).body, kForbidden));
+  EXPECT_TRUE(Has(PostTag("/trip/beach.jpg?action=tag", "tag=x", OwnPage(), remote).body, kForbidden));
   EXPECT_TRUE(FileExists(photo));
   EXPECT_TRUE(Tags().empty());
   // Viewing is theirs while sharing is on.
-  EXPECT_TRUE(Has(Get("/trip/beach.jpg?action=ht", "", remote).body, "var a_uri = \"/trip/beach.jpg\";"));
+  EXPECT_TRUE(Has(Get("/trip/beach.jpg?action=ht", OwnPage(), remote).body, "var a_uri = \"/trip/beach.jpg\";"));
 }
 
 // A page of another site can make the local browser send these requests;
@@ -272,6 +278,10 @@ TEST_F(ViewerPagesOverHttp, RequestsMadeByAnotherSiteChangeNothing) {
       "Origin: https://127.0.0.1:PORT\r\n",     // and another scheme
       "Sec-Fetch-Site: cross-site\r\n",
       "Sec-Fetch-Site: same-site\r\n",
+      "Referer: https://evil.example/\r\n",
+      "Referer: http://127.0.0.1:PORT@evil.example/\r\n",
+      "Sec-Fetch-Site: same-origin\r\nReferer: https://evil.example/\r\n",
+      "",  // nothing proves that the gallery's page asked
   };
   for (std::string headers : foreign) {
     if (std::size_t at = headers.find("PORT"); at != std::string::npos) headers.replace(at, 4, port);
@@ -281,13 +291,69 @@ TEST_F(ViewerPagesOverHttp, RequestsMadeByAnotherSiteChangeNothing) {
   }
   const std::string hosts[] = {"evil.example:" + port, "evil.example", "127.0.0.1.evil.example:" + port};
   for (const std::string& host : hosts) {
-    std::string request = "GET /trip/beach.jpg?action=htdel HTTP/1.1\r\nHost: " + host + "\r\n\r\n";
+    // The rebound site's own page proves itself with its own name.
+    std::string proof = "Host: " + host + "\r\nReferer: http://" + host + "/\r\nSec-Fetch-Site: same-origin\r\n";
+    std::string request = "GET /trip/beach.jpg?action=htdel HTTP/1.1\r\n" + proof + "\r\n";
     EXPECT_TRUE(Has(Send(request).body, kForbidden)) << host;
-    std::string post = "POST /trip/beach.jpg?action=tag HTTP/1.1\r\nHost: " + host + "\r\nContent-Length: 5\r\n\r\ntag=x";
+    std::string post = "POST /trip/beach.jpg?action=tag HTTP/1.1\r\n" + proof + "Content-Length: 5\r\n\r\ntag=x";
     EXPECT_TRUE(Has(Send(post).body, kForbidden)) << host;
   }
   EXPECT_TRUE(FileExists(photo));
   EXPECT_TRUE(Tags().empty());
+}
+
+// What an <img> or a link on another site makes a browser send to the
+// gallery's plain-http address: no Origin and, away from a secure context,
+// no Sec-Fetch-*; at most a Referer of that site, or nothing at all.
+TEST_F(ViewerPagesOverHttp, CrossSiteFormsWithoutFetchMetadataChangeNothing) {
+  std::string photo = AlbumFile("beach.jpg");
+  const std::string port = std::to_string(m_gallery.Port());
+  struct Form {
+    const char* name;
+    std::string head;
+  } forms[] = {
+      {"a foreign Referer", "Host: 127.0.0.1:" + port + "\r\nReferer: https://evil.example/\r\n"},
+      {"no headers at all", ""},
+      {"Host by the computer's name",
+       std::string("Host: ") + GalleryServer::kComputerName + ":" + port + "\r\nReferer: https://evil.example/\r\n"},
+      {"Host by the computer's name, no Referer", std::string("Host: ") + GalleryServer::kComputerName + ":" + port + "\r\n"},
+  };
+  for (const Form& form : forms) {
+    for (const char* action : {"htdel", "dvdel"}) {
+      HttpResponse page = Send("GET /trip/beach.jpg?action=" + std::string(action) + " HTTP/1.1\r\n" + form.head + "\r\n");
+      EXPECT_EQ(page.status, 403) << form.name << " " << action;
+      EXPECT_TRUE(Has(page.body, kForbidden)) << form.name << " " << action;
+    }
+    HttpResponse tag = Send("POST /trip/beach.jpg?action=tag HTTP/1.1\r\n" + form.head +
+                            "Content-Length: 5\r\n\r\ntag=x");
+    EXPECT_TRUE(Has(tag.body, kForbidden)) << form.name;
+  }
+  EXPECT_TRUE(FileExists(photo));
+  EXPECT_TRUE(Tags().empty());
+}
+
+// The thumbnail cache and the music folders belong to the program: even the
+// gallery's own page deletes and tags nothing there.
+TEST_F(ViewerPagesOverHttp, NothingOutsideTheAlbumsIsDeletedOrTagged) {
+  std::string thumbnail = m_gallery.Home().WriteFile("thumbnail/00001beach.jpg", "thumbnail bytes");
+  m_gallery.Home().MakeDir("music");
+  std::string song = m_gallery.Home().WriteFile("music/song.mp3", "ID3 song");
+  m_gallery.Home().WriteFile("music.txt", m_gallery.Home().Path("music") + "/song.mp3\r\n");
+
+  for (const char* action : {"htdel", "dvdel"}) {
+    EXPECT_TRUE(Has(Get("/thumbnail/00001beach.jpg?action=" + std::string(action)).body, kForbidden)) << action;
+    // A music address is a file, and a file with a query is refused as a script.
+    EXPECT_EQ(Get("/bgmusic/song.mp3?action=" + std::string(action)).status, 400) << action;
+  }
+  EXPECT_TRUE(Has(PostTag("/bgmusic/song.mp3?action=tag", "tag=x").body, kForbidden));
+  EXPECT_TRUE(Has(PostTag("/thumbnail/00001beach.jpg?action=tag", "tag=x").body, kForbidden));
+  EXPECT_TRUE(FileExists(thumbnail));
+  EXPECT_TRUE(FileExists(song));
+  EXPECT_TRUE(Tags().empty());
+  // The same requests on an album file do their work.
+  AlbumFile("beach.jpg");
+  EXPECT_TRUE(Has(PostTag("/trip/beach.jpg?action=tag", "tag=x").body, "completed!"));
+  EXPECT_TRUE(Has(Get("/trip/beach.jpg?action=htdel").body, "err=1\""));
 }
 
 // A HEAD asks for a head alone; a link checker or a prefetch must never
@@ -311,9 +377,10 @@ TEST_F(ViewerPagesOverHttp, TheGallerysOwnPagesMayDelete) {
       "Host: 127.0.0.1:" + port + "\r\nOrigin: http://127.0.0.1:" + port + "\r\nSec-Fetch-Site: same-origin\r\n",
       "Host: localhost:" + port + "\r\nSec-Fetch-Site: same-origin\r\n",
       "Host: LOCALHOST:" + port + "\r\nOrigin: http://localhost:" + port + "\r\n",
-      std::string("Host: ") + GalleryServer::kComputerName + ":" + port + "\r\n",
+      std::string("Host: ") + GalleryServer::kComputerName + ":" + port + "\r\nReferer: http://" +
+          GalleryServer::kComputerName + ":" + port + "/trip?action=lt\r\n",
       std::string("Host: ") + GalleryServer::kHostAddress + ":" + port + "\r\nSec-Fetch-Site: none\r\n",
-      "",  // no Host at all: not a browser
+      "Host: 127.0.0.1:" + port + "\r\nReferer: http://127.0.0.1:" + port + "/trip/own.jpg?action=ht\r\n",
   };
   int n = 0;
   for (const std::string& headers : own) {

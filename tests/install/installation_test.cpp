@@ -71,6 +71,10 @@ TEST_F(Installation, PutsTheProgramsTheirDataAndTheMenuEntryInPlace) {
   }
   if (Env("VELTO_WITH_DESKTOP") != "1") return;
   EXPECT_TRUE(fs::is_regular_file(Prefix("bin/velto")));
+  // The window tests drive velto-test; the shipped program carries no test
+  // control, and the test build is not installed.
+  EXPECT_EQ(s_prefix->ReadFile("bin/velto").find("VELTO_TEST_CONTROL"), std::string::npos);
+  EXPECT_FALSE(fs::exists(Prefix("bin/velto-test")));
   std::string entry = s_prefix->ReadFile("share/applications/velto.desktop");
   EXPECT_NE(entry.find("\nExec=velto\n"), std::string::npos) << entry;
   EXPECT_NE(entry.find("\nIcon=velto\n"), std::string::npos) << entry;

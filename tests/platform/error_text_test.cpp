@@ -50,5 +50,17 @@ TEST(ErrorTextTest, StatusCodesOfTheErrorFacilityUseTheirLowBits) {
   EXPECT_EQ(SystemErrorText(0x80090005u), "80090005");  // another facility keeps its whole number
 }
 
+TEST(ErrorTextTest, AFileThatCannotBeOpenedGetsTheStatusItsErrnoSays) {
+  struct Case {
+    int err;
+    int status;
+  } cases[] = {
+      {ENOENT, 404}, {ENOTDIR, 404}, {ELOOP, 404},  {ENAMETOOLONG, 404}, {EACCES, 403},
+      {EPERM, 403},  {EISDIR, 403},  {EMFILE, 503}, {ENFILE, 503},       {ENOMEM, 503},
+      {EAGAIN, 503}, {EIO, 500},     {EXDEV, 500},  {0, 500},  // no errno at all is still a fault
+  };
+  for (const Case& c : cases) EXPECT_EQ(ErrnoToHttpStatus(c.err), c.status) << c.err;
+}
+
 }  // namespace
 }  // namespace velto

@@ -9,7 +9,7 @@ namespace velto::test {
 std::string EchoHandler::Describe(const CRequest& request) {
   std::string text = "method=" + request.m_strMethod + "\npath=" + request.m_strPath + "\nversion=" +
                      request.m_strVersion + "\nquery=" + request.m_strQuery + "\nkind=" +
-                     std::to_string(request.m_nKind) + "\n";
+                     std::to_string(static_cast<int>(request.m_nKind)) + "\n";
   std::map<std::string, std::string> sorted(request.m_headers.begin(), request.m_headers.end());
   for (const auto& [name, value] : sorted) text += "header[" + name + "]=" + value + "\n";
   text += "body=" + std::string(request.m_body.begin(), request.m_body.end());

@@ -9,8 +9,8 @@
 #include "catalogue/AlbumListCache.h"
 #include "catalogue/Catalog.h"
 #include "gallery/Site.h"
-#include "http/Dispatcher.h"
-#include "http/MimeTable.h"
+#include "site/Dispatcher.h"
+#include "site/MimeTable.h"
 #include "platform/ConfigFile.h"
 #include "platform/Home.h"
 #include "server/WebServer.h"
@@ -32,19 +32,21 @@ struct GalleryServer::Parts {
   CConfigFile config;
   CCatalog catalog;
   CAlbumListCache albums;
-  CSite site{config, catalog, albums, kHostAddress, kComputerName};
+  CSite site{config, catalog, albums, CSiteFolders::OfHome(home.Path()), kHostAddress, kComputerName};
   CDispatcher dispatcher{site};
   CWebServer server{dispatcher};
 };
 
 GalleryServer::GalleryServer() : m_parts(std::make_unique<Parts>()) {
   const TempDir& home = m_parts->home;
+  // The thumbnail maker still finds its folder through the process-wide
+  // home; everything else this server does reads its own site's folders.
   SetProgramDir(home.Path());
   home.MakeDir("templates");
   home.MakeDir("thumbnail");
   m_parts->config.SetPath(home.Path("velto.conf"));
   // The catalogue is home/velto.mdb; a test that needs one writes the file.
-  m_parts->catalog.PrepareDatabase();
+  m_parts->catalog.PrepareDatabase(home.Path("velto.mdb"), home.Path("templates/velto.mdb"));
   SetMimeRegistryPath(home.WriteFile("mime.types", ""));
   static std::once_flag mimeTableBuilt;
   std::call_once(mimeTableBuilt, BuildMimeTable);

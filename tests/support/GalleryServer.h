@@ -13,9 +13,11 @@
 // test that stores tags makes it before its first request.
 //
 // The computer's own address is kHostAddress, so a client from 127.0.0.2
-// is remote and one from 127.0.0.1 or kHostAddress is local. The home and
-// the MIME registry are process-wide: one GalleryServer at a time. Tests
-// that use it link velto_http and velto_server (tests/http does).
+// is remote and one from 127.0.0.1 or kHostAddress is local. Each server
+// answers from its own home, so several may run at once; the MIME registry
+// is process-wide, and thumbnails are made in the home of the server made
+// last. Tests that use it link velto_site, velto_http and velto_server
+// (tests/http and tests/site do).
 
 #include <memory>
 #include <optional>

@@ -56,7 +56,7 @@ bool VeltoProcess::Start(const std::vector<std::string>& args, const std::vector
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_adddup2(&actions, err[1], 2);
 
-  std::vector<std::string> argStore{ProgramFolder() + "/velto"};
+  std::vector<std::string> argStore{ProgramFolder() + "/velto-test"};
   argStore.insert(argStore.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : argStore) argv.push_back(a.data());

@@ -1,7 +1,8 @@
 #pragma once
-// The real desktop program as a child process under the test's display,
-// driven through its test control (VELTO_TEST_CONTROL=1): commands go to
-// its standard input, answers come back line by line on standard output.
+// The real desktop program, in its test build velto-test, as a child process
+// under the test's display, driven through its test control
+// (VELTO_TEST_CONTROL=1): commands go to its standard input, answers come
+// back line by line on standard output.
 //
 //   velto::test::VeltoProcess velto;
 //   ASSERT_TRUE(velto.Start({"--home", home}));

@@ -250,6 +250,30 @@ TEST_F(WindowTest, WebShareLetsRemoteBrowsersInAtOnce) {
   CloseAndExpectExit(velto);
 }
 
+// Other machines are let in whenever the stored switch is not 0: the
+// status bar and the dialog must say "shared" then too.
+TEST_F(WindowTest, AStoredWebShareOfTwoIsShownAsShared) {
+  m_dir.WriteFile("home/velto.conf", "[Options]\r\nWebShare=2\r\n");
+  VeltoProcess velto;
+  std::string state = StartAndWaitForGallery(velto);
+  int port = std::atoi(Field(state, "port").c_str());
+  ASSERT_GT(port, 0) << state;
+  EXPECT_EQ(IndexFrom(port, "127.0.0.2"), "index") << "the server shares";
+  EXPECT_EQ(Field(state, "share"), "The_photo_album_is_shared") << state;
+  EXPECT_EQ(Field(state, "bitmap"), "139");
+
+  // The dialog opens ticked: Ok without a change keeps the album shared.
+  ASSERT_EQ(velto.Ask("trigger Web Share"), "triggered Web Share");
+  ASSERT_TRUE(WaitForModal(velto, "Web Share"));
+  ASSERT_EQ(velto.Ask("click Ok"), "clicked 1");
+  ASSERT_TRUE(WaitForModal(velto, "none"));
+  EXPECT_NE(Settings().find("WebShare=1"), std::string::npos) << Settings();
+  EXPECT_EQ(IndexFrom(port, "127.0.0.2"), "index");
+  EXPECT_EQ(Field(velto.Ask("state").value_or(""), "share"), "The_photo_album_is_shared");
+
+  CloseAndExpectExit(velto);
+}
+
 // The main page keeps a mark of the test's: only the album frame reloads.
 TEST_F(WindowTest, AnAlbumAddedThroughTheDialogAppearsWithoutAFullReload) {
   std::string folder = m_dir.MakeDir("photos/holiday");

@@ -47,14 +47,25 @@ TEST(WebShareSetting, OkSwitchesTheRunningServerAndCancelLeavesItAlone) {
   EXPECT_EQ(gallery.Config().GetString("Options", "WebShare", "-"), "0");
 }
 
-TEST(WebShareSetting, OnlyTheValueOneCountsAsTicked) {
-  test::TempDir home;
-  CConfigFile config;
-  config.SetPath(home.Path("velto.conf"));
-  config.WriteInt("Options", "WebShare", 2);
-  EXPECT_FALSE(CWebShareSetting(config, "127.0.0.1", 91).SharedAtOpen());
-  config.WriteInt("Options", "WebShare", 1);
-  EXPECT_TRUE(CWebShareSetting(config, "127.0.0.1", 91).SharedAtOpen());
+// The server lets other machines in whenever the stored value is not 0;
+// the dialog must say "shared" in exactly those cases, or it would report
+// "not shared" while they are being served.
+TEST(WebShareSetting, AnyStoredValueButZeroIsShared) {
+  GalleryServer gallery;
+  gallery.Home().WriteFile("templates/style.css", "body{}");
+  ASSERT_TRUE(gallery.Start());
+  struct Case {
+    const char* stored;
+    bool shared;
+  } cases[] = {{"0", false}, {"1", true}, {"2", true}, {"17", true}, {"x", false}, {"", false}};
+  for (const Case& c : cases) {
+    gallery.Config().WriteString("Options", "WebShare", c.stored);
+    auto remote = gallery.Exchange("GET /style.css HTTP/1.1\r\n\r\n", GalleryServer::kRemoteAddress);
+    ASSERT_TRUE(remote) << c.stored;
+    EXPECT_EQ(remote->body == "body{}", c.shared) << "served to another machine with WebShare=" << c.stored;
+    EXPECT_EQ(CWebShareSetting(gallery.Config(), "127.0.0.1", 91).SharedAtOpen(), c.shared)
+        << "the dialog with WebShare=" << c.stored;
+  }
 }
 
 }  // namespace

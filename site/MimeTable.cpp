@@ -1,4 +1,4 @@
-#include "http/MimeTable.h"
+#include "site/MimeTable.h"
 
 #include <map>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "app/window/TestControl.h"
+#include "tests/window/TestControl.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,8 +1,8 @@
 #pragma once
-// A control for tests only: with VELTO_TEST_CONTROL=1 in the environment
-// the program reads one command a line on standard input and answers on
-// standard output, so a test can drive the real program under a display.
-// Without that variable nothing of this runs.
+// A control for tests only, built into velto-test and never into velto:
+// with VELTO_TEST_CONTROL=1 in the environment the program reads one
+// command a line on standard input and answers on standard output, so a
+// test can drive the real program under a display.
 //
 //   state                 -> "state port=91 url=... maximized=0 geometry=X,Y,WxH screen=WxH share=... bitmap=138 title=..."
 //   grab FILE             -> "grabbed FILE 1"   (the main window as a PNG)
@@ -26,6 +26,8 @@
 #include <QKeyCombination>
 #include <QString>
 
+#include "app/window/WindowHooks.h"
+
 class QSocketNotifier;
 class QWidget;
 
@@ -33,13 +35,13 @@ namespace velto {
 
 class CMainFrame;
 
-class CTestControl : public QObject {
+class CTestControl : public QObject, public CWindowHooks {
   Q_OBJECT
 
  public:
   static bool Enabled();
   CTestControl();
-  void SetFrame(CMainFrame* frame);
+  void SetFrame(CMainFrame* frame) override;
 
  private:
   void ReadCommands();

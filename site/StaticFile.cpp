@@ -1,4 +1,4 @@
-#include "http/StaticFile.h"
+#include "site/StaticFile.h"
 
 #include <fcntl.h>
 
@@ -6,9 +6,12 @@
 #include <cstdint>
 #include <limits>
 
-#include "http/MimeTable.h"
+#include <cerrno>
+
 #include "platform/AsciiCase.h"
+#include "platform/ErrorText.h"
 #include "platform/FileInfo.h"
+#include "site/MimeTable.h"
 
 namespace velto {
 
@@ -66,43 +69,40 @@ void AnswerNotSatisfiable(std::int64_t size, CResponse& response) {
 
 }  // namespace
 
-bool SendFileHeaders(const CRequest& request, CResponse& response) {
+FileHead SendFileHeaders(const CRequest& request, CResponse& response) {
   std::uint32_t attributes = request.m_dwAttributes;
   // A FIFO, device or socket is refused before any open: opening one could
   // block the thread or touch hardware.
-  if ((attributes & kAttrHidden) || (attributes & kAttrSystem)) {
-    response.SendError(403);
-    return false;
-  }
+  if ((attributes & kAttrHidden) || (attributes & kAttrSystem)) return {.errorStatus = 403};
   if (attributes & kAttrDirectory) {
     // The folder answer has no length, so only the close can end it: on a
     // kept connection the browser would wait for more forever.
     response.m_bKeepAlive = false;
     response.StartResponse(200);
     response.Append("\r\n");
-    return true;
+    return {.bodyFollows = true};
   }
 
   std::int64_t size = -1;
   if (!response.m_hFile.OpenForRead(request.m_strFilePath) || (size = response.m_hFile.Size()) < 0) {
+    int error = errno;
     response.m_hFile.Close();
-    response.SendError(503);
-    return false;
+    return {.errorStatus = ErrnoToHttpStatus(error)};
   }
   if (size > kSequentialHintSize) posix_fadvise(response.m_hFile.Fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
-  if (AnswerNotModified(request, response)) return false;
+  if (AnswerNotModified(request, response)) return {};
 
   std::int64_t start = RangeStart(AsciiLower(request.GetHeader("Range")));
   if (start > 0 && start >= size) {
     AnswerNotSatisfiable(size, response);
-    return false;
+    return {};
   }
   // A file just opened is already at offset 0.
   if (start > 0 && !response.m_hFile.Seek(start)) {
+    int error = errno;
     response.m_hFile.Close();
-    response.SendError(503);
-    return false;
+    return {.errorStatus = ErrnoToHttpStatus(error)};
   }
 
   if (start == 0) {
@@ -120,7 +120,7 @@ bool SendFileHeaders(const CRequest& request, CResponse& response) {
   std::time_t written = 0;
   if (response.m_hFile.WriteTime(written)) response.AddHeader("Last-Modified", HttpDate(&written));
   response.Append("\r\n");
-  return true;
+  return {.bodyFollows = true};
 }
 
 void SendFirstChunk(CResponse& response) {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "http/MimeRegistry.h"
+#include "site/MimeRegistry.h"
 
 namespace velto {
 

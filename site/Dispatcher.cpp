@@ -1,17 +1,18 @@
-#include "http/Dispatcher.h"
+#include "site/Dispatcher.h"
 
 #include <string_view>
 
+#include "gallery/ErrorPage.h"
 #include "gallery/GalleryRouter.h"
-#include "http/PathMapping.h"
-#include "http/StaticFile.h"
+#include "http/ErrorPage.h"
+#include "site/PageResponse.h"
+#include "site/PathMapping.h"
+#include "site/StaticFile.h"
 #include "platform/AsciiCase.h"
 
 namespace velto {
 
 namespace {
-
-constexpr int kForbiddenTemplate = 170;
 
 // The Forbidden page shows these two pictures, so a remote browser may
 // fetch them even while sharing is off.
@@ -32,20 +33,9 @@ bool HasHiddenStep(std::string_view path) {
   return false;
 }
 
-// The status a gallery response's status line carries ("HTTP/1.1 403 ...").
-int StatusOf(std::string_view bytes) {
-  std::size_t space = bytes.find(' ');
-  if (space == std::string_view::npos || bytes.size() < space + 4) return 0;
-  int status = 0;
-  for (char c : bytes.substr(space + 1, 3)) {
-    if (c < '0' || c > '9') return 0;
-    status = status * 10 + (c - '0');
-  }
-  return status;
-}
-
 // A HEAD answer is its head alone, whichever answer it is: the client reads
-// no body, so page bytes after the head would start the next response.
+// no body, so bytes after the head would start the next response. Page
+// answers are written so already; this cuts error pages and files.
 void CutToHead(CResponse& response) {
   std::string_view written(response.m_send.data(), response.m_nPending);
   std::size_t end = written.find("\r\n\r\n");
@@ -55,19 +45,36 @@ void CutToHead(CResponse& response) {
 
 }  // namespace
 
+CDispatcher::CDispatcher(const CSite& site) : m_site(site) { SetErrorPageMaker(&GalleryErrorPage); }
+
 bool CDispatcher::IsLocalClient(const std::string& clientAddress) const {
   return EqualsNoCase(clientAddress, m_site.hostAddress) || EqualsNoCase(clientAddress, "127.0.0.1");
 }
 
 bool CDispatcher::IsRefusedRemote(const CRequest& request, const std::string& clientAddress) const {
-  return !IsLocalClient(clientAddress) && m_site.config.GetInt("Options", "WebShare", 0) == 0 &&
+  return !IsLocalClient(clientAddress) && !m_site.Settings().WebShare() &&
          !IsForbiddenPagePicture(request.m_strPath);
 }
 
 void CDispatcher::AnswerForbidden(CResponse& response, bool keepAlive) {
-  std::string page;
-  CGalleryRouter::SendTemplatePage(kForbiddenTemplate, keepAlive, page);
-  response.SetBytes(page, 403);
+  WritePageAnswer(CPageAnswer::Forbidden(), keepAlive, false, response);
+}
+
+CPageRequest CDispatcher::PageRequestOf(const CRequest& request, bool remote, bool head) const {
+  CPageRequest page;
+  page.remote = remote;
+  // A HEAD asks for a head only: it may never delete a file.
+  page.origin = CRequestOrigin{request.GetHeader("host"), request.GetHeader("origin"),
+                               request.GetHeader("sec-fetch-site"), request.GetHeader("referer"), head};
+  page.cookie = AsciiLower(request.GetHeader("cookie"));
+  CGalleryRouter::GetCookieValue(page.cookie, "fwcssid=", page.theme);
+  CGalleryRouter::GetCookieValue(page.cookie, "pagetype=", page.pageType);
+  page.kind = MapRequestPath(m_site, request.m_strPath, page.localPath);
+  page.mayChange = MayChangeFiles(m_site, remote, page.origin, page.kind);
+  page.path = request.m_strPath;
+  page.query = request.m_strQuery;
+  page.body = request.m_body;
+  return page;
 }
 
 bool CDispatcher::AnswerBeforeBody(CRequest& request, CResponse& response, const std::string& clientAddress) {
@@ -101,45 +108,35 @@ void CDispatcher::Answer(CRequest& request, CResponse& response, bool keepAlive,
     return;
   }
 
-  std::string cookie = AsciiLower(request.GetHeader("cookie"));
-  std::string localPath;
-  int kind = MapRequestPath(m_site, request.m_strPath, localPath);
   const std::string& method = request.m_strMethod;
   std::int64_t length = request.m_nContentLength;
-
-  // A HEAD is answered as its GET would be; Dispatch then cuts the body.
+  // A HEAD is answered as its GET would be, without the body.
   bool head = EqualsNoCase(method, "HEAD");
-  // A HEAD asks for a head only: it may never delete a file.
-  CRequestOrigin origin{request.GetHeader("host"), request.GetHeader("origin"), request.GetHeader("sec-fetch-site"),
-                        head};
   if (length == 0 && (head || EqualsNoCase(method, "GET"))) {
-    std::string page;
+    CPageRequest page = PageRequestOf(request, remote, head);
     CGalleryRouter router(m_site);
-    if (router.Route(remote, origin, cookie, kind, localPath, request.m_strPath, request.m_strQuery, keepAlive,
-                     page))
-      response.SetBytes(page, StatusOf(page));
-    else
-      ServeFile(request, response, kind, localPath, !head);
+    if (std::optional<CPageAnswer> answer = router.Route(page)) {
+      WritePageAnswer(*answer, keepAlive, head, response);
+    } else {
+      ServeFile(request, response, page.kind, page.localPath, !head);
+    }
   } else if (length > 0 && EqualsNoCase(method, "POST")) {
-    std::string page;
     CGalleryRouter router(m_site);
-    router.RoutePost(remote, origin, cookie, kind, localPath, request.m_strPath, request.m_strQuery, keepAlive,
-                     request.m_body, page);
-    response.SetBytes(page, StatusOf(page));
+    WritePageAnswer(router.RoutePost(PageRequestOf(request, remote, false)), keepAlive, false, response);
   } else {
     response.SendError(501);
   }
 }
 
-void CDispatcher::ServeFile(CRequest& request, CResponse& response, int kind, const std::string& localPath,
+void CDispatcher::ServeFile(CRequest& request, CResponse& response, PathKind kind, const std::string& localPath,
                             bool withBody) {
-  if (!LocateFile(request, response, kind, localPath)) return;
-  if (request.m_nKind != 0) {
-    response.SendError(501);
-    return;
-  }
+  // Every refusal of a static answer is sent from here, as its error page.
+  if (int status = LocateFile(request, kind, localPath, m_site.folders.webRoot)) return response.SendError(status);
+  if (request.m_nKind != RequestKind::kPlain) return response.SendError(501);
+  FileHead head = SendFileHeaders(request, response);
+  if (head.errorStatus) return response.SendError(head.errorStatus);
   // A HEAD answer stops after the head (Dispatch cuts it there).
-  if (SendFileHeaders(request, response) && withBody) SendFirstChunk(response);
+  if (head.bodyFollows && withBody) SendFirstChunk(response);
 }
 
 }  // namespace velto

@@ -1,21 +1,20 @@
-#include "http/PathMapping.h"
+#include "site/PathMapping.h"
 
 #include <cstring>
 #include <optional>
 #include <string_view>
 
-#include "gallery/GalleryRouter.h"
 #include "gallery/MusicList.h"
 #include "platform/AsciiCase.h"
 #include "platform/FileInfo.h"
 #include "platform/FullPath.h"
-#include "platform/Home.h"
 
 namespace velto {
 
 namespace {
 
 constexpr const char* kMusicPrefix = "/bgmusic/";
+constexpr const char* kThumbnailPrefix = "/thumbnail/";
 
 // An album address longer than this is not mapped at all: cutting it
 // could name another file.
@@ -46,34 +45,36 @@ std::optional<AlbumMatch> FindAlbum(const CSite& site, const std::string& s) {
 
 // The folder is compared in its full form, so one stored with a trailing
 // "/" still holds its files.
-int MapAlbumPath(const AlbumMatch& album, std::string& localPath) {
-  if (album.candidate.size() > kMaxCandidate) return kKindOther;
+PathKind MapAlbumPath(const AlbumMatch& album, std::string& localPath) {
+  if (album.candidate.size() > kMaxCandidate) return PathKind::kOther;
   std::optional<std::string> full = FullPath(album.candidate, kMaxMappedPath);
   std::optional<std::string> folder = FullPath(album.folder, kMaxMappedPath);
-  if (!full || !folder || !IsInsideFolder(*full, *folder)) return kKindOther;
+  if (!full || !folder || !IsInsideFolder(*full, *folder)) return PathKind::kOther;
   localPath = *full;
   FileInfo info = GetFileInfo(localPath);
-  if (!info.exists) return kKindOther;
-  return info.IsDirectory() ? kKindAlbumFolder : kKindAlbumFile;
+  if (!info.exists) return PathKind::kOther;
+  return info.IsDirectory() ? PathKind::kAlbumFolder : PathKind::kAlbumFile;
 }
 
-// Whether the thumbnail exists is left to the file lookup.
-int MapThumbnailPath(const std::string& s, std::string& localPath) {
-  std::optional<std::string> full = FullPath(g_strProgramDir + s, kMaxMappedPath);
-  std::optional<std::string> folder = FullPath(ProgramPath("thumbnail"), kMaxMappedPath);
-  if (!full || !folder || !IsInsideFolder(*full, *folder)) return kKindOther;
+// Whether the thumbnail exists is left to the file lookup. s begins with
+// "/thumbnail/", whose folder is the site's thumbnail cache.
+PathKind MapThumbnailPath(const CSiteFolders& folders, const std::string& s, std::string& localPath) {
+  std::string_view rest = std::string_view(s).substr(std::strlen(kThumbnailPrefix) - 1);
+  std::optional<std::string> full = FullPath(folders.thumbnails + std::string(rest), kMaxMappedPath);
+  std::optional<std::string> folder = FullPath(folders.thumbnails, kMaxMappedPath);
+  if (!full || !folder || !IsInsideFolder(*full, *folder)) return PathKind::kOther;
   localPath = *full;
-  return kKindAlbumFile;
+  return PathKind::kThumbnail;
 }
 
 // The music list names files by their full paths, and the playlist offers
 // them by file name alone: the first entry whose file name is the whole
 // rest of the address answers, at its own full path. Nothing else in a
 // music folder is served; no entry leaves the local path empty.
-int MapMusicPath(const std::string& requestPath, std::string& localPath) {
+PathKind MapMusicPath(const CSiteFolders& folders, const std::string& requestPath, std::string& localPath) {
   const std::size_t prefix = std::strlen(kMusicPrefix);
   std::string_view wanted = requestPath.size() > prefix ? std::string_view(requestPath).substr(prefix) : "";
-  ForEachMusicEntry(ReadMusicList() + "\r\n", [&](std::string_view folder, std::string_view name) {
+  ForEachMusicEntry(ReadMusicList(folders.home) + "\r\n", [&](std::string_view folder, std::string_view name) {
     if (name.empty() || name != wanted) return true;
     std::string file = std::string(folder);
     if (!file.ends_with('/')) file += '/';
@@ -81,7 +82,7 @@ int MapMusicPath(const std::string& requestPath, std::string& localPath) {
     if (std::optional<std::string> full = FullPath(file, kMaxMappedPath)) localPath = *full;
     return false;
   });
-  return kKindMusic;
+  return PathKind::kMusic;
 }
 
 bool InList(const char* list, std::string_view extension) {
@@ -111,21 +112,21 @@ bool IsInsideFolder(const std::string& path, const std::string& base) {
   return base.back() == '/' || path[base.size()] == '/';
 }
 
-int MapRequestPath(const CSite& site, const std::string& requestPath, std::string& localPath) {
+PathKind MapRequestPath(const CSite& site, const std::string& requestPath, std::string& localPath) {
   localPath.clear();
   std::string s = requestPath + "/";
   if (std::optional<AlbumMatch> album = FindAlbum(site, s)) return MapAlbumPath(*album, localPath);
-  if (s.starts_with("/thumbnail/")) return MapThumbnailPath(s, localPath);
-  if (s.starts_with(kMusicPrefix)) return MapMusicPath(requestPath, localPath);
-  return kKindOther;
+  if (s.starts_with(kThumbnailPrefix)) return MapThumbnailPath(site.folders, s, localPath);
+  if (s.starts_with(kMusicPrefix)) return MapMusicPath(site.folders, requestPath, localPath);
+  return PathKind::kOther;
 }
 
-bool ConfinePath(std::string& p, int kind, const std::string& localPath) {
+bool ConfinePath(std::string& p, PathKind kind, const std::string& localPath, const std::string& webRoot) {
   std::string base = localPath;
   std::string candidate = localPath;
-  if (kind == kKindOther) {
-    base = g_szWebRoot;
-    candidate = g_szWebRoot + p;
+  if (kind == PathKind::kOther) {
+    base = webRoot;
+    candidate = webRoot + p;
   }
   std::optional<std::string> fullBase = FullPath(base, kMaxMappedPath);
   std::optional<std::string> full = FullPath(candidate, kMaxMappedPath);
@@ -134,17 +135,11 @@ bool ConfinePath(std::string& p, int kind, const std::string& localPath) {
   return IsInsideFolder(p, *fullBase);
 }
 
-bool LocateFile(CRequest& request, CResponse& response, int kind, const std::string& localPath) {
+int LocateFile(CRequest& request, PathKind kind, const std::string& localPath, const std::string& webRoot) {
   // A music address that names no entry of the list names nothing.
-  if (kind == kKindMusic && localPath.empty()) {
-    response.SendError(404);
-    return false;
-  }
+  if (kind == PathKind::kMusic && localPath.empty()) return 404;
   std::string p = request.m_strPath;
-  if (!ConfinePath(p, kind, localPath)) {
-    response.SendError(400);
-    return false;
-  }
+  if (!ConfinePath(p, kind, localPath, webRoot)) return 400;
 
   // A path that runs on past an existing file ("logo.gif/extra") is
   // answered by that file.
@@ -153,25 +148,21 @@ bool LocateFile(CRequest& request, CResponse& response, int kind, const std::str
     std::size_t slash = p.rfind('/');
     p.erase(slash == std::string::npos ? 0 : slash);
     if (!p.empty()) info = GetFileInfo(p);
-    if (p.empty() || (info.exists && info.IsDirectory())) {
-      response.SendError(404);
-      return false;
-    }
+    if (p.empty() || (info.exists && info.IsDirectory())) return 404;
   }
   request.m_dwAttributes = info.attributes;
   request.m_strFilePath = p;
-  if (info.IsDirectory() || request.m_nKind == 0) return true;
+  if (info.IsDirectory() || request.m_nKind == RequestKind::kPlain) return 0;
 
   std::string_view extension = Extension(p);
   if (!extension.empty() && InList(kScriptListFirst, extension)) {
-    request.m_nKind = 2;
+    request.m_nKind = RequestKind::kFirstScript;
   } else if (!extension.empty() && InList(kScriptListSecond, extension)) {
-    request.m_nKind = 4;
+    request.m_nKind = RequestKind::kSecondScript;
   } else {
-    response.SendError(400);
-    return false;
+    return 400;
   }
-  return true;
+  return 0;
 }
 
 }  // namespace velto

@@ -11,13 +11,22 @@
 
 namespace velto {
 
-// Writes the head for request.m_strFilePath / m_dwAttributes. True when a
-// body (or the folder's blank line) follows; m_hFile is then open for a file
-// and m_nFileRemaining holds the announced body length.
+// What SendFileHeaders wrote.
+struct FileHead {
+  // The head of a file or folder: SendFirstChunk adds the body (m_hFile is
+  // open for a file, m_nFileRemaining holds the announced length).
+  bool bodyFollows = false;
+  // Nonzero when nothing was written: the status of the error answer.
+  int errorStatus = 0;
+};
+
+// Writes the head for request.m_strFilePath / m_dwAttributes.
 // Hidden entries and entries that are neither file nor folder: 403, never
-// opened. A file that cannot be opened: 503. A range starting at or past the
-// end of the file: 416 with "Content-Range: bytes */SIZE" and no body.
-bool SendFileHeaders(const CRequest& request, CResponse& response);
+// opened. A file that cannot be opened or read: the status its errno maps
+// to (ErrnoToHttpStatus). Not modified: 304. A range starting at or past
+// the end of the file: 416 with "Content-Range: bytes */SIZE". The last two
+// are whole answers without a body.
+FileHead SendFileHeaders(const CRequest& request, CResponse& response);
 // Puts at most 10240 bytes of the file behind the head, or the final CR LF.
 void SendFirstChunk(CResponse& response);
 void AddContentTypeHeaders(const std::string& filePath, CResponse& response);

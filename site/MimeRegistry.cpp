@@ -1,4 +1,4 @@
-#include "http/MimeRegistry.h"
+#include "site/MimeRegistry.h"
 
 #include <atomic>
 #include <fstream>
@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "http/MimeTable.h"
+#include "site/MimeTable.h"
 #include "platform/AsciiCase.h"
 
 namespace velto {

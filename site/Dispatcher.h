@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "gallery/PageRequest.h"
+#include "gallery/PathKind.h"
 #include "gallery/Site.h"
 #include "http/RequestHandler.h"
 
@@ -11,7 +13,8 @@ namespace velto {
 
 class CDispatcher : public CRequestHandler {
  public:
-  explicit CDispatcher(const CSite& site) : m_site(site) {}
+  // Also makes the gallery's page the body of every error answer.
+  explicit CDispatcher(const CSite& site);
 
   void Dispatch(CRequest& request, CResponse& response, bool keepAlive,
                 const std::string& clientAddress) override;
@@ -28,7 +31,9 @@ class CDispatcher : public CRequestHandler {
   // Forbidden page shows.
   bool IsRefusedRemote(const CRequest& request, const std::string& clientAddress) const;
   void AnswerForbidden(CResponse& response, bool keepAlive);
-  void ServeFile(CRequest& request, CResponse& response, int kind, const std::string& localPath,
+  // What the gallery's pages see of the request: built once, here.
+  CPageRequest PageRequestOf(const CRequest& request, bool remote, bool head) const;
+  void ServeFile(CRequest& request, CResponse& response, PathKind kind, const std::string& localPath,
                  bool withBody);
 
   const CSite& m_site;

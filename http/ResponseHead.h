@@ -20,6 +20,9 @@ std::string_view StatusText(int code);
 // The same as the gallery's pages spell it: they have always answered
 // "200 Ok", and a page's status line stays as browsers and scripts know it.
 std::string_view PageStatusText(int code);
+// The one line an error page shows ("HTTP Error 404 - Not Found"); a code
+// without a title of its own has 404's.
+std::string_view ErrorTitle(int code);
 
 class CResponseHead {
  public:

@@ -1,4 +1,4 @@
-#include "http/StaticFile.h"
+#include "site/StaticFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "http/MimeTable.h"
+#include "site/MimeTable.h"
 #include "platform/FileInfo.h"
 #include "tests/support/TempDir.h"
 
@@ -60,7 +60,10 @@ class StaticFileTest : public ::testing::Test {
   Answer Send(const CRequest& request) {
     response.Reset();
     Answer answer;
-    answer.continues = SendFileHeaders(request, response);
+    // As the dispatcher answers a refusal.
+    FileHead head = SendFileHeaders(request, response);
+    if (head.errorStatus) response.SendError(head.errorStatus);
+    answer.continues = head.bodyFollows;
     if (answer.continues) SendFirstChunk(response);
     std::string bytes(response.m_send.data(), response.m_nPending);
     std::size_t blank = bytes.find("\r\n\r\n");
@@ -127,7 +130,7 @@ TEST_F(StaticFileTest, StreamingStopsAtTheAnnouncedLength) {
   CRequest request;
   request.m_strFilePath = path;
   request.m_dwAttributes = kAttrNormal;
-  ASSERT_TRUE(SendFileHeaders(request, response));
+  ASSERT_TRUE(SendFileHeaders(request, response).bodyFollows);
   int fd = open(path.c_str(), O_WRONLY | O_APPEND);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(write(fd, "MORE", 4), 4);
@@ -150,18 +153,28 @@ TEST_F(StaticFileTest, HiddenAndSpecialEntriesAreForbidden) {
   }
 }
 
-TEST_F(StaticFileTest, AFileThatCannotBeOpenedIsUnavailable) {
-  // Gone since it was located, or replaced by a FIFO in the meantime: the
-  // open fails at once instead of blocking.
+TEST_F(StaticFileTest, AFileThatCannotBeOpenedIsAnsweredAsItsErrorSays) {
+  // Gone since it was located (ENOENT), or replaced by a FIFO in the
+  // meantime (refused after a non-blocking open): the open fails at once
+  // instead of blocking, and the status follows the errno table.
   ASSERT_EQ(mkfifo(dir.Path("pipe").c_str(), 0600), 0);
-  for (const std::string& path : {dir.Path("vanished.jpg"), dir.Path("pipe")}) {
+  struct Case {
+    std::string path;
+    const char* statusLine;
+    int status;
+  } cases[] = {
+      {dir.Path("vanished.jpg"), "HTTP/1.1 404 Not Found\r\n", 404},
+      {dir.Path("pipe"), "HTTP/1.1 403 Forbidden\r\n", 403},
+  };
+  for (const Case& c : cases) {
     CRequest request;
-    request.m_strFilePath = path;
+    request.m_strFilePath = c.path;
     request.m_dwAttributes = kAttrNormal;
     Answer answer = Send(request);
-    EXPECT_FALSE(answer.continues) << path;
-    EXPECT_EQ(answer.head.rfind("HTTP/1.1 503 Service Unavailable\r\n", 0), 0u) << path;
-    EXPECT_EQ(response.m_nStatus, 503);
+    EXPECT_FALSE(answer.continues) << c.path;
+    EXPECT_EQ(answer.head.rfind(c.statusLine, 0), 0u) << c.path << ": " << answer.head;
+    EXPECT_EQ(response.m_nStatus, c.status);
+    EXPECT_FALSE(response.m_hFile.IsOpen());
   }
 }
 

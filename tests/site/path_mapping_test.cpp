@@ -1,6 +1,6 @@
 // What request paths name on disk, and that none of them escapes its folder.
 
-#include "http/PathMapping.h"
+#include "site/PathMapping.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,6 @@
 #include "catalogue/Catalog.h"
 #include "gallery/GalleryRouter.h"
 #include "platform/ConfigFile.h"
-#include "platform/Home.h"
 #include "tests/support/TempDir.h"
 
 namespace velto {
@@ -27,7 +26,6 @@ FolderRecord Album(const std::string& alias, const std::string& folder) {
 class PathMappingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetProgramDir(home.Path());
     home.MakeDir("templates/images");
     home.MakeDir("thumbnail");
     home.WriteFile("velto.mdb", "catalogue");
@@ -46,40 +44,41 @@ class PathMappingTest : public ::testing::Test {
   CConfigFile config;
   CCatalog catalog;
   CAlbumListCache albums;
-  CSite site{config, catalog, albums, "127.0.0.3", ""};
+  // Only the site's folders say where the home is: no process-wide one is set.
+  CSite site{config, catalog, albums, CSiteFolders::OfHome(home.Path()), "127.0.0.3", ""};
 };
 
 struct MappingCase {
   const char* path;
-  int kind;
+  PathKind kind;
   const char* local;  // relative to the home, "" for none
 };
 
 TEST_F(PathMappingTest, AlbumAndThumbnailAddresses) {
   const MappingCase cases[] = {
-      {"/trip", kKindAlbumFolder, "albums/trip"},
-      {"/trip/a.jpg", kKindAlbumFile, "albums/trip/a.jpg"},
-      {"/trip/day1", kKindAlbumFolder, "albums/trip/day1"},
-      {"/trip/day1/../a.jpg", kKindAlbumFile, "albums/trip/a.jpg"},
+      {"/trip", PathKind::kAlbumFolder, "albums/trip"},
+      {"/trip/a.jpg", PathKind::kAlbumFile, "albums/trip/a.jpg"},
+      {"/trip/day1", PathKind::kAlbumFolder, "albums/trip/day1"},
+      {"/trip/day1/../a.jpg", PathKind::kAlbumFile, "albums/trip/a.jpg"},
       // Names nothing: the path it would have, for the pages that report it.
-      {"/trip/missing.jpg", kKindOther, "albums/trip/missing.jpg"},
+      {"/trip/missing.jpg", PathKind::kOther, "albums/trip/missing.jpg"},
       // Aliases match with exact letter case and as a whole first step.
-      {"/Trip/a.jpg", kKindOther, ""},
-      {"/tri/a.jpg", kKindOther, ""},
-      {"/trip2/b.jpg", kKindAlbumFile, "albums/trip2/b.jpg"},
+      {"/Trip/a.jpg", PathKind::kOther, ""},
+      {"/tri/a.jpg", PathKind::kOther, ""},
+      {"/trip2/b.jpg", PathKind::kAlbumFile, "albums/trip2/b.jpg"},
       // The sibling folder "trip2" begins with "trip" but is not inside it.
-      {"/trip/../trip2/b.jpg", kKindOther, ""},
-      {"/trip/../../velto.mdb", kKindOther, ""},
+      {"/trip/../trip2/b.jpg", PathKind::kOther, ""},
+      {"/trip/../../velto.mdb", PathKind::kOther, ""},
       // An album folder stored with a trailing "/" still holds its files.
-      {"/slash/c.jpg", kKindAlbumFile, "albums/slash/c.jpg"},
-      {"/slash", kKindAlbumFolder, "albums/slash"},
+      {"/slash/c.jpg", PathKind::kAlbumFile, "albums/slash/c.jpg"},
+      {"/slash", PathKind::kAlbumFolder, "albums/slash"},
       // Thumbnails are not looked for: they may be made on demand.
-      {"/thumbnail/00001x.jpg", kKindAlbumFile, "thumbnail/00001x.jpg"},
-      {"/thumbnail/../velto.mdb", kKindOther, ""},
-      {"/thumbnail/a/../../../velto.mdb", kKindOther, ""},
-      {"/thumbnails/x.jpg", kKindOther, ""},
-      {"/images/logo.gif", kKindOther, ""},
-      {"/", kKindOther, ""},
+      {"/thumbnail/00001x.jpg", PathKind::kThumbnail, "thumbnail/00001x.jpg"},
+      {"/thumbnail/../velto.mdb", PathKind::kOther, ""},
+      {"/thumbnail/a/../../../velto.mdb", PathKind::kOther, ""},
+      {"/thumbnails/x.jpg", PathKind::kOther, ""},
+      {"/images/logo.gif", PathKind::kOther, ""},
+      {"/", PathKind::kOther, ""},
   };
   for (const MappingCase& c : cases) {
     std::string local = "stale";
@@ -96,15 +95,15 @@ TEST_F(PathMappingTest, MusicAddressesNameListedFilesOnly) {
   home.WriteFile("music.txt", "  " + home.Path("m/one/song.mp3") + "  \r\nno separator\r\n" +
                                   home.Path("m/two/tune.mp3") + "\r\n\r\n" + home.Path("m/three/last.mp3"));
   const MappingCase cases[] = {
-      {"/bgmusic/tune.mp3", kKindMusic, "m/two/tune.mp3"},
-      {"/bgmusic/song.mp3", kKindMusic, "m/one/song.mp3"},
+      {"/bgmusic/tune.mp3", PathKind::kMusic, "m/two/tune.mp3"},
+      {"/bgmusic/song.mp3", PathKind::kMusic, "m/one/song.mp3"},
       // The whole name must match; nothing falls back to a listed folder.
-      {"/bgmusic/xsong.mp3", kKindMusic, ""},
-      {"/bgmusic/unknown.mp3", kKindMusic, ""},
-      {"/bgmusic/one/song.mp3", kKindMusic, ""},
-      {"/bgmusic", kKindMusic, ""},
+      {"/bgmusic/xsong.mp3", PathKind::kMusic, ""},
+      {"/bgmusic/unknown.mp3", PathKind::kMusic, ""},
+      {"/bgmusic/one/song.mp3", PathKind::kMusic, ""},
+      {"/bgmusic", PathKind::kMusic, ""},
       // The list is read with a CR LF added, so its last line counts here.
-      {"/bgmusic/last.mp3", kKindMusic, "m/three/last.mp3"},
+      {"/bgmusic/last.mp3", PathKind::kMusic, "m/three/last.mp3"},
   };
   for (const MappingCase& c : cases) {
     std::string local;
@@ -114,7 +113,7 @@ TEST_F(PathMappingTest, MusicAddressesNameListedFilesOnly) {
 
   home.WriteFile("music.txt", "no separator\r\n");
   std::string local = "stale";
-  EXPECT_EQ(MapRequestPath(site, "/bgmusic/song.mp3", local), kKindMusic);
+  EXPECT_EQ(MapRequestPath(site, "/bgmusic/song.mp3", local), PathKind::kMusic);
   EXPECT_EQ(local, "");
 }
 
@@ -123,22 +122,22 @@ TEST_F(PathMappingTest, ConfinePathKeepsEveryKindInItsBase) {
   std::string file = home.Path("albums/trip/a.jpg");
   struct Case {
     const char* p;
-    int kind;
+    PathKind kind;
     std::string local;
     bool allowed;
     std::string result;
   } cases[] = {
-      {"/images/../../velto.mdb", kKindOther, "", false, ""},
-      {"/images/./logo.gif", kKindOther, "", true, home.Path("templates/images/logo.gif")},
-      {"/", kKindOther, "", true, home.Path("templates")},
+      {"/images/../../velto.mdb", PathKind::kOther, "", false, ""},
+      {"/images/./logo.gif", PathKind::kOther, "", true, home.Path("templates/images/logo.gif")},
+      {"/", PathKind::kOther, "", true, home.Path("templates")},
       // A music address is its listed file, whatever the address says.
-      {"/bgmusic/../../velto.mdb", kKindMusic, music + "/song.mp3", true, music + "/song.mp3"},
-      {"/bgmusic/song.mp3", kKindMusic, "", false, ""},
-      {"/trip/a.jpg", kKindAlbumFile, file, true, file},
+      {"/bgmusic/../../velto.mdb", PathKind::kMusic, music + "/song.mp3", true, music + "/song.mp3"},
+      {"/bgmusic/song.mp3", PathKind::kMusic, "", false, ""},
+      {"/trip/a.jpg", PathKind::kAlbumFile, file, true, file},
   };
   for (Case& c : cases) {
     std::string p = c.p;
-    EXPECT_EQ(ConfinePath(p, c.kind, c.local), c.allowed) << c.p;
+    EXPECT_EQ(ConfinePath(p, c.kind, c.local, home.Path("templates")), c.allowed) << c.p;
     if (c.allowed) {
       EXPECT_EQ(p, c.result) << c.p;
     }

@@ -1,0 +1,28 @@
+#pragma once
+// What a gallery page gives back: a status, a content type, extra header
+// lines and a body. The site writes the head around it (site/PageResponse.h),
+// so no page spells a status line, a length or the connection.
+
+#include <string>
+
+namespace velto {
+
+struct CPageAnswer {
+  int status = 200;
+  std::string contentType = "text/html";
+  std::string extraHeaders;  // whole lines, each ended by CR LF; dropped when the head would grow too long
+  std::string typeHeaders;   // lines about the type, written after it ("X-Content-Type-Options")
+  std::string body;
+  bool noCache = true;  // "Pragma" and "Cache-Control: no-cache"
+
+  // A page of the gallery, made UTF-8 as it is sent.
+  static CPageAnswer Html(const std::string& page, std::string extraHeaders = "");
+  // A page template sent as it stands (an empty page for a number without one).
+  static CPageAnswer Template(int number);
+  // The Forbidden page, with the status that says so.
+  static CPageAnswer Forbidden();
+  // A post the gallery has no action for.
+  static CPageAnswer PostNotImplemented();
+};
+
+}  // namespace velto

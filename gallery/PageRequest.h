@@ -1,0 +1,27 @@
+#pragma once
+// One request as the gallery's pages see it, built once by the dispatcher:
+// who asks, whether they may change files, and what they ask for.
+
+#include <span>
+#include <string>
+
+#include "gallery/PathKind.h"
+#include "gallery/RequestOrigin.h"
+
+namespace velto {
+
+struct CPageRequest {
+  bool remote = false;     // neither 127.0.0.1 nor this computer's own address
+  bool mayChange = false;  // deleting a file and storing a tag allowed (MayChangeFiles)
+  CRequestOrigin origin;
+  std::string cookie;      // the Cookie header, lower-cased; empty when none
+  std::string theme;       // the cookie "fwcssid=", empty when none
+  std::string pageType;    // the cookie "pagetype=", empty when none
+  PathKind kind = PathKind::kOther;
+  std::string localPath;   // what the path names on disk; empty when nothing
+  std::string path;        // decoded, without the query
+  std::string query;       // raw, "/" when there is none
+  std::span<const char> body{};  // a POST's body; the request owns it
+};
+
+}  // namespace velto

@@ -1,0 +1,102 @@
+#pragma once
+// Every page template by name, with the values its placeholders take, in
+// order: 's' for a "%s" (a text), 'd' for a "%d" (an int); null for a
+// template sent as it stands, which FormatPage refuses (its "%" are plain).
+// FormatPage checks at compile time that a call fills in exactly those
+// values; a test checks each template's placeholders against the same
+// letters.
+//
+//   std::string page = FormatPage<kDownloadTemplate>(margin, target.c_str(), text.c_str());
+
+#include <cstddef>
+#include <string>
+#include <type_traits>
+
+#include "gallery/Templates.h"
+
+namespace velto {
+
+struct PageTemplate {
+  int number;
+  const char* values;  // null: sent raw, never formatted
+};
+
+inline constexpr PageTemplate kPhotoAreaTemplate{130, nullptr};        // the folder page's photo area and toolbar
+inline constexpr PageTemplate kPhotoViewerTemplate{131, "ss"};    // photo address, tag frame address
+inline constexpr PageTemplate kFolderFooterTemplate{132, nullptr};     // the folder page's end
+inline constexpr PageTemplate kViewerHeadTemplate{134, "d"};      // forbid flag
+inline constexpr PageTemplate kEmptyTemplate{135, nullptr};            // the blank photo area
+inline constexpr PageTemplate kLostFileTemplate{136, "ds"};       // deleted flag, message
+inline constexpr PageTemplate kErrorTemplate{137, "s"};           // the error title
+inline constexpr PageTemplate kAlbumRowTemplate{138, "ssss"};     // link and name of the left, then the right album
+inline constexpr PageTemplate kListingFrameTemplate{139, "s"};    // listing address
+inline constexpr PageTemplate kMainTemplate{140, "s"};            // the album frame's address
+inline constexpr PageTemplate kPageStartTemplate{141, "ss"};      // title, style sheet
+inline constexpr PageTemplate kAlbumIndexFooterTemplate{142, nullptr};
+inline constexpr PageTemplate kMusicTemplate{143, "dss"};         // playlist number, shuffle, repeat
+inline constexpr PageTemplate kFileViewerTemplate{144, "sss"};    // cell script line, file address, inner frame
+inline constexpr PageTemplate kIndexHeadTemplate{145, "ds"};      // forbid flag, theme links
+inline constexpr PageTemplate kLoaderTemplate{146, "ssssss"};     // sheet, listing script, trail, label, switch, link
+inline constexpr PageTemplate kTagFrameTemplate{147, "sdsss"};    // photo, err, message, tag, status text
+inline constexpr PageTemplate kDownloadTemplate{148, "ss"};       // file address, link text
+inline constexpr PageTemplate kThemeLinksTemplate{158, "sssss"};  // the page address, once for each theme
+inline constexpr PageTemplate kForbiddenPageTemplate{170, nullptr};
+inline constexpr PageTemplate kPagerTemplate{175, "sss"};         // previous, counter, next
+inline constexpr PageTemplate kFolderListTemplate{190, "sssssssssssss"};
+
+inline constexpr PageTemplate kAllPageTemplates[] = {
+    kPhotoAreaTemplate,  kPhotoViewerTemplate, kFolderFooterTemplate, kViewerHeadTemplate, kEmptyTemplate,
+    kLostFileTemplate,   kErrorTemplate,       kAlbumRowTemplate,     kListingFrameTemplate, kMainTemplate,
+    kPageStartTemplate,  kAlbumIndexFooterTemplate, kMusicTemplate,   kFileViewerTemplate,   kIndexHeadTemplate,
+    kLoaderTemplate,     kTagFrameTemplate,    kDownloadTemplate,     kThemeLinksTemplate,   kForbiddenPageTemplate,
+    kPagerTemplate,      kFolderListTemplate,
+};
+
+inline constexpr int kForbiddenTemplate = kForbiddenPageTemplate.number;
+
+namespace detail {
+
+template <typename T>
+constexpr char ValueLetter() {
+  if constexpr (std::is_same_v<T, int>) return 'd';
+  if constexpr (std::is_convertible_v<T, const char*>) return 's';
+  return '?';
+}
+
+template <typename... Args>
+constexpr bool FillsIn(const char* letters) {
+  if (letters == nullptr) return false;
+  constexpr char given[] = {ValueLetter<Args>()..., '\0'};
+  std::size_t i = 0;
+  for (; letters[i] != '\0' && given[i] != '\0'; ++i) {
+    if (letters[i] != given[i]) return false;
+  }
+  return letters[i] == '\0' && given[i] == '\0';
+}
+
+}  // namespace detail
+
+// The template's bytes; empty when the program has no such template.
+inline std::string LoadPageTemplate(const PageTemplate& page) {
+  std::string text;
+  LoadTemplate(page.number, text);
+  return text;
+}
+
+// A formatted template within its length + margin (Templates.h).
+template <const PageTemplate& kTemplate, typename... Args>
+std::string FormatPage(std::size_t margin, Args... args) {
+  static_assert(detail::FillsIn<Args...>(kTemplate.values), "the values do not match the template's placeholders");
+  std::string format;
+  if (!LoadTemplate(kTemplate.number, format)) return {};
+  return FormatTemplate(format, margin, args...);
+}
+
+// The same for a template already loaded, formatted many times.
+template <const PageTemplate& kTemplate, typename... Args>
+std::string FormatLoadedPage(const std::string& format, std::size_t margin, Args... args) {
+  static_assert(detail::FillsIn<Args...>(kTemplate.values), "the values do not match the template's placeholders");
+  return FormatTemplate(format, margin, args...);
+}
+
+}  // namespace velto

@@ -1,0 +1,56 @@
+#include "platform/Settings.h"
+
+#include <cstdint>
+
+namespace velto {
+
+namespace {
+
+constexpr const char* kSection = "Options";
+
+// How a stored number reads as a switch. Switches are written as 0 and 1;
+// only the web share switch was ever read as "anything but 0", and the
+// server has always let other machines in by that rule.
+enum class SwitchRule { kOnWhenOne, kOnWhenNotZero };
+
+struct SwitchKey {
+  const char* name;
+  std::uint32_t fallback;  // when the file, section or key is missing
+  SwitchRule rule;
+};
+
+constexpr SwitchKey kWebShare{"WebShare", 0, SwitchRule::kOnWhenNotZero};
+constexpr SwitchKey kAlbumsOnly{"Album", 0, SwitchRule::kOnWhenOne};
+constexpr SwitchKey kShuffle{"Shuffle", 0, SwitchRule::kOnWhenOne};
+constexpr SwitchKey kRepeat{"Repeat", 1, SwitchRule::kOnWhenOne};
+constexpr SwitchKey kWindow{"Window", 0, SwitchRule::kOnWhenOne};
+constexpr const char* kUpdateUrl = "UpdateUrl";
+
+bool Read(const CConfigFile& file, const SwitchKey& key) {
+  std::uint32_t value = file.GetInt(kSection, key.name, key.fallback);
+  return key.rule == SwitchRule::kOnWhenOne ? value == 1 : value != 0;
+}
+
+SettingWrite Write(CConfigFile& file, const SwitchKey& key, bool on) {
+  const std::uint32_t value = on ? 1 : 0;
+  SettingWrite result;
+  result.changed = file.GetInt(kSection, key.name, key.fallback) != value;
+  result.written = file.WriteInt(kSection, key.name, static_cast<std::int32_t>(value));
+  return result;
+}
+
+}  // namespace
+
+bool CSettings::WebShare() const { return Read(m_file, kWebShare); }
+SettingWrite CSettings::SetWebShare(bool shared) { return Write(m_file, kWebShare, shared); }
+bool CSettings::AlbumsOnly() const { return Read(m_file, kAlbumsOnly); }
+SettingWrite CSettings::SetAlbumsOnly(bool on) { return Write(m_file, kAlbumsOnly, on); }
+bool CSettings::Shuffle() const { return Read(m_file, kShuffle); }
+SettingWrite CSettings::SetShuffle(bool on) { return Write(m_file, kShuffle, on); }
+bool CSettings::Repeat() const { return Read(m_file, kRepeat); }
+SettingWrite CSettings::SetRepeat(bool on) { return Write(m_file, kRepeat, on); }
+bool CSettings::WindowMaximized() const { return Read(m_file, kWindow); }
+SettingWrite CSettings::SetWindowMaximized(bool on) { return Write(m_file, kWindow, on); }
+std::string CSettings::UpdateUrl() const { return m_file.GetString(kSection, kUpdateUrl, ""); }
+
+}  // namespace velto

@@ -1,0 +1,53 @@
+#pragma once
+// The program's settings, typed, over the settings file: every key with its
+// default and the rule that reads it, written once (Settings.cpp). The
+// server, the window and the dialogs all read through here, so a switch
+// means the same wherever it is shown.
+//
+//   CSettings settings(config);
+//   if (settings.WebShare()) ...;     // other machines are let in
+//   settings.SetShuffle(true);
+
+#include <string>
+
+#include "platform/ConfigFile.h"
+
+namespace velto {
+
+// What writing a switch did: whether the file took it, and whether the
+// stored number differs from the one before (a hand-written 2 replaced by 0
+// is a change, though both read as off).
+struct SettingWrite {
+  bool written = false;
+  bool changed = false;
+};
+
+class CSettings {
+ public:
+  explicit CSettings(CConfigFile& file) : m_file(file) {}
+
+  // "WebShare": other machines are let in whenever the stored value is not
+  // 0, so every reader counts any such value as shared.
+  bool WebShare() const;
+  SettingWrite SetWebShare(bool shared);
+  // "Album": folder pages list only image and video files.
+  bool AlbumsOnly() const;
+  SettingWrite SetAlbumsOnly(bool on);
+  // "Shuffle" and "Repeat" of the background music; repeat is on by default.
+  bool Shuffle() const;
+  SettingWrite SetShuffle(bool on);
+  bool Repeat() const;
+  SettingWrite SetRepeat(bool on);
+  // "Window": the main window opens maximized.
+  bool WindowMaximized() const;
+  SettingWrite SetWindowMaximized(bool on);
+  // "UpdateUrl": the address "Check for Updates..." opens; empty when none.
+  std::string UpdateUrl() const;
+
+  CConfigFile& File() const { return m_file; }
+
+ private:
+  CConfigFile& m_file;
+};
+
+}  // namespace velto

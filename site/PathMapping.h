@@ -1,0 +1,38 @@
+#pragma once
+// What a request path names on disk, and the confinement that keeps every
+// answer inside the web root, an album folder, the thumbnail folder or a
+// music folder.
+
+#include <string>
+
+#include "gallery/PathKind.h"
+#include "gallery/Site.h"
+#include "http/Request.h"
+
+namespace velto {
+
+// Extensions (one a line) of files that a query turns into a script request.
+constexpr const char* kScriptListFirst = "bat\nexe";  // RequestKind::kFirstScript
+constexpr const char* kScriptListSecond = "dll";      // RequestKind::kSecondScript
+
+// Longest full path a request may map to.
+constexpr std::size_t kMaxMappedPath = 259;
+
+// The kind of a decoded request path; localPath gets the folder or file it
+// names, or stays empty.
+PathKind MapRequestPath(const CSite& site, const std::string& requestPath, std::string& localPath);
+
+// Turns p into the full path it names for the kind (below webRoot for every
+// path outside the albums and the two virtual folders); false when that
+// leaves its base folder or cannot be formed.
+bool ConfinePath(std::string& p, PathKind kind, const std::string& localPath, const std::string& webRoot);
+
+// Finds the file or folder that answers the request and stores it in the
+// request (m_strFilePath, m_dwAttributes, and m_nKind for scripts). 0 when
+// found, else the status of the error answer (400 or 404).
+int LocateFile(CRequest& request, PathKind kind, const std::string& localPath, const std::string& webRoot);
+
+// True when path is base itself or lies below it (exact letter case).
+bool IsInsideFolder(const std::string& path, const std::string& base);
+
+}  // namespace velto
