@@ -69,7 +69,8 @@ class CConnectionLoop {
       int ready = poll(waits, 2, WaitLimitMs());
       if (ready < 0) {
         if (errno == EINTR) continue;
-        CServerLog::Log(3, "WSAWaitForMultipleEvents(...) failure, ClientThread: %d", errno);
+        const int error = errno;
+        CServerLog::Log(LogLevel::kError, "poll(...) failure, ClientThread: %d (%s)", error, ErrnoText(error));
         return;
       }
       if (ready == 0 || waits[1].revents) return;  // idle, the head deadline, or the server stops
@@ -118,13 +119,14 @@ class CConnectionLoop {
     if (n < 0) {
       if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return true;
       // A socket error here is final on this platform: waiting on would spin.
-      CServerLog::Log(3, "WSARecv(...) failure, ClientThread: %d", errno);
+      const int error = errno;
+      CServerLog::Log(LogLevel::kError, "recv(...) failure, ClientThread: %d (%s)", error, ErrnoText(error));
       return false;
     }
     if (n == 0) {
       // The peer has finished sending; a response still going out is completed.
       m_bPeerDone = true;
-      if (!m_bSendPending) CServerLog::Log(3, "The Request method is null.");
+      if (!m_bSendPending) CServerLog::Log(LogLevel::kError, "The Request method is null.");
       return m_bSendPending;
     }
     if (m_bSendPending) {
@@ -170,7 +172,7 @@ class CConnectionLoop {
       // A request line still incomplete waits for the next receive.
       if (parser.m_nState == CRequestParser::kRequestLine) return !m_bPeerDone;
       if (request.m_strMethod.empty()) {
-        CServerLog::Log(3, "The Request method is null.");
+        CServerLog::Log(LogLevel::kError, "The Request method is null.");
         return false;
       }
       if (parser.m_nState >= CRequestParser::kBody) m_headDeadline.reset();
@@ -277,9 +279,9 @@ void CWebServer::ServeConnection(ClientStartBlock* block) {
     if (!block->connection) block->connection = std::make_unique<CConnection>();
     CConnectionLoop(*block, m_handler, *m_hShutdownEvent, m_nIdleTimeout, m_limits.headerTimeoutMs).Run();
   } catch (const std::exception& failure) {
-    CServerLog::Log(3, "Connection ended by a failure, ClientThread: %s", failure.what());
+    CServerLog::Log(LogLevel::kError, "Connection ended by a failure, ClientThread: %s", failure.what());
   } catch (...) {
-    CServerLog::Log(3, "Connection ended by a failure, ClientThread");
+    CServerLog::Log(LogLevel::kError, "Connection ended by a failure, ClientThread");
   }
 }
 

@@ -28,7 +28,7 @@ void CWebServer::ReapFinished(int timeoutMs) {
     if ((*it)->Join(timeoutMs)) {
       it = finished.erase(it);
     } else {
-      Log(3, "WaitForSingleObject(...) timed out, HelperThread");
+      CServerLog::Log(LogLevel::kError, "pthread_timedjoin_np(...) timed out, HelperThread");
       ++it;
     }
   }

@@ -36,8 +36,8 @@ void CWebServer::SetAddress(const sockaddr* address, socklen_t length, int famil
   m_protocol = protocol;
 }
 
-int CWebServer::Run(int port, unsigned idleTimeoutMs) {
-  if (m_bRunning) return 0;
+RunResult CWebServer::Run(int port, unsigned idleTimeoutMs) {
+  if (m_bRunning) return RunResult::kAlreadyRunning;
   m_nPort = port;
   m_nIdleTimeout = idleTimeoutMs;
   m_bStartFailed = false;
@@ -52,21 +52,21 @@ int CWebServer::Run(int port, unsigned idleTimeoutMs) {
   m_hStartupEvent = std::make_unique<CEvent>(CEvent::Reset::Auto);
   m_hStartupEvent->Clear();
 
-  if (!LaunchAndAwait(m_hAcceptThread, &CWebServer::AcceptThread, "_beginthreadex(...) failure, for Launch Thread, Run: %d",
+  if (!LaunchAndAwait(m_hAcceptThread, &CWebServer::AcceptThread, "pthread_create(...) failure, for Launch Thread, Run: %d (%s)",
                       "Unable to get response from Accept Thread withing specified Timeout ->, Run: %d"))
-    return 0;
+    return RunResult::kStartFailed;
   if (m_bStartFailed) {
     m_hAcceptThread.Join();  // it has already cleaned up and ends by itself
     m_hStartupEvent.reset();
-    return 0;
+    return RunResult::kStartFailed;
   }
   m_hStartupEvent->Clear();
-  if (!LaunchAndAwait(m_hHelperThread, &CWebServer::HelperThread, "_beginthreadex(...) failure, for Helper Thread, Run: %d",
+  if (!LaunchAndAwait(m_hHelperThread, &CWebServer::HelperThread, "pthread_create(...) failure, for Helper Thread, Run: %d (%s)",
                       "Unable to get response from Helper Thread within specified Timeout ->, Run: %d"))
-    return 0;
+    return RunResult::kStartFailed;
   m_hStartupEvent.reset();
   m_bRunning = true;
-  return 1;
+  return RunResult::kRunning;
 }
 
 // Starts one of the two server threads and waits for its hand-shake. When
@@ -77,9 +77,10 @@ bool CWebServer::LaunchAndAwait(CThread& thread, unsigned (CWebServer::*procedur
   bool started = thread.Start([this, procedure] { return (this->*procedure)(); });
   if (started && m_hStartupEvent->Wait(kStartupTimeoutMs)) return true;
   if (started) {
-    Log(3, noAnswer, kStartupTimeoutMs);
+    CServerLog::Log(LogLevel::kError, noAnswer, kStartupTimeoutMs);
   } else {
-    Log(3, startFailure, errno);
+    const int error = errno;
+    CServerLog::Log(LogLevel::kError, startFailure, error, ErrnoText(error));
   }
   StopThreads();
   m_hStartupEvent.reset();
@@ -101,7 +102,7 @@ void CWebServer::StopThreads() {
   bool helperEnded = m_hHelperThread.Join(static_cast<int>(std::max<long long>(0, left.count())));
   if (!acceptEnded || !helperEnded) {
     // Nothing is terminated by force: the threads see the event and end.
-    Log(3, "WaitForMultipleObjects(...) timed out, Shutdown");
+    CServerLog::Log(LogLevel::kError, "pthread_timedjoin_np(...) timed out, Shutdown");
     m_hAcceptThread.Join();
     m_hHelperThread.Join();
   }
@@ -113,13 +114,13 @@ void CWebServer::StopThreads() {
   ReapFinished(-1);
 }
 
-int CWebServer::AddClient(int socket, const std::string& clientAddress) {
+AddResult CWebServer::AddClient(int socket, const std::string& clientAddress) {
   const std::string address = clientAddress.substr(0, 254);
   const bool local = m_handler.IsLocalClient(address);
   // Past a cap the connection is closed at once, before it costs a thread.
   if (!m_caps.Admit(address, local)) {
     close(socket);
-    return 1;
+    return AddResult::kRefused;
   }
   // Everything is allocated before a thread gets the block, so a failed
   // allocation leaves nothing half registered and the server goes on. The
@@ -133,10 +134,10 @@ int CWebServer::AddClient(int socket, const std::string& clientAddress) {
     block->clientAddress = address;
     block->local = local;
   } catch (const std::exception&) {
-    Log(3, "_beginthreadex(...) failure, AddClient: %d", ENOMEM);
+    CServerLog::Log(LogLevel::kError, "Out of memory for a connection, AddClient: %d (%s)", ENOMEM, ErrnoText(ENOMEM));
     close(socket);
     m_caps.Release(address, local);
-    return 1;
+    return AddResult::kNotServed;
   }
 
   std::unique_lock lock(m_csClients);
@@ -152,7 +153,7 @@ int CWebServer::AddClient(int socket, const std::string& clientAddress) {
       block->entry->id = parked->m_thread->Id();
       lock.unlock();
       parked->Hand(block.release());
-      return 1;
+      return AddResult::kServing;
     }
 
     auto thread = std::make_shared<CThread>();
@@ -168,16 +169,17 @@ int CWebServer::AddClient(int socket, const std::string& clientAddress) {
       // entry stays until the lock is let go.
       block.release();
       entry->id = thread->Id();
-      return 1;
+      return AddResult::kServing;
     }
-    Log(3, "_beginthreadex(...) failure, AddClient: %d", errno);
+    const int error = errno;
+    CServerLog::Log(LogLevel::kError, "pthread_create(...) failure, AddClient: %d (%s)", error, ErrnoText(error));
   } catch (const std::exception&) {
-    Log(3, "_beginthreadex(...) failure, AddClient: %d", ENOMEM);
+    CServerLog::Log(LogLevel::kError, "Out of memory for a connection, AddClient: %d (%s)", ENOMEM, ErrnoText(ENOMEM));
   }
   if (registered) m_clients.erase(block->entry);
   close(socket);  // the connection is not served
   m_caps.Release(address, local);
-  return 1;
+  return AddResult::kNotServed;
 }
 
 bool CWebServer::RemoveClient(ClientStartBlock* block, unsigned long threadId,
@@ -201,7 +203,7 @@ bool CWebServer::RemoveClient(ClientStartBlock* block, unsigned long threadId,
     entry = std::find_if(m_clients.begin(), m_clients.end(),
                          [threadId](const ClientEntry& e) { return e.id == threadId; });
   if (entry == m_clients.end()) {
-    Log(3, "Thread not found in the list, ClientThread");
+    CServerLog::Log(LogLevel::kError, "Thread not found in the list, ClientThread");
     return false;
   }
   std::shared_ptr<CThread> thread = std::move(entry->thread);

@@ -37,21 +37,34 @@ constexpr int kParkIdleMs = 5000;
 // At most this many threads wait between connections; more end at once.
 constexpr std::size_t kMaxParkedThreads = 512;
 
-class CWebServer : public CServerLog {
+// What Run did.
+enum class RunResult {
+  kRunning,         // the accept and helper threads are up
+  kAlreadyRunning,  // a running server was left as it was
+  kStartFailed,     // nothing is left running (the log says why)
+};
+
+// What became of a connection handed to AddClient; it is closed in every
+// case but the first.
+enum class AddResult {
+  kServing,     // registered, and served from now on
+  kRefused,     // a connection cap refused it
+  kNotServed,   // memory or a thread could not be had
+};
+
+class CWebServer {
  public:
   explicit CWebServer(CRequestHandler& handler);
-  ~CWebServer() override;  // shuts a running server down first
+  ~CWebServer();  // shuts a running server down first
   CWebServer(const CWebServer&) = delete;
   CWebServer& operator=(const CWebServer&) = delete;
 
-  // 1 when the accept and helper threads are up, 0 otherwise (nothing is
-  // left running then).
-  int Run(int port, unsigned idleTimeoutMs);
+  RunResult Run(int port, unsigned idleTimeoutMs);
   // 1 when a running server was stopped, 0 when it was not running. Returns
   // only after every connection thread has unregistered and ended.
   int Shutdown();
 
-  int AddClient(int socket, const std::string& clientAddress);
+  AddResult AddClient(int socket, const std::string& clientAddress);
   // Unregisters the connection and frees it. True when the calling thread
   // is parked in parking for the next connection; false when it is to end.
   bool RemoveClient(ClientStartBlock* block, unsigned long threadId, std::shared_ptr<CParkedThread>& parking);
