@@ -13,10 +13,6 @@ namespace velto {
 
 namespace {
 
-// After a failed accept that would repeat at once (out of descriptors), the
-// loop pauses this long instead of spinning.
-constexpr int kAcceptRetryPauseMs = 100;
-
 std::string NumericAddress(const sockaddr_storage& peer, socklen_t length) {
   char host[1025] = {};
   if (getnameinfo(reinterpret_cast<const sockaddr*>(&peer), length, host, sizeof host, nullptr, 0, NI_NUMERICHOST) != 0)

@@ -1,41 +1,34 @@
 #pragma once
-// The HTTP server engine: the listening socket, the accept thread, the
-// helper thread that reaps finished connection threads, and one thread per
-// connection. It hands each complete request to a CRequestHandler.
+// The HTTP server engine: the listening socket and its accept thread, one
+// epoll set that holds every connection, a small pool of threads that serve
+// whichever connection is ready, and a helper thread that ends connections
+// at their deadlines, adds a thread while long work holds the others, and
+// joins the threads that ended. Each complete request goes to a
+// CRequestHandler.
 
 #include <sys/socket.h>
 
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <vector>
 
 #include "http/RequestHandler.h"
 #include "http/ServerLimits.h"
 #include "platform/AdaptiveMutex.h"
 #include "platform/Event.h"
 #include "platform/Thread.h"
+#include "server/Connection.h"
 #include "server/ConnectionCaps.h"
+#include "server/ConnectionLoop.h"
 #include "server/ServerLog.h"
 
 namespace velto {
 
-struct ClientStartBlock;
-class CParkedThread;
-
-// A registered connection thread.
-struct ClientEntry {
-  std::shared_ptr<CThread> thread;
-  unsigned long id;
-};
-
-// A connection thread that has served its connection waits this long for
-// the next one before it ends, so a burst's threads are gone soon after it.
-constexpr int kParkIdleMs = 5000;
-// At most this many threads wait between connections; more end at once.
-constexpr std::size_t kMaxParkedThreads = 512;
+class CLoopConnection;
 
 // What Run did.
 enum class RunResult {
@@ -47,9 +40,9 @@ enum class RunResult {
 // What became of a connection handed to AddClient; it is closed in every
 // case but the first.
 enum class AddResult {
-  kServing,     // registered, and served from now on
-  kRefused,     // a connection cap refused it
-  kNotServed,   // memory or a thread could not be had
+  kServing,    // in the set, and served from now on
+  kRefused,    // a connection cap refused it
+  kNotServed,  // memory, the set or a thread could not be had
 };
 
 class CWebServer {
@@ -61,13 +54,12 @@ class CWebServer {
 
   RunResult Run(int port, unsigned idleTimeoutMs);
   // 1 when a running server was stopped, 0 when it was not running. Returns
-  // only after every connection thread has unregistered and ended.
+  // only after every connection has been answered or closed and every
+  // thread of the server has ended.
   int Shutdown();
 
+  // Takes over an accepted, non-blocking socket.
   AddResult AddClient(int socket, const std::string& clientAddress);
-  // Unregisters the connection and frees it. True when the calling thread
-  // is parked in parking for the next connection; false when it is to end.
-  bool RemoveClient(ClientStartBlock* block, unsigned long threadId, std::shared_ptr<CParkedThread>& parking);
 
   // Connection caps and the head deadline, set before Run.
   void SetLimits(const ServerLimits& limits) { m_limits = limits; }
@@ -79,23 +71,47 @@ class CWebServer {
 
   int Port() const { return m_nPort; }            // the port asked for
   int BoundPort() const { return m_nBoundPort; }  // the port really bound (for port 0)
-  std::size_t ClientCount();
-  std::size_t ParkedCount();
-  // How long a parked thread waits for a connection; the default suits
-  // everything but tests of the park itself.
+  std::size_t ClientCount() const { return static_cast<std::size_t>(m_nClients.load()); }
+  // The pool's threads, and those of them waiting for a ready connection.
+  std::size_t PoolThreadCount() const { return static_cast<std::size_t>(m_nThreads.load()); }
+  std::size_t IdleThreadCount() const { return static_cast<std::size_t>(std::max(0, m_nIdle.load())); }
+  // How long a pool thread with nothing to do waits before it ends; the
+  // default suits everything but tests of the pool itself. Set before Run.
   void SetParkIdleTimeout(int ms) { m_nParkIdleMs = ms; }
   bool IsRunning() const { return m_bRunning; }
   const std::string& ListenMessage() const { return m_strListenMessage; }
 
  private:
+  // A pool thread's place: its handle, and since when (steady clock
+  // nanoseconds, 0 while it waits) it serves the connection it holds.
+  struct PoolSlot {
+    std::shared_ptr<CThread> thread;
+    std::atomic<std::int64_t> busySince{0};
+  };
+  using PoolSlots = std::list<PoolSlot>;
+  using ReceiveSpace = std::array<char, kReceiveBufferSize>;
+  enum class Leave { kNow, kIfOthersIdle, kWhenIdle };
+
   unsigned AcceptThread();
   unsigned HelperThread();
-  unsigned ClientThread(ClientStartBlock* block);
-  void ServeConnection(ClientStartBlock* block);
-  ClientStartBlock* AwaitNextClient(CParkedThread& parked);
+  unsigned PoolThread(PoolSlots::iterator slot);
+  void Serve(CLoopConnection& connection, std::uint32_t events, std::unique_ptr<CConnection>& spare,
+             ReceiveSpace& receive);
+  bool Arm(CLoopConnection& connection, ConnectionWait next, std::unique_ptr<CConnection>& spare);
+  // Unregisters the connection, counts it out of the caps and frees it,
+  // which closes its socket. Only the thread that holds it calls this.
+  void RemoveClient(CLoopConnection& connection);
+  void ExpireConnections(bool all);
+  void DropUnservedConnections();
+  // Under m_csPool.
+  bool StartPoolThread();
+  void EnsureIdleThread();
+  bool LeavePool(PoolSlots::iterator slot, Leave when);
+  void WatchLongWork();
+  bool OpenSet();
+  void StopPool();
   // The thread behind handle ends: the helper thread joins it.
   void Retire(std::shared_ptr<CThread> handle);
-  void EndParkedThreads();
   bool LaunchAndAwait(CThread& thread, unsigned (CWebServer::*procedure)(), const char* startFailure,
                       const char* noAnswer);
   // Sets the shutdown event and waits for every thread of this server.
@@ -107,17 +123,26 @@ class CWebServer {
   CThread m_hHelperThread;
   std::unique_ptr<CEvent> m_hShutdownEvent;
   std::unique_ptr<CEvent> m_hStartupEvent;
-  std::list<ClientEntry> m_clients;
+
+  int m_epoll = -1;
+  std::unique_ptr<CEvent> m_poolStop;  // in the set: once set, every pool thread ends
+  std::list<std::unique_ptr<CLoopConnection>> m_clients;
+  std::atomic<int> m_nClients{0};
+  std::atomic<bool> m_bStopping{false};  // connections end instead of waiting again
+  CAdaptiveMutex m_csClients;            // taken by every connection's start and end
+
+  // Under m_csPool, but for the counts, which the threads also change
+  // alone on their way in and out of the wait.
+  PoolSlots m_pool;
+  std::atomic<int> m_nThreads{0};
+  std::atomic<int> m_nIdle{0};
+  int m_nLoopThreads = kMinLoopThreads;
+  bool m_bPoolStopping = false;
+  std::mutex m_csPool;
+
   std::list<std::shared_ptr<CThread>> m_finished;
-  // Under m_csClients: the parked threads, the latest last (it is handed the
-  // next connection, so the others time out when the load falls), and
-  // whether the server stops, when no thread parks any more.
-  std::vector<std::shared_ptr<CParkedThread>> m_parked;
-  bool m_bStopping = false;
-  std::atomic<unsigned> m_nLastParked{0};  // counts every parking, read unlocked
-  int m_nParkIdleMs = kParkIdleMs;
-  CAdaptiveMutex m_csClients;  // taken by every connection's start and end
   std::mutex m_csFinished;
+  int m_nParkIdleMs = kParkIdleMs;
   int m_nPort = 0;
   std::atomic<int> m_nBoundPort{0};
   unsigned m_nIdleTimeout = 0;
