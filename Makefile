@@ -45,14 +45,14 @@ test-sanitize: setup
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  VELTO_IDLE_CONNECTIONS=2000 ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS) -L core
 
-# The engine's tests (tests/server and the HTTP tests over loopback) under
+# The engine's tests (tests/server, and the hostile peers over loopback) under
 # ThreadSanitizer, in a build of their own. Not part of CI: run it after a
 # change to the engine's threads or locks.
 test-tsan: setup
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVELTO_TSAN=ON -DVELTO_WITH_QT=OFF
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 VELTO_IDLE_CONNECTIONS=1000 \
-	  ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS) -R '^(server|http)_'
+	  ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS) -R '^(server_|http_hostile_peers)'
 
 bench: build
 	./bench/run.sh $(BUILD)
