@@ -1,13 +1,12 @@
 #pragma once
-// A connection as it lives in the server's epoll set: its start block, its
+// A connection as it lives in its loop's epoll set: its start block, its
 // state machine, the buffers it holds while a request is in hand, and what
 // the helper thread reads to end it at its deadline.
 //
-// It is armed in the set with EPOLLONESHOT, so at most one pool thread holds
-// it at a time: the one that took its event. The helper thread may end an
-// armed connection only by taking it from kArmed to kExpired and shutting its
-// socket, which reports EPOLLHUP to the set; the thread that takes that event
-// removes it. So only a thread that holds the connection ever frees it.
+// Only the loop's thread steps it. The helper thread may end a connection
+// that waits in the set only by taking it from armed to kExpired and shutting
+// its socket, which reports EPOLLHUP to the set; the loop's thread that takes
+// that event removes it. So only the thread that steps a connection frees it.
 
 #include <atomic>
 #include <cstdint>
@@ -17,6 +16,7 @@
 #include "server/ClientStartBlock.h"
 #include "server/Connection.h"
 #include "server/ConnectionLoop.h"
+#include "server/EventLoop.h"
 
 namespace velto {
 
@@ -25,7 +25,7 @@ class CLoopConnection {
   // The state, one word so that the helper thread's check of the deadline
   // and its claim are one step: a connection armed again has a later
   // deadline, and a claim made on the old one fails.
-  static constexpr std::int64_t kServing = 0;   // held by a pool thread
+  static constexpr std::int64_t kServing = 0;   // being stepped
   static constexpr std::int64_t kExpired = -1;  // the next event removes it
   // Any other value: armed in the set until that deadline (steady clock
   // nanoseconds; INT64_MAX for none).
@@ -39,7 +39,9 @@ class CLoopConnection {
   CConnectionLoop loop;
   std::unique_ptr<CConnection> buffers;  // only while a request is in hand
   std::atomic<std::int64_t> state{kServing};
-  bool started = false;  // the socket options are set
+  CEventLoop* home = nullptr;  // the loop whose set holds it
+  std::uint32_t interest = 0;  // the events it waits for in the set
+  bool started = false;        // the socket options are set
   std::list<std::unique_ptr<CLoopConnection>>::iterator entry;  // in CWebServer::m_clients
 };
 

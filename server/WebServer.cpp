@@ -41,7 +41,7 @@ RunResult CWebServer::Run(int port, unsigned idleTimeoutMs) {
   m_hShutdownEvent = std::make_unique<CEvent>(CEvent::Reset::Manual);
   m_hStartupEvent = std::make_unique<CEvent>(CEvent::Reset::Auto);
   m_hStartupEvent->Clear();
-  if (!OpenSet()) return RunResult::kStartFailed;
+  if (!OpenLoops()) return RunResult::kStartFailed;
 
   if (!LaunchAndAwait(m_hAcceptThread, &CWebServer::AcceptThread,
                       "pthread_create(...) failure, for Launch Thread, Run: %d (%s)",
@@ -63,31 +63,35 @@ RunResult CWebServer::Run(int port, unsigned idleTimeoutMs) {
   return RunResult::kRunning;
 }
 
-// The set every connection waits in, with the event that ends the pool.
-// The pool starts empty: its threads come with the first connections.
-bool CWebServer::OpenSet() {
+// A loop a processor, each with its set; the stop event is in every set.
+// The loops' threads start with their first connections.
+bool CWebServer::OpenLoops() {
   const unsigned processors = std::thread::hardware_concurrency();
-  m_nLoopThreads = std::clamp(static_cast<int>(processors), kMinLoopThreads, kMaxLoopThreads);
+  const int count = std::clamp(static_cast<int>(processors), kMinLoopThreads, kMaxLoopThreads);
   m_bPoolStopping = false;
   m_poolStop = std::make_unique<CEvent>(CEvent::Reset::Manual);
   if (!m_poolStop->IsValid()) {
     const int error = m_poolStop->CreateError();
-    CServerLog::Log(LogLevel::kError, "eventfd(...) failure for the pool, Run: %d (%s)", error, ErrnoText(error));
+    CServerLog::Log(LogLevel::kError, "eventfd(...) failure for the loops, Run: %d (%s)", error, ErrnoText(error));
     m_poolStop.reset();
     return false;
   }
-  m_epoll = epoll_create1(EPOLL_CLOEXEC);
-  epoll_event stop{};
-  stop.events = EPOLLIN;  // level-triggered and never read: it wakes every thread
-  stop.data.ptr = nullptr;
-  if (m_epoll < 0 || epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_poolStop->Fd(), &stop) != 0) {
-    const int error = errno;
-    CServerLog::Log(LogLevel::kError, "%s(...) failure, Run: %d (%s)", m_epoll < 0 ? "epoll_create1" : "epoll_ctl",
-                    error, ErrnoText(error));
-    if (m_epoll >= 0) close(m_epoll);
-    m_epoll = -1;
-    m_poolStop.reset();
-    return false;
+  for (int i = 0; i < count; ++i) {
+    auto loop = std::make_unique<CEventLoop>();
+    loop->epoll = epoll_create1(EPOLL_CLOEXEC);
+    epoll_event stop{};
+    stop.events = EPOLLIN;  // level-triggered and never read: it wakes every thread
+    stop.data.ptr = nullptr;
+    const bool opened = loop->epoll >= 0;
+    if (!opened || epoll_ctl(loop->epoll, EPOLL_CTL_ADD, m_poolStop->Fd(), &stop) != 0) {
+      const int error = errno;
+      CServerLog::Log(LogLevel::kError, "%s(...) failure, Run: %d (%s)", opened ? "epoll_ctl" : "epoll_create1",
+                      error, ErrnoText(error));
+      if (opened) close(loop->epoll);
+      StopLoops();
+      return false;
+    }
+    m_loops.push_back(std::move(loop));
   }
   return true;
 }
@@ -138,7 +142,7 @@ void CWebServer::StopThreads() {
     if (PoolThreadCount() == 0) DropUnservedConnections();
     std::this_thread::sleep_for(std::chrono::milliseconds(kClientPollMs));
   }
-  StopPool();
+  StopLoops();
   ReapFinished(-1);
 }
 
@@ -170,25 +174,33 @@ AddResult CWebServer::AddClient(int socket, const std::string& clientAddress) {
   }
   CLoopConnection& c = *added;
 
-  // Armed before it is in the set: from the moment it is, a pool thread may
-  // take it, serve it and even free it.
+  // Each loop in turn: under load every loop's thread has its share.
+  CEventLoop& loop = *m_loops[m_nNextLoop.fetch_add(1) % m_loops.size()];
+  c.home = &loop;
+  c.interest = EPOLLIN;
+  loop.connections.fetch_add(1);
+  // Armed before it is in the set: from the moment it is, the loop's
+  // thread may take it, serve it and even free it.
   c.state.store(SteadyNanoseconds(c.loop.Deadline()));
   epoll_event event{};
-  event.events = EPOLLIN | EPOLLONESHOT;
+  event.events = EPOLLIN;
   event.data.ptr = &c;
-  if (epoll_ctl(m_epoll, EPOLL_CTL_ADD, socket, &event) != 0) {
+  if (epoll_ctl(loop.epoll, EPOLL_CTL_ADD, socket, &event) != 0) {
     const int error = errno;
     CServerLog::Log(LogLevel::kError, "epoll_ctl(...) failure, AddClient: %d (%s)", error, ErrnoText(error));
     c.state.store(CLoopConnection::kServing);  // no event will come for it
     RemoveClient(c);
     return AddResult::kNotServed;
   }
-  if (m_nIdle.load() == 0) EnsureIdleThread();
+  std::lock_guard poolLock(m_csPool);
+  std::lock_guard lock(loop.cs);
+  if (!loop.thread && !m_bPoolStopping) StartLoopThread(loop);
   return AddResult::kServing;
 }
 
 void CWebServer::RemoveClient(CLoopConnection& connection) {
   std::unique_ptr<CLoopConnection> owned;
+  if (connection.home) connection.home->connections.fetch_sub(1);
   {
     std::lock_guard lock(m_csClients);
     owned = std::move(*connection.entry);
@@ -200,9 +212,9 @@ void CWebServer::RemoveClient(CLoopConnection& connection) {
   m_caps.Release(owned->block->clientAddress, owned->block->local);
 }
 
-// Connections in the set past their deadline, or all of them, are claimed
-// from the set and their sockets shut: the event that reports it lets a
-// pool thread remove them.
+// Connections waiting past their deadline, or all of them, are claimed and
+// their sockets shut: the event that reports it lets their loop's thread
+// remove them.
 void CWebServer::ExpireConnections(bool all) {
   const std::int64_t now = SteadyNanoseconds(std::chrono::steady_clock::now());
   std::lock_guard lock(m_csClients);
@@ -214,8 +226,8 @@ void CWebServer::ExpireConnections(bool all) {
   }
 }
 
-// Without a single pool thread (none could be started) nobody takes the
-// set's events: the connections are freed here, as nothing else holds them.
+// Without a single loop thread (none could be started) nobody takes the
+// sets' events: the connections are freed here, as nothing else holds them.
 void CWebServer::DropUnservedConnections() {
   std::list<std::unique_ptr<CLoopConnection>> dropped;
   {
@@ -223,8 +235,10 @@ void CWebServer::DropUnservedConnections() {
     dropped.swap(m_clients);
     m_nClients.store(0);
   }
-  for (const std::unique_ptr<CLoopConnection>& connection : dropped)
+  for (const std::unique_ptr<CLoopConnection>& connection : dropped) {
+    if (connection->home) connection->home->connections.fetch_sub(1);
     m_caps.Release(connection->block->clientAddress, connection->block->local);
+  }
 }
 
 void CWebServer::Retire(std::shared_ptr<CThread> handle) {

@@ -1,9 +1,9 @@
 #pragma once
-// The HTTP server engine: the listening socket and its accept thread, one
-// epoll set that holds every connection, a small pool of threads that serve
-// whichever connection is ready, and a helper thread that ends connections
-// at their deadlines, adds a thread while long work holds the others, and
-// joins the threads that ended. Each complete request goes to a
+// The HTTP server engine: the listening socket and its accept thread, a
+// loop a processor (an epoll set and its thread) that holds and serves the
+// connections, and a helper thread that ends connections at their
+// deadlines, gives a loop to a new thread while long work holds its own,
+// and joins the threads that ended. Each complete request goes to a
 // CRequestHandler.
 
 #include <sys/socket.h>
@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "http/RequestHandler.h"
 #include "http/ServerLimits.h"
@@ -24,6 +25,7 @@
 #include "server/Connection.h"
 #include "server/ConnectionCaps.h"
 #include "server/ConnectionLoop.h"
+#include "server/EventLoop.h"
 #include "server/ServerLog.h"
 
 namespace velto {
@@ -72,44 +74,40 @@ class CWebServer {
   int Port() const { return m_nPort; }            // the port asked for
   int BoundPort() const { return m_nBoundPort; }  // the port really bound (for port 0)
   std::size_t ClientCount() const { return static_cast<std::size_t>(m_nClients.load()); }
-  // The pool's threads, and those of them waiting for a ready connection.
+  // The threads that serve the loops, and those of them waiting for a
+  // ready connection.
   std::size_t PoolThreadCount() const { return static_cast<std::size_t>(m_nThreads.load()); }
   std::size_t IdleThreadCount() const { return static_cast<std::size_t>(std::max(0, m_nIdle.load())); }
-  // How long a pool thread with nothing to do waits before it ends; the
+  // How long a loop's thread with nothing to serve waits before it ends; the
   // default suits everything but tests of the pool itself. Set before Run.
   void SetParkIdleTimeout(int ms) { m_nParkIdleMs = ms; }
   bool IsRunning() const { return m_bRunning; }
   const std::string& ListenMessage() const { return m_strListenMessage; }
 
  private:
-  // A pool thread's place: its handle, and since when (steady clock
-  // nanoseconds, 0 while it waits) it serves the connection it holds.
-  struct PoolSlot {
-    std::shared_ptr<CThread> thread;
-    std::atomic<std::int64_t> busySince{0};
-  };
-  using PoolSlots = std::list<PoolSlot>;
   using ReceiveSpace = std::array<char, kReceiveBufferSize>;
-  enum class Leave { kNow, kIfOthersIdle, kWhenIdle };
 
   unsigned AcceptThread();
   unsigned HelperThread();
-  unsigned PoolThread(PoolSlots::iterator slot);
-  void Serve(CLoopConnection& connection, std::uint32_t events, std::unique_ptr<CConnection>& spare,
-             ReceiveSpace& receive);
-  bool Arm(CLoopConnection& connection, ConnectionWait next, std::unique_ptr<CConnection>& spare);
+  unsigned LoopThread(CEventLoop& loop, unsigned generation);
+  ConnectionWait Step(CLoopConnection& connection, std::uint32_t events, std::unique_ptr<CConnection>& spare,
+                      ReceiveSpace& receive);
+  // Makes the connection wait in its loop's set for what its next step
+  // needs (again, when put back). False when the set refuses it.
+  bool Arm(CLoopConnection& connection, ConnectionWait next, std::unique_ptr<CConnection>& spare, bool putBack);
   // Unregisters the connection, counts it out of the caps and frees it,
-  // which closes its socket. Only the thread that holds it calls this.
+  // which closes its socket. Only the thread that steps it calls this.
   void RemoveClient(CLoopConnection& connection);
   void ExpireConnections(bool all);
   void DropUnservedConnections();
-  // Under m_csPool.
-  bool StartPoolThread();
-  void EnsureIdleThread();
-  bool LeavePool(PoolSlots::iterator slot, Leave when);
+  // Under m_csPool and the loop's lock.
+  bool StartLoopThread(CEventLoop& loop);
+  // True when the loop's thread is to end: told to, or nothing to serve.
+  bool EndLoopThread(CEventLoop& loop, bool told);
+  void EndDetachedThread();
   void WatchLongWork();
-  bool OpenSet();
-  void StopPool();
+  bool OpenLoops();
+  void StopLoops();
   // The thread behind handle ends: the helper thread joins it.
   void Retire(std::shared_ptr<CThread> handle);
   bool LaunchAndAwait(CThread& thread, unsigned (CWebServer::*procedure)(), const char* startFailure,
@@ -124,21 +122,21 @@ class CWebServer {
   std::unique_ptr<CEvent> m_hShutdownEvent;
   std::unique_ptr<CEvent> m_hStartupEvent;
 
-  int m_epoll = -1;
-  std::unique_ptr<CEvent> m_poolStop;  // in the set: once set, every pool thread ends
+  std::unique_ptr<CEvent> m_poolStop;  // in every set: once set, every loop's thread ends
   std::list<std::unique_ptr<CLoopConnection>> m_clients;
   std::atomic<int> m_nClients{0};
   std::atomic<bool> m_bStopping{false};  // connections end instead of waiting again
   CAdaptiveMutex m_csClients;            // taken by every connection's start and end
 
-  // Under m_csPool, but for the counts, which the threads also change
-  // alone on their way in and out of the wait.
-  PoolSlots m_pool;
-  std::atomic<int> m_nThreads{0};
-  std::atomic<int> m_nIdle{0};
-  int m_nLoopThreads = kMinLoopThreads;
+  std::vector<std::unique_ptr<CEventLoop>> m_loops;  // fixed while the server runs
+  std::atomic<unsigned> m_nNextLoop{0};
+  // Under m_csPool (taken before a loop's lock): the threads whose loop
+  // was given to another while they served long work, until they end.
+  std::list<std::shared_ptr<CThread>> m_detached;
   bool m_bPoolStopping = false;
   std::mutex m_csPool;
+  std::atomic<int> m_nThreads{0};  // loops' and detached threads
+  std::atomic<int> m_nIdle{0};     // those waiting in their sets
 
   std::list<std::shared_ptr<CThread>> m_finished;
   std::mutex m_csFinished;
