@@ -47,12 +47,13 @@ test-sanitize: setup
 
 # The engine's tests (tests/server, and the hostile peers over loopback) under
 # ThreadSanitizer, in a build of their own. Not part of CI: run it after a
-# change to the engine's threads or locks.
+# change to the engine's threads or locks. The listing test is left out: it
+# runs libvips, whose threads ThreadSanitizer cannot follow.
 test-tsan: setup
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVELTO_TSAN=ON -DVELTO_WITH_QT=OFF
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 VELTO_IDLE_CONNECTIONS=1000 \
-	  ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS) -R '^(server_|http_hostile_peers)'
+	  ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS) -R '^(server_|http_hostile_peers)' -E listing_beside
 
 bench: build
 	./bench/run.sh $(BUILD)

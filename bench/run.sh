@@ -9,8 +9,9 @@
 # machines whose speed drifts. CASES picks rows by number (default all).
 # Each row also gives each server's CPU time per request over its runs.
 # SKIP_LISTINGS=1 stops after the rows.
-# Then the thumbnails of a first listing (bench/thumbnails.py) and the time of
-# folder listings: cached thumbnails, 10,000 entries (velto-listing-bench).
+# Then the thumbnails of a first listing (bench/thumbnails.py), the slowest
+# 4 KiB request beside such a listing, and the time of folder listings:
+# cached thumbnails, 10,000 entries (velto-listing-bench).
 set -euo pipefail
 
 build=${1:?usage: bench/run.sh BUILD_DIR}
@@ -180,6 +181,11 @@ echo "req and bytes: velto's figure as a ratio of nginx's; us: the server's CPU 
 
 # --- the thumbnails of a first listing
 "$python" "$here/thumbnails.py" "$build"
+
+# --- small requests on another connection while a first listing of 100
+# photos makes its thumbnails (the engine's test, which prints the figure)
+beside="$build/tests/server_listing_beside_test"
+if [ -x "$beside" ]; then "$beside" | grep '^4 KiB requests' || echo "bench: $beside failed" >&2; fi
 
 # --- folder listings built through the router
 "$build/bench/velto-listing-bench"
