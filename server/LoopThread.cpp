@@ -259,6 +259,9 @@ void CWebServer::StopLoops() {
   }
   if (m_poolStop) m_poolStop->Set();
   while (PoolThreadCount() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // The last thread counts itself out under the lock; once it lets go of
+  // it, no thread touches a loop any more.
+  std::lock_guard lock(m_csPool);
   for (const std::unique_ptr<CEventLoop>& loop : m_loops)
     if (loop->epoll >= 0) close(loop->epoll);
   m_loops.clear();

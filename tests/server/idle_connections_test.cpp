@@ -5,7 +5,6 @@
 // build can use fewer. The clients live in a child process: the server's
 // figures are then its own, and each side fits the descriptor limit.
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -21,6 +20,7 @@
 #include <vector>
 
 #include "tests/support/EchoHandler.h"
+#include "tests/support/ProcessFigures.h"
 #include "tests/support/RawClient.h"
 #include "tests/support/TestServer.h"
 
@@ -32,32 +32,6 @@ using Clock = std::chrono::steady_clock;
 int CountFromEnvironment(const char* name, int fallback) {
   const char* value = std::getenv(name);
   return value && *value ? std::atoi(value) : fallback;
-}
-
-std::size_t ThreadCount() {
-  std::size_t count = 0;
-  DIR* tasks = opendir("/proc/self/task");
-  if (!tasks) return 0;
-  while (dirent* entry = readdir(tasks))
-    if (entry->d_name[0] != '.') ++count;
-  closedir(tasks);
-  return count;
-}
-
-long long ResidentBytes() {
-  long long pages = 0, resident = 0;
-  std::FILE* statm = std::fopen("/proc/self/statm", "r");
-  if (!statm) return -1;
-  if (std::fscanf(statm, "%lld %lld", &pages, &resident) != 2) resident = -1;
-  std::fclose(statm);
-  return resident * sysconf(_SC_PAGESIZE);
-}
-
-double ProcessCpuMs() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
-  return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 bool RaiseDescriptorsTo(rlim_t wanted) {

@@ -2,7 +2,6 @@
 // the pool's size, the next connection is served by one of them, their
 // number falls once the load goes, and every one of them ends at shut-down.
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/EchoHandler.h"
+#include "tests/support/ProcessFigures.h"
 #include "tests/support/RawClient.h"
 #include "tests/support/TestServer.h"
 
@@ -21,17 +21,6 @@ namespace velto::test {
 namespace {
 
 constexpr std::size_t kBurst = 20;
-
-// Threads of this process, as the kernel counts them.
-std::size_t ThreadCount() {
-  std::size_t count = 0;
-  DIR* tasks = opendir("/proc/self/task");
-  if (!tasks) return 0;
-  while (dirent* entry = readdir(tasks))
-    if (entry->d_name[0] != '.') ++count;
-  closedir(tasks);
-  return count;
-}
 
 bool WaitFor(const std::function<bool()>& condition, int limitMs = 30000) {
   for (int waited = 0; waited < limitMs; waited += 10) {

@@ -12,20 +12,12 @@
 #include <thread>
 
 #include "tests/support/EchoHandler.h"
+#include "tests/support/ProcessFigures.h"
 #include "tests/support/RawClient.h"
 #include "tests/support/TestServer.h"
 
 namespace velto::test {
 namespace {
-
-long long ResidentBytes() {
-  long long pages = 0, resident = 0;
-  std::FILE* statm = std::fopen("/proc/self/statm", "r");
-  if (!statm) return -1;
-  if (std::fscanf(statm, "%lld %lld", &pages, &resident) != 2) resident = -1;
-  std::fclose(statm);
-  return resident * sysconf(_SC_PAGESIZE);
-}
 
 TEST(SlowReader, AGibibyteToAPausingReaderHoldsNoThreadAndNoGrowingMemory) {
   constexpr long long kSize = 1LL << 30;
