@@ -192,10 +192,17 @@ AddResult CWebServer::AddClient(int socket, const std::string& clientAddress) {
     RemoveClient(c);
     return AddResult::kNotServed;
   }
-  std::lock_guard poolLock(m_csPool);
-  std::lock_guard lock(loop.cs);
-  if (!loop.thread && !m_bPoolStopping) StartLoopThread(loop);
-  return AddResult::kServing;
+  {
+    std::lock_guard poolLock(m_csPool);
+    std::lock_guard lock(loop.cs);
+    if (loop.thread || (!m_bPoolStopping && StartLoopThread(loop))) return AddResult::kServing;
+  }
+  // A loop without a thread has no other connection (its thread ends only
+  // then) and nobody waits in its set: this one is taken back at once.
+  epoll_ctl(loop.epoll, EPOLL_CTL_DEL, socket, nullptr);
+  c.state.store(CLoopConnection::kServing);
+  RemoveClient(c);
+  return AddResult::kNotServed;
 }
 
 void CWebServer::RemoveClient(CLoopConnection& connection) {
