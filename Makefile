@@ -1,10 +1,11 @@
 # The two commands of the project: `make run` and `make test`.
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
+TSAN_BUILD ?= build-tsan
 JOBS ?= $(shell nproc)
 PREFIX ?= $(HOME)/.local
 
-.PHONY: setup build run install test test-sanitize bench clean
+.PHONY: setup build run install test test-sanitize test-tsan bench clean
 
 setup:
 	./scripts/setup.sh
@@ -42,10 +43,20 @@ test-sanitize: setup
 	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVELTO_SANITIZE=ON -DVELTO_WITH_QT=OFF
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS) -L core
+	  VELTO_IDLE_CONNECTIONS=2000 ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS) -L core
+
+# The engine's tests (tests/server, and the hostile peers over loopback) under
+# ThreadSanitizer, in a build of their own. Not part of CI: run it after a
+# change to the engine's threads or locks. The listing test is left out: it
+# runs libvips, whose threads ThreadSanitizer cannot follow.
+test-tsan: setup
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVELTO_TSAN=ON -DVELTO_WITH_QT=OFF
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 VELTO_IDLE_CONNECTIONS=1000 \
+	  ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS) -R '^(server_|http_hostile_peers)' -E listing_beside
 
 bench: build
 	./bench/run.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD)

@@ -54,7 +54,7 @@ StartupResult CVeltoApp::InitInstance(const StartupOptions& options, std::string
   if (StartImageLibrary(options.programName)) {
     m_bImageLibraryStarted = true;
   } else {
-    CServerLog::Log(3, "vips_init(...) failure: %s", vips_error_buffer());
+    CServerLog::Log(LogLevel::kError, "vips_init(...) failure: %s", vips_error_buffer());
   }
   // g_csAlbumList lives in the album list cache and g_csLog in the server
   // log; both are ready from construction.
@@ -119,7 +119,7 @@ void CVeltoApp::RefreshAlbumList() {
   std::string error;
   int result = m_albumList.Refresh(m_catalog, error);
   if (result != kCatalogOk && result != kNothingFound)
-    CServerLog::Log(3, "The album list could not be refreshed, the old one is kept: %s", error.c_str());
+    CServerLog::Log(LogLevel::kError, "The album list could not be refreshed, the old one is kept: %s", error.c_str());
 }
 
 }  // namespace velto

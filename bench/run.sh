@@ -7,8 +7,11 @@
 # DURATION (default 10s) may be set; ROUNDS (1) runs each pair that often,
 # alternating the two servers, and reports the median run of each, for
 # machines whose speed drifts. CASES picks rows by number (default all).
-# Then the thumbnails of a first listing (bench/thumbnails.py) and the time of
-# folder listings: cached thumbnails, 10,000 entries (velto-listing-bench).
+# Each row also gives each server's CPU time per request over its runs.
+# SKIP_LISTINGS=1 stops after the rows.
+# Then the thumbnails of a first listing (bench/thumbnails.py), the slowest
+# 4 KiB request beside such a listing, and the time of folder listings:
+# cached thumbnails, 10,000 entries (velto-listing-bench).
 set -euo pipefail
 
 build=${1:?usage: bench/run.sh BUILD_DIR}
@@ -109,18 +112,33 @@ for _ in $(seq 100); do
 done
 [ -n "$nginx_up" ] || { echo "bench: nginx did not start:" >&2; cat "$work/nginx/error.log" >&2; exit 1; }
 
-# --- one wrk run: THREADS CONNECTIONS SCRIPT URL; prints "requests/s
-# bytes/s errors". velto keeps a connection open only when the request asks
-# for it, as browsers do; close.lua asks for the opposite.
-measure() {
-  local line
-  line=$(wrk -t "$1" -c "$2" -d "$duration" -H "Connection: keep-alive" -s "$here/$3" "$4" | grep '^RESULT')
-  echo "$line" | awk '{ printf "%.0f %.0f %d\n", $2 / $4, $3 / $4, $5 + $6 }'
+# CPU time (user and system, clock ticks) that the processes have used so
+# far, the ended threads of each included.
+ticks=$(getconf CLK_TCK)
+cpu_ticks() {
+  local total=0 pid
+  for pid in "$@"; do
+    [ -r "/proc/$pid/stat" ] && total=$((total + $(awk '{ print $14 + $15 }' "/proc/$pid/stat")))
+  done
+  echo "$total"
 }
 
-# The median of "req/s bytes/s errors" lines by req/s; errors are summed.
+# --- one wrk run: THREADS CONNECTIONS SCRIPT URL PID...; prints "requests/s
+# bytes/s errors cpu-us-per-request", the CPU time being the server's (the
+# given processes') over the run. velto keeps a connection open only when
+# the request asks for it, as browsers do; close.lua asks for the opposite.
+measure() {
+  local line before after
+  before=$(cpu_ticks "${@:5}")
+  line=$(wrk -t "$1" -c "$2" -d "$duration" -H "Connection: keep-alive" -s "$here/$3" "$4" | grep '^RESULT')
+  after=$(cpu_ticks "${@:5}")
+  echo "$line" | awk -v cpu=$((after - before)) -v hz="$ticks" \
+    '{ printf "%.0f %.0f %d %.2f\n", $2 / $4, $3 / $4, $5 + $6, ($2 ? cpu * 1000000 / hz / $2 : 0) }'
+}
+
+# The median of "req/s bytes/s errors cpu" lines by req/s; errors are summed.
 median() {
-  sort -n | awk '{ line[NR] = $0; errors += $3 } END { split(line[int((NR + 1) / 2)], m, " "); print m[1], m[2], errors }'
+  sort -n | awk '{ line[NR] = $0; errors += $3 } END { split(line[int((NR + 1) / 2)], m, " "); print m[1], m[2], errors, m[4] }'
 }
 
 # The rows: file, wrk threads, connections, script, label.
@@ -136,28 +154,38 @@ row() {
 }
 
 echo "wrk: $duration per run, $rounds round(s), servers alternating; $(nproc) cores, $descriptors descriptors"
-printf '%-36s %12s %14s %12s %14s %7s %7s\n' case "velto req/s" "velto bytes/s" "nginx req/s" "nginx bytes/s" "req" "bytes"
+printf '%-36s %12s %14s %12s %14s %7s %7s %9s %9s\n' case "velto req/s" "velto bytes/s" "nginx req/s" "nginx bytes/s" "req" "bytes" \
+  "velto us" "nginx us"
 for number in $cases; do
   read -r file threads connections script label < <(row "$number")
   size=$(stat -c %s "$work/files/$file")
   : > "$work/velto.runs"
   : > "$work/nginx.runs"
   for _ in $(seq "$rounds"); do
-    measure "$threads" "$connections" "$script" "http://127.0.0.1:$velto_port/$file" >> "$work/velto.runs"
-    measure "$threads" "$connections" "$script" "http://127.0.0.1:$nginx_port/$file" >> "$work/nginx.runs"
+    measure "$threads" "$connections" "$script" "http://127.0.0.1:$velto_port/$file" "$velto_pid" >> "$work/velto.runs"
+    # shellcheck disable=SC2046 # the master and each worker
+    measure "$threads" "$connections" "$script" "http://127.0.0.1:$nginx_port/$file" "$nginx_pid" \
+      $(pgrep -P "$nginx_pid") >> "$work/nginx.runs"
   done
-  read -r v_req v_bytes v_err < <(median < "$work/velto.runs")
-  read -r n_req n_bytes n_err < <(median < "$work/nginx.runs")
-  awk -v f="$file ($size B) $label c$connections t$threads" -v vr="$v_req" -v vb="$v_bytes" -v nr="$n_req" -v nb="$n_bytes" 'BEGIN {
-    printf "%-36s %12.0f %14.0f %12.0f %14.0f %6.2fx %6.2fx\n", f, vr, vb, nr, nb, (nr ? vr / nr : 0), (nb ? vb / nb : 0) }'
+  read -r v_req v_bytes v_err v_cpu < <(median < "$work/velto.runs")
+  read -r n_req n_bytes n_err n_cpu < <(median < "$work/nginx.runs")
+  awk -v f="$file ($size B) $label c$connections t$threads" -v vr="$v_req" -v vb="$v_bytes" -v nr="$n_req" -v nb="$n_bytes" \
+    -v vc="$v_cpu" -v nc="$n_cpu" 'BEGIN {
+    printf "%-36s %12.0f %14.0f %12.0f %14.0f %6.2fx %6.2fx %9.2f %9.2f\n", f, vr, vb, nr, nb, (nr ? vr / nr : 0), (nb ? vb / nb : 0), vc, nc }'
   [ "$v_err" -eq 0 ] || echo "  velto: $v_err errors or non-2xx answers" >&2
   [ "$n_err" -eq 0 ] || echo "  nginx: $n_err errors or non-2xx answers" >&2
   if [ -n "${VERBOSE:-}" ]; then echo "  velto runs: $(tr '\n' ';' < "$work/velto.runs")"; echo "  nginx runs: $(tr '\n' ';' < "$work/nginx.runs")"; fi
 done
-echo "req and bytes: velto's figure as a ratio of nginx's"
+echo "req and bytes: velto's figure as a ratio of nginx's; us: the server's CPU time per request, in microseconds"
+[ -n "${SKIP_LISTINGS:-}" ] && exit 0
 
 # --- the thumbnails of a first listing
 "$python" "$here/thumbnails.py" "$build"
+
+# --- small requests on another connection while a first listing of 100
+# photos makes its thumbnails (the engine's test, which prints the figure)
+beside="$build/tests/server_listing_beside_test"
+if [ -x "$beside" ]; then "$beside" | grep '^4 KiB requests' || echo "bench: $beside failed" >&2; fi
 
 # --- folder listings built through the router
 "$build/bench/velto-listing-bench"

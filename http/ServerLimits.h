@@ -40,15 +40,53 @@ constexpr std::size_t kHeldLimit = 64 * 1024;
 // A browser opens about 6 connections to one host; several people behind
 // one router share an address.
 constexpr int kMaxConnectionsPerAddress = 64;
-// Each connection costs a thread (256 KiB of stack, mostly untouched) and
-// up to two descriptors; a thousand remote browsers is far past what one
-// person shares an album with.
+// Each connection costs its buffers while it is served and up to two
+// descriptors; a thousand remote browsers is far past what one person
+// shares an album with.
 constexpr int kMaxRemoteConnections = 1000;
 // Descriptors kept free of connections for the files being sent, the
 // catalogue, the settings and log files and the event descriptors.
 constexpr int kDescriptorReserve = 128;
 // A connection's socket, and the file it may be sending.
 constexpr int kDescriptorsPerConnection = 2;
+
+// The engine. There is a loop a processor, an epoll set with its own
+// thread; each connection lives in the set of one loop, whose thread serves
+// it until it would block. More loops than processors would only take
+// turns on them; never fewer than two, so one long request never stalls
+// the rest.
+constexpr int kMinLoopThreads = 2;
+constexpr int kMaxLoopThreads = 16;
+// A request that keeps its loop's thread this long is long work (a page of
+// new thumbnails, a big folder, a deletion): the helper thread gives the
+// loop to a new thread, so the loop's other connections never wait behind
+// it. The old thread ends once its step is done.
+constexpr int kLongWorkMs = 20;
+// Threads for long work beyond the loop threads, at most; each holds a
+// small stack, and past this a crowd of slow pages only waits longer.
+constexpr int kMaxExtraThreads = 64;
+// A loop's thread with nothing to do for this long ends (one stays while
+// any connection is open), so a burst's threads are gone soon after it.
+constexpr int kParkIdleMs = 5000;
+// The helper thread looks for long work this often, and ends connections
+// past their deadlines (idle time-out, head deadline, linger) on every
+// fifth look: deadlines are kept to a tenth of a second.
+constexpr int kHelperWakeMs = 20;
+constexpr int kDeadlineSweepMs = 100;
+// Joining a pool thread that has just ended takes microseconds; this long
+// means it is stuck, and it is tried again on the next round.
+constexpr int kReapWaitMs = 1000;
+// Run waits this long for each of the accept and helper threads to report
+// that it is up; a machine that cannot start a thread in that time is lost.
+constexpr int kStartupTimeoutMs = 30000;
+// Shutdown waits this long for the accept and helper threads before it logs
+// that they are late (and then waits on: nothing is ended by force), and
+// looks this often whether every connection has ended.
+constexpr int kStopWaitMs = 1000;
+constexpr int kClientPollMs = 10;
+// After a failed accept that would repeat at once (out of descriptors), the
+// accept thread pauses this long instead of spinning.
+constexpr int kAcceptRetryPauseMs = 100;
 
 // The server log. A writer thread drains the queue; a flood of failing
 // connections must neither grow memory nor fill the disk.

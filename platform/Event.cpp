@@ -19,7 +19,10 @@ int Remaining(std::chrono::steady_clock::time_point deadline) {
 
 }  // namespace
 
-CEvent::CEvent(Reset mode) : m_mode(mode) { m_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); }
+CEvent::CEvent(Reset mode) : m_mode(mode) {
+  m_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (m_fd < 0) m_nCreateError = errno;
+}
 
 CEvent::~CEvent() {
   if (m_fd >= 0) close(m_fd);

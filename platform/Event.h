@@ -18,6 +18,8 @@ class CEvent {
   CEvent& operator=(const CEvent&) = delete;
 
   bool IsValid() const { return m_fd >= 0; }
+  // eventfd's errno when the event could not be made, else 0.
+  int CreateError() const { return m_nCreateError; }
   int Fd() const { return m_fd; }
   void Set();
   void Clear();
@@ -32,6 +34,7 @@ class CEvent {
 
  private:
   int m_fd = -1;
+  int m_nCreateError = 0;
   Reset m_mode;
 };
 

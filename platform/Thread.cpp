@@ -18,7 +18,7 @@ std::atomic<unsigned long> g_nextThreadId{1};
 thread_local unsigned long t_threadId = 0;
 
 struct StartRecord {
-  std::function<unsigned()> fn;
+  std::unique_ptr<CThreadProcedure> procedure;
   unsigned long id;
 };
 
@@ -29,7 +29,7 @@ void* Trampoline(void* arg) {
   // that has its own clean-up catches first.
   unsigned code = 0;
   try {
-    code = record->fn();
+    code = record->procedure->Run();
   } catch (...) {
   }
   return reinterpret_cast<void*>(static_cast<std::uintptr_t>(code));
@@ -68,7 +68,7 @@ CThread& CThread::operator=(CThread&& other) noexcept {
   return *this;
 }
 
-bool CThread::Start(std::function<unsigned()> fn, std::size_t stackSize) {
+bool CThread::StartProcedure(std::unique_ptr<CThreadProcedure> procedure, std::size_t stackSize) {
   if (m_started) {
     errno = EBUSY;
     return false;
@@ -84,14 +84,21 @@ bool CThread::Start(std::function<unsigned()> fn, std::size_t stackSize) {
     }
   }
   unsigned long id = g_nextThreadId++;
-  auto* record = new StartRecord{std::move(fn), id};
-  int rc = pthread_create(&m_thread, &attr, Trampoline, record);
+  std::unique_ptr<StartRecord> record;
+  try {
+    record = std::make_unique<StartRecord>(StartRecord{std::move(procedure), id});
+  } catch (const std::bad_alloc&) {
+    pthread_attr_destroy(&attr);
+    errno = ENOMEM;
+    return false;
+  }
+  int rc = pthread_create(&m_thread, &attr, Trampoline, record.get());
   pthread_attr_destroy(&attr);
   if (rc != 0) {
-    delete record;
     errno = rc;
     return false;
   }
+  record.release();  // the new thread owns it now
   m_started = true;
   m_id = id;
   return true;

@@ -2,14 +2,37 @@
 // Threads started with an explicit stack size and joined with a time limit.
 // Connection threads use a small stack so that thousands of them fit.
 
-#include <cstddef>
-#include <functional>
 #include <pthread.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <new>
+#include <memory>
+#include <type_traits>
+#include <utility>
 
 namespace velto {
 
 constexpr unsigned kThreadExitCode = 4660;
 constexpr std::size_t kSmallStack = 256 * 1024;
+
+// What a thread runs: any callable, kept by the thread alone, so it may own
+// what it was handed (a std::unique_ptr) and need not be copyable.
+class CThreadProcedure {
+ public:
+  virtual ~CThreadProcedure() = default;
+  virtual unsigned Run() = 0;
+};
+
+template <typename Fn>
+class CThreadProcedureOf final : public CThreadProcedure {
+ public:
+  explicit CThreadProcedureOf(Fn fn) : m_fn(std::move(fn)) {}
+  unsigned Run() override { return m_fn(); }
+
+ private:
+  Fn m_fn;
+};
 
 class CThread {
  public:
@@ -21,8 +44,20 @@ class CThread {
   CThread& operator=(CThread&& other) noexcept;
 
   // Starts fn on a new thread; stackSize 0 takes the system default.
-  // Returns false (errno set) when the thread cannot be created.
-  bool Start(std::function<unsigned()> fn, std::size_t stackSize = 0);
+  // Returns false (errno set to pthread_create's error) when the thread
+  // cannot be created; fn, and whatever it owns, is then destroyed here.
+  template <typename Fn>
+  bool Start(Fn fn, std::size_t stackSize = 0) {
+    static_assert(std::is_invocable_r_v<unsigned, Fn&>, "a thread procedure returns its exit code");
+    std::unique_ptr<CThreadProcedure> procedure;
+    try {
+      procedure = std::make_unique<CThreadProcedureOf<Fn>>(std::move(fn));
+    } catch (const std::bad_alloc&) {
+      errno = ENOMEM;
+      return false;
+    }
+    return StartProcedure(std::move(procedure), stackSize);
+  }
   // Waits up to timeoutMs (-1: no limit) for the thread to end.
   bool Join(int timeoutMs = -1);
   bool IsStarted() const { return m_started; }
@@ -30,6 +65,8 @@ class CThread {
   unsigned ExitCode() const { return m_exitCode; }
 
  private:
+  bool StartProcedure(std::unique_ptr<CThreadProcedure> procedure, std::size_t stackSize);
+
   pthread_t m_thread{};
   bool m_started = false;
   unsigned long m_id = 0;

@@ -13,7 +13,7 @@ packages=(
   python3 python3-pil
   mate-backgrounds
   chromium
-  nginx-light wrk
+  nginx-light wrk procps
 )
 if [ "${VELTO_WITH_QT:-1}" = 1 ]; then
   # The desktop program: Qt Widgets and WebEngine with the browser's helper

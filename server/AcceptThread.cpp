@@ -13,10 +13,6 @@ namespace velto {
 
 namespace {
 
-// After a failed accept that would repeat at once (out of descriptors), the
-// loop pauses this long instead of spinning.
-constexpr int kAcceptRetryPauseMs = 100;
-
 std::string NumericAddress(const sockaddr_storage& peer, socklen_t length) {
   char host[1025] = {};
   if (getnameinfo(reinterpret_cast<const sockaddr*>(&peer), length, host, sizeof host, nullptr, 0, NI_NUMERICHOST) != 0)
@@ -40,7 +36,7 @@ unsigned CWebServer::AcceptThread() {
   auto fail = [this](int listener, const char* format, int error) {
     m_bStartFailed = true;
     m_hStartupEvent->Set();
-    if (format) Log(3, format, error);
+    if (format) CServerLog::Log(LogLevel::kError, format, error, ErrnoText(error));
     if (listener >= 0) close(listener);
     return kThreadExitCode;
   };
@@ -54,14 +50,15 @@ unsigned CWebServer::AcceptThread() {
     return fail(listener, "bind(...) failure, AcceptThread: %d", errno);
   if (listen(listener, SOMAXCONN) != 0) return fail(listener, "listen(...) failure, AcceptThread, %d", errno);
   if (!m_hShutdownEvent->IsValid())
-    return fail(listener, "WSACreateEvent(...) failure for ShutdownEvent, AcceptThread: %d", errno);
+    return fail(listener, "eventfd(...) failure for ShutdownEvent, AcceptThread: %d (%s)",
+                m_hShutdownEvent->CreateError());
 
   m_nBoundPort = LocalPort(listener);
   char message[256];
   std::snprintf(message, sizeof message, "'Listening' on port %d, protocol TCP, protocol family %s",
                 m_nPort != 0 ? m_nPort : m_nBoundPort.load(), m_addressFamily == AF_INET ? "PF_INET" : "PF_INET6");
   m_strListenMessage = message;
-  Log(0, "%s", message);
+  CServerLog::Log(LogLevel::kInformation, "%s", message);
   m_hStartupEvent->Set();
 
   for (;;) {
@@ -69,12 +66,17 @@ unsigned CWebServer::AcceptThread() {
     int ready = poll(waits, 2, -1);
     if (ready < 0) {
       if (errno == EINTR) continue;
-      Log(3, "WaitForMultipleObjects(...) failure, AcceptThread: %d", errno);
+      const int error = errno;
+      CServerLog::Log(LogLevel::kError, "poll(...) failure, AcceptThread: %d (%s)", error, ErrnoText(error));
       break;
     }
     if (waits[0].revents) break;
     if (waits[1].revents & (POLLERR | POLLNVAL)) {
-      Log(3, "WSAEnumNetworkEvents(...) failure, AcceptThread: %d", errno);
+      int error = 0;
+      socklen_t size = sizeof error;
+      if (getsockopt(listener, SOL_SOCKET, SO_ERROR, &error, &size) != 0) error = errno;
+      CServerLog::Log(LogLevel::kError, "poll(...) reported the listening socket failed, AcceptThread: %d (%s)",
+                      error, ErrnoText(error));
       break;
     }
     // Take every connection that is waiting, then wait again.
@@ -85,8 +87,9 @@ unsigned CWebServer::AcceptThread() {
       if (client < 0) {
         if (errno == EAGAIN || errno == EWOULDBLOCK) break;
         if (errno == EINTR || errno == ECONNABORTED) continue;
-        Log(3, "WSAAccept(...) failure, AcceptThread: %d", errno);
-        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+        const int error = errno;
+        CServerLog::Log(LogLevel::kError, "accept4(...) failure, AcceptThread: %d (%s)", error, ErrnoText(error));
+        if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM)
           m_hShutdownEvent->Wait(kAcceptRetryPauseMs);
         break;
       }

@@ -1,26 +1,26 @@
 #pragma once
-// What AddClient hands to a connection thread, new or parked; the thread
-// owns it until RemoveClient deletes it.
+// What AddClient hands over with an accepted connection. It owns the socket:
+// whoever holds the block serves the connection, and dropping the block
+// closes it.
 
-#include <list>
-#include <memory>
+#include <unistd.h>
+
 #include <string>
-
-#include "server/Connection.h"
 
 namespace velto {
 
-class CWebServer;
-struct ClientEntry;
-
 struct ClientStartBlock {
-  CWebServer* server = nullptr;
-  int socket = -1;
-  std::unique_ptr<CConnection> connection;  // made by the thread when it starts serving
-  std::string clientAddress;  // numeric peer address, at most 254 characters
-  bool local = false;         // the peer is this computer, which no cap refuses
-  // Where AddClient registered the thread, so RemoveClient need not search.
-  std::list<ClientEntry>::iterator entry;
+  ClientStartBlock(int fd, std::string address, bool isLocal)
+      : socket(fd), clientAddress(std::move(address)), local(isLocal) {}
+  ~ClientStartBlock() {
+    if (socket >= 0) close(socket);
+  }
+  ClientStartBlock(const ClientStartBlock&) = delete;
+  ClientStartBlock& operator=(const ClientStartBlock&) = delete;
+
+  const int socket;
+  const std::string clientAddress;  // numeric peer address, at most 254 characters
+  const bool local;                 // the peer is this computer, which no cap refuses
 };
 
 }  // namespace velto

@@ -1,8 +1,9 @@
 #pragma once
-// One accepted connection: its receive buffer, the request being read and
-// the response being sent. Touched only by its own connection thread.
+// The buffers of one connection while it has a request in hand: the request
+// being read and the response being sent. Lent to the connection by the
+// thread that serves it, and given back between requests, so an idle
+// connection holds none of them.
 
-#include <array>
 #include <memory>
 #include <string>
 
@@ -12,16 +13,15 @@
 
 namespace velto {
 
+// One recv at most; the bytes go straight into the parser, so the space is
+// the serving thread's, not the connection's.
 constexpr std::size_t kReceiveBufferSize = 16384;
 
 class CConnection {
  public:
-  virtual ~CConnection() = default;
-
   std::unique_ptr<CRequest> m_pRequest;
   CRequestParser m_parser;  // m_strLine and m_nState
   CResponse m_response;     // m_send, m_nPending, m_hFile, m_bKeepAlive
-  std::array<char, kReceiveBufferSize> m_recv{};
   // Bytes received while a response was pending; parsed once it is sent.
   std::string m_held;
 };

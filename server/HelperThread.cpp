@@ -1,23 +1,26 @@
+#include <chrono>
+
 #include "server/WebServer.h"
 
 namespace velto {
 
-namespace {
-
-constexpr int kHelperWakeMs = 100;
-constexpr int kReapWaitMs = 1000;
-
-}  // namespace
-
 unsigned CWebServer::HelperThread() {
   m_hStartupEvent->Set();
-  while (!m_hShutdownEvent->Wait(kHelperWakeMs)) ReapFinished(kReapWaitMs);
+  auto lastSweep = std::chrono::steady_clock::now();
+  while (!m_hShutdownEvent->Wait(kHelperWakeMs)) {
+    WatchLongWork();
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastSweep < std::chrono::milliseconds(kDeadlineSweepMs)) continue;
+    lastSweep = now;
+    ExpireConnections(false);
+    ReapFinished(kReapWaitMs);
+  }
   return kThreadExitCode;
 }
 
-// Joins the connection threads that have unregistered. They are taken off
-// the list first, so no lock is held while waiting; one that does not end in
-// time goes back on the list for the next round.
+// Joins the pool threads that have ended. They are taken off the list
+// first, so no lock is held while waiting; one that does not end in time
+// goes back on the list for the next round.
 void CWebServer::ReapFinished(int timeoutMs) {
   std::list<std::shared_ptr<CThread>> finished;
   {
@@ -28,7 +31,7 @@ void CWebServer::ReapFinished(int timeoutMs) {
     if ((*it)->Join(timeoutMs)) {
       it = finished.erase(it);
     } else {
-      Log(3, "WaitForSingleObject(...) timed out, HelperThread");
+      CServerLog::Log(LogLevel::kError, "pthread_timedjoin_np(...) timed out, HelperThread");
       ++it;
     }
   }

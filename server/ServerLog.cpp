@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <deque>
 #include <string>
@@ -161,7 +162,7 @@ class CLogWriter {
     char message[kMaxLine + 1];
     std::snprintf(message, sizeof message, "%llu log lines were dropped, too many came at once.",
                   static_cast<unsigned long long>(m_nDropped));
-    m_queue.push_back(QueuedLine{3, message, logDir});
+    m_queue.push_back(QueuedLine{static_cast<int>(LogLevel::kError), message, logDir});
     m_nDropped = 0;
   }
 
@@ -185,7 +186,16 @@ CLogWriter& Writer() {
 
 }  // namespace
 
-void CServerLog::Log(int level, const char* format, ...) {
+const char* ErrnoText(int err) {
+  // strerrordesc_np shares no buffer between threads, unlike strerror.
+  if (const char* text = strerrordesc_np(err)) return text;
+  thread_local char unknown[32];
+  std::snprintf(unknown, sizeof unknown, "Unknown error %d", err);
+  return unknown;
+}
+
+void CServerLog::Log(LogLevel logLevel, const char* format, ...) {
+  const int level = static_cast<int>(logLevel);
   if (level > 4) return;
   // Before the home is set there is no log folder: the line is lost, as it
   // is without a Log folder, rather than written beside the root.

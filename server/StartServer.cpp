@@ -18,7 +18,7 @@ constexpr std::size_t kMaxErrorText = 250;
 }  // namespace
 
 int StartWebServer(CWebServer& server, int port, unsigned idleTimeoutMs, std::string* errorText) {
-  CServerLog::Log(0, "Web Server starting ...");
+  CServerLog::Log(LogLevel::kInformation, "Web Server starting ...");
 
   addrinfo hints{};
   hints.ai_flags = AI_PASSIVE | AI_NUMERICHOST;
@@ -41,7 +41,7 @@ int StartWebServer(CWebServer& server, int port, unsigned idleTimeoutMs, std::st
     // The listener is TCP: a datagram entry of the same family is passed over.
     if (entry->ai_family != AF_INET || (entry->ai_socktype != 0 && entry->ai_socktype != SOCK_STREAM)) continue;
     server.SetAddress(entry->ai_addr, entry->ai_addrlen, entry->ai_family, SOCK_STREAM, entry->ai_protocol);
-    result = server.Run(port, idleTimeoutMs);
+    result = server.Run(port, idleTimeoutMs) == RunResult::kRunning ? 1 : 0;
     break;
   }
   freeaddrinfo(list);

@@ -1,5 +1,6 @@
 #include "server/WebServer.h"
 
+#include <sys/epoll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,18 +10,10 @@
 #include <thread>
 
 #include "platform/DescriptorLimit.h"
-#include "server/ClientStartBlock.h"
-#include "server/ParkedThread.h"
+#include "server/LoopConnection.h"
+#include "server/SteadyNanoseconds.h"
 
 namespace velto {
-
-namespace {
-
-constexpr int kStartupTimeoutMs = 30000;
-constexpr int kStopWaitMs = 1000;
-constexpr int kClientPollMs = 100;
-
-}  // namespace
 
 CWebServer::CWebServer(CRequestHandler& handler) : m_handler(handler) {}
 
@@ -36,50 +29,85 @@ void CWebServer::SetAddress(const sockaddr* address, socklen_t length, int famil
   m_protocol = protocol;
 }
 
-int CWebServer::Run(int port, unsigned idleTimeoutMs) {
-  if (m_bRunning) return 0;
+RunResult CWebServer::Run(int port, unsigned idleTimeoutMs) {
+  if (m_bRunning) return RunResult::kAlreadyRunning;
   m_nPort = port;
   m_nIdleTimeout = idleTimeoutMs;
   m_bStartFailed = false;
+  m_bStopping = false;
   m_caps.Configure(m_limits, RaiseDescriptorLimit());
-  {
-    std::lock_guard lock(m_csClients);
-    m_bStopping = false;
-  }
   // Made here rather than on the accept thread: Run must be able to set it
   // to stop a half-started server.
   m_hShutdownEvent = std::make_unique<CEvent>(CEvent::Reset::Manual);
   m_hStartupEvent = std::make_unique<CEvent>(CEvent::Reset::Auto);
   m_hStartupEvent->Clear();
+  if (!OpenLoops()) return RunResult::kStartFailed;
 
-  if (!LaunchAndAwait(m_hAcceptThread, &CWebServer::AcceptThread, "_beginthreadex(...) failure, for Launch Thread, Run: %d",
+  if (!LaunchAndAwait(m_hAcceptThread, &CWebServer::AcceptThread,
+                      "pthread_create(...) failure, for Launch Thread, Run: %d (%s)",
                       "Unable to get response from Accept Thread withing specified Timeout ->, Run: %d"))
-    return 0;
+    return RunResult::kStartFailed;
   if (m_bStartFailed) {
     m_hAcceptThread.Join();  // it has already cleaned up and ends by itself
+    StopThreads();
     m_hStartupEvent.reset();
-    return 0;
+    return RunResult::kStartFailed;
   }
   m_hStartupEvent->Clear();
-  if (!LaunchAndAwait(m_hHelperThread, &CWebServer::HelperThread, "_beginthreadex(...) failure, for Helper Thread, Run: %d",
+  if (!LaunchAndAwait(m_hHelperThread, &CWebServer::HelperThread,
+                      "pthread_create(...) failure, for Helper Thread, Run: %d (%s)",
                       "Unable to get response from Helper Thread within specified Timeout ->, Run: %d"))
-    return 0;
+    return RunResult::kStartFailed;
   m_hStartupEvent.reset();
   m_bRunning = true;
-  return 1;
+  return RunResult::kRunning;
+}
+
+// A loop a processor, each with its set; the stop event is in every set.
+// The loops' threads start with their first connections.
+bool CWebServer::OpenLoops() {
+  const unsigned processors = std::thread::hardware_concurrency();
+  const int count = std::clamp(static_cast<int>(processors), kMinLoopThreads, kMaxLoopThreads);
+  m_bPoolStopping = false;
+  m_poolStop = std::make_unique<CEvent>(CEvent::Reset::Manual);
+  if (!m_poolStop->IsValid()) {
+    const int error = m_poolStop->CreateError();
+    CServerLog::Log(LogLevel::kError, "eventfd(...) failure for the loops, Run: %d (%s)", error, ErrnoText(error));
+    m_poolStop.reset();
+    return false;
+  }
+  for (int i = 0; i < count; ++i) {
+    auto loop = std::make_unique<CEventLoop>();
+    loop->epoll = epoll_create1(EPOLL_CLOEXEC);
+    epoll_event stop{};
+    stop.events = EPOLLIN;  // level-triggered and never read: it wakes every thread
+    stop.data.ptr = nullptr;
+    const bool opened = loop->epoll >= 0;
+    if (!opened || epoll_ctl(loop->epoll, EPOLL_CTL_ADD, m_poolStop->Fd(), &stop) != 0) {
+      const int error = errno;
+      CServerLog::Log(LogLevel::kError, "%s(...) failure, Run: %d (%s)", opened ? "epoll_ctl" : "epoll_create1",
+                      error, ErrnoText(error));
+      if (opened) close(loop->epoll);
+      StopLoops();
+      return false;
+    }
+    m_loops.push_back(std::move(loop));
+  }
+  return true;
 }
 
 // Starts one of the two server threads and waits for its hand-shake. When
-// either fails, whatever already runs is stopped before Run returns 0, so
-// no thread outlives the object.
+// either fails, whatever already runs is stopped before Run returns, so no
+// thread outlives the object.
 bool CWebServer::LaunchAndAwait(CThread& thread, unsigned (CWebServer::*procedure)(), const char* startFailure,
                                 const char* noAnswer) {
   bool started = thread.Start([this, procedure] { return (this->*procedure)(); });
   if (started && m_hStartupEvent->Wait(kStartupTimeoutMs)) return true;
   if (started) {
-    Log(3, noAnswer, kStartupTimeoutMs);
+    CServerLog::Log(LogLevel::kError, noAnswer, kStartupTimeoutMs);
   } else {
-    Log(3, startFailure, errno);
+    const int error = errno;
+    CServerLog::Log(LogLevel::kError, startFailure, error, ErrnoText(error));
   }
   StopThreads();
   m_hStartupEvent.reset();
@@ -100,141 +128,129 @@ void CWebServer::StopThreads() {
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
   bool helperEnded = m_hHelperThread.Join(static_cast<int>(std::max<long long>(0, left.count())));
   if (!acceptEnded || !helperEnded) {
-    // Nothing is terminated by force: the threads see the event and end.
-    Log(3, "WaitForMultipleObjects(...) timed out, Shutdown");
+    // Nothing is ended by force: the threads see the event and end.
+    CServerLog::Log(LogLevel::kError, "pthread_timedjoin_np(...) timed out, Shutdown");
     m_hAcceptThread.Join();
     m_hHelperThread.Join();
   }
 
-  // Every connection thread also waits on the shutdown event and ends
-  // through RemoveClient; parked ones are told to end.
-  EndParkedThreads();
-  while (ClientCount() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(kClientPollMs));
+  // No connection comes any more. Those waiting in the set are ended at
+  // once; one that a thread holds ends when its step does, answered.
+  m_bStopping = true;
+  while (ClientCount() > 0) {
+    ExpireConnections(true);
+    if (PoolThreadCount() == 0) DropUnservedConnections();
+    std::this_thread::sleep_for(std::chrono::milliseconds(kClientPollMs));
+  }
+  StopLoops();
   ReapFinished(-1);
 }
 
-int CWebServer::AddClient(int socket, const std::string& clientAddress) {
+AddResult CWebServer::AddClient(int socket, const std::string& clientAddress) {
   const std::string address = clientAddress.substr(0, 254);
   const bool local = m_handler.IsLocalClient(address);
-  // Past a cap the connection is closed at once, before it costs a thread.
+  // Past a cap the connection is closed at once, before it costs anything.
   if (!m_caps.Admit(address, local)) {
     close(socket);
-    return 1;
+    return AddResult::kRefused;
   }
-  // Everything is allocated before a thread gets the block, so a failed
-  // allocation leaves nothing half registered and the server goes on. The
-  // connection object is made by the thread that uses it, so its buffers
-  // come from that thread's heap and go back there.
-  std::unique_ptr<ClientStartBlock> block;
+  CLoopConnection* added = nullptr;
+  bool owned = false;  // by the block, which closes it
   try {
-    block = std::make_unique<ClientStartBlock>();
-    block->server = this;
-    block->socket = socket;
-    block->clientAddress = address;
-    block->local = local;
+    auto block = std::make_unique<ClientStartBlock>(socket, address, local);
+    owned = true;
+    auto connection = std::make_unique<CLoopConnection>(std::move(block), m_handler, m_nIdleTimeout,
+                                                        m_limits.headerTimeoutMs);
+    added = connection.get();
+    std::lock_guard lock(m_csClients);
+    added->entry = m_clients.insert(m_clients.end(), std::move(connection));
+    m_nClients.fetch_add(1);
   } catch (const std::exception&) {
-    Log(3, "_beginthreadex(...) failure, AddClient: %d", ENOMEM);
-    close(socket);
+    if (!owned) close(socket);
+    CServerLog::Log(LogLevel::kError, "Out of memory for a connection, AddClient: %d (%s)", ENOMEM,
+                    ErrnoText(ENOMEM));
     m_caps.Release(address, local);
-    return 1;
+    return AddResult::kNotServed;
   }
+  CLoopConnection& c = *added;
 
-  std::unique_lock lock(m_csClients);
-  bool registered = false;
-  try {
-    if (!m_parked.empty()) {
-      // The entry is there before the thread can look for it; the wake-up
-      // itself needs no lock, so connection threads ending meanwhile do not
-      // wait for it.
-      block->entry = m_clients.insert(m_clients.end(), ClientEntry{m_parked.back()->m_thread, 0});
-      std::shared_ptr<CParkedThread> parked = std::move(m_parked.back());
-      m_parked.pop_back();
-      block->entry->id = parked->m_thread->Id();
-      lock.unlock();
-      parked->Hand(block.release());
-      return 1;
-    }
-
-    auto thread = std::make_shared<CThread>();
-    // Started under the lock, so that a thread that ends at once still finds
-    // its own entry in RemoveClient; the entry is made first, so the thread
-    // finds its place in the block.
-    const auto entry = m_clients.insert(m_clients.end(), ClientEntry{thread, 0});
-    block->entry = entry;
-    registered = true;
-    ClientStartBlock* handed = block.get();
-    if (thread->Start([this, handed] { return ClientThread(handed); }, kSmallStack)) {
-      // The thread owns the block now and may already have freed it; the
-      // entry stays until the lock is let go.
-      block.release();
-      entry->id = thread->Id();
-      return 1;
-    }
-    Log(3, "_beginthreadex(...) failure, AddClient: %d", errno);
-  } catch (const std::exception&) {
-    Log(3, "_beginthreadex(...) failure, AddClient: %d", ENOMEM);
+  // Each loop in turn: under load every loop's thread has its share.
+  CEventLoop& loop = *m_loops[m_nNextLoop.fetch_add(1) % m_loops.size()];
+  c.home = &loop;
+  c.interest = EPOLLIN;
+  loop.connections.fetch_add(1);
+  // Armed before it is in the set: from the moment it is, the loop's
+  // thread may take it, serve it and even free it.
+  c.state.store(SteadyNanoseconds(c.loop.Deadline()));
+  epoll_event event{};
+  event.events = EPOLLIN;
+  event.data.ptr = &c;
+  if (epoll_ctl(loop.epoll, EPOLL_CTL_ADD, socket, &event) != 0) {
+    const int error = errno;
+    CServerLog::Log(LogLevel::kError, "epoll_ctl(...) failure, AddClient: %d (%s)", error, ErrnoText(error));
+    c.state.store(CLoopConnection::kServing);  // no event will come for it
+    RemoveClient(c);
+    return AddResult::kNotServed;
   }
-  if (registered) m_clients.erase(block->entry);
-  close(socket);  // the connection is not served
-  m_caps.Release(address, local);
-  return 1;
+  {
+    std::lock_guard poolLock(m_csPool);
+    std::lock_guard lock(loop.cs);
+    if (loop.thread || (!m_bPoolStopping && StartLoopThread(loop))) return AddResult::kServing;
+  }
+  // A loop without a thread has no other connection (its thread ends only
+  // then) and nobody waits in its set: this one is taken back at once.
+  epoll_ctl(loop.epoll, EPOLL_CTL_DEL, socket, nullptr);
+  c.state.store(CLoopConnection::kServing);
+  RemoveClient(c);
+  return AddResult::kNotServed;
 }
 
-bool CWebServer::RemoveClient(ClientStartBlock* block, unsigned long threadId,
-                              std::shared_ptr<CParkedThread>& parking) {
-  close(block->socket);
-  m_caps.Release(block->clientAddress, block->local);
-  auto entry = block->entry;
-  // Only this thread ever touched the block and its connection: freeing them
-  // needs no lock, so the accept thread does not wait meanwhile.
-  delete block;  // the connection, its request and the file it was sending
-  // Made before the lock: when it cannot be had, this thread ends instead.
-  if (!parking) {
-    try {
-      parking = std::make_shared<CParkedThread>();
-    } catch (const std::exception&) {
-    }
+void CWebServer::RemoveClient(CLoopConnection& connection) {
+  std::unique_ptr<CLoopConnection> owned;
+  if (connection.home) connection.home->connections.fetch_sub(1);
+  {
+    std::lock_guard lock(m_csClients);
+    owned = std::move(*connection.entry);
+    m_clients.erase(connection.entry);
+    m_nClients.fetch_sub(1);
   }
+  // Closed only now: the helper thread shuts sockets down under the lock,
+  // so it never reaches a descriptor that was closed and given out again.
+  m_caps.Release(owned->block->clientAddress, owned->block->local);
+}
 
+// Connections waiting past their deadline, or all of them, are claimed and
+// their sockets shut: the event that reports it lets their loop's thread
+// remove them.
+void CWebServer::ExpireConnections(bool all) {
+  const std::int64_t now = SteadyNanoseconds(std::chrono::steady_clock::now());
   std::lock_guard lock(m_csClients);
-  if (entry->id != threadId)
-    entry = std::find_if(m_clients.begin(), m_clients.end(),
-                         [threadId](const ClientEntry& e) { return e.id == threadId; });
-  if (entry == m_clients.end()) {
-    Log(3, "Thread not found in the list, ClientThread");
-    return false;
+  for (const std::unique_ptr<CLoopConnection>& connection : m_clients) {
+    std::int64_t armed = connection->state.load();
+    if (armed <= CLoopConnection::kServing || (!all && armed > now)) continue;
+    if (connection->state.compare_exchange_strong(armed, CLoopConnection::kExpired))
+      shutdown(connection->block->socket, SHUT_RDWR);
   }
-  std::shared_ptr<CThread> thread = std::move(entry->thread);
-  m_clients.erase(entry);
-  if (!parking || m_bStopping || m_parked.size() >= kMaxParkedThreads) {
-    Retire(std::move(thread));
-    return false;
+}
+
+// Without a single loop thread (none could be started) nobody takes the
+// sets' events: the connections are freed here, as nothing else holds them.
+void CWebServer::DropUnservedConnections() {
+  std::list<std::unique_ptr<CLoopConnection>> dropped;
+  {
+    std::lock_guard lock(m_csClients);
+    dropped.swap(m_clients);
+    m_nClients.store(0);
   }
-  try {
-    m_parked.push_back(parking);
-  } catch (const std::exception&) {
-    Retire(std::move(thread));
-    return false;
+  for (const std::unique_ptr<CLoopConnection>& connection : dropped) {
+    if (connection->home) connection->home->connections.fetch_sub(1);
+    m_caps.Release(connection->block->clientAddress, connection->block->local);
   }
-  parking->m_thread = std::move(thread);
-  parking->m_nParkedAs = m_nLastParked.fetch_add(1, std::memory_order_relaxed) + 1;
-  parking->m_pLastParked = &m_nLastParked;
-  return true;
 }
 
 void CWebServer::Retire(std::shared_ptr<CThread> handle) {
   std::lock_guard<std::mutex> finishedLock(m_csFinished);
   m_finished.push_back(std::move(handle));
-}
-
-std::size_t CWebServer::ClientCount() {
-  std::lock_guard lock(m_csClients);
-  return m_clients.size();
-}
-
-std::size_t CWebServer::ParkedCount() {
-  std::lock_guard lock(m_csClients);
-  return m_parked.size();
 }
 
 }  // namespace velto

@@ -1,11 +1,16 @@
 #pragma once
-// The HTTP server engine: the listening socket, the accept thread, the
-// helper thread that reaps finished connection threads, and one thread per
-// connection. It hands each complete request to a CRequestHandler.
+// The HTTP server engine: the listening socket and its accept thread, a
+// loop a processor (an epoll set and its thread) that holds and serves the
+// connections, and a helper thread that ends connections at their
+// deadlines, gives a loop to a new thread while long work holds its own,
+// and joins the threads that ended. Each complete request goes to a
+// CRequestHandler.
 
 #include <sys/socket.h>
 
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -17,44 +22,46 @@
 #include "platform/AdaptiveMutex.h"
 #include "platform/Event.h"
 #include "platform/Thread.h"
+#include "server/Connection.h"
 #include "server/ConnectionCaps.h"
+#include "server/ConnectionLoop.h"
+#include "server/EventLoop.h"
 #include "server/ServerLog.h"
 
 namespace velto {
 
-struct ClientStartBlock;
-class CParkedThread;
+class CLoopConnection;
 
-// A registered connection thread.
-struct ClientEntry {
-  std::shared_ptr<CThread> thread;
-  unsigned long id;
+// What Run did.
+enum class RunResult {
+  kRunning,         // the accept and helper threads are up
+  kAlreadyRunning,  // a running server was left as it was
+  kStartFailed,     // nothing is left running (the log says why)
 };
 
-// A connection thread that has served its connection waits this long for
-// the next one before it ends, so a burst's threads are gone soon after it.
-constexpr int kParkIdleMs = 5000;
-// At most this many threads wait between connections; more end at once.
-constexpr std::size_t kMaxParkedThreads = 512;
+// What became of a connection handed to AddClient; it is closed in every
+// case but the first.
+enum class AddResult {
+  kServing,    // in the set, and served from now on
+  kRefused,    // a connection cap refused it
+  kNotServed,  // memory, the set or a thread could not be had
+};
 
-class CWebServer : public CServerLog {
+class CWebServer {
  public:
   explicit CWebServer(CRequestHandler& handler);
-  ~CWebServer() override;  // shuts a running server down first
+  ~CWebServer();  // shuts a running server down first
   CWebServer(const CWebServer&) = delete;
   CWebServer& operator=(const CWebServer&) = delete;
 
-  // 1 when the accept and helper threads are up, 0 otherwise (nothing is
-  // left running then).
-  int Run(int port, unsigned idleTimeoutMs);
+  RunResult Run(int port, unsigned idleTimeoutMs);
   // 1 when a running server was stopped, 0 when it was not running. Returns
-  // only after every connection thread has unregistered and ended.
+  // only after every connection has been answered or closed and every
+  // thread of the server has ended.
   int Shutdown();
 
-  int AddClient(int socket, const std::string& clientAddress);
-  // Unregisters the connection and frees it. True when the calling thread
-  // is parked in parking for the next connection; false when it is to end.
-  bool RemoveClient(ClientStartBlock* block, unsigned long threadId, std::shared_ptr<CParkedThread>& parking);
+  // Takes over an accepted, non-blocking socket.
+  AddResult AddClient(int socket, const std::string& clientAddress);
 
   // Connection caps and the head deadline, set before Run.
   void SetLimits(const ServerLimits& limits) { m_limits = limits; }
@@ -66,23 +73,43 @@ class CWebServer : public CServerLog {
 
   int Port() const { return m_nPort; }            // the port asked for
   int BoundPort() const { return m_nBoundPort; }  // the port really bound (for port 0)
-  std::size_t ClientCount();
-  std::size_t ParkedCount();
-  // How long a parked thread waits for a connection; the default suits
-  // everything but tests of the park itself.
+  std::size_t ClientCount() const { return static_cast<std::size_t>(m_nClients.load()); }
+  // The threads that serve the loops, and those of them waiting for a
+  // ready connection.
+  std::size_t PoolThreadCount() const { return static_cast<std::size_t>(m_nThreads.load()); }
+  std::size_t IdleThreadCount() const { return static_cast<std::size_t>(std::max(0, m_nIdle.load())); }
+  // How long a loop's thread with nothing to serve waits before it ends; the
+  // default suits everything but tests of the pool itself. Set before Run.
   void SetParkIdleTimeout(int ms) { m_nParkIdleMs = ms; }
   bool IsRunning() const { return m_bRunning; }
   const std::string& ListenMessage() const { return m_strListenMessage; }
 
  private:
+  using ReceiveSpace = std::array<char, kReceiveBufferSize>;
+
   unsigned AcceptThread();
   unsigned HelperThread();
-  unsigned ClientThread(ClientStartBlock* block);
-  void ServeConnection(ClientStartBlock* block);
-  ClientStartBlock* AwaitNextClient(CParkedThread& parked);
+  unsigned LoopThread(CEventLoop& loop, unsigned generation);
+  ConnectionWait Step(CLoopConnection& connection, std::uint32_t events, std::unique_ptr<CConnection>& spare,
+                      ReceiveSpace& receive);
+  // Makes the connection wait in its loop's set for what its next step
+  // needs (again, when put back). False when the set refuses it.
+  bool Arm(CLoopConnection& connection, ConnectionWait next, std::unique_ptr<CConnection>& spare, bool putBack);
+  // Unregisters the connection, counts it out of the caps and frees it,
+  // which closes its socket. Only the thread that steps it calls this.
+  void RemoveClient(CLoopConnection& connection);
+  void ExpireConnections(bool all);
+  void DropUnservedConnections();
+  // Under m_csPool and the loop's lock.
+  bool StartLoopThread(CEventLoop& loop);
+  // True when the loop's thread is to end: told to, or nothing to serve.
+  bool EndLoopThread(CEventLoop& loop, bool told);
+  void EndDetachedThread();
+  void WatchLongWork();
+  bool OpenLoops();
+  void StopLoops();
   // The thread behind handle ends: the helper thread joins it.
   void Retire(std::shared_ptr<CThread> handle);
-  void EndParkedThreads();
   bool LaunchAndAwait(CThread& thread, unsigned (CWebServer::*procedure)(), const char* startFailure,
                       const char* noAnswer);
   // Sets the shutdown event and waits for every thread of this server.
@@ -94,17 +121,26 @@ class CWebServer : public CServerLog {
   CThread m_hHelperThread;
   std::unique_ptr<CEvent> m_hShutdownEvent;
   std::unique_ptr<CEvent> m_hStartupEvent;
-  std::list<ClientEntry> m_clients;
+
+  std::unique_ptr<CEvent> m_poolStop;  // in every set: once set, every loop's thread ends
+  std::list<std::unique_ptr<CLoopConnection>> m_clients;
+  std::atomic<int> m_nClients{0};
+  std::atomic<bool> m_bStopping{false};  // connections end instead of waiting again
+  CAdaptiveMutex m_csClients;            // taken by every connection's start and end
+
+  std::vector<std::unique_ptr<CEventLoop>> m_loops;  // fixed while the server runs
+  std::atomic<unsigned> m_nNextLoop{0};
+  // Under m_csPool (taken before a loop's lock): the threads whose loop
+  // was given to another while they served long work, until they end.
+  std::list<std::shared_ptr<CThread>> m_detached;
+  bool m_bPoolStopping = false;
+  std::mutex m_csPool;
+  std::atomic<int> m_nThreads{0};  // loops' and detached threads
+  std::atomic<int> m_nIdle{0};     // those waiting in their sets
+
   std::list<std::shared_ptr<CThread>> m_finished;
-  // Under m_csClients: the parked threads, the latest last (it is handed the
-  // next connection, so the others time out when the load falls), and
-  // whether the server stops, when no thread parks any more.
-  std::vector<std::shared_ptr<CParkedThread>> m_parked;
-  bool m_bStopping = false;
-  std::atomic<unsigned> m_nLastParked{0};  // counts every parking, read unlocked
-  int m_nParkIdleMs = kParkIdleMs;
-  CAdaptiveMutex m_csClients;  // taken by every connection's start and end
   std::mutex m_csFinished;
+  int m_nParkIdleMs = kParkIdleMs;
   int m_nPort = 0;
   std::atomic<int> m_nBoundPort{0};
   unsigned m_nIdleTimeout = 0;

@@ -98,7 +98,7 @@ TEST(LifecycleTest, SecondRunOfARunningServerReturnsZeroAndStartsNothing) {
   TestServer server(handler);
   ASSERT_TRUE(server.Start());
   const int port = server.Port();
-  EXPECT_EQ(server.Server().Run(0, 300000), 0);
+  EXPECT_EQ(server.Server().Run(0, 300000), RunResult::kAlreadyRunning);
   EXPECT_EQ(server.Port(), port);
   auto response = Exchange(port, "GET / HTTP/1.1\r\n\r\n");
   ASSERT_TRUE(response);

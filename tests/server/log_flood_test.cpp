@@ -103,7 +103,7 @@ TEST(LogFlood, LineBeforeTheHomeIsSetIsLost) {
   struct stat before{};
   bool existed = stat(name, &before) == 0;
 
-  CServerLog::Log(3, "before the home");
+  CServerLog::Log(LogLevel::kError, "before the home");
   CServerLog::Flush();
   struct stat after{};
   if (existed) {

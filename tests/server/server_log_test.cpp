@@ -43,8 +43,8 @@ class ServerLogTest : public ::testing::Test {
 };
 
 TEST_F(ServerLogTest, DailyFileStartsWithItsHeadingOnceAndThenHoldsTheLines) {
-  CServerLog::Log(0, "first %d", 1);
-  CServerLog::Log(3, "second %s", "line");
+  CServerLog::Log(LogLevel::kInformation, "first %d", 1);
+  CServerLog::Log(LogLevel::kError, "second %s", "line");
   std::string text = LogText();
   ASSERT_EQ(text.rfind(Heading(), 0), 0u) << text;
   std::string lines = text.substr(Heading().size());
@@ -56,20 +56,20 @@ TEST_F(ServerLogTest, DailyFileStartsWithItsHeadingOnceAndThenHoldsTheLines) {
   std::size_t stampStart = lines.find('\t') + 1;
   EXPECT_LE(lines.find('\t', stampStart) - stampStart, 24u);
 
-  CServerLog::Log(0, "later");
+  CServerLog::Log(LogLevel::kInformation, "later");
   text = LogText();
   EXPECT_EQ(text.find("Server Log for"), text.rfind("Server Log for"));  // heading written once
   EXPECT_NE(text.find("\tlater\r\n"), std::string::npos);
 }
 
 TEST_F(ServerLogTest, PercentInTheMessageIsWrittenUnchanged) {
-  CServerLog::Log(3, "%s", "100% done %d %s %n");
+  CServerLog::Log(LogLevel::kError, "%s", "100% done %d %s %n");
   EXPECT_NE(LogText().find("\t100% done %d %s %n\r\n"), std::string::npos);
 }
 
 TEST_F(ServerLogTest, LongLineIsCutAt255AndTheNextFollowsWithoutABreak) {
-  CServerLog::Log(3, "%s", std::string(400, 'x').c_str());
-  CServerLog::Log(0, "next");
+  CServerLog::Log(LogLevel::kError, "%s", std::string(400, 'x').c_str());
+  CServerLog::Log(LogLevel::kInformation, "next");
   std::string lines = LogText().substr(Heading().size());
   std::size_t next = lines.find("LOG 0:");
   ASSERT_NE(next, std::string::npos);
@@ -79,16 +79,16 @@ TEST_F(ServerLogTest, LongLineIsCutAt255AndTheNextFollowsWithoutABreak) {
 }
 
 TEST_F(ServerLogTest, LevelsAboveFourAreDropped) {
-  CServerLog::Log(7, "never");
-  CServerLog::Log(5, "never either");
-  CServerLog::Log(4, "kept");
+  CServerLog::Log(static_cast<LogLevel>(7), "never");
+  CServerLog::Log(static_cast<LogLevel>(5), "never either");
+  CServerLog::Log(static_cast<LogLevel>(4), "kept");
   std::string text = LogText();
   EXPECT_EQ(text.find("never"), std::string::npos);
   EXPECT_NE(text.find("LOG 4:\t"), std::string::npos);
 }
 
 TEST_F(ServerLogTest, LevelSevenAloneCreatesNoFile) {
-  CServerLog::Log(7, "never");
+  CServerLog::Log(static_cast<LogLevel>(7), "never");
   CServerLog::Flush();
   struct stat info;
   EXPECT_NE(stat(m_home.Path(Today("Log/ Srv %Y%m%d.txt")).c_str(), &info), 0);

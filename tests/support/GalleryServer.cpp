@@ -82,7 +82,7 @@ bool GalleryServer::Start() {
   address.sin_port = 0;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   m_parts->server.SetAddress(reinterpret_cast<const sockaddr*>(&address), sizeof address, AF_INET);
-  return m_parts->server.Run(0, 60000) != 0 && Port() != 0;
+  return m_parts->server.Run(0, 60000) == RunResult::kRunning && Port() != 0;
 }
 
 int GalleryServer::Port() const { return m_parts->server.BoundPort(); }

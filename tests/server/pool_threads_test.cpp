@@ -1,8 +1,7 @@
-// Connection threads that wait between connections: a burst leaves some
-// parked, the next connection is served by one of them, their number falls
-// once the load goes, and every one of them ends at shut-down.
+// The pool threads that serve the set: a burst starts no more of them than
+// the pool's size, the next connection is served by one of them, their
+// number falls once the load goes, and every one of them ends at shut-down.
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/EchoHandler.h"
+#include "tests/support/ProcessFigures.h"
 #include "tests/support/RawClient.h"
 #include "tests/support/TestServer.h"
 
@@ -21,17 +21,6 @@ namespace velto::test {
 namespace {
 
 constexpr std::size_t kBurst = 20;
-
-// Threads of this process, as the kernel counts them.
-std::size_t ThreadCount() {
-  std::size_t count = 0;
-  DIR* tasks = opendir("/proc/self/task");
-  if (!tasks) return 0;
-  while (dirent* entry = readdir(tasks))
-    if (entry->d_name[0] != '.') ++count;
-  closedir(tasks);
-  return count;
-}
 
 bool WaitFor(const std::function<bool()>& condition, int limitMs = 30000) {
   for (int waited = 0; waited < limitMs; waited += 10) {
@@ -54,36 +43,40 @@ void Burst(int port) {
   }
 }
 
-TEST(ParkedThreadsTest, ABurstLeavesThreadsThatServeTheNextConnectionAndEndAtShutdown) {
+TEST(PoolThreadsTest, ABurstLeavesThreadsThatServeTheNextConnectionAndEndAtShutdown) {
   EchoHandler handler;
   TestServer server(handler);
   ASSERT_TRUE(server.Start());
   const std::size_t threadsWhenIdle = ThreadCount();
+  CWebServer& engine = server.Server();
+  EXPECT_EQ(engine.PoolThreadCount(), 0u);  // started with the first connection
 
   Burst(server.Port());
-  CWebServer& engine = server.Server();
-  ASSERT_TRUE(WaitFor([&] { return engine.ClientCount() == 0 && engine.ParkedCount() > 0; }));
-  const std::size_t parked = engine.ParkedCount();
-  EXPECT_LE(parked, kBurst);
-  EXPECT_EQ(ThreadCount(), threadsWhenIdle + parked);
+  // Every thread is back waiting once the last one has removed its connection.
+  ASSERT_TRUE(WaitFor(
+      [&] { return engine.ClientCount() == 0 && engine.IdleThreadCount() == engine.PoolThreadCount(); }));
+  const std::size_t pool = engine.PoolThreadCount();
+  EXPECT_GE(pool, 1u);
+  EXPECT_LE(pool, static_cast<std::size_t>(kMaxLoopThreads));
+  EXPECT_EQ(ThreadCount(), threadsWhenIdle + pool);
 
   RawClient kept;
   ASSERT_TRUE(kept.Connect(server.Port()));
   ASSERT_TRUE(kept.Send("GET /next HTTP/1.1\r\nConnection: keep-alive\r\n\r\n"));
   ASSERT_TRUE(kept.ReadResponse());
-  EXPECT_EQ(engine.ParkedCount(), parked - 1);
-  EXPECT_EQ(ThreadCount(), threadsWhenIdle + parked);  // no thread was started for it
+  EXPECT_EQ(engine.PoolThreadCount(), pool);
+  EXPECT_EQ(ThreadCount(), threadsWhenIdle + pool);  // no thread was started for it
 
   // The accept and helper threads end too: none of this server's is left.
   // (A joined thread may still be listed for a moment while the kernel
   // takes it away.)
   EXPECT_EQ(server.Stop(), 1);
-  EXPECT_EQ(engine.ParkedCount(), 0u);
+  EXPECT_EQ(engine.PoolThreadCount(), 0u);
   EXPECT_TRUE(WaitFor([&] { return ThreadCount() == threadsWhenIdle - 2; })) << ThreadCount();
   EXPECT_TRUE(kept.WaitForClose());
 }
 
-TEST(ParkedThreadsTest, ParkedThreadsEndOnceTheLoadIsGone) {
+TEST(PoolThreadsTest, PoolThreadsEndOnceTheLoadIsGone) {
   EchoHandler handler;
   TestServer server(handler);
   server.Server().SetParkIdleTimeout(200);
@@ -92,14 +85,37 @@ TEST(ParkedThreadsTest, ParkedThreadsEndOnceTheLoadIsGone) {
 
   Burst(server.Port());
   CWebServer& engine = server.Server();
-  EXPECT_TRUE(WaitFor([&] { return engine.ClientCount() == 0 && engine.ParkedCount() == 0; }));
-  // Joined by the helper thread, not only taken off the park.
+  EXPECT_TRUE(WaitFor([&] { return engine.ClientCount() == 0 && engine.PoolThreadCount() == 0; }));
+  // Joined by the helper thread, not only taken off the pool.
   EXPECT_TRUE(WaitFor([&] { return ThreadCount() == threadsWhenIdle; })) << ThreadCount();
 
-  // The server still serves, on a thread of its own again.
+  // The server still serves, on a new pool thread.
   auto response = Exchange(server.Port(), "GET /after HTTP/1.1\r\n\r\n");
   ASSERT_TRUE(response);
   EXPECT_NE(response->body.find("path=/after\n"), std::string::npos);
+  EXPECT_EQ(server.Stop(), 1);
+}
+
+// While a connection stays open, one thread waits for it, however long the
+// others have had nothing to do.
+TEST(PoolThreadsTest, OneThreadStaysWhileAConnectionIsOpen) {
+  EchoHandler handler;
+  TestServer server(handler);
+  server.Server().SetParkIdleTimeout(100);
+  ASSERT_TRUE(server.Start());
+  Burst(server.Port());
+  RawClient kept;
+  ASSERT_TRUE(kept.Connect(server.Port()));
+  ASSERT_TRUE(kept.Send("GET /first HTTP/1.1\r\nConnection: keep-alive\r\n\r\n"));
+  ASSERT_TRUE(kept.ReadResponse());
+  CWebServer& engine = server.Server();
+  EXPECT_TRUE(WaitFor([&] { return engine.PoolThreadCount() == 1; })) << engine.PoolThreadCount();
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_EQ(engine.PoolThreadCount(), 1u);
+  ASSERT_TRUE(kept.Send("GET /second HTTP/1.1\r\nConnection: keep-alive\r\n\r\n"));
+  auto second = kept.ReadResponse();
+  ASSERT_TRUE(second);
+  EXPECT_NE(second->body.find("path=/second\n"), std::string::npos);
   EXPECT_EQ(server.Stop(), 1);
 }
 
@@ -113,9 +129,9 @@ class PolicyHandler : public EchoHandler {
   std::atomic<int> m_nPolicy{-1};
 };
 
-// Connection threads, new or parked and reused, run under the batch policy;
-// the threads that start the server keep theirs.
-TEST(ParkedThreadsTest, ConnectionThreadsRunUnderTheBatchPolicy) {
+// Pool threads, new or reused, run under the batch policy; the threads that
+// start the server keep theirs.
+TEST(PoolThreadsTest, PoolThreadsRunUnderTheBatchPolicy) {
   PolicyHandler handler;
   TestServer server(handler);
   ASSERT_TRUE(server.Start());
@@ -123,7 +139,7 @@ TEST(ParkedThreadsTest, ConnectionThreadsRunUnderTheBatchPolicy) {
     handler.m_nPolicy = -1;
     ASSERT_TRUE(Exchange(server.Port(), "GET /policy HTTP/1.1\r\n\r\n"));
     EXPECT_EQ(handler.m_nPolicy, SCHED_BATCH) << connection;
-    ASSERT_TRUE(WaitFor([&] { return server.Server().ParkedCount() > 0; }));
+    ASSERT_TRUE(WaitFor([&] { return server.Server().IdleThreadCount() > 0; }));
   }
   EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER);
   EXPECT_EQ(server.Stop(), 1);
