@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <vector>
 
 #include "tests/support/GalleryServer.h"
 
@@ -50,8 +52,11 @@ TEST_F(OpenFailureTest, NoDescriptorLeftIsServiceUnavailableForNow) {
   ASSERT_TRUE(first);
   EXPECT_EQ(first->status, 200);
 
-  // The lowest free descriptor becomes the limit: every open in the process
-  // fails with EMFILE while the connection, already open, goes on.
+  // The lowest free descriptor becomes the limit, and any hole below it is
+  // filled, so every open in the process fails with EMFILE while the
+  // connection, already open, goes on. The server's own threads may close a
+  // descriptor meanwhile (a log file, a finished thread's); then the open
+  // finds that hole and the request is made again.
   rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
   int lowestFree = dup(0);
@@ -60,9 +65,17 @@ TEST_F(OpenFailureTest, NoDescriptorLeftIsServiceUnavailableForNow) {
   rlimit tight = saved;
   tight.rlim_cur = static_cast<rlim_t>(lowestFree);
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
-  bool sent = client.Send(request);
-  auto refused = client.ReadResponse();
+  std::vector<int> fillers;
+  bool sent = false;
+  std::optional<HttpResponse> refused;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    for (int fd; (fd = dup(0)) >= 0;) fillers.push_back(fd);
+    sent = client.Send(request);
+    refused = client.ReadResponse();
+    if (!sent || !refused || refused->status != 200) break;
+  }
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+  for (int fd : fillers) close(fd);
   ASSERT_TRUE(sent);
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->statusLine, "HTTP/1.1 503 Service Unavailable");
