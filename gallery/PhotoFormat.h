@@ -8,7 +8,7 @@
 
 namespace velto {
 
-enum class PhotoFormat { Unknown, Jpeg, Png, Gif, Webp, Tiff, Heif, Bmp };
+enum class PhotoFormat { Unknown, Jpeg, Png, Gif, Webp, Tiff, Heif, Jxl, Bmp };
 
 // How many first bytes PhotoFormatOf looks at.
 inline constexpr std::size_t kPhotoSignatureBytes = 32;

@@ -13,6 +13,9 @@
 #include "gallery/PhotoFormat.h"
 #include "gallery/ScaleToJpeg.h"
 #include "gallery/ThumbnailFailures.h"
+#include "gallery/VideoDuration.h"
+#include "gallery/VideoFormat.h"
+#include "gallery/VideoPoster.h"
 #include "platform/FileInfo.h"
 #include "platform/FullPath.h"
 #include "platform/TextRoutines.h"
@@ -78,6 +81,53 @@ ScaleResult ReadAndScale(const CPhotoFile& file, PhotoFormat format, const std::
   return ScaleResult::Refused;
 }
 
+// The frame a video's helper hands back fits this square: room for the
+// box's final bicubic step, and a few megabytes at most.
+int FrameBound(int box) { return std::clamp(box * 8, 512, 2048); }
+
+// A video's poster: its frame is taken by a helper process, which reads
+// the open file itself, and scaled here. The frame's share of the budget
+// takes a decode slot, so a page of videos runs one helper a core.
+ThumbnailOutcome MakePoster(const CPhotoFile& file, const std::string& path, const std::string& target, int box) {
+  CThumbnailFailures& failures = ThumbnailFailures();
+  const std::vector<unsigned char> start = file.ReadStart(kPhotoSignatureBytes);
+  const VideoContainer container =
+      VideoContainerOf(std::string_view(reinterpret_cast<const char*>(start.data()), start.size()));
+  if (container == VideoContainer::None) {
+    failures.Remember(path, file.Stamp());
+    return ThumbnailOutcome::None;
+  }
+  const int bound = FrameBound(box);
+  CBudgetShare held(ThumbnailDecodeBudget(), static_cast<std::size_t>(bound) * bound * 3 * 2 + kHeaderAllowance);
+  if (!held.Held()) return ThumbnailOutcome::None;
+  VideoFrame frame;
+  switch (GrabPosterFrame(file.Descriptor(), container, bound, frame)) {
+    case FrameResult::Grabbed:
+      break;
+    case FrameResult::Undecodable:
+    case FrameResult::TimedOut:
+      failures.Remember(path, file.Stamp());
+      return ThumbnailOutcome::None;
+    case FrameResult::NotNow:
+      return ThumbnailOutcome::None;
+  }
+  // Rewritten while the helper read it: the poster's name would not fit.
+  if (!file.Unchanged()) return ThumbnailOutcome::None;
+  WriteVideoDuration(target, frame.durationMs);
+  switch (ScalePixelsToJpeg(frame.rgb, frame.width, frame.height, target, box)) {
+    case ScaleResult::Saved:
+      return FileExists(target) ? ThumbnailOutcome::Ready : ThumbnailOutcome::None;
+    case ScaleResult::Undecodable:
+      failures.Remember(path, file.Stamp());
+      return ThumbnailOutcome::None;
+    case ScaleResult::FitsAsItIs:
+    case ScaleResult::Refused:
+    case ScaleResult::NeedsMore:
+      break;
+  }
+  return ThumbnailOutcome::None;
+}
+
 }  // namespace
 
 // Ready when the thumbnail is there, NoSuchPhoto, None when none can be
@@ -113,6 +163,8 @@ ThumbnailOutcome CThumbnailMaker::MakeMissing(const Photo& photo) const {
   CThumbnailFailures& failures = ThumbnailFailures();
   if (failures.Failed(photo.path, file.Stamp())) return ThumbnailOutcome::None;
   if (file.Stamp().size <= 0) return ThumbnailOutcome::None;
+  // A video is never read here, however large it is.
+  if (IsVideoName(photo.path)) return MakePoster(file, photo.path, photo.target, m_class.box);
   // Larger than the whole budget: refused before a byte is read.
   if (static_cast<std::uint64_t>(file.Stamp().size) + kHeaderAllowance > ThumbnailDecodeBudget().Limit())
     return ThumbnailOutcome::None;
@@ -143,6 +195,19 @@ ThumbnailOutcome CThumbnailMaker::Make(const std::string& filePath, const std::s
   return OnMakerThread([&] { return MakeMissing(photo); });
 }
 
+// A video's poster brings its duration, found or just made.
+void CThumbnailMaker::ReadDurations(std::vector<ThumbnailJob>& jobs, const std::vector<Photo>& photos) {
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    if (jobs[i].result == ThumbnailOutcome::Ready && IsVideoName(photos[i].path))
+      jobs[i].durationMs = ReadVideoDuration(photos[i].target);
+  }
+}
+
+std::int64_t CThumbnailMaker::Duration(const std::string& thumbnailName) const {
+  if (!IsCacheName(thumbnailName)) return -1;
+  return ReadVideoDuration(JoinPath(m_strFolder, thumbnailName));
+}
+
 void CThumbnailMaker::MakeAll(std::vector<ThumbnailJob>& jobs) const {
   // The cached ones cost a lookup each; only the rest go to the makers.
   std::vector<Photo> photos(jobs.size());
@@ -155,7 +220,10 @@ void CThumbnailMaker::MakeAll(std::vector<ThumbnailJob>& jobs) const {
       missing.push_back(i);
     }
   }
-  if (missing.empty()) return;
+  if (missing.empty()) {
+    ReadDurations(jobs, photos);
+    return;
+  }
   // Largest first, so that no big photo is left to run alone at the end.
   std::stable_sort(missing.begin(), missing.end(),
                    [&](std::size_t a, std::size_t b) { return photos[a].size > photos[b].size; });
@@ -184,6 +252,7 @@ void CThumbnailMaker::MakeAll(std::vector<ThumbnailJob>& jobs) const {
   if (threads.empty()) {
     for (std::size_t i : missing) jobs[i].result = MakeMissing(photos[i]);
   }
+  ReadDurations(jobs, photos);
 }
 
 }  // namespace velto

@@ -58,7 +58,12 @@ class TestImage {
   }
 
   // The name's suffix picks the format; "[interlace]" and such may follow.
-  bool Save(const std::string& path) const { return vips_image_write_to_file(m_image, path.c_str(), nullptr) == 0; }
+  // The gallery blocks the library's untrusted operations, which include
+  // the JPEG XL saver; the tests' savers write only what the tests made.
+  bool Save(const std::string& path) const {
+    vips_operation_block_set("VipsForeignSave", FALSE);
+    return vips_image_write_to_file(m_image, path.c_str(), nullptr) == 0;
+  }
 
  private:
   VipsImage* m_image = nullptr;
