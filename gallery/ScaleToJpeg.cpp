@@ -112,6 +112,7 @@ VipsImage* OpenHeader(const PhotoImage& photo) {
       break;
     case PhotoFormat::Bmp:
       return BmpHeaderImage(photo);
+    case PhotoFormat::Raw:  // developed by LibRaw before it comes here
     case PhotoFormat::Unknown:
       break;
   }
@@ -288,6 +289,7 @@ ScaleResult ScaleToJpeg(const PhotoImage& photo, CBudgetShare& share, const std:
   }
   PhotoHeader header = ReadHeader(headerImage);
   header.copied = photo.format == PhotoFormat::Bmp;
+  if (header.orientation == 1) header.orientation = photo.orientation;
   if (header.width <= 0 || header.height <= 0) return ScaleResult::Undecodable;
   if (photo.bytes.size() > PlausibleFileBytes(header)) return ScaleResult::Undecodable;
 

@@ -17,6 +17,7 @@ namespace velto {
 struct PhotoImage {
   const std::vector<unsigned char>& bytes;
   PhotoFormat format;
+  int orientation = 1;  // EXIF; stands where the photo's own says nothing (a raw file's preview)
 };
 
 // What the header work may hold beside the photo's bytes before the decode

@@ -11,11 +11,13 @@
 #include "gallery/EnsureFolder.h"
 #include "gallery/PhotoFile.h"
 #include "gallery/PhotoFormat.h"
+#include "gallery/RawPreview.h"
 #include "gallery/ScaleToJpeg.h"
 #include "gallery/ThumbnailFailures.h"
 #include "gallery/VideoDuration.h"
 #include "gallery/VideoFormat.h"
 #include "gallery/VideoPoster.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileInfo.h"
 #include "platform/FullPath.h"
 #include "platform/TextRoutines.h"
@@ -56,6 +58,27 @@ bool IsCacheName(const std::string& name) {
   return !name.empty() && name.find('/') == std::string::npos && name[0] != '.';
 }
 
+// A camera's raw file: its preview, scaled as a photo is, or its raw data
+// developed. The preview is a JPEG within the file, so the share that held
+// the file holds it twice over from the start.
+ScaleResult ScaleRawToJpeg(const std::vector<unsigned char>& bytes, CBudgetShare& held, const std::string& target,
+                           int box, std::size_t& needed) {
+  RawPicture picture;
+  if (!held.TryGrowTo(held.Bytes() + bytes.size())) {
+    needed = 2 * bytes.size() + kHeaderAllowance;
+    return needed > ThumbnailDecodeBudget().Limit() ? ScaleResult::Refused : ScaleResult::NeedsMore;
+  }
+  if (!DecodeRawPicture(bytes, held, picture)) return ScaleResult::Undecodable;
+  if (!picture.jpeg) return ScalePixelsToJpeg(picture.bytes, picture.width, picture.height, target, box);
+  const ScaleResult result =
+      ScaleToJpeg(PhotoImage{picture.bytes, PhotoFormat::Jpeg, picture.orientation}, held, target, box, needed);
+  // A preview that fits the box is a thumbnail as it is; the raw file
+  // itself is nothing a browser could show in its place.
+  if (result != ScaleResult::FitsAsItIs) return result;
+  const std::string preview(picture.bytes.begin(), picture.bytes.end());
+  return ReplaceFileAtomically(target, preview) ? ScaleResult::Saved : ScaleResult::Undecodable;
+}
+
 // What is left to decide once the file's bytes are in memory within the
 // budget; NeedsMore comes back at most once, as the second share holds the
 // whole decode from the start.
@@ -74,7 +97,8 @@ ScaleResult ReadAndScale(const CPhotoFile& file, PhotoFormat format, const std::
       if (pages < 1 || pages > kMaxTiffPages) return ScaleResult::Undecodable;
     }
     std::size_t needed = 0;
-    ScaleResult result = ScaleToJpeg(PhotoImage{bytes, format}, held, target, box, needed);
+    ScaleResult result = format == PhotoFormat::Raw ? ScaleRawToJpeg(bytes, held, target, box, needed)
+                                                    : ScaleToJpeg(PhotoImage{bytes, format}, held, target, box, needed);
     if (result != ScaleResult::NeedsMore) return result;
     share = needed;
   }
@@ -169,7 +193,10 @@ ThumbnailOutcome CThumbnailMaker::MakeMissing(const Photo& photo) const {
   if (static_cast<std::uint64_t>(file.Stamp().size) + kHeaderAllowance > ThumbnailDecodeBudget().Limit())
     return ThumbnailOutcome::None;
   const std::vector<unsigned char> start = file.ReadStart(kPhotoSignatureBytes);
-  const PhotoFormat format = PhotoFormatOf(std::string_view(reinterpret_cast<const char*>(start.data()), start.size()));
+  PhotoFormat format = PhotoFormatOf(std::string_view(reinterpret_cast<const char*>(start.data()), start.size()));
+  // Most raw files begin as a TIFF does; LibRaw tells a raw one from the rest.
+  if (IsRawName(photo.path) && (format == PhotoFormat::Tiff || format == PhotoFormat::Unknown))
+    format = PhotoFormat::Raw;
   if (format == PhotoFormat::Unknown) {
     failures.Remember(photo.path, file.Stamp());
     return ThumbnailOutcome::None;

@@ -1,5 +1,5 @@
 // A folder of a phone's and a camera's media listed through the real
-// server: videos get posters, HEIC and JPEG XL photos thumbnails, each a
+// server: videos get posters, HEIC, JPEG XL and raw photos thumbnails, each a
 // real JPEG of the rule's size; broken videos get their icon, remembered,
 // a video that stalls its helper costs the listing only the helper's time,
 // and the server stays up throughout.
@@ -16,6 +16,7 @@
 #include "gallery/VideoPoster.h"
 #include "platform/ChildProcess.h"
 #include "tests/gallery/TestImages.h"
+#include "tests/gallery/TestRaws.h"
 #include "tests/gallery/TestVideos.h"
 #include "tests/http/ThumbnailListings.h"
 #include "tests/support/GalleryServer.h"
@@ -69,6 +70,9 @@ TEST_F(VideoPostersOverHttp, PhoneAndCameraMediaGetPostersAndThumbnailsAndBroken
   ASSERT_TRUE(MakeVideo(m_folder + "/-dash.mp4", clip + "240x320", H264()));
   Photo("phone.heic", 300, 200);
   Photo("new.jxl", 200, 300);
+  Photo("preview.jpg", 320, 240);
+  m_gallery->Home().WriteFile("albums/a/camera.dng",
+                              DngBytes(64, 48, m_gallery->Home().ReadFile(m_folder + "/preview.jpg"), 320, 240));
   const std::string h264 = m_gallery->Home().ReadFile(m_folder + "/h264.mp4");
   m_gallery->Home().WriteFile("albums/a/truncated.mp4", h264.substr(0, h264.size() / 2));
   m_gallery->Home().WriteFile("albums/a/empty.mov", "");
@@ -83,7 +87,7 @@ TEST_F(VideoPostersOverHttp, PhoneAndCameraMediaGetPostersAndThumbnailsAndBroken
     PixelSize size;
   };
   for (const Made& made : {Made{"h264.mp4", {48, 27}}, Made{"vp9.webm", {48, 36}}, Made{"-dash.mp4", {36, 48}},
-                           Made{"phone.heic", {48, 32}}, Made{"new.jxl", {32, 48}}}) {
+                           Made{"phone.heic", {48, 32}}, Made{"new.jxl", {32, 48}}, Made{"camera.dng", {48, 36}}}) {
     const std::string picture = PictureOf(listing->body, made.name);
     EXPECT_EQ(picture.rfind("/thumbnail/", 0), 0u) << made.name << ": " << picture;
     EXPECT_EQ(JpegAt(picture), made.size) << made.name;
