@@ -8,7 +8,8 @@
 # alternating the two servers, and reports the median run of each, for
 # machines whose speed drifts. CASES picks rows by number (default all).
 # Then the thumbnails of a first listing (bench/thumbnails.py) and the time of
-# folder listings: cached thumbnails, 10,000 entries (velto-listing-bench).
+# folder listings: cached thumbnails, 10,000 entries (velto-listing-bench),
+# and the time of a video's poster (velto-poster-bench).
 set -euo pipefail
 
 build=${1:?usage: bench/run.sh BUILD_DIR}
@@ -161,3 +162,6 @@ echo "req and bytes: velto's figure as a ratio of nginx's"
 
 # --- folder listings built through the router
 "$build/bench/velto-listing-bench"
+
+# --- video posters against ffmpegthumbnailer and plain ffmpeg
+"$build/bench/velto-poster-bench" "$work/posters"

@@ -109,9 +109,13 @@ ScaleResult ReadAndScale(const CPhotoFile& file, PhotoFormat format, const std::
 // box's final bicubic step, and a few megabytes at most.
 int FrameBound(int box) { return std::clamp(box * 8, 512, 2048); }
 
+// What a helper decoding a video holds at its peak, counted in the decode
+// budget beside the frame it hands back: ffmpeg decodes a 4K H.264 frame in
+// about 100 MiB, so the 512 MiB budget runs four helpers at once at most.
+constexpr std::size_t kHelperBytes = std::size_t{128} << 20;
+
 // A video's poster: its frame is taken by a helper process, which reads
-// the open file itself, and scaled here. The frame's share of the budget
-// takes a decode slot, so a page of videos runs one helper a core.
+// the open file itself, and scaled here.
 ThumbnailOutcome MakePoster(const CPhotoFile& file, const std::string& path, const std::string& target, int box) {
   CThumbnailFailures& failures = ThumbnailFailures();
   const std::vector<unsigned char> start = file.ReadStart(kPhotoSignatureBytes);
@@ -122,7 +126,7 @@ ThumbnailOutcome MakePoster(const CPhotoFile& file, const std::string& path, con
     return ThumbnailOutcome::None;
   }
   const int bound = FrameBound(box);
-  CBudgetShare held(ThumbnailDecodeBudget(), static_cast<std::size_t>(bound) * bound * 3 * 2 + kHeaderAllowance);
+  CBudgetShare held(ThumbnailDecodeBudget(), static_cast<std::size_t>(bound) * bound * 3 * 2 + kHelperBytes);
   if (!held.Held()) return ThumbnailOutcome::None;
   VideoFrame frame;
   switch (GrabPosterFrame(file.Descriptor(), container, bound, frame)) {
