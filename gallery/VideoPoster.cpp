@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/ChildProcess.h"
 
@@ -77,7 +78,10 @@ FrameResult ProbeDuration(int fd, const char* demuxer, std::int64_t deadline,
   return FrameResult::Grabbed;
 }
 
-FrameResult GrabAt(int fd, const char* demuxer, std::int64_t atMs, int bound, std::int64_t deadline,
+// keyOnly decodes the key frame at or before the time and no other: a
+// single frame's work, where decoding on to the exact time would cost up
+// to a whole group of frames (0.8 s against 0.24 s for a 4K H.264 poster).
+FrameResult GrabAt(int fd, const char* demuxer, std::int64_t atMs, bool keyOnly, int bound, std::int64_t deadline,
                    VideoFrame& frame) {
   char at[32];
   std::snprintf(at, sizeof at, "%lld.%03lld", static_cast<long long>(atMs / 1000),
@@ -86,11 +90,12 @@ FrameResult GrabAt(int fd, const char* demuxer, std::int64_t atMs, int bound, st
   const std::string scale = "scale='trunc(iw*sar)':ih,setsar=1,scale='min(" + side + ",iw)':'min(" + side +
                             ",ih)':force_original_aspect_ratio=decrease:flags=bicubic";
   const std::size_t most = static_cast<std::size_t>(bound) * bound * 3 + 64;
-  const ChildRun run = RunChild({kDecoder, "-nostdin", "-v", "error", "-protocol_whitelist", "file", "-threads", "1",
-                                 "-filter_threads", "1", "-f", demuxer, "-ss", at, "-i", kInput, "-map",
-                                 "0:v:0", "-frames:v", "1", "-an", "-sn", "-dn", "-vf", scale, "-pix_fmt", "rgb24",
-                                 "-c:v", "ppm", "-f", "image2pipe", "pipe:1"},
-                                LimitsUntil(deadline, most), fd);
+  std::vector<std::string> argv = {kDecoder, "-nostdin", "-v", "error", "-protocol_whitelist", "file", "-threads", "1",
+                                   "-filter_threads", "1"};
+  if (keyOnly) argv.insert(argv.end(), {"-skip_frame", "nokey", "-noaccurate_seek"});
+  argv.insert(argv.end(), {"-f", demuxer, "-ss", at, "-i", kInput, "-map", "0:v:0", "-frames:v", "1", "-an", "-sn",
+                           "-dn", "-vf", scale, "-pix_fmt", "rgb24", "-c:v", "ppm", "-f", "image2pipe", "pipe:1"});
+  const ChildRun run = RunChild(argv, LimitsUntil(deadline, most), fd);
   if (run.result != ChildResult::Exited) return Failed(run);
   if (run.exitCode != 0 || !ParsePpm(run.output, bound, frame)) return FrameResult::Undecodable;
   return FrameResult::Grabbed;
@@ -134,10 +139,10 @@ FrameResult GrabPosterFrame(int fd, VideoContainer container, int bound, VideoFr
   if (result != FrameResult::Grabbed) return result;
   frame.durationMs = duration;
   // A tenth of the way in passes the black or title of the first frames.
-  result = GrabAt(fd, demuxer, duration > 0 ? duration / 10 : 0, bound, deadline, frame);
-  // A video of a frame or two has nothing a tenth in: its first frame, then.
-  if (result == FrameResult::Undecodable && duration > 0)
-    result = GrabAt(fd, demuxer, 0, bound, deadline, frame);
+  result = GrabAt(fd, demuxer, duration > 0 ? duration / 10 : 0, true, bound, deadline, frame);
+  // A stream without key frames (intra refresh), or one too short to seek
+  // in: its first frame, decoded whole.
+  if (result == FrameResult::Undecodable) result = GrabAt(fd, demuxer, 0, false, bound, deadline, frame);
   return result;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// A video's poster frame, about a tenth of the way in, and its duration,
+// A video's poster frame, the key frame at or before a tenth of the way
+// in (phones and cameras write one every second or two), and its duration,
 // taken by Debian's ffprobe and ffmpeg in child processes: a hostile or
 // broken video can crash or stall only the child, which is limited in
 // time and memory and killed when its time is up. The frame comes back as
