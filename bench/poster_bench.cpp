@@ -5,9 +5,6 @@
 // itself. Each is the median of ROUNDS runs (7 unless set), a new poster
 // each time. Usage: velto-poster-bench WORKDIR
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vips/vips.h>
 
 #include <algorithm>
@@ -19,27 +16,21 @@
 #include <vector>
 
 #include "gallery/ThumbnailMaker.h"
+#include "platform/ChildProcess.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-bool Run(std::vector<std::string> argv) {
-  std::vector<char*> arguments;
-  for (std::string& argument : argv) arguments.push_back(argument.data());
-  arguments.push_back(nullptr);
-  const pid_t child = ::fork();
-  if (child < 0) return false;
-  if (child == 0) {
-    const int devNull = ::open("/dev/null", O_RDWR);
-    ::dup2(devNull, 0);
-    ::dup2(devNull, 1);
-    ::dup2(devNull, 2);
-    ::execv(arguments[0], arguments.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+// The encoders and the tools compared write files and use every core.
+bool Run(const std::vector<std::string>& argv) {
+  velto::ChildLimits limits;
+  limits.timeoutMs = 600000;
+  limits.memoryBytes = std::size_t{64} << 30;
+  limits.cpuSeconds = 36000;
+  limits.writesFiles = true;
+  const velto::ChildRun run = velto::RunChild(argv, limits);
+  return run.result == velto::ChildResult::Exited && run.exitCode == 0;
 }
 
 template <typename Work>

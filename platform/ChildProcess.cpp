@@ -68,7 +68,7 @@ void LimitTo(int resource, rlim_t value) {
   ::syscall(SYS_close_range, inherited >= 0 ? 4u : 3u, ~0u, 0u);
   LimitTo(RLIMIT_AS, static_cast<rlim_t>(limits.memoryBytes));
   LimitTo(RLIMIT_CPU, static_cast<rlim_t>(limits.cpuSeconds));
-  LimitTo(RLIMIT_FSIZE, 0);  // it writes to its pipe, never to a file
+  if (!limits.writesFiles) LimitTo(RLIMIT_FSIZE, 0);
   LimitTo(RLIMIT_CORE, 0);
   LimitTo(RLIMIT_NOFILE, 64);
   ::execv(argv[0], argv);

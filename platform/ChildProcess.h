@@ -19,6 +19,7 @@ struct ChildLimits {
   std::size_t memoryBytes = std::size_t{1} << 30;    // address space
   int cpuSeconds = 10;                               // a second guard beside the clock
   std::size_t outputBytes = std::size_t{16} << 20;   // stdout beyond this kills the child
+  bool writesFiles = false;                          // a helper only answers through its stdout
 };
 
 enum class ChildResult {

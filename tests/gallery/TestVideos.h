@@ -4,12 +4,12 @@
 //
 //   ASSERT_TRUE(MakeVideo(dir.Path("a.mp4"), "testsrc=duration=2:size=320x240:rate=25", {"-c:v", "libx264"}));
 
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
+
+#include "platform/ChildProcess.h"
 
 namespace velto::test {
 
@@ -20,20 +20,13 @@ inline bool MakeVideo(const std::string& path, const std::string& source, const 
   std::vector<std::string> argv = {"/usr/bin/ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", source};
   argv.insert(argv.end(), options.begin(), options.end());
   argv.push_back("file:" + path);  // a name that begins with "-" is no option
-  std::vector<char*> arguments;
-  for (std::string& argument : argv) arguments.push_back(argument.data());
-  arguments.push_back(nullptr);
-  const pid_t child = ::fork();
-  if (child < 0) return false;
-  if (child == 0) {
-    const int devNull = ::open("/dev/null", O_RDWR);
-    ::dup2(devNull, 0);
-    ::dup2(devNull, 1);
-    ::execv(arguments[0], arguments.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  ChildLimits limits;
+  limits.timeoutMs = 120000;
+  limits.memoryBytes = std::size_t{16} << 30;
+  limits.cpuSeconds = 3600;
+  limits.writesFiles = true;
+  const ChildRun run = RunChild(argv, limits);
+  return run.result == ChildResult::Exited && run.exitCode == 0;
 }
 
 // Two seconds of H.264 or VP9 test picture in the usual containers.
