@@ -10,6 +10,7 @@
 #include "gallery/ImageLibrary.h"
 #include "site/Dispatcher.h"
 #include "site/MimeTable.h"
+#include "platform/ChildProcess.h"
 #include "platform/FullPath.h"
 #include "platform/Home.h"
 #include "server/ServerLog.h"
@@ -111,8 +112,11 @@ int CVeltoApp::StartServer(int port) {
 
 void CVeltoApp::StopServer() {
   if (!m_pServer) return;
+  // A listing waiting for a video's helper would hold the stop for seconds.
+  CancelChildren();
   m_pServer->Shutdown();
   m_pServer.reset();
+  ResumeChildren();
 }
 
 void CVeltoApp::RefreshAlbumList() {

@@ -11,7 +11,8 @@
 # SKIP_LISTINGS=1 stops after the rows.
 # Then the thumbnails of a first listing (bench/thumbnails.py), the slowest
 # 4 KiB request beside such a listing, and the time of folder listings:
-# cached thumbnails, 10,000 entries (velto-listing-bench).
+# cached thumbnails, 10,000 entries (velto-listing-bench), and the time of
+# a video's poster (velto-poster-bench).
 set -euo pipefail
 
 build=${1:?usage: bench/run.sh BUILD_DIR}
@@ -189,3 +190,6 @@ if [ -x "$beside" ]; then "$beside" | grep '^4 KiB requests' || echo "bench: $be
 
 # --- folder listings built through the router
 "$build/bench/velto-listing-bench"
+
+# --- video posters against ffmpegthumbnailer and plain ffmpeg
+"$build/bench/velto-poster-bench" "$work/posters"

@@ -21,10 +21,15 @@ bool HasExtension(std::string_view name, const char* const (&extensions)[N]) {
   return false;
 }
 
-// webp and avif are the photo formats of today's cameras and browsers.
-constexpr const char* kImageExtensions[] = {"gif", "bmp", "jpg", "jpeg", "tif", "tiff", "png", "webp", "avif"};
-constexpr const char* kMediaExtensions[] = {"mid", "wav", "mp3", "mp2", "avi", "wmv", "mov",
-                                            "qt",  "rm",  "asf", "mpv", "mpeg", "mpg", "dat"};
+// webp and avif are the photo formats of today's browsers, heic and heif
+// those of phones, jxl the newest; the raw files of cameras are photos too,
+// shown through the preview they carry.
+constexpr const char* kImageExtensions[] = {"gif", "bmp", "jpg", "jpeg", "tif", "tiff", "png", "webp",
+                                            "avif", "heic", "heif", "jxl", "dng", "cr2", "cr3", "nef",
+                                            "nrw", "arw", "orf", "rw2", "raf", "pef", "srw"};
+// The videos of phones and cameras (mp4, m4v, webm, mkv) beside the older kinds.
+constexpr const char* kMediaExtensions[] = {"mid", "wav", "mp3", "mp2", "avi", "wmv", "mov", "qt",  "rm",
+                                            "asf", "mpv", "mpeg", "mpg", "dat", "mp4", "m4v", "webm", "mkv"};
 
 }  // namespace
 

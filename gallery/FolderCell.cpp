@@ -84,7 +84,10 @@ void CGalleryPages::FolderCell(const char* folderIcon, std::string& page, const 
   } else {
     opening = "<a title=\"" + caption + "\" href=\"javascript:checkdv('" + link + "', 'dv_" +
               std::to_string(cellCounter) + "')\">";
-    picture = FileIcon(webRoot, entry.name);
+    // A video's poster stands in for its icon.
+    picture = thumbnail && thumbnail->result == ThumbnailOutcome::Ready
+                  ? "/thumbnail/" + EscapeHtml(EncodeUrlPath(thumbnail->thumbnailName))
+                  : FileIcon(webRoot, entry.name);
   }
 
   std::string id = photo ? "left_" + std::to_string(photoCounter++) : "dv_" + std::to_string(cellCounter);

@@ -13,6 +13,7 @@
 #include "gallery/SortEntries.h"
 #include "gallery/PageTemplates.h"
 #include "gallery/ThumbnailMaker.h"
+#include "gallery/VideoFormat.h"
 
 namespace velto {
 
@@ -105,14 +106,16 @@ std::string NextControl(const std::string& linkPath, const PageRange& range, int
          "<IMG name=img22 class=img alt=\"Next Page\" src=\"/images/show_next0.png\"></A>";
 }
 
-// The thumbnails of the page's photos, asked for together so they are
-// made in parallel; a photo of size 0 shows itself and needs none.
+// The thumbnails of the page's photos and the posters of its videos, asked
+// for together so they are made in parallel; a photo of size 0 shows itself
+// and needs none, an empty video has no frame to show.
 std::vector<ThumbnailJob> ThumbnailJobs(const std::string& localPath, const std::vector<DirectoryEntry>& entries,
                                         const PageRange& range, std::vector<int>& jobOfEntry) {
   std::vector<ThumbnailJob> jobs;
   jobOfEntry.assign(entries.size(), -1);
   for (std::size_t i = range.first; i < range.end && i < entries.size(); ++i) {
-    if (!IsPhoto(entries[i]) || entries[i].size == 0) continue;
+    const bool video = !entries[i].IsDirectory() && IsVideoName(entries[i].name);
+    if (!(IsPhoto(entries[i]) || video) || entries[i].size == 0) continue;
     jobOfEntry[i] = static_cast<int>(jobs.size());
     // The thumbnail maker percent-decodes the path: a "%" in a name must stay one.
     jobs.push_back({EscapePercentSigns(localPath + "/" + entries[i].name), kListingThumbnail.name(entries[i])});

@@ -14,7 +14,7 @@ namespace {
 // is decoded by the gallery itself.
 constexpr const char* kPhotoLoaders[] = {
     "VipsForeignLoadJpeg", "VipsForeignLoadPng",  "VipsForeignLoadNsgif",
-    "VipsForeignLoadWebp", "VipsForeignLoadTiff", "VipsForeignLoadHeif",
+    "VipsForeignLoadWebp", "VipsForeignLoadTiff", "VipsForeignLoadHeif", "VipsForeignLoadJxl",
 };
 
 // Every other loader is blocked: a renamed SVG, PDF or any other file must

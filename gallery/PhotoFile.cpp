@@ -82,4 +82,9 @@ PhotoRead CPhotoFile::ReadAll(std::size_t limit, std::vector<unsigned char>& byt
   return PhotoRead::Read;
 }
 
+bool CPhotoFile::Unchanged() const {
+  struct stat facts {};
+  return m_fd >= 0 && ::fstat(m_fd, &facts) == 0 && StampOf(facts) == m_stamp;
+}
+
 }  // namespace velto

@@ -44,6 +44,10 @@ class CPhotoFile {
   std::vector<unsigned char> ReadStart(std::size_t count) const;
   // The whole file, at most limit bytes, as it was when opened.
   PhotoRead ReadAll(std::size_t limit, std::vector<unsigned char>& bytes) const;
+  // Whether its size and write time are still those it was opened with.
+  bool Unchanged() const;
+  // For a helper process that reads the file itself; -1 when not open.
+  int Descriptor() const { return m_fd; }
 
  private:
   int m_fd = -1;

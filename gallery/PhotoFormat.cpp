@@ -50,6 +50,9 @@ PhotoFormat PhotoFormatOf(std::string_view start) {
       Begins(start, std::string_view("II+\0", 4)) || Begins(start, std::string_view("MM\0+", 4)))
     return PhotoFormat::Tiff;
   if (IsHeif(start)) return PhotoFormat::Heif;
+  // JPEG XL: a bare codestream, or the codestream in its ISO container.
+  if (Begins(start, "\xFF\x0A") || Begins(start, std::string_view("\0\0\0\x0CJXL \r\n\x87\n", 12)))
+    return PhotoFormat::Jxl;
   // "BM", then the file's size and two reserved words; the header's own
   // size of a known version keeps other "BM" texts out.
   if (Begins(start, "BM") && start.size() >= 18) {

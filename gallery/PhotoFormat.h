@@ -8,7 +8,9 @@
 
 namespace velto {
 
-enum class PhotoFormat { Unknown, Jpeg, Png, Gif, Webp, Tiff, Heif, Bmp };
+// Raw is never told by the signature: a camera's raw file is most often a
+// TIFF by its first bytes, and is known by its name.
+enum class PhotoFormat { Unknown, Jpeg, Png, Gif, Webp, Tiff, Heif, Jxl, Bmp, Raw };
 
 // How many first bytes PhotoFormatOf looks at.
 inline constexpr std::size_t kPhotoSignatureBytes = 32;

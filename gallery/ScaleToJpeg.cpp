@@ -106,8 +106,13 @@ VipsImage* OpenHeader(const PhotoImage& photo) {
       failed = vips_heifload_buffer(data, size, &image, "access", VIPS_ACCESS_SEQUENTIAL, "page", 0, "n", 1, "fail_on",
                                     VIPS_FAIL_ON_TRUNCATED, nullptr);
       break;
+    case PhotoFormat::Jxl:
+      failed = vips_jxlload_buffer(data, size, &image, "access", VIPS_ACCESS_SEQUENTIAL, "fail_on",
+                                   VIPS_FAIL_ON_TRUNCATED, nullptr);
+      break;
     case PhotoFormat::Bmp:
       return BmpHeaderImage(photo);
+    case PhotoFormat::Raw:  // developed by LibRaw before it comes here
     case PhotoFormat::Unknown:
       break;
   }
@@ -233,6 +238,33 @@ void SaveInPlace(VipsImage* image, const std::string& targetPath) {
 
 }  // namespace
 
+ScaleResult ScalePixelsToJpeg(const std::vector<unsigned char>& rgb, int width, int height,
+                              const std::string& targetPath, int box) {
+  if (!StartImageLibrary()) return ScaleResult::Refused;
+  if (width <= 0 || height <= 0 || rgb.size() != static_cast<std::size_t>(width) * height * 3)
+    return ScaleResult::Undecodable;
+  const ThumbnailSize size = FitThumbnail(width, height, box, box);
+  if (size.result == SizeRule::TooThin) return ScaleResult::Undecodable;
+  CImages images;
+  VipsImage* in = images.Keep(vips_image_new_from_memory(rgb.data(), rgb.size(), width, height, 3, VIPS_FORMAT_UCHAR));
+  if (!in) {
+    vips_error_clear();
+    return ScaleResult::Undecodable;
+  }
+  vips_image_init_fields(in, width, height, 3, VIPS_FORMAT_UCHAR, VIPS_CODING_NONE, VIPS_INTERPRETATION_sRGB, 1.0,
+                         1.0);
+  VipsImage* out = in;
+  if (size.result == SizeRule::Scale) out = DecodeScaled(images, in, size.width, size.height);
+  std::string encoder;
+  if (!out || !FindEncoder("image/jpeg", encoder)) {
+    vips_error_clear();
+    return out ? ScaleResult::Refused : ScaleResult::Undecodable;
+  }
+  SaveInPlace(out, targetPath);
+  vips_error_clear();
+  return ScaleResult::Saved;
+}
+
 int FindEncoder(const std::string& mimeType, std::string& encoder) {
   if (mimeType != "image/jpeg" || !StartImageLibrary()) return 0;
   const char* saver = vips_foreign_find_save(".jpg");
@@ -257,6 +289,7 @@ ScaleResult ScaleToJpeg(const PhotoImage& photo, CBudgetShare& share, const std:
   }
   PhotoHeader header = ReadHeader(headerImage);
   header.copied = photo.format == PhotoFormat::Bmp;
+  if (header.orientation == 1) header.orientation = photo.orientation;
   if (header.width <= 0 || header.height <= 0) return ScaleResult::Undecodable;
   if (photo.bytes.size() > PlausibleFileBytes(header)) return ScaleResult::Undecodable;
 

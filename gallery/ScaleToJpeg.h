@@ -17,6 +17,7 @@ namespace velto {
 struct PhotoImage {
   const std::vector<unsigned char>& bytes;
   PhotoFormat format;
+  int orientation = 1;  // EXIF; stands where the photo's own says nothing (a raw file's preview)
 };
 
 // What the header work may hold beside the photo's bytes before the decode
@@ -38,6 +39,12 @@ enum class ScaleResult {
 // renamed into place.
 ScaleResult ScaleToJpeg(const PhotoImage& photo, CBudgetShare& share, const std::string& targetPath, int box,
                         std::size_t& needed);
+
+// Plain 8-bit RGB pixels, such as a video's frame, scaled by the same rule
+// and saved the same way. A picture that already fits is saved as it is:
+// its source is no photo a browser could show in its place.
+ScaleResult ScalePixelsToJpeg(const std::vector<unsigned char>& rgb, int width, int height,
+                              const std::string& targetPath, int box);
 
 // Whether the image library has a saver for the MIME type; out its name.
 int FindEncoder(const std::string& mimeType, std::string& encoder);

@@ -11,8 +11,13 @@
 #include "gallery/EnsureFolder.h"
 #include "gallery/PhotoFile.h"
 #include "gallery/PhotoFormat.h"
+#include "gallery/RawPreview.h"
 #include "gallery/ScaleToJpeg.h"
 #include "gallery/ThumbnailFailures.h"
+#include "gallery/VideoDuration.h"
+#include "gallery/VideoFormat.h"
+#include "gallery/VideoPoster.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileInfo.h"
 #include "platform/FullPath.h"
 #include "platform/TextRoutines.h"
@@ -53,6 +58,27 @@ bool IsCacheName(const std::string& name) {
   return !name.empty() && name.find('/') == std::string::npos && name[0] != '.';
 }
 
+// A camera's raw file: its preview, scaled as a photo is, or its raw data
+// developed. The preview is a JPEG within the file, so the share that held
+// the file holds it twice over from the start.
+ScaleResult ScaleRawToJpeg(const std::vector<unsigned char>& bytes, CBudgetShare& held, const std::string& target,
+                           int box, std::size_t& needed) {
+  RawPicture picture;
+  if (!held.TryGrowTo(held.Bytes() + bytes.size())) {
+    needed = 2 * bytes.size() + kHeaderAllowance;
+    return needed > ThumbnailDecodeBudget().Limit() ? ScaleResult::Refused : ScaleResult::NeedsMore;
+  }
+  if (!DecodeRawPicture(bytes, held, picture)) return ScaleResult::Undecodable;
+  if (!picture.jpeg) return ScalePixelsToJpeg(picture.bytes, picture.width, picture.height, target, box);
+  const ScaleResult result =
+      ScaleToJpeg(PhotoImage{picture.bytes, PhotoFormat::Jpeg, picture.orientation}, held, target, box, needed);
+  // A preview that fits the box is a thumbnail as it is; the raw file
+  // itself is nothing a browser could show in its place.
+  if (result != ScaleResult::FitsAsItIs) return result;
+  const std::string preview(picture.bytes.begin(), picture.bytes.end());
+  return ReplaceFileAtomically(target, preview) ? ScaleResult::Saved : ScaleResult::Undecodable;
+}
+
 // What is left to decide once the file's bytes are in memory within the
 // budget; NeedsMore comes back at most once, as the second share holds the
 // whole decode from the start.
@@ -71,11 +97,63 @@ ScaleResult ReadAndScale(const CPhotoFile& file, PhotoFormat format, const std::
       if (pages < 1 || pages > kMaxTiffPages) return ScaleResult::Undecodable;
     }
     std::size_t needed = 0;
-    ScaleResult result = ScaleToJpeg(PhotoImage{bytes, format}, held, target, box, needed);
+    ScaleResult result = format == PhotoFormat::Raw ? ScaleRawToJpeg(bytes, held, target, box, needed)
+                                                    : ScaleToJpeg(PhotoImage{bytes, format}, held, target, box, needed);
     if (result != ScaleResult::NeedsMore) return result;
     share = needed;
   }
   return ScaleResult::Refused;
+}
+
+// The frame a video's helper hands back fits this square: room for the
+// box's final bicubic step, and a few megabytes at most.
+int FrameBound(int box) { return std::clamp(box * 8, 512, 2048); }
+
+// What a helper decoding a video holds at its peak, counted in the decode
+// budget beside the frame it hands back: ffmpeg decodes a 4K H.264 frame in
+// about 100 MiB, so the 512 MiB budget runs four helpers at once at most.
+constexpr std::size_t kHelperBytes = std::size_t{128} << 20;
+
+// A video's poster: its frame is taken by a helper process, which reads
+// the open file itself, and scaled here.
+ThumbnailOutcome MakePoster(const CPhotoFile& file, const std::string& path, const std::string& target, int box) {
+  CThumbnailFailures& failures = ThumbnailFailures();
+  const std::vector<unsigned char> start = file.ReadStart(kPhotoSignatureBytes);
+  const VideoContainer container =
+      VideoContainerOf(std::string_view(reinterpret_cast<const char*>(start.data()), start.size()));
+  if (container == VideoContainer::None) {
+    failures.Remember(path, file.Stamp());
+    return ThumbnailOutcome::None;
+  }
+  const int bound = FrameBound(box);
+  CBudgetShare held(ThumbnailDecodeBudget(), static_cast<std::size_t>(bound) * bound * 3 * 2 + kHelperBytes);
+  if (!held.Held()) return ThumbnailOutcome::None;
+  VideoFrame frame;
+  switch (GrabPosterFrame(file.Descriptor(), container, bound, frame)) {
+    case FrameResult::Grabbed:
+      break;
+    case FrameResult::Undecodable:
+    case FrameResult::TimedOut:
+      failures.Remember(path, file.Stamp());
+      return ThumbnailOutcome::None;
+    case FrameResult::NotNow:
+      return ThumbnailOutcome::None;
+  }
+  // Rewritten while the helper read it: the poster's name would not fit.
+  if (!file.Unchanged()) return ThumbnailOutcome::None;
+  WriteVideoDuration(target, frame.durationMs);
+  switch (ScalePixelsToJpeg(frame.rgb, frame.width, frame.height, target, box)) {
+    case ScaleResult::Saved:
+      return FileExists(target) ? ThumbnailOutcome::Ready : ThumbnailOutcome::None;
+    case ScaleResult::Undecodable:
+      failures.Remember(path, file.Stamp());
+      return ThumbnailOutcome::None;
+    case ScaleResult::FitsAsItIs:
+    case ScaleResult::Refused:
+    case ScaleResult::NeedsMore:
+      break;
+  }
+  return ThumbnailOutcome::None;
 }
 
 }  // namespace
@@ -113,11 +191,16 @@ ThumbnailOutcome CThumbnailMaker::MakeMissing(const Photo& photo) const {
   CThumbnailFailures& failures = ThumbnailFailures();
   if (failures.Failed(photo.path, file.Stamp())) return ThumbnailOutcome::None;
   if (file.Stamp().size <= 0) return ThumbnailOutcome::None;
+  // A video is never read here, however large it is.
+  if (IsVideoName(photo.path)) return MakePoster(file, photo.path, photo.target, m_class.box);
   // Larger than the whole budget: refused before a byte is read.
   if (static_cast<std::uint64_t>(file.Stamp().size) + kHeaderAllowance > ThumbnailDecodeBudget().Limit())
     return ThumbnailOutcome::None;
   const std::vector<unsigned char> start = file.ReadStart(kPhotoSignatureBytes);
-  const PhotoFormat format = PhotoFormatOf(std::string_view(reinterpret_cast<const char*>(start.data()), start.size()));
+  PhotoFormat format = PhotoFormatOf(std::string_view(reinterpret_cast<const char*>(start.data()), start.size()));
+  // Most raw files begin as a TIFF does; LibRaw tells a raw one from the rest.
+  if (IsRawName(photo.path) && (format == PhotoFormat::Tiff || format == PhotoFormat::Unknown))
+    format = PhotoFormat::Raw;
   if (format == PhotoFormat::Unknown) {
     failures.Remember(photo.path, file.Stamp());
     return ThumbnailOutcome::None;
@@ -143,6 +226,19 @@ ThumbnailOutcome CThumbnailMaker::Make(const std::string& filePath, const std::s
   return OnMakerThread([&] { return MakeMissing(photo); });
 }
 
+// A video's poster brings its duration, found or just made.
+void CThumbnailMaker::ReadDurations(std::vector<ThumbnailJob>& jobs, const std::vector<Photo>& photos) {
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    if (jobs[i].result == ThumbnailOutcome::Ready && IsVideoName(photos[i].path))
+      jobs[i].durationMs = ReadVideoDuration(photos[i].target);
+  }
+}
+
+std::int64_t CThumbnailMaker::Duration(const std::string& thumbnailName) const {
+  if (!IsCacheName(thumbnailName)) return -1;
+  return ReadVideoDuration(JoinPath(m_strFolder, thumbnailName));
+}
+
 void CThumbnailMaker::MakeAll(std::vector<ThumbnailJob>& jobs) const {
   // The cached ones cost a lookup each; only the rest go to the makers.
   std::vector<Photo> photos(jobs.size());
@@ -155,7 +251,10 @@ void CThumbnailMaker::MakeAll(std::vector<ThumbnailJob>& jobs) const {
       missing.push_back(i);
     }
   }
-  if (missing.empty()) return;
+  if (missing.empty()) {
+    ReadDurations(jobs, photos);
+    return;
+  }
   // Largest first, so that no big photo is left to run alone at the end.
   std::stable_sort(missing.begin(), missing.end(),
                    [&](std::size_t a, std::size_t b) { return photos[a].size > photos[b].size; });
@@ -184,6 +283,7 @@ void CThumbnailMaker::MakeAll(std::vector<ThumbnailJob>& jobs) const {
   if (threads.empty()) {
     for (std::size_t i : missing) jobs[i].result = MakeMissing(photos[i]);
   }
+  ReadDurations(jobs, photos);
 }
 
 }  // namespace velto

@@ -5,7 +5,11 @@
 //
 //   CThumbnailMaker maker(ProgramPath("thumbnail"), kListingThumbnail);
 //   if (maker.Make(photoPath, name) == ThumbnailOutcome::Ready) ... "/thumbnail/" + name
+//
+// Videos (mp4, m4v, mov, webm, mkv, avi) get a poster of a frame a tenth
+// of the way in, made the same way and named by the same rule.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +24,7 @@ struct ThumbnailJob {
   std::string filePath;  // may hold %XX escapes
   std::string thumbnailName;
   ThumbnailOutcome result = ThumbnailOutcome::None;
+  std::int64_t durationMs = -1;  // a video's, once its poster is Ready; -1 when unknown
 };
 
 class CThumbnailMaker {
@@ -33,11 +38,16 @@ class CThumbnailMaker {
 
   const ThumbnailClass& SizeClass() const { return m_class; }
 
+  // The duration kept beside a video's poster in this maker's folder, in
+  // milliseconds; -1 when there is none.
+  std::int64_t Duration(const std::string& thumbnailName) const;
+
  private:
   struct Photo;
   std::optional<ThumbnailOutcome> LookUp(const std::string& filePath, const std::string& thumbnailName,
                                          Photo& photo) const;
   ThumbnailOutcome MakeMissing(const Photo& photo) const;
+  static void ReadDurations(std::vector<ThumbnailJob>& jobs, const std::vector<Photo>& photos);
 
   std::string m_strFolder;
   ThumbnailClass m_class;

@@ -10,6 +10,7 @@ packages=(
   libsqlite3-dev sqlite3 zlib1g-dev unzip
   libvips-dev libvips-tools libjpeg-turbo-progs
   libqrencode-dev zbar-tools libsodium-dev libexif-dev
+  ffmpeg ffmpegthumbnailer libraw-dev
   python3 python3-pil
   mate-backgrounds
   chromium

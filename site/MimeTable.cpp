@@ -223,6 +223,20 @@ constexpr MimeRow kMimeRows[] = {
     {"csv", "text/csv"},
 };
 
+// The photos and videos of phones and cameras that the gallery lists, for
+// machines whose registry of file types lacks them: a browser plays a
+// video or shows a photo only under its own type. Camera raw files are
+// downloads under theirs.
+constexpr MimeRow kMediaRows[] = {
+    {"webp", "image/webp"},        {"avif", "image/avif"},        {"heic", "image/heic"},
+    {"heif", "image/heif"},        {"jxl", "image/jxl"},          {"mp4", "video/mp4"},
+    {"m4v", "video/x-m4v"},        {"webm", "video/webm"},        {"mkv", "video/x-matroska"},
+    {"dng", "image/x-adobe-dng"},  {"cr2", "image/x-canon-cr2"},  {"cr3", "image/x-canon-cr3"},
+    {"nef", "image/x-nikon-nef"},  {"nrw", "image/x-nikon-nrw"},  {"arw", "image/x-sony-arw"},
+    {"orf", "image/x-olympus-orf"}, {"rw2", "image/x-panasonic-rw2"}, {"raf", "image/x-fuji-raf"},
+    {"pef", "image/x-pentax-pef"}, {"srw", "image/x-samsung-srw"},
+};
+
 std::map<std::string, std::string>& Table() {
   static std::map<std::string, std::string> table;
   return table;
@@ -233,6 +247,7 @@ std::map<std::string, std::string>& Table() {
 void BuildMimeTable() {
   std::map<std::string, std::string>& table = Table();
   for (const MimeRow& row : kMimeRows) table[row.extension] = row.type;
+  for (const MimeRow& row : kMediaRows) table[row.extension] = row.type;
 }
 
 std::size_t MimeTableSize() { return Table().size(); }

@@ -19,7 +19,8 @@ LINE = (176, 184, 192)
 # kind: (band colour, extensions)
 KINDS = {
     "photo": ((33, 140, 150), ("jpg", "jpeg", "jpe", "jfif", "gif", "png", "bmp", "tif", "tiff", "webp", "avif",
-                                "ico", "heic", "svg")),
+                                "ico", "heic", "heif", "jxl", "svg", "dng", "cr2", "cr3", "nef", "nrw", "arw", "orf",
+                                "rw2", "raf", "pef", "srw")),
     "audio": ((123, 82, 170), ("mp3", "mp2", "mpa", "wav", "mid", "midi", "rmi", "wma", "ogg", "oga", "flac", "m4a",
                                 "aac", "aif", "aiff", "aifc", "au", "snd", "ra", "ram", "m3u")),
     "video": ((204, 78, 44), ("avi", "wmv", "mov", "qt", "mpg", "mpeg", "mpe", "mpv", "mpv2", "m1v", "mp4", "m4v",

@@ -21,9 +21,11 @@ namespace {
 
 enum Command : unsigned { kAdd = 300, kEdit = 301, kDelete = 302 };
 
+// The kinds of the gallery's media lists (gallery/FileKinds.cpp).
 constexpr char kMediaFilesText[] =
-    "Image files (gif, bmp, jpg, jpeg, tif, tiff, png), video files (mid, wav, mp3, mp2, avi, wmv, mov, qt, rm, "
-    "asf, mpv, mpeg, mpg, dat) ";
+    "Image files (gif, bmp, jpg, jpeg, tif, tiff, png, webp, avif, heic, heif, jxl, and camera raw files: dng, "
+    "cr2, cr3, nef, nrw, arw, orf, rw2, raf, pef, srw), video files (mp4, m4v, mov, webm, mkv, avi, wmv, qt, rm, "
+    "asf, mpv, mpeg, mpg, dat), audio files (mid, wav, mp3, mp2) ";
 
 }  // namespace
 

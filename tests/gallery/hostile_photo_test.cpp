@@ -81,6 +81,7 @@ TEST_F(HostilePhotoTest, EveryPhotoFormatIsDecodedFromItsSignature) {
       {"jpeg.png", PhotoBytes(".jpg", 300, 200)},   {"png.jpg", PhotoBytes(".png", 300, 200)},
       {"gif.jpg", PhotoBytes(".gif", 300, 200)},    {"webp.jpg", PhotoBytes(".webp", 300, 200)},
       {"tiff.jpg", PhotoBytes(".tif", 300, 200)},   {"avif.jpg", PhotoBytes(".avif", 300, 200)},
+      {"heic.jpg", PhotoBytes(".heic", 300, 200)},  {"jxl.jpg", PhotoBytes(".jxl", 300, 200)},
       {"bmp.jpg", BmpBytes(300, 200, 90, 160, 60)},
   };
   for (const auto& [name, bytes] : photos) {
@@ -112,7 +113,7 @@ TEST_F(HostilePhotoTest, TiffWithManyPagesIsRefusedBeforeItsDirectoriesAreRead) 
 }
 
 TEST_F(HostilePhotoTest, TruncatedPhotoGetsTheIconNotAHalfThumbnail) {
-  for (const char* suffix : {".jpg", ".png", ".webp", ".gif"}) {
+  for (const char* suffix : {".jpg", ".png", ".webp", ".gif", ".heic", ".jxl"}) {
     const std::string bytes = PhotoBytes(suffix, 600, 400);
     const std::string name = std::string("half") + suffix;
     Write(name, bytes.substr(0, bytes.size() / 2));

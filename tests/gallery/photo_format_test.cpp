@@ -44,6 +44,9 @@ TEST(PhotoFormatTest, SignatureNamesTheFormatWhateverTheName) {
                    "ftypmp42",
                    12),
        PhotoFormat::Unknown},  // a video
+      {"\xFF\x0A\x31\x07", PhotoFormat::Jxl},  // a bare JPEG XL codestream
+      {std::string("\0\0\0\x0CJXL \r\n\x87\n", 12), PhotoFormat::Jxl},
+      {std::string("\0\0\0\x0CJXL \r\n\x87", 11), PhotoFormat::Unknown},
       {bmpHeader, PhotoFormat::Bmp},
       {"BMP is not a bitmap", PhotoFormat::Unknown},
       {"<?xml version=\"1.0\"?><svg", PhotoFormat::Unknown},

@@ -13,9 +13,11 @@ class MimeTableTest : public ::testing::Test {
 };
 
 TEST_F(MimeTableTest, HoldsEveryExtensionOnce) {
-  EXPECT_EQ(MimeTableSize(), 205u);  // 206 insertions, "eps" twice
-  BuildMimeTable();                  // filling again changes nothing
-  EXPECT_EQ(MimeTableSize(), 205u);
+  // 206 insertions of the classic table, "eps" twice, and 20 of today's
+  // photos and videos.
+  EXPECT_EQ(MimeTableSize(), 225u);
+  BuildMimeTable();  // filling again changes nothing
+  EXPECT_EQ(MimeTableSize(), 225u);
 }
 
 TEST_F(MimeTableTest, GivesTheTypesOfKnownExtensions) {
@@ -30,6 +32,9 @@ TEST_F(MimeTableTest, GivesTheTypesOfKnownExtensions) {
       {"doc", "application/msword"}, {"xlw", "application/vnd.ms-excel"}, {"php", "wwwserver/isapi"},
       {"shtml", "wwwserver/html-ssi"}, {"pko", "application/ynd.ms-pkipko"}, {"323", "text/h323"},
       {"csv", "text/csv"},          {"zip", "application/zip"},
+      {"mp4", "video/mp4"},         {"webm", "video/webm"},           {"heic", "image/heic"},
+      {"webp", "image/webp"},       {"jxl", "image/jxl"},             {"dng", "image/x-adobe-dng"},
+      {"mov", "video/quicktime"},   {"avi", "video/x-msvideo"},
   };
   for (const Case& c : cases) {
     std::string type;

@@ -1,0 +1,101 @@
+// Camera raw files: the thumbnail comes from the preview the camera
+// embedded, turned as the camera was held, or from the raw data developed
+// at half size; a raw file that is none, or claims a sensor no camera has,
+// gets the icon.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "gallery/ImageLibrary.h"
+#include "gallery/PhotoFile.h"
+#include "gallery/RawPreview.h"
+#include "gallery/ThumbnailFailures.h"
+#include "gallery/ThumbnailMaker.h"
+#include "tests/gallery/TestImages.h"
+#include "tests/gallery/TestRaws.h"
+#include "tests/support/TempDir.h"
+
+namespace velto::test {
+namespace {
+
+class RawPhotoTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(StartImageLibrary()); }
+  std::string Jpeg(int width, int height) {
+    TestImage image(width, height, {200, 40, 40});
+    EXPECT_TRUE(image.Save(m_dir.Path("preview.jpg")));
+    return m_dir.ReadFile("preview.jpg");
+  }
+  ThumbnailOutcome Make(const std::string& name, const std::string& bytes) {
+    m_dir.WriteFile("photos/" + name, bytes);
+    return m_maker.Make(m_dir.Path("photos/" + name), name + ".jpg");
+  }
+  std::string Thumbnail(const std::string& name) const { return m_dir.Path("thumbnail/" + name + ".jpg"); }
+
+  TempDir m_dir;
+  CThumbnailMaker m_maker{m_dir.Path("thumbnail"), kListingThumbnail};
+};
+
+TEST_F(RawPhotoTest, ThumbnailComesFromTheEmbeddedPreviewTurnedAsTheCameraWasHeld) {
+  const std::string preview = Jpeg(320, 240);
+  struct Case {
+    const char* name;
+    std::uint16_t orientation;
+    PixelSize size;
+  };
+  for (const Case& c : {Case{"plain.dng", 1, {48, 36}}, Case{"upright.dng", 6, {36, 48}},
+                        Case{"upside.dng", 3, {48, 36}}, Case{"as-nikon.NEF", 8, {36, 48}}}) {
+    EXPECT_EQ(Make(c.name, DngBytes(64, 48, preview, 320, 240, c.orientation)), ThumbnailOutcome::Ready) << c.name;
+    EXPECT_EQ(ImageSize(Thumbnail(c.name)), c.size) << c.name;
+    const std::vector<double> pixel = PixelAt(Thumbnail(c.name), 12, 12);
+    ASSERT_EQ(pixel.size(), 3u) << c.name;
+    EXPECT_NEAR(pixel[0], 200, 16) << c.name << ": the preview's red, not the raw data's grey";
+    EXPECT_NEAR(pixel[1], 40, 16) << c.name;
+  }
+}
+
+TEST_F(RawPhotoTest, RawFileWithoutAPreviewIsDevelopedAtHalfSize) {
+  EXPECT_EQ(Make("bare.dng", DngBytes(400, 300, "")), ThumbnailOutcome::Ready);
+  EXPECT_EQ(ImageSize(Thumbnail("bare.dng")), (PixelSize{48, 36}));
+}
+
+TEST_F(RawPhotoTest, FilesThatAreNoRawGetTheIconAndAreRemembered) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  std::string absurd = DngBytes(64, 48, "");
+  // The raw directory's width and height, claimed a hundred thousand each.
+  for (std::size_t at : {std::size_t{8 + 2 + 12 * 1 + 8}, std::size_t{8 + 2 + 12 * 2 + 8}}) {
+    absurd.replace(at, 4, CTiffWriter::Long(100000));
+  }
+  const std::vector<Case> cases = {
+      {"words.cr2", "no raw file at all"},
+      {"cut.dng", DngBytes(400, 300, "").substr(0, 200)},
+      {"absurd.dng", absurd},
+      {"tiff-only.arw", std::string("II*\0\x08\0\0\0\0\0\0\0\0\0", 14)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Make(c.name, c.bytes), ThumbnailOutcome::None) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(Thumbnail(c.name))) << c.name;
+    CPhotoFile file;
+    ASSERT_EQ(file.Open(m_dir.Path("photos/" + std::string(c.name))), PhotoRead::Read);
+    EXPECT_TRUE(ThumbnailFailures().Failed(m_dir.Path("photos/" + std::string(c.name)), file.Stamp())) << c.name;
+  }
+  // A photo under a raw file's name is still a photo.
+  EXPECT_EQ(Make("really-a-jpeg.nef", Jpeg(300, 200)), ThumbnailOutcome::Ready);
+  EXPECT_EQ(ImageSize(Thumbnail("really-a-jpeg.nef")), (PixelSize{48, 32}));
+}
+
+TEST(RawNameTest, CameraRawKindsAreKnownByName) {
+  for (const char* name : {"a.dng", "b.CR2", "c.cr3", "d.nef", "e.NRW", "f.arw", "g.orf", "h.rw2", "i.raf", "j.pef",
+                           "k.srw"})
+    EXPECT_TRUE(IsRawName(name)) << name;
+  for (const char* name : {"a.jpg", "dng", "a.dng.txt", "a.raw"}) EXPECT_FALSE(IsRawName(name)) << name;
+}
+
+}  // namespace
+}  // namespace velto::test

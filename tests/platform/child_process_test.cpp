@@ -1,0 +1,135 @@
+// Helper programs in child processes: arguments reach them as they are,
+// nothing is read from the terminal, and a child that runs too long, eats
+// memory or writes without end is killed and reaped, with whatever it
+// started itself.
+
+#include "platform/ChildProcess.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "tests/support/TempDir.h"
+
+namespace velto {
+namespace {
+
+ChildLimits Within(int timeoutMs) {
+  ChildLimits limits;
+  limits.timeoutMs = timeoutMs;
+  return limits;
+}
+
+// No child of this process is left, neither running nor unreaped.
+void ExpectNoChildren() {
+  EXPECT_EQ(RunningChildren(), 0u);
+  errno = 0;
+  EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
+}
+
+TEST(ChildProcessTest, ArgumentsReachTheProgramAsTheyAreWithoutAShell) {
+  const ChildRun run =
+      RunChild({"/usr/bin/printf", "[%s]", "-n", "$(touch /tmp/x)", "a b;c", "--", "*"}, Within(10000));
+  ASSERT_EQ(run.result, ChildResult::Exited);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.output, "[-n][$(touch /tmp/x)][a b;c][--][*]");
+  ExpectNoChildren();
+}
+
+TEST(ChildProcessTest, ReadsNothingFromTheTerminalAndTellsItsExitCode) {
+  ChildRun run = RunChild({"/bin/cat"}, Within(10000));  // stdin is empty, not ours
+  EXPECT_EQ(run.result, ChildResult::Exited);
+  EXPECT_EQ(run.output, "");
+  run = RunChild({"/bin/sh", "-c", "exit 3"}, Within(10000));
+  EXPECT_EQ(run.result, ChildResult::Exited);
+  EXPECT_EQ(run.exitCode, 3);
+  ExpectNoChildren();
+}
+
+TEST(ChildProcessTest, ProgramsAreNeverLookedUpOnThePath) {
+  for (const char* program : {"printf", "", "./printf", "/no/such/program"}) {
+    const ChildRun run = RunChild({program, "x"}, Within(10000));
+    EXPECT_TRUE(run.result == ChildResult::NotStarted || (run.result == ChildResult::Exited && run.exitCode == 127))
+        << program;
+  }
+  ExpectNoChildren();
+}
+
+TEST(ChildProcessTest, ChildThatRunsTooLongIsKilledWithWhatItStarted) {
+  const auto start = std::chrono::steady_clock::now();
+  // The shell tells the id of a second sleeper of its group before both wait.
+  const ChildRun run = RunChild({"/bin/sh", "-c", "sleep 30 & echo $!; sleep 30"}, Within(300));
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(run.result, ChildResult::TimedOut);
+  EXPECT_LT(seconds, 10.0) << "a generous bound: only a stall fails it";
+  const pid_t grandchild = static_cast<pid_t>(std::stol("0" + run.output));
+  ASSERT_GT(grandchild, 0) << run.output;
+  // Reaped by init once killed; gone within moments.
+  bool gone = false;
+  for (int i = 0; i < 500 && !gone; ++i) {
+    gone = ::kill(grandchild, 0) != 0;
+    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(gone) << "the grandchild " << grandchild << " outlived its group";
+  ExpectNoChildren();
+}
+
+TEST(ChildProcessTest, MemoryAndOutputAreLimited) {
+  ChildLimits limits = Within(20000);
+  limits.memoryBytes = std::size_t{256} << 20;
+  ChildRun run = RunChild({"/usr/bin/python3", "-c", "x = bytearray(1 << 30)"}, limits);
+  EXPECT_FALSE(run.result == ChildResult::Exited && run.exitCode == 0) << "a gigabyte within 256 MiB";
+
+  limits.outputBytes = std::size_t{1} << 20;
+  run = RunChild({"/usr/bin/yes"}, limits);
+  EXPECT_EQ(run.result, ChildResult::TimedOut);
+  EXPECT_LE(run.output.size(), limits.outputBytes);
+
+  // Nor may it write files.
+  test::TempDir dir;
+  run = RunChild({"/bin/sh", "-c", "echo x > \"$0\"", dir.Path("written")}, limits);
+  EXPECT_TRUE(dir.ReadFile("written").empty());
+  ExpectNoChildren();
+}
+
+TEST(ChildProcessTest, HandsOnAnOpenFileAsDescriptorThree) {
+  test::TempDir dir;
+  const std::string path = dir.WriteFile("-n.txt", "the content");
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  // Renamed away meanwhile: the child still reads what was opened.
+  ASSERT_EQ(::unlink(path.c_str()), 0);
+  const ChildRun run = RunChild({"/bin/cat", "/dev/fd/3"}, Within(10000), fd);
+  ::close(fd);
+  EXPECT_EQ(run.result, ChildResult::Exited);
+  EXPECT_EQ(run.output, "the content");
+  // Without one, nothing of this process's open files reaches it.
+  EXPECT_NE(RunChild({"/bin/cat", "/dev/fd/3"}, Within(10000)).exitCode, 0);
+  ExpectNoChildren();
+}
+
+TEST(ChildProcessTest, ShutDownKillsRunningChildrenAndRefusesNewOnes) {
+  ChildRun run;
+  std::thread waiting([&] { run = RunChild({"/bin/sleep", "30"}, Within(60000)); });
+  for (int i = 0; i < 1000 && RunningChildren() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(RunningChildren(), 1u);
+  const auto start = std::chrono::steady_clock::now();
+  CancelChildren();
+  waiting.join();
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0);
+  EXPECT_EQ(run.result, ChildResult::Cancelled);
+  EXPECT_EQ(RunChild({"/bin/true"}, Within(10000)).result, ChildResult::NotStarted);
+  ResumeChildren();
+  EXPECT_EQ(RunChild({"/bin/true"}, Within(10000)).result, ChildResult::Exited);
+  ExpectNoChildren();
+}
+
+}  // namespace
+}  // namespace velto
