@@ -19,10 +19,10 @@ struct CPageRequest {
   std::string pageType;    // the cookie "pagetype=", empty when none
   PathKind kind = PathKind::kOther;
   std::string localPath;   // what the path names on disk; empty when nothing
-  bool view = false;       // below "/view/": path is then the album address after it
   std::string path;        // decoded, without the query
   std::string query;       // raw, "/" when there is none
   std::span<const char> body{};  // a POST's body; the request owns it
+  bool view = false;       // below "/view/": path is then the album address after it
 };
 
 }  // namespace velto
