@@ -8,6 +8,10 @@ namespace velto {
 
 namespace {
 
+// Without script the tile's width is guessed from the layout: two columns
+// on a phone, about 240 px elsewhere.
+constexpr const char* kTileSizes = "(max-width: 600px) 50vw, 240px";
+
 std::string Plural(int count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
@@ -47,13 +51,13 @@ std::string TilePicture(const std::string& photoPath, const std::string& alt) {
   std::string sources;
   for (std::size_t i = 0; i < std::size(kTileBoxes); ++i) {
     if (i) sources += ", ";
-    sources += address + "?size=" + std::to_string(kTileBoxes[i]) + " " + std::to_string(i + 1) + "x";
+    sources += address + "?size=" + std::to_string(kTileBoxes[i]) + " " + std::to_string(kTileBoxes[i]) + "w";
   }
   std::string first = address + "?size=" + std::to_string(kTileBoxes[0]);
   std::string altText = EscapeHtml(alt);
   return "<img class=lazy alt=\"" + altText + "\" data-srcset=\"" + sources + "\" data-src=\"" + first +
          "\"><noscript><img alt=\"" + altText + "\" loading=lazy src=\"" + first + "\" srcset=\"" + sources +
-         "\"></noscript>";
+         "\" sizes=\"" + kTileSizes + "\"></noscript>";
 }
 
 std::string FolderTile(const std::string& path, const std::string& name, const std::string& description,
