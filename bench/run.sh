@@ -7,7 +7,8 @@
 # DURATION (default 10s) may be set; ROUNDS (1) runs each pair that often,
 # alternating the two servers, and reports the median run of each, for
 # machines whose speed drifts. CASES picks rows by number (default all).
-# Then the thumbnails of a first listing (bench/thumbnails.py) and the time of
+# Then the thumbnails of a first listing (bench/thumbnails.py), the phone
+# gallery's screen-sized photo, grids and bytes (bench/view.py), and the time of
 # folder listings: cached thumbnails, 10,000 entries (velto-listing-bench).
 set -euo pipefail
 
@@ -158,6 +159,9 @@ echo "req and bytes: velto's figure as a ratio of nginx's"
 
 # --- the thumbnails of a first listing
 "$python" "$here/thumbnails.py" "$build"
+
+# --- the phone gallery: screen-sized photo, first and cached grid, a phone's bytes
+"$python" "$here/view.py" "$build"
 
 # --- folder listings built through the router
 "$build/bench/velto-listing-bench"
