@@ -19,11 +19,14 @@ std::string NameOfBox(const DirectoryEntry& photo) {
 
 template <std::size_t... I>
 constexpr std::array<ThumbnailClass, sizeof...(I)> ScreenClasses(std::index_sequence<I...>) {
-  return {ThumbnailClass{static_cast<int>((I + 1) * kScreenStep), NameOfBox<static_cast<int>((I + 1) * kScreenStep)>}...};
+  return {ThumbnailClass{static_cast<int>((I + 1) * kScreenStep), NameOfBox<static_cast<int>((I + 1) * kScreenStep)>,
+                         true, true}...};
 }
 
 constexpr auto kScreenClasses = ScreenClasses(std::make_index_sequence<kScreenMax / kScreenStep>());
-constexpr ThumbnailClass kTileClasses[] = {{240, NameOfBox<240>}, {480, NameOfBox<480>}, {720, NameOfBox<720>}};
+// A page's tiles are made a core's worth at once, each on its own thread.
+constexpr ThumbnailClass kTileClasses[] = {
+    {240, NameOfBox<240>, true, false}, {480, NameOfBox<480>, true, false}, {720, NameOfBox<720>, true, false}};
 
 }  // namespace
 
