@@ -186,6 +186,19 @@ async function walk(device, serverPath, outDir) {
     await shot('subfolder-end');
   });
 
+  await check(label('the size control makes tiles larger and they stay sharp'), async () => {
+    await page.evaluate(() => window.scrollTo(0, 0));
+    const width = () => page.locator('.tile.photo .pic').first().evaluate((p) => p.getBoundingClientRect().width);
+    const before = await width();
+    await page.locator('.sizes button[data-size=l]').click();
+    await waitFor(async () => (await width()) > before + 10, 'larger tiles');
+    await waitFor(allLoaded, 'the larger pictures');
+    await settles(blurred, [], 'tiles sharper at the larger size');
+    await checkLayout('large tiles');
+    await shot('large-tiles');
+    await page.locator('.sizes button[data-size=m]').click();
+  });
+
   const name = () => page.locator('#name').textContent();
   const photoShown = () => page.evaluate(() => {
     const img = document.getElementById('photo');
@@ -234,6 +247,13 @@ async function walk(device, serverPath, outDir) {
     await settles(name, 'p04.jpg', 'a swipe to the right');
     await swipe(200);
     await settles(name, 'p03.jpg', 'another swipe to the right');
+    const zoomed = () => page.locator('#stage').evaluate((s) => s.classList.contains('zoomed'));
+    await swipe(0);
+    await swipe(0);
+    await settles(zoomed, true, 'a double tap zooms');
+    await swipe(0);
+    await swipe(0);
+    await settles(zoomed, false, 'another double tap fits again');
     await waitFor(photoShown, 'the photo');
     expect(page.url().endsWith('/p03.jpg'), `the address follows: ${page.url()}`);
     await shot('swiped');
