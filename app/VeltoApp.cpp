@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 #include <vips/vips.h>
 
@@ -10,6 +11,7 @@
 #include "gallery/ImageLibrary.h"
 #include "site/Dispatcher.h"
 #include "site/MimeTable.h"
+#include "platform/AsciiCase.h"
 #include "platform/ChildProcess.h"
 #include "platform/FullPath.h"
 #include "platform/Home.h"
@@ -124,6 +126,17 @@ void CVeltoApp::RefreshAlbumList() {
   int result = m_albumList.Refresh(m_catalog, error);
   if (result != kCatalogOk && result != kNothingFound)
     CServerLog::Log(LogLevel::kError, "The album list could not be refreshed, the old one is kept: %s", error.c_str());
+  // An album alias wins over every other address, so an album named "view"
+  // (from before the album editor refused the name) hides the phone gallery.
+  if (m_bViewHiddenLogged) return;
+  bool hidden = false;
+  m_albumList.Visit([&](const std::vector<FolderRecord>& rows) {
+    for (const FolderRecord& row : rows) hidden = hidden || EqualsNoCase(row.f_alias, "view");
+  });
+  if (!hidden) return;
+  m_bViewHiddenLogged = true;
+  CServerLog::Log(LogLevel::kInformation,
+                  "The album \"view\" hides the gallery for phones at /view/; rename the album to show it.");
 }
 
 }  // namespace velto

@@ -69,6 +69,7 @@ class CVeltoApp {
 
   CSingleInstance m_instance;
   CAlbumListCache m_albumList;
+  bool m_bViewHiddenLogged = false;  // the album "view" hides the phone gallery: said once
   std::string m_strComputerName;
   bool m_bImageLibraryStarted = false;
   // The dispatcher reads the site; both outlive every server thread.

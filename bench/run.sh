@@ -10,7 +10,8 @@
 # Each row also gives each server's CPU time per request over its runs.
 # SKIP_LISTINGS=1 stops after the rows.
 # Then the thumbnails of a first listing (bench/thumbnails.py), the slowest
-# 4 KiB request beside such a listing, and the time of folder listings:
+# 4 KiB request beside such a listing, the phone gallery's screen-sized
+# photo, grids and bytes (bench/view.py), the time of folder listings:
 # cached thumbnails, 10,000 entries (velto-listing-bench), and the time of
 # a video's poster (velto-poster-bench).
 set -euo pipefail
@@ -187,6 +188,9 @@ echo "req and bytes: velto's figure as a ratio of nginx's; us: the server's CPU 
 # photos makes its thumbnails (the engine's test, which prints the figure)
 beside="$build/tests/server_listing_beside_test"
 if [ -x "$beside" ]; then "$beside" | grep '^4 KiB requests' || echo "bench: $beside failed" >&2; fi
+
+# --- the phone gallery: screen-sized photo, first and cached grid, a phone's bytes
+"$python" "$here/view.py" "$build"
 
 # --- folder listings built through the router
 "$build/bench/velto-listing-bench"

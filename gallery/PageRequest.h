@@ -22,6 +22,7 @@ struct CPageRequest {
   std::string path;        // decoded, without the query
   std::string query;       // raw, "/" when there is none
   std::span<const char> body{};  // a POST's body; the request owns it
+  bool view = false;       // below "/view/": path is then the album address after it
 };
 
 }  // namespace velto

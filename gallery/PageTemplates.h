@@ -43,13 +43,15 @@ inline constexpr PageTemplate kThemeLinksTemplate{158, "sssss"};  // the page ad
 inline constexpr PageTemplate kForbiddenPageTemplate{170, nullptr};
 inline constexpr PageTemplate kPagerTemplate{175, "sss"};         // previous, counter, next
 inline constexpr PageTemplate kFolderListTemplate{190, "sssssssssssss"};
+inline constexpr PageTemplate kViewStyleTemplate{200, nullptr};    // the phone gallery's style sheet
+inline constexpr PageTemplate kViewScriptTemplate{201, nullptr};   // the phone gallery's page script
 
 inline constexpr PageTemplate kAllPageTemplates[] = {
     kPhotoAreaTemplate,  kPhotoViewerTemplate, kFolderFooterTemplate, kViewerHeadTemplate, kEmptyTemplate,
     kLostFileTemplate,   kErrorTemplate,       kAlbumRowTemplate,     kListingFrameTemplate, kMainTemplate,
     kPageStartTemplate,  kAlbumIndexFooterTemplate, kMusicTemplate,   kFileViewerTemplate,   kIndexHeadTemplate,
     kLoaderTemplate,     kTagFrameTemplate,    kDownloadTemplate,     kThemeLinksTemplate,   kForbiddenPageTemplate,
-    kPagerTemplate,      kFolderListTemplate,
+    kPagerTemplate,      kFolderListTemplate,  kViewStyleTemplate,    kViewScriptTemplate,
 };
 
 inline constexpr int kForbiddenTemplate = kForbiddenPageTemplate.number;

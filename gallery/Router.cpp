@@ -3,6 +3,7 @@
 
 #include "gallery/FileDeletion.h"
 #include "gallery/GalleryPages.h"
+#include "gallery/ViewPages.h"
 #include "platform/AsciiCase.h"
 #include "platform/FileInfo.h"
 
@@ -88,6 +89,7 @@ const ActionRow kActions[] = {
 }  // namespace
 
 std::optional<CPageAnswer> CGalleryRouter::Route(const CPageRequest& request) {
+  if (request.view) return CViewPages(m_site).Get(request);
   CGalleryPages pages(m_site);
   for (const FixedPathRow& row : kFixedPaths) {
     if (Matches(row, request.path)) return row.handler(pages, request);
@@ -108,6 +110,7 @@ std::optional<CPageAnswer> CGalleryRouter::Route(const CPageRequest& request) {
 }
 
 CPageAnswer CGalleryRouter::RoutePost(const CPageRequest& request) {
+  if (request.view) return CViewPages(m_site).Post(request);
   std::string action;
   GetQueryParam(request.query, "action=", action);
   if (!EqualsNoCase(action, "tag")) return CPageAnswer::PostNotImplemented();

@@ -167,7 +167,7 @@ VipsImage* EvaluateHere(VipsImage* in) {
 
 // 8-bit sRGB, transparency on white, scaled to exactly width x height (the
 // photo's own sides, before any turn), evaluated into memory.
-VipsImage* DecodeScaled(CImages& images, VipsImage* in, int width, int height) {
+VipsImage* DecodeScaled(CImages& images, VipsImage* in, int width, int height, bool libraryThreads) {
   VipsImage* out = nullptr;
   // Most photos are sRGB already; every operation built takes the library's
   // global lock, which the listing's threads contend for.
@@ -214,7 +214,25 @@ VipsImage* DecodeScaled(CImages& images, VipsImage* in, int width, int height) {
     if (vips_embed(in, &out, 0, 0, width, height, "extend", VIPS_EXTEND_COPY, nullptr) != 0) return nullptr;
     in = images.Keep(out);
   }
+  if (libraryThreads) {
+    // A copy in memory without the photo's metadata, as EvaluateHere makes.
+    VipsImage* computed = images.Keep(vips_image_copy_memory(in));
+    if (!computed) return nullptr;
+    return images.Keep(vips_image_new_from_memory_copy(
+        vips_image_get_data(computed), VIPS_IMAGE_SIZEOF_IMAGE(computed), vips_image_get_width(computed),
+        vips_image_get_height(computed), vips_image_get_bands(computed), vips_image_get_format(computed)));
+  }
   return images.Keep(EvaluateHere(in));
+}
+
+// The largest shrink on load that still leaves at least the box's size.
+int ShrinkToBox(const PhotoHeader& header, int width, int height) {
+  if (!header.jpeg && !header.webp) return 1;
+  double factor = std::min(static_cast<double>(header.width) / width, static_cast<double>(header.height) / height);
+  for (int shrink : {8, 4, 2}) {
+    if (factor >= shrink) return shrink;
+  }
+  return 1;
 }
 
 // A unique name beside the target that the listing never asks for.
@@ -278,6 +296,11 @@ int FindEncoder(const std::string& mimeType, std::string& encoder) {
 
 ScaleResult ScaleToJpeg(const PhotoImage& photo, CBudgetShare& share, const std::string& targetPath, int box,
                         std::size_t& needed) {
+  return ScaleToJpeg(photo, share, targetPath, box, needed, ScaleOptions{});
+}
+
+ScaleResult ScaleToJpeg(const PhotoImage& photo, CBudgetShare& share, const std::string& targetPath, int box,
+                        std::size_t& needed, const ScaleOptions& options) {
   if (!StartImageLibrary()) return ScaleResult::Refused;
   // Only the header is read here; pixels come when the pipeline runs. The
   // pipeline owns it, so whatever the decoder holds goes with the pipeline.
@@ -303,7 +326,7 @@ ScaleResult ScaleToJpeg(const PhotoImage& photo, CBudgetShare& share, const std:
   const int width = swap ? size.height : size.width;
   const int height = swap ? size.width : size.height;
 
-  const int shrink = ShrinkOnLoad(header, width, height);
+  const int shrink = options.shrinkToBox ? ShrinkToBox(header, width, height) : ShrinkOnLoad(header, width, height);
   const std::size_t cost = DecodeCost(header, shrink);
   needed = photo.bytes.size() + kHeaderAllowance + cost;
   if (!share.TryGrowTo(needed)) {
@@ -313,7 +336,7 @@ ScaleResult ScaleToJpeg(const PhotoImage& photo, CBudgetShare& share, const std:
   VipsImage* scaled = nullptr;
   {
     VipsImage* in = pipeline.Keep(OpenShrunk(photo, header, shrink, headerImage));
-    if (in) scaled = DecodeScaled(pipeline, in, width, height);
+    if (in) scaled = DecodeScaled(pipeline, in, width, height, options.libraryThreads);
     if (scaled) images.Keep(static_cast<VipsImage*>(g_object_ref(scaled)));
     pipeline.Clear();
     // The allocator keeps what a big decode freed in its thread's arena;

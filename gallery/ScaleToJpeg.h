@@ -46,6 +46,18 @@ ScaleResult ScaleToJpeg(const PhotoImage& photo, CBudgetShare& share, const std:
 ScaleResult ScalePixelsToJpeg(const std::vector<unsigned char>& rgb, int width, int height,
                               const std::string& targetPath, int box);
 
+// For pictures of a screen's size rather than a thumbnail's.
+struct ScaleOptions {
+  // Shrink on load as far as the box allows, not only to twice the box:
+  // the bicubic step's quality margin matters for small pictures only.
+  bool shrinkToBox = false;
+  // Compute on the library's worker threads: one large picture is worth
+  // them, where a listing already runs one photo a core.
+  bool libraryThreads = false;
+};
+ScaleResult ScaleToJpeg(const PhotoImage& photo, CBudgetShare& share, const std::string& targetPath, int box,
+                        std::size_t& needed, const ScaleOptions& options);
+
 // Whether the image library has a saver for the MIME type; out its name.
 int FindEncoder(const std::string& mimeType, std::string& encoder);
 

@@ -82,7 +82,8 @@ ScaleResult ScaleRawToJpeg(const std::vector<unsigned char>& bytes, CBudgetShare
 // What is left to decide once the file's bytes are in memory within the
 // budget; NeedsMore comes back at most once, as the second share holds the
 // whole decode from the start.
-ScaleResult ReadAndScale(const CPhotoFile& file, PhotoFormat format, const std::string& target, int box) {
+ScaleResult ReadAndScale(const CPhotoFile& file, PhotoFormat format, const std::string& target,
+                         const ThumbnailClass& sizeClass) {
   CDecodeBudget& budget = ThumbnailDecodeBudget();
   const std::size_t size = static_cast<std::size_t>(file.Stamp().size);
   std::size_t share = size + kHeaderAllowance;
@@ -97,8 +98,10 @@ ScaleResult ReadAndScale(const CPhotoFile& file, PhotoFormat format, const std::
       if (pages < 1 || pages > kMaxTiffPages) return ScaleResult::Undecodable;
     }
     std::size_t needed = 0;
-    ScaleResult result = format == PhotoFormat::Raw ? ScaleRawToJpeg(bytes, held, target, box, needed)
-                                                    : ScaleToJpeg(PhotoImage{bytes, format}, held, target, box, needed);
+    const ScaleOptions options{sizeClass.shrinkToBox, sizeClass.libraryThreads};
+    ScaleResult result = format == PhotoFormat::Raw
+                             ? ScaleRawToJpeg(bytes, held, target, sizeClass.box, needed)
+                             : ScaleToJpeg(PhotoImage{bytes, format}, held, target, sizeClass.box, needed, options);
     if (result != ScaleResult::NeedsMore) return result;
     share = needed;
   }
@@ -205,7 +208,7 @@ ThumbnailOutcome CThumbnailMaker::MakeMissing(const Photo& photo) const {
     failures.Remember(photo.path, file.Stamp());
     return ThumbnailOutcome::None;
   }
-  switch (ReadAndScale(file, format, photo.target, m_class.box)) {
+  switch (ReadAndScale(file, format, photo.target, m_class)) {
     case ScaleResult::Saved:
       return FileExists(photo.target) ? ThumbnailOutcome::Ready : ThumbnailOutcome::None;
     case ScaleResult::FitsAsItIs:

@@ -69,9 +69,13 @@ CPageRequest CDispatcher::PageRequestOf(const CRequest& request, bool remote, bo
   page.cookie = AsciiLower(request.GetHeader("cookie"));
   CGalleryRouter::GetCookieValue(page.cookie, "fwcssid=", page.theme);
   CGalleryRouter::GetCookieValue(page.cookie, "pagetype=", page.pageType);
-  page.kind = MapRequestPath(m_site, request.m_strPath, page.localPath);
-  page.mayChange = MayChangeFiles(m_site, remote, page.origin, page.kind);
   page.path = request.m_strPath;
+  if (std::optional<std::string> album = ViewAlbumPath(m_site, request.m_strPath)) {
+    page.view = true;
+    page.path = *album;
+  }
+  page.kind = MapRequestPath(m_site, page.path, page.localPath);
+  page.mayChange = MayChangeFiles(m_site, remote, page.origin, page.kind);
   page.query = request.m_strQuery;
   page.body = request.m_body;
   return page;

@@ -15,6 +15,7 @@ namespace {
 
 constexpr const char* kMusicPrefix = "/bgmusic/";
 constexpr const char* kThumbnailPrefix = "/thumbnail/";
+constexpr const char* kViewPrefix = "/view/";
 
 // An album address longer than this is not mapped at all: cutting it
 // could name another file.
@@ -119,6 +120,13 @@ PathKind MapRequestPath(const CSite& site, const std::string& requestPath, std::
   if (s.starts_with(kThumbnailPrefix)) return MapThumbnailPath(site.folders, s, localPath);
   if (s.starts_with(kMusicPrefix)) return MapMusicPath(site.folders, requestPath, localPath);
   return PathKind::kOther;
+}
+
+std::optional<std::string> ViewAlbumPath(const CSite& site, const std::string& requestPath) {
+  std::string s = requestPath + "/";
+  if (!s.starts_with(kViewPrefix) || FindAlbum(site, s)) return std::nullopt;
+  std::string rest = requestPath.substr(std::strlen(kViewPrefix) - 1);
+  return rest.empty() ? std::string("/") : rest;
 }
 
 bool ConfinePath(std::string& p, PathKind kind, const std::string& localPath, const std::string& webRoot) {

@@ -3,6 +3,7 @@
 // answer inside the web root, an album folder, the thumbnail folder or a
 // music folder.
 
+#include <optional>
 #include <string>
 
 #include "gallery/PathKind.h"
@@ -21,6 +22,12 @@ constexpr std::size_t kMaxMappedPath = 259;
 // The kind of a decoded request path; localPath gets the folder or file it
 // names, or stays empty.
 PathKind MapRequestPath(const CSite& site, const std::string& requestPath, std::string& localPath);
+
+// The gallery for phones answers below "/view/" the album addresses that
+// follow it ("/view/Trip/day one" is "/Trip/day one"); the view root is "/".
+// Nothing when the path is outside that virtual folder, or when an album
+// named "view" takes the address, as an album alias wins over everything.
+std::optional<std::string> ViewAlbumPath(const CSite& site, const std::string& requestPath);
 
 // Turns p into the full path it names for the kind (below webRoot for every
 // path outside the albums and the two virtual folders); false when that

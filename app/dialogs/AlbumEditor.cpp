@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string_view>
+#include <vector>
 
 #include "app/dialogs/DialogTexts.h"
 #include "app/dialogs/Prompt.h"
@@ -81,6 +82,19 @@ bool CAlbumEditor::ValidateField(AlbumField field, const char* label, const std:
   return true;
 }
 
+// An album already of that name keeps its addresses: an alias wins over
+// the phone gallery, which it hides.
+bool CAlbumEditor::KeepsItsName(const std::string& name) const {
+  if (m_strId.empty()) return false;
+  std::vector<FolderRecord> albums;
+  std::string error;
+  m_catalog.ListAlbums(albums, error);
+  for (const FolderRecord& album : albums) {
+    if (m_strId == album.f_id) return name == album.f_alias;
+  }
+  return false;
+}
+
 CAlbumEditor::Outcome CAlbumEditor::OnOK(CPrompt& prompt) {
   m_focus = AlbumField::None;
   if (!ValidateField(AlbumField::Folder, kFolderLabel, m_strFolder, kFolderMaximum, true, prompt) ||
@@ -96,6 +110,11 @@ CAlbumEditor::Outcome CAlbumEditor::OnOK(CPrompt& prompt) {
   // Stored without the trailing blanks the checks ignored, so that the name
   // that passed is the name kept, and "Trip " cannot sit beside "Trip".
   const std::string name = WithoutTrailingBlanks(m_strAlias);
+  if (EqualsNoCase(name, "view") && !KeepsItsName(name)) {
+    prompt.Inform(kViewNameTakenText);
+    m_focus = AlbumField::Name;
+    return Outcome::Stay;
+  }
   const std::string folder = WithoutTrailingBlanks(m_strFolder);
   std::string error;
   const int result = m_strId.empty() ? m_catalog.AddAlbum(name, folder, m_strDescript, error)

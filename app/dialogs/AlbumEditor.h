@@ -37,6 +37,7 @@ class CAlbumEditor {
   std::string m_strId;  // the album being edited; empty when creating
 
  private:
+  bool KeepsItsName(const std::string& name) const;
   bool ValidateField(AlbumField field, const char* label, const std::string& value, std::size_t maximum,
                      bool required, CPrompt& prompt);
 

@@ -10,6 +10,8 @@ inline constexpr const char kDescriptionLabel[] = "Description:";
 inline constexpr const char kSpecifyValidText[] = "Please specify a valid %s.";
 inline constexpr const char kMaxLengthText[] = "%s max length limited is %d .";
 inline constexpr const char kCanNotIncludeText[] = "%s can not include: \\ / : * ? < > \" ' | # , ; &";
+inline constexpr const char kViewNameTakenText[] =
+    "The album name \"view\" is taken by the gallery for phones (/view/). Please choose another name.";
 inline constexpr const char kRemoveSelectedText[] = "Are you sure you want to remove the selected item?";
 
 }  // namespace velto

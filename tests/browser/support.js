@@ -84,7 +84,8 @@ function stopServer(child) {
 
 // Headless chromium from PATH in a profile of its own; without the sandbox
 // only as root, where chromium refuses to start with it.
-async function launchBrowser(viewport) {
+// extra: more context options (deviceScaleFactor, hasTouch, isMobile).
+async function launchBrowser(viewport, extra = {}) {
   const executablePath = findOnPath('chromium');
   if (!executablePath) throw new Error('chromium is not on PATH');
   const profile = tempDir('velto-chromium-');
@@ -93,7 +94,7 @@ async function launchBrowser(viewport) {
     '--disable-component-update', '--disable-sync'];
   if (asRoot) args.push('--no-sandbox');
   return chromium.launchPersistentContext(profile, {
-    executablePath, headless: true, chromiumSandbox: !asRoot, args, viewport,
+    executablePath, headless: true, chromiumSandbox: !asRoot, args, viewport, ...extra,
   });
 }
 

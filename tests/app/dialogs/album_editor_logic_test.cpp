@@ -123,6 +123,40 @@ TEST_F(AlbumEditorTest, EditingChangesTheAlbumWithThatIdOnly) {
   EXPECT_TRUE(prompt.messages.empty());
 }
 
+// "/view/" is the phone gallery's: a new album of that name would hide it.
+// One already named so keeps its name while it is edited.
+TEST_F(AlbumEditorTest, TheNameViewIsRefusedUnlessTheAlbumHasItAlready) {
+  const char* kTaken = "The album name \"view\" is taken by the gallery for phones (/view/). Please choose another name.";
+  for (const char* name : {"view", "View", "VIEW  "}) {
+    CAlbumEditor editor(catalog);
+    editor.m_strFolder = "/photos/v";
+    editor.m_strAlias = name;
+    RecordingPrompt prompt;
+    EXPECT_EQ(editor.OnOK(prompt), CAlbumEditor::Outcome::Stay) << name;
+    ASSERT_EQ(prompt.messages.size(), 1u) << name;
+    EXPECT_EQ(prompt.messages[0].text, kTaken);
+    EXPECT_EQ(editor.FocusField(), AlbumField::Name);
+  }
+  EXPECT_TRUE(StoredAlbums().empty());
+
+  AddAlbum("view", "/photos/old");
+  AddAlbum("Trip", "/photos/trip");
+  test::Sql(home.Path("velto.mdb"), "UPDATE t_folder SET f_id = 'album' || rowid");
+  CAlbumEditor keeps(catalog);
+  keeps.m_strId = "album1";
+  keeps.m_strFolder = "/photos/old";
+  keeps.m_strAlias = "view";
+  keeps.m_strDescript = "still here";
+  RecordingPrompt prompt;
+  EXPECT_EQ(keeps.OnOK(prompt), CAlbumEditor::Outcome::Accepted);
+  CAlbumEditor renamed(catalog);
+  renamed.m_strId = "album2";
+  renamed.m_strFolder = "/photos/trip";
+  renamed.m_strAlias = "view";
+  EXPECT_EQ(renamed.OnOK(prompt), CAlbumEditor::Outcome::Stay);
+  EXPECT_EQ(StoredAlbums(), (std::vector<std::string>{"view|/photos/old|still here", "Trip|/photos/trip|"}));
+}
+
 TEST_F(AlbumEditorTest, AChosenFolderProposesItsNameWhenNoneWasTyped) {
   struct Case {
     const char* path;

@@ -1,0 +1,90 @@
+// The grids of the phone gallery: the albums, and one folder's entries in
+// chunks of kViewChunk, sorted as the classic listing sorts them.
+
+#include <algorithm>
+
+#include "gallery/HtmlEscape.h"
+#include "gallery/QueryNumber.h"
+#include "gallery/ViewPages.h"
+#include "gallery/ViewTiles.h"
+
+namespace velto {
+
+namespace {
+
+constexpr const char* kSizeControl =
+    "<div class=sizes role=group aria-label=\"Tile size\">"
+    "<button type=button data-size=s aria-label=\"Small tiles\">S</button>"
+    "<button type=button data-size=m aria-label=\"Medium tiles\">M</button>"
+    "<button type=button data-size=l aria-label=\"Large tiles\">L</button></div>\n";
+
+std::string SortQuery(int sortCode) { return sortCode ? "&amp;sort=" + std::to_string(sortCode) : ""; }
+
+}  // namespace
+
+CPageAnswer CViewPages::AlbumsPage(const CPageRequest& request) {
+  struct Album {
+    std::string alias, folder, description;
+  };
+  std::vector<Album> albums;
+  m_site.albums.Visit([&](const std::vector<FolderRecord>& rows) {
+    for (const FolderRecord& row : rows) albums.push_back({row.f_alias, row.f_directory, row.f_descript});
+  });
+  std::string page = PageStart(request, "Albums", "albums", "/");
+  page += "<main><h1>Albums</h1>\n";
+  page += kSizeControl;
+  page += "<ul class=grid>\n";
+  for (const Album& album : albums) {
+    if (album.alias.empty()) continue;
+    std::string path = "/" + album.alias;
+    page += FolderTile(path, album.alias, album.description, SummarizeFolder(m_site, album.folder, path));
+  }
+  page += "</ul>\n";
+  if (albums.empty()) page += "<p class=empty>No albums yet.</p>\n";
+  page += "<p class=classic><a href=\"/\">Classic pages</a></p></main>\n";
+  return CPageAnswer::Html(page + PageEnd());
+}
+
+CPageAnswer CViewPages::FolderPage(const CPageRequest& request) {
+  const int sortCode = QueryNumber(request.query, "sort=");
+  const std::size_t from = static_cast<std::size_t>(std::max(0, QueryNumber(request.query, "from=")));
+  std::string part;
+  GetQueryParam(request.query, "part=", part);
+  std::vector<DirectoryEntry> entries = ViewEntries(m_site, request.localPath, sortCode);
+  std::string folderPath = request.path;
+  while (folderPath.size() > 1 && folderPath.back() == '/') folderPath.pop_back();
+
+  std::string tiles;
+  const std::size_t end = std::min(entries.size(), from + kViewChunk);
+  for (std::size_t i = from; i < end; ++i) {
+    const DirectoryEntry& entry = entries[i];
+    std::string path = folderPath + "/" + entry.name;
+    if (entry.IsDirectory()) {
+      tiles += FolderTile(path, entry.name, "", SummarizeFolder(m_site, request.localPath + "/" + entry.name, path));
+    } else if (IsViewPhoto(entry)) {
+      tiles += PhotoTile(path, entry.name, TagOf(request.localPath + "/" + entry.name, path));
+    } else {
+      tiles += "<li class=\"tile file\"><a href=\"" + EscapeHtml(ViewAddress(path)) +
+               "\"><span class=pic><span class=fileicon aria-hidden=true></span></span><span class=name>" +
+               EscapeHtml(entry.name) + "</span></a></li>\n";
+    }
+  }
+  if (end < entries.size()) {
+    tiles += "<li class=more><a class=more href=\"" + EscapeHtml(ViewAddress(folderPath)) + "/?from=" +
+             std::to_string(end) + SortQuery(sortCode) + "\">More (" + std::to_string(entries.size() - end) +
+             " left)</a></li>\n";
+  }
+  // The script's next chunk: the tiles alone.
+  if (part == "1") return CPageAnswer::Html(tiles);
+
+  std::string name = folderPath.substr(folderPath.rfind('/') + 1);
+  std::string page = PageStart(request, name, "folder", folderPath);
+  page += "<main><h1>" + EscapeHtml(name) + "</h1>\n";
+  page += kSizeControl;
+  page += "<ul class=grid id=grid data-count=" + std::to_string(entries.size()) + ">\n" + tiles + "</ul>\n";
+  if (entries.empty()) page += "<p class=empty>This folder is empty.</p>\n";
+  page += "</main>\n";
+  return CPageAnswer::Html(page + PageEnd());
+}
+
+}  // namespace velto

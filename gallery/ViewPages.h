@@ -1,0 +1,50 @@
+#pragma once
+// The gallery for phones and sharp screens below "/view/": the albums as a
+// grid of covers, a folder as a grid of tiles loaded in chunks, and a photo
+// viewer that is sent the photo sized to the screen. The same albums and
+// rules as the classic pages; the router hands it every "/view/" request.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gallery/DirectoryEntry.h"
+#include "gallery/GalleryRouter.h"
+
+namespace velto {
+
+// Tiles sent at once; the page's script asks for the next chunk as the
+// grid's end scrolls into view, and without script it is a link.
+inline constexpr int kViewChunk = 60;
+
+class CViewPages : public CGalleryRouter {
+ public:
+  using CGalleryRouter::CGalleryRouter;
+
+  std::optional<CPageAnswer> Get(const CPageRequest& request);
+  CPageAnswer Post(const CPageRequest& request);
+
+ private:
+  CPageAnswer AlbumsPage(const CPageRequest& request);
+  CPageAnswer FolderPage(const CPageRequest& request);
+  CPageAnswer PhotoPage(const CPageRequest& request, const std::string& notice);
+  // The photo scaled into a box of its class; nothing when it fits as it
+  // is, so that the original answers.
+  std::optional<CPageAnswer> SizedPhoto(const CPageRequest& request, const std::string& query);
+  CPageAnswer SaveTag(const CPageRequest& request, bool script);
+  CPageAnswer Delete(const CPageRequest& request, bool script);
+
+  std::string TagOf(const std::string& localPath, const std::string& path) const;
+  // The page's start: head, theme and the bar with the trail; and its end.
+  std::string PageStart(const CPageRequest& request, const std::string& title, const char* kind,
+                        const std::string& trailPath) const;
+  static std::string PageEnd();
+};
+
+// "/view" followed by the URL-encoded album address.
+std::string ViewAddress(const std::string& albumPath);
+// The folder's entries as the classic listing has them for that sort code.
+std::vector<DirectoryEntry> ViewEntries(const CSite& site, const std::string& localPath, int sortCode);
+bool IsViewPhoto(const DirectoryEntry& entry);
+
+}  // namespace velto

@@ -1,0 +1,91 @@
+// What every page of the phone gallery shares: its head (viewport, colour
+// scheme, the theme's colour, the style sheet and script), the trail of
+// folders and the music of the classic main page.
+
+#include <string_view>
+
+#include "gallery/GalleryPages.h"
+#include "gallery/HtmlEscape.h"
+#include "gallery/SortEntries.h"
+#include "gallery/ViewPages.h"
+
+namespace velto {
+
+namespace {
+
+struct ThemeColour {
+  const char* sheet;
+  const char* light;  // the bars' colour on a light page
+  const char* dark;   // the same, readable on a dark page
+};
+
+// The classic themes' bar colours.
+constexpr ThemeColour kThemeColours[] = {
+    {"ts_blue.css", "#24528f", "#7fb0ef"},  {"ts_white.css", "#3a3f45", "#d0d4d8"},
+    {"ts_green.css", "#2f7229", "#86cf7d"}, {"ts_orange.css", "#a8560a", "#f3a452"},
+    {"ts_red.css", "#9c2222", "#ef8a87"},
+};
+
+// The trail from the albums to the folder the path names.
+std::string Trail(const std::string& path) {
+  std::string trail = "<a href=\"/view/\">Albums</a>";
+  std::string_view rest(path);
+  std::string walked;
+  while (rest.size() > 1) {
+    rest.remove_prefix(1);
+    std::size_t slash = rest.find('/');
+    std::string_view step = rest.substr(0, slash);
+    if (step.empty()) break;
+    walked += "/" + std::string(step);
+    trail += "<span aria-hidden=true> &rsaquo; </span><a href=\"" + EscapeHtml(ViewAddress(walked)) + "/\">" +
+             EscapeHtml(step) + "</a>";
+    if (slash == std::string_view::npos) break;
+    rest.remove_prefix(slash);
+  }
+  return trail;
+}
+
+}  // namespace
+
+std::string ViewAddress(const std::string& albumPath) { return "/view" + EncodeUrlPath(albumPath); }
+
+bool IsViewPhoto(const DirectoryEntry& entry) {
+  return !entry.IsDirectory() && CGalleryPages::IsImageFile(entry.name);
+}
+
+std::vector<DirectoryEntry> ViewEntries(const CSite& site, const std::string& localPath, int sortCode) {
+  std::vector<DirectoryEntry> entries;
+  ReadDirectoryEntries(localPath, site.Settings().AlbumsOnly(), entries);
+  SortEntries(entries, sortCode);
+  return entries;
+}
+
+std::string CViewPages::PageStart(const CPageRequest& request, const std::string& title, const char* kind,
+                                  const std::string& trailPath) const {
+  std::string sheet = ThemeStyleSheet(request.theme);
+  const ThemeColour* colour = &kThemeColours[0];
+  for (const ThemeColour& c : kThemeColours) {
+    if (sheet == c.sheet) colour = &c;
+  }
+  std::string page =
+      "<!DOCTYPE html>\n<html lang=en><head><meta charset=utf-8>\n"
+      "<meta name=viewport content=\"width=device-width, initial-scale=1\">\n"
+      "<meta name=color-scheme content=\"light dark\">\n<title>" +
+      EscapeHtml(title) +
+      " - My Digital Photo Album</title>\n"
+      "<link rel=stylesheet href=\"/view/?asset=css\">\n<style>:root{--accent:" +
+      colour->light + "}@media (prefers-color-scheme: dark){:root{--accent:" + colour->dark +
+      "}}</style>\n"
+      "<script>document.documentElement.classList.add('js')</script>\n"
+      "<script src=\"/view/?asset=js\" defer></script>\n</head>\n<body class=\"" +
+      kind + "\" data-local=" + (request.remote ? "0" : "1") + ">\n";
+  // The classic main page's hidden music frame, which plays only what the
+  // music settings allow.
+  page += "<iframe class=music src=\"/music.htm\" title=Music tabindex=-1 aria-hidden=true></iframe>\n";
+  page += "<header class=bar><nav class=trail aria-label=Folders>" + Trail(trailPath) + "</nav></header>\n";
+  return page;
+}
+
+std::string CViewPages::PageEnd() { return "</body></html>\n"; }
+
+}  // namespace velto

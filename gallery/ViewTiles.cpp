@@ -1,0 +1,84 @@
+#include "gallery/ViewTiles.h"
+
+#include "gallery/HtmlEscape.h"
+#include "gallery/SizedPhotoClass.h"
+#include "gallery/ViewPages.h"
+
+namespace velto {
+
+namespace {
+
+// Without script the tile's width is guessed from the layout: two columns
+// on a phone, about 240 px elsewhere.
+constexpr const char* kTileSizes = "(max-width: 600px) 50vw, 240px";
+
+std::string Plural(int count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+}  // namespace
+
+FolderSummary SummarizeFolder(const CSite& site, const std::string& localPath, const std::string& path) {
+  FolderSummary summary;
+  std::vector<DirectoryEntry> entries = ViewEntries(site, localPath, 0);
+  const DirectoryEntry* firstFolder = nullptr;
+  for (const DirectoryEntry& entry : entries) {
+    if (entry.IsDirectory()) {
+      ++summary.folders;
+      if (!firstFolder) firstFolder = &entry;
+    } else if (IsViewPhoto(entry)) {
+      if (summary.photos++ == 0) summary.cover = path + "/" + entry.name;
+    }
+  }
+  if (summary.cover.empty()) {
+    for (const DirectoryEntry& entry : entries) {
+      if (!entry.IsDirectory()) continue;
+      std::vector<DirectoryEntry> inner = ViewEntries(site, localPath + "/" + entry.name, 0);
+      for (const DirectoryEntry& photo : inner) {
+        if (IsViewPhoto(photo)) {
+          summary.cover = path + "/" + entry.name + "/" + photo.name;
+          break;
+        }
+      }
+      if (!summary.cover.empty()) break;
+    }
+  }
+  return summary;
+}
+
+std::string TilePicture(const std::string& photoPath, const std::string& alt) {
+  std::string address = EscapeHtml(ViewAddress(photoPath));
+  std::string sources;
+  for (std::size_t i = 0; i < std::size(kTileBoxes); ++i) {
+    if (i) sources += ", ";
+    sources += address + "?size=" + std::to_string(kTileBoxes[i]) + " " + std::to_string(kTileBoxes[i]) + "w";
+  }
+  std::string first = address + "?size=" + std::to_string(kTileBoxes[0]);
+  std::string altText = EscapeHtml(alt);
+  return "<img class=lazy alt=\"" + altText + "\" data-srcset=\"" + sources + "\" data-src=\"" + first +
+         "\"><noscript><img alt=\"" + altText + "\" loading=lazy src=\"" + first + "\" srcset=\"" + sources +
+         "\" sizes=\"" + kTileSizes + "\"></noscript>";
+}
+
+std::string FolderTile(const std::string& path, const std::string& name, const std::string& description,
+                       const FolderSummary& summary) {
+  std::string tile = "<li class=\"tile folder\"><a href=\"" + EscapeHtml(ViewAddress(path)) + "/\"><span class=pic>";
+  tile += summary.cover.empty() ? "<span class=nocover aria-hidden=true></span>"
+                                : TilePicture(summary.cover, name);
+  tile += "</span><span class=name>" + EscapeHtml(name) + "</span>";
+  if (!description.empty()) tile += "<span class=desc>" + EscapeHtml(description) + "</span>";
+  tile += "<span class=count>" + Plural(summary.photos, "photo", "photos") + " &middot; " +
+          Plural(summary.folders, "folder", "folders") + "</span></a></li>\n";
+  return tile;
+}
+
+std::string PhotoTile(const std::string& path, const std::string& name, const std::string& tag) {
+  std::string tile = "<li class=\"tile photo\"><a href=\"" + EscapeHtml(ViewAddress(path)) + "\"><span class=pic>";
+  tile += TilePicture(path, tag.empty() ? name : name + ": " + tag);
+  tile += "</span><span class=name>" + EscapeHtml(name) + "</span>";
+  if (!tag.empty()) tile += "<span class=tag>" + EscapeHtml(tag) + "</span>";
+  tile += "</a></li>\n";
+  return tile;
+}
+
+}  // namespace velto

@@ -1,0 +1,30 @@
+#pragma once
+// The tiles of the phone gallery's grids: a folder or album with its cover
+// and counts, a photo with its name and tag. The pictures come in at one,
+// two and three times the tile's size, and only as they scroll into view
+// (the page's script gives them their sources; without it, noscript does).
+
+#include <string>
+
+#include "gallery/DirectoryEntry.h"
+#include "gallery/Site.h"
+
+namespace velto {
+
+struct FolderSummary {
+  int photos = 0;
+  int folders = 0;
+  std::string cover;  // the album address of its cover photo, empty when none
+};
+
+// The first photo in name order is the cover, or else the first photo of
+// the first sub-folder that has one.
+FolderSummary SummarizeFolder(const CSite& site, const std::string& localPath, const std::string& path);
+
+// The picture of a tile for the photo at the album address.
+std::string TilePicture(const std::string& photoPath, const std::string& alt);
+std::string FolderTile(const std::string& path, const std::string& name, const std::string& description,
+                       const FolderSummary& summary);
+std::string PhotoTile(const std::string& path, const std::string& name, const std::string& tag);
+
+}  // namespace velto

@@ -1,0 +1,200 @@
+// The phone gallery's pages in a temporary home: its size classes and their
+// names, screen-sized photos from real photos (turned, never enlarged,
+// cached), a folder in chunks in the classic order, and the changes only
+// this computer's own pages may make.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "gallery/PhotoThumbnailName.h"
+#include "gallery/SizedPhotoClass.h"
+#include "site/PathMapping.h"
+#include "tests/catalogue/CatalogueFixture.h"
+#include "tests/gallery/GalleryPageFixture.h"
+#include "tests/gallery/TestImages.h"
+
+namespace velto::test {
+namespace {
+
+class ViewPagesTest : public GalleryPageTest {
+ protected:
+  void SetUp() override {
+    SetAlbums({{"Trip", "summer"}});
+    m_home.MakeDir("albums/Trip");
+    MakeEmptyCatalogue(m_home.Path("velto.mdb"));
+    m_catalog.PrepareDatabase(m_home.Path("velto.mdb"), m_home.Path("no-shipped-copy.mdb"));
+  }
+  // The request as the dispatcher builds it for a "/view/" address.
+  CPageRequest ViewRequest(const std::string& address, const std::string& query, bool remote = false) {
+    std::optional<std::string> album = ViewAlbumPath(m_site, address);
+    EXPECT_TRUE(album) << address;
+    std::string localPath;
+    PathKind kind = MapRequestPath(m_site, album.value_or("/"), localPath);
+    CPageRequest request = Request(remote, "", kind, localPath, album.value_or("/"), query);
+    request.view = true;
+    return request;
+  }
+  HttpResponse Answer(const CPageAnswer& page) {
+    CResponse response;
+    WritePageAnswer(page, true, false, response);
+    std::optional<HttpResponse> parsed = ParseResponse(std::string(response.m_send.data(), response.m_nPending));
+    EXPECT_TRUE(parsed);
+    return parsed.value_or(HttpResponse{});
+  }
+  std::optional<HttpResponse> ViewGet(const std::string& address, const std::string& query = "/", bool remote = false) {
+    CGalleryRouter router(m_site);
+    std::optional<CPageAnswer> page = router.Route(ViewRequest(address, query, remote));
+    if (!page) return std::nullopt;
+    return Answer(*page);
+  }
+  HttpResponse ViewPost(const std::string& address, const std::string& query, const std::string& body, bool remote) {
+    CGalleryRouter router(m_site);
+    CPageRequest request = ViewRequest(address, query, remote);
+    std::vector<char> bytes(body.begin(), body.end());
+    request.body = bytes;
+    return Answer(router.RoutePost(request));
+  }
+  std::string SavePhoto(const std::string& name, int width, int height, int orientation = 1) {
+    TestImage image(width, height, {90, 120, 200});
+    if (orientation != 1) image.SetOrientation(orientation);
+    const std::string path = m_home.Path("albums/Trip/" + name);
+    EXPECT_TRUE(image.Save(path)) << name;
+    return path;
+  }
+};
+
+TEST(SizedPhotoClassTest, ClassesAndTheirNames) {
+  for (int box : {240, 480, 720}) {
+    ASSERT_TRUE(TileClass(box)) << box;
+    EXPECT_EQ(TileClass(box)->box, box);
+  }
+  EXPECT_FALSE(TileClass(48));
+  EXPECT_FALSE(TileClass(500));
+  // Screen sizes go down to a step, never above 4096, none below 256.
+  const std::pair<int, int> screens[] = {{255, 0}, {256, 256}, {2532, 2304}, {2880, 2816}, {4096, 4096}, {9000, 4096}};
+  for (auto [side, box] : screens) {
+    std::optional<ThumbnailClass> c = ScreenClass(side);
+    EXPECT_EQ(c ? c->box : 0, box) << side;
+  }
+  DirectoryEntry photo;
+  photo.name = "abc";
+  photo.writeTime = TicksSince1601(1196691309, 0);  // 2007-12-03 14:15:09 UTC
+  EXPECT_EQ(SizedPhotoName(photo, 480), "20071203141509_40251_w480.jpg");
+  // Every class names its files apart from the others and from class 0.
+  std::set<std::string> names{PhotoThumbnailName(photo)};
+  for (int box : {240, 480, 720}) names.insert(TileClass(box)->name(photo));
+  for (int side = 256; side <= 4096; side += 256) names.insert(ScreenClass(side)->name(photo));
+  EXPECT_EQ(names.size(), 1u + 3u + 16u);
+}
+
+TEST_F(ViewPagesTest, AScreenSizedPhotoIsTurnedCachedAndNeverEnlarged) {
+  SavePhoto("wide.jpg", 3000, 2000);
+  SavePhoto("turned.jpg", 3000, 2000, 6);
+  SavePhoto("small.jpg", 800, 600);
+
+  std::optional<HttpResponse> wide = ViewGet("/view/Trip/wide.jpg", "fit=2532");
+  ASSERT_TRUE(wide);
+  EXPECT_EQ(wide->status, 200);
+  EXPECT_EQ(wide->Header("content-type"), "image/jpeg");
+  std::filesystem::path kept;
+  for (const auto& entry : std::filesystem::directory_iterator(m_home.Path("thumbnail"))) kept = entry.path();
+  EXPECT_TRUE(kept.filename().string().ends_with("_w2304.jpg")) << kept;
+  EXPECT_EQ((ImageSize(kept.string())), (PixelSize{2304, 1536}));
+  EXPECT_EQ(wide->body.size(), std::filesystem::file_size(kept));
+  // The second answer is the kept file, as it is.
+  m_home.WriteFile("thumbnail/" + kept.filename().string(), "kept");
+  std::optional<HttpResponse> again = ViewGet("/view/Trip/wide.jpg", "fit=2400");
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(again->body == "kept") << again->body.size() << " bytes, not the kept file";
+
+  std::optional<HttpResponse> turned = ViewGet("/view/Trip/turned.jpg", "fit=1024");
+  ASSERT_TRUE(turned);
+  const std::string turnedFile = m_home.Path("turned-out.jpg");
+  m_home.WriteFile("turned-out.jpg", turned->body);
+  EXPECT_EQ((ImageSize(turnedFile)), (PixelSize{682, 1024}));
+  EXPECT_LE(ReadImageFacts(turnedFile).orientation, 1) << "no turn left for the browser to apply again";
+
+  // No larger than the box: the original, at its plain album address.
+  std::optional<HttpResponse> small = ViewGet("/view/Trip/small.jpg", "fit=2048");
+  ASSERT_TRUE(small);
+  EXPECT_EQ(small->status, 302);
+  EXPECT_EQ(small->Header("location"), "/Trip/small.jpg");
+
+  std::optional<HttpResponse> odd = ViewGet("/view/Trip/wide.jpg", "size=100");
+  ASSERT_TRUE(odd);
+  EXPECT_EQ(odd->status, 404) << "only the classes' own sizes are made";
+}
+
+TEST_F(ViewPagesTest, AFolderComesInChunksInTheClassicOrder) {
+  for (int i = 0; i < 130; ++i) m_home.WriteFile("albums/Trip/p" + std::to_string(1000 + i) + ".jpg", "x");
+  m_home.MakeDir("albums/Trip/zz folder");
+  std::optional<HttpResponse> first = ViewGet("/view/Trip/", "/");
+  ASSERT_TRUE(first);
+  const std::string& page = first->body;
+  EXPECT_NE(page.find("<meta name=viewport"), std::string::npos);
+  // Folders first, then the photos by name: the first chunk ends at p1058.
+  std::size_t folder = page.find("zz folder");
+  std::size_t photo = page.find("p1000.jpg");
+  EXPECT_LT(folder, photo);
+  EXPECT_NE(page.find("/view/Trip/p1058.jpg\""), std::string::npos);
+  EXPECT_EQ(page.find("/view/Trip/p1059.jpg\""), std::string::npos);
+  EXPECT_NE(page.find("href=\"/view/Trip/?from=60\""), std::string::npos);
+
+  std::optional<HttpResponse> last = ViewGet("/view/Trip/", "from=120&part=1");
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->body.find("<html"), std::string::npos) << "a chunk is its tiles alone";
+  EXPECT_NE(last->body.find("/view/Trip/p1129.jpg\""), std::string::npos);
+  EXPECT_EQ(last->body.find("from="), std::string::npos) << "nothing after the last chunk";
+
+  // Name descending, as the classic listing's sort=1.
+  std::optional<HttpResponse> down = ViewGet("/view/Trip/", "sort=1");
+  ASSERT_TRUE(down);
+  EXPECT_LT(down->body.find("p1129.jpg"), down->body.find("p1128.jpg"));
+  EXPECT_NE(down->body.find("from=60&amp;sort=1"), std::string::npos);
+}
+
+TEST_F(ViewPagesTest, OnlyThisComputersOwnPagesDeleteAndTag) {
+  const std::string photo = SavePhoto("p.jpg", 300, 200);
+  std::optional<HttpResponse> remoteView = ViewGet("/view/Trip/p.jpg", "/", true);
+  ASSERT_TRUE(remoteView);
+  EXPECT_EQ(remoteView->body.find("id=delform"), std::string::npos);
+  EXPECT_EQ(remoteView->body.find("id=tagform"), std::string::npos);
+  EXPECT_EQ(ViewPost("/view/Trip/p.jpg", "action=delete&reply=text", "confirm=yes", true).status, 403);
+  EXPECT_TRUE(std::filesystem::exists(photo));
+  // A page of another site, from this computer.
+  m_origin = CRequestOrigin{"127.0.0.1:91", "http://elsewhere.example", "cross-site"};
+  EXPECT_EQ(ViewPost("/view/Trip/p.jpg", "action=delete&reply=text", "confirm=yes", false).status, 403);
+  EXPECT_EQ(ViewPost("/view/Trip/p.jpg", "action=tag&reply=text", "tag=x", false).status, 403);
+  EXPECT_TRUE(std::filesystem::exists(photo));
+
+  m_origin = CRequestOrigin{"127.0.0.1:91", "", "same-origin"};
+  HttpResponse tagged = ViewPost("/view/Trip/p.jpg", "action=tag&reply=text", "tag=Beach+day", false);
+  EXPECT_EQ(tagged.status, 200);
+  EXPECT_EQ(tagged.body, "Beach day");
+  std::optional<HttpResponse> tag = ViewGet("/view/Trip/p.jpg", "get=tag");
+  ASSERT_TRUE(tag);
+  EXPECT_EQ(tag->body, "Beach day");
+  // Without script, asking first.
+  HttpResponse asked = ViewPost("/view/Trip/p.jpg", "action=delete", "confirm=ask", false);
+  EXPECT_NE(asked.body.find("Are you sure"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(photo));
+  EXPECT_EQ(ViewPost("/view/Trip/p.jpg", "action=delete&reply=text", "confirm=yes", false).body, "deleted");
+  EXPECT_FALSE(std::filesystem::exists(photo));
+}
+
+TEST_F(ViewPagesTest, AnAlbumNamedViewTakesTheAddresses) {
+  EXPECT_EQ(ViewAlbumPath(m_site, "/view"), "/");
+  EXPECT_EQ(ViewAlbumPath(m_site, "/view/"), "/");
+  EXPECT_EQ(ViewAlbumPath(m_site, "/view/Trip/a b.jpg"), "/Trip/a b.jpg");
+  EXPECT_FALSE(ViewAlbumPath(m_site, "/viewer/x"));
+  EXPECT_FALSE(ViewAlbumPath(m_site, "/Trip/view/x"));
+  SetAlbums({{"Trip", ""}, {"view", ""}});
+  EXPECT_FALSE(ViewAlbumPath(m_site, "/view/"));
+  EXPECT_FALSE(ViewAlbumPath(m_site, "/view/Trip/a.jpg"));
+}
+
+}  // namespace
+}  // namespace velto::test
