@@ -7,11 +7,13 @@
 
 #include "app/HomeSetup.h"
 #include "app/MusicSeed.h"
+#include "gallery/GuestSessions.h"
 #include "gallery/ImageLibrary.h"
 #include "site/Dispatcher.h"
 #include "site/MimeTable.h"
 #include "platform/FullPath.h"
 #include "platform/Home.h"
+#include "platform/NetworkAddress.h"
 #include "server/ServerLog.h"
 
 namespace velto {
@@ -64,13 +66,28 @@ StartupResult CVeltoApp::InitInstance(const StartupOptions& options, std::string
   RefreshAlbumList();
   BuildMimeTable();
   std::setlocale(LC_TIME, "");
-  LookupHostAddress(m_strComputerName, m_strHostAddress);
+  FindOwnAddress();
 
   m_pSite =
       std::make_unique<CSite>(CSite{m_config, m_catalog, m_albumList, CSiteFolders::OfHome(home), m_strHostAddress,
-                                    m_strComputerName});
+                                    m_strComputerName, m_ownAddresses});
+  m_pGuests = std::make_unique<CGuestSessions>(JoinPath(home, kGuestSessionsFile));
+  m_pSite->guests = m_pGuests.get();
+  m_pSite->signInThrottle = &m_signInThrottle;
+  m_pSite->log = [](const std::string& line) { CServerLog::Log(2, "%s", line.c_str()); };
   m_pHandler = std::make_unique<CDispatcher>(*m_pSite);
   return StartupResult::Started;
+}
+
+void CVeltoApp::FindOwnAddress() {
+  // The name's address is usually loopback on Linux (127.0.1.1 on Debian),
+  // so it is only the last resort; the name itself is kept.
+  std::string nameAddress;
+  LookupHostAddress(m_strComputerName, nameAddress);
+  m_strHostAddress = OwnNetworkAddress();
+  if (m_strHostAddress.empty()) m_strHostAddress = nameAddress;
+  m_ownAddresses.clear();
+  for (const InterfaceAddress& entry : ListInterfaceAddresses()) m_ownAddresses.push_back(entry.address);
 }
 
 void CVeltoApp::RepointSampleAlbums(const std::string& home) {
@@ -90,6 +107,7 @@ int CVeltoApp::ExitInstance() {
   }
   m_pHandler.reset();
   m_pSite.reset();
+  m_pGuests.reset();
   m_albumList.Replace({});
   return 0;
 }
