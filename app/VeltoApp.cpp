@@ -7,6 +7,7 @@
 
 #include "app/HomeSetup.h"
 #include "app/MusicSeed.h"
+#include "app/OwnAddress.h"
 #include "gallery/GuestSessions.h"
 #include "gallery/ImageLibrary.h"
 #include "site/Dispatcher.h"
@@ -80,12 +81,7 @@ StartupResult CVeltoApp::InitInstance(const StartupOptions& options, std::string
 }
 
 void CVeltoApp::FindOwnAddress() {
-  // The name's address is usually loopback on Linux (127.0.1.1 on Debian),
-  // so it is only the last resort; the name itself is kept.
-  std::string nameAddress;
-  LookupHostAddress(m_strComputerName, nameAddress);
-  m_strHostAddress = OwnNetworkAddress();
-  if (m_strHostAddress.empty()) m_strHostAddress = nameAddress;
+  m_strHostAddress = ChooseShareAddress(m_strComputerName);
   m_ownAddresses.clear();
   for (const InterfaceAddress& entry : ListInterfaceAddresses()) m_ownAddresses.push_back(entry.address);
 }

@@ -29,6 +29,7 @@ constexpr const char* kGuestPasswordHash = "GuestPasswordHash";
 constexpr const char* kGuestSessionDays = "GuestSessionDays";
 constexpr std::uint32_t kDefaultSessionDays = 30;
 constexpr std::uint32_t kLongestSessionDays = 365;
+constexpr const char* kServerPort = "ServerPort";
 
 bool Read(const CConfigFile& file, const SwitchKey& key) {
   std::uint32_t value = file.GetInt(kSection, key.name, key.fallback);
@@ -64,5 +65,11 @@ int CSettings::GuestSessionDays() const {
   std::uint32_t days = m_file.GetInt(kSection, kGuestSessionDays, kDefaultSessionDays);
   return static_cast<int>(days >= 1 && days <= kLongestSessionDays ? days : kDefaultSessionDays);
 }
+
+int CSettings::ServerPort() const {
+  std::uint32_t port = m_file.GetInt(kSection, kServerPort, 0);
+  return port <= 65535 ? static_cast<int>(port) : 0;
+}
+bool CSettings::SetServerPort(int port) { return m_file.WriteInt(kSection, kServerPort, port); }
 
 }  // namespace velto

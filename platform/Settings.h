@@ -51,6 +51,10 @@ class CSettings {
   // "GuestSessionDays": how long a guest stays signed in, 1 to 365 days;
   // 30 when missing or outside that range.
   int GuestSessionDays() const;
+  // "ServerPort": the port the server last listened on, so a command can
+  // name the share address; 0 when it never listened.
+  int ServerPort() const;
+  bool SetServerPort(int port);
 
   CConfigFile& File() const { return m_file; }
 

@@ -108,6 +108,8 @@ void CDispatcher::Dispatch(CRequest& request, CResponse& response, bool keepAliv
 void CDispatcher::Answer(CRequest& request, CResponse& response, bool keepAlive,
                          const std::string& clientAddress) {
   response.m_bKeepAlive = keepAlive;
+  // Albums added or removed meanwhile by a command or another window.
+  m_site.albums.RefreshWhenChanged(m_site.catalog);
   bool remote = !IsLocalClient(clientAddress);
   if (IsRefusedRemote(request, clientAddress)) {
     AnswerForbidden(response, keepAlive);
