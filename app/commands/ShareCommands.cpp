@@ -11,7 +11,6 @@
 #include "app/commands/Commands.h"
 #include "app/commands/ShareStatus.h"
 #include "app/dialogs/WebShareSetting.h"
-#include "gallery/GuestPassword.h"
 #include "gallery/GuestSessions.h"
 #include "platform/FullPath.h"
 #include "platform/Settings.h"
@@ -44,26 +43,22 @@ bool ReadPassword(std::string& password) {
   return read;
 }
 
-int SetPassword(CommandHome& home) {
+int SetPassword(CWebShareSetting& setting, CommandHome& home) {
   std::string password;
-  if (!ReadPassword(password) || password.empty())
-    return CommandError(kCommandRefused, "no password was given; nothing was changed");
-  std::string hash;
-  // The clear text lives only for the hash: it is wiped before any return.
-  const bool hashed = HashGuestPassword(password, hash);
+  if (!ReadPassword(password)) password.clear();
+  std::string message;
+  const bool stored = setting.SetPassword(password, message);
+  // The clear text lives only for the hash.
   password.assign(password.size(), '\0');
-  if (!hashed) return CommandError(kCommandFailed, "the password could not be hashed; nothing was changed");
-  if (!CSettings(home.config).SetGuestPasswordHash(hash))
-    return CommandError(kCommandFailed, "cannot write " + home.config.Path());
-  // The sessions were opened under the old password; they end now.
+  if (!stored) return CommandError(kCommandRefused, message);
+  // Ended already by the new hash; the file is emptied too.
   CGuestSessions(JoinPath(home.home, kGuestSessionsFile)).CloseAll();
   std::printf("A guest password is now required from other machines.\n");
   return kCommandDone;
 }
 
-int ClearPassword(CommandHome& home) {
-  if (!CSettings(home.config).SetGuestPasswordHash(""))
-    return CommandError(kCommandFailed, "cannot write " + home.config.Path());
+int ClearPassword(CWebShareSetting& setting, CommandHome& home) {
+  if (!setting.ClearPassword()) return CommandError(kCommandFailed, "cannot write " + home.config.Path());
   CGuestSessions(JoinPath(home.home, kGuestSessionsFile)).CloseAll();
   std::printf("No guest password is asked any more.\n");
   return kCommandDone;
@@ -84,15 +79,15 @@ int RunShareCommand(const std::vector<std::string>& words, CommandHome& home) {
     if (!CSettings(home.config).WebShare() != (verb == "off"))
       return CommandError(kCommandFailed, "cannot write " + home.config.Path());
     std::printf("%s\n", ShareStatusLine(home.config, address, port).c_str());
-    if (verb == "on") std::fputs(ShareQrText(ShareViewAddress(home.config, address, port)).c_str(), stdout);
+    if (verb == "on") std::fputs(ShareQrText(setting.ViewUrl()).c_str(), stdout);
     return kCommandDone;
   }
   if (verb == "status" && words.size() == 2) {
     std::printf("%s\n", ShareStatusLine(home.config, address, port).c_str());
     return kCommandDone;
   }
-  if (verb == "password" && words.size() == 3 && words[2] == "set") return SetPassword(home);
-  if (verb == "password" && words.size() == 3 && words[2] == "clear") return ClearPassword(home);
+  if (verb == "password" && words.size() == 3 && words[2] == "set") return SetPassword(setting, home);
+  if (verb == "password" && words.size() == 3 && words[2] == "clear") return ClearPassword(setting, home);
   return CommandError(kCommandRefused, "share: unknown or incomplete command; see --help");
 }
 

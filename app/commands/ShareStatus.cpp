@@ -9,7 +9,7 @@
 namespace velto {
 
 std::string ShareViewAddress(CConfigFile& config, const std::string& hostAddress, int port) {
-  return CWebShareSetting(config, hostAddress, port).Url() + "/view/";
+  return CWebShareSetting(config, hostAddress, port).ViewUrl();
 }
 
 std::string ShareStatusLine(CConfigFile& config, const std::string& hostAddress, int port) {

@@ -1,5 +1,7 @@
 #include "app/dialogs/WebShareSetting.h"
 
+#include "app/dialogs/DialogTexts.h"
+#include "gallery/GuestPassword.h"
 #include "platform/Settings.h"
 
 namespace velto {
@@ -17,5 +19,28 @@ std::string CWebShareSetting::Url() const {
 bool CWebShareSetting::SharedAtOpen() const { return CSettings(m_config).WebShare(); }
 
 void CWebShareSetting::Accept(bool shared) { CSettings(m_config).SetWebShare(shared); }
+
+std::string CWebShareSetting::ViewUrl() const { return Url() + "/view/"; }
+
+bool CWebShareSetting::PasswordRequiredAtOpen() const { return !CSettings(m_config).GuestPasswordHash().empty(); }
+
+bool CWebShareSetting::SetPassword(const std::string& password, std::string& message) {
+  if (password.empty()) {
+    message = kEmptyPasswordText;
+    return false;
+  }
+  std::string hash;
+  if (!HashGuestPassword(password, hash)) {
+    message = "The password could not be protected; nothing was changed.";
+    return false;
+  }
+  if (!CSettings(m_config).SetGuestPasswordHash(hash)) {
+    message = "The settings file " + m_config.Path() + " could not be written.";
+    return false;
+  }
+  return true;
+}
+
+bool CWebShareSetting::ClearPassword() { return CSettings(m_config).SetGuestPasswordHash(""); }
 
 }  // namespace velto
