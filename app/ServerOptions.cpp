@@ -39,6 +39,11 @@ ServerOptions ParseServerOptions(const std::vector<std::string>& args) {
   ServerOptions options;
   for (std::size_t i = 0; i < args.size() && options.error.empty(); ++i) {
     if (args[i].empty() || args[i][0] != '-') {
+      // A stray word is a mistake here, not a command to try.
+      if (args[i] != "album" && args[i] != "music" && args[i] != "share") {
+        options.error = "unknown command: " + args[i];
+        break;
+      }
       options.command.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
       break;
     }
