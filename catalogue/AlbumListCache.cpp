@@ -23,9 +23,12 @@ int CAlbumListCache::Refresh(CCatalog& catalog, std::string& error) {
 }
 
 void CAlbumListCache::RefreshWhenChanged(CCatalog& catalog) {
+  // Looked at outside the lock, so requests wait on each other only for
+  // the comparison.
+  const CatalogueStamp now = StampOfCatalogue(catalog.DatabasePath());
   {
     std::lock_guard lock(m_cs);
-    if (!m_bFollowsCatalogue || StampOfCatalogue(catalog.DatabasePath()) == m_stamp) return;
+    if (!m_bFollowsCatalogue || now == m_stamp) return;
   }
   std::string error;
   Refresh(catalog, error);  // a failure keeps the old list, as at start
