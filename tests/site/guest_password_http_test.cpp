@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "gallery/GuestPassword.h"
 #include "platform/ConfigFile.h"
@@ -129,10 +132,23 @@ TEST(GuestPassword, WrongPasswordsAreSlowedDownAndLogged) {
     EXPECT_NE(wrong.body.find("not the password"), std::string::npos) << i;
     EXPECT_TRUE(wrong.Header("set-cookie").empty());
   }
-  // From now on even the right password is not looked at until the wait is over.
+  // From now on a password is not looked at until the wait is over. The
+  // waits double from one second; each check takes a while, so guessing
+  // goes on (past the first wait) until two seconds or more are left,
+  // which no machine load runs out before the next request.
+  long left = 0;
+  for (int i = 0; i < 10 && left < 2; ++i) {
+    HttpResponse held = shared.SignIn("more guessing");
+    EXPECT_EQ(held.status, 403);
+    if (std::size_t at = held.body.find("Please wait "); at != std::string::npos)
+      left = std::atol(held.body.c_str() + at + 12);
+    // A refused attempt counts no failure: the wait only grows after it.
+    if (left == 1) std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  }
+  ASSERT_GE(left, 2);
   HttpResponse held = shared.SignIn(kPassword);
   EXPECT_EQ(held.status, 403);
-  EXPECT_NE(held.body.find("Please wait"), std::string::npos) << held.body;
+  EXPECT_NE(held.body.find("Please wait"), std::string::npos) << "even the right one waits: " << held.body;
   EXPECT_TRUE(held.Header("set-cookie").empty());
 
   std::vector<std::string> lines = shared.gallery.LogLines();
@@ -140,6 +156,7 @@ TEST(GuestPassword, WrongPasswordsAreSlowedDownAndLogged) {
   for (const std::string& line : lines) {
     EXPECT_NE(line.find(GalleryServer::kRemoteAddress), std::string::npos) << line;
     EXPECT_EQ(line.find("guess"), std::string::npos) << "a password reached the log: " << line;
+    EXPECT_EQ(line.find("correct horse"), std::string::npos) << "a password reached the log: " << line;
   }
 }
 
