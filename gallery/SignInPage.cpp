@@ -1,6 +1,7 @@
 // The guest password's sign-in page and the post that checks it.
 
 #include <ctime>
+#include <mutex>
 
 #include "gallery/GalleryPages.h"
 #include "gallery/GuestAccess.h"
@@ -39,6 +40,12 @@ std::string PostedPassword(std::span<const char> body) {
   return {};
 }
 
+// One check at a time: each takes about 64 MiB and a tenth of a second, so
+// posts from many addresses at once queue here instead of taking the
+// machine's memory. The wait is looked at under it too, so posts sent side
+// by side cannot all slip past one wait.
+std::mutex g_csPasswordCheck;
+
 void Log(const CSite& site, const std::string& line) {
   if (site.log) site.log(line);
 }
@@ -53,7 +60,6 @@ CPageAnswer CGalleryPages::SignInPage(const CPageRequest& request, const std::st
 }
 
 CPageAnswer CGalleryPages::SignInPost(const CPageRequest& request) {
-  const std::time_t now = std::time(nullptr);
   CSettings settings = m_site.Settings();
   const std::string hash = settings.GuestPasswordHash();
   // Nothing to sign in to: the gallery is open.
@@ -61,6 +67,8 @@ CPageAnswer CGalleryPages::SignInPost(const CPageRequest& request) {
   if (m_site.guests == nullptr || m_site.signInThrottle == nullptr) return SignInPage(request, kNoSessionText);
 
   CSignInThrottle& throttle = *m_site.signInThrottle;
+  std::unique_lock lock(g_csPasswordCheck);
+  const std::time_t now = std::time(nullptr);  // after any queueing
   if (long wait = throttle.WaitBefore(request.clientAddress, now); wait > 0) {
     Log(m_site, "Sign-in from " + request.clientAddress + " refused unchecked: it must wait " +
                     std::to_string(wait) + " s more after wrong passwords");
@@ -74,6 +82,7 @@ CPageAnswer CGalleryPages::SignInPost(const CPageRequest& request) {
     return SignInPage(request, kWrongPasswordText);
   }
   throttle.RecordSuccess(request.clientAddress);
+  lock.unlock();
   const long lifetime = static_cast<long>(settings.GuestSessionDays()) * 24 * 60 * 60;
   std::string token = m_site.guests->Open(hash, now, lifetime);
   if (token.empty()) return SignInPage(request, kNoSessionText);
