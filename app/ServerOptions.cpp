@@ -5,8 +5,9 @@
 namespace velto {
 
 const char* const kServerUsage =
-    "Usage: velto-server [--home DIR] [--port N]\n"
-    "Serves the photo album gallery over HTTP without a window.\n"
+    "Usage: velto-server [--home DIR] [--port N] [COMMAND...]\n"
+    "Serves the photo album gallery over HTTP without a window; with a\n"
+    "command, manages the home's albums, music list and sharing instead.\n"
     "\n"
     "  --home DIR  the home folder: settings, catalogue, albums, music list,\n"
     "              log and web root (default: $VELTO_HOME, else the folder of\n"
@@ -17,8 +18,10 @@ const char* const kServerUsage =
     "              when binding below 1024 is not permitted.\n"
     "  --help      show this text.\n"
     "\n"
-    "Once listening it prints \"Serving http://127.0.0.1:PORT/\". SIGINT or\n"
-    "SIGTERM stop it in order.\n";
+    "Once listening it prints \"Serving http://127.0.0.1:PORT/\" and whether\n"
+    "Web Share is on. SIGINT or SIGTERM stop it in order. With a command,\n"
+    "--port names the server's port in the share address.\n"
+    "\n";
 
 namespace {
 
@@ -35,6 +38,15 @@ bool ParsePort(const std::string& text, int& port) {
 ServerOptions ParseServerOptions(const std::vector<std::string>& args) {
   ServerOptions options;
   for (std::size_t i = 0; i < args.size() && options.error.empty(); ++i) {
+    if (args[i].empty() || args[i][0] != '-') {
+      // A stray word is a mistake here, not a command to try.
+      if (args[i] != "album" && args[i] != "music" && args[i] != "share") {
+        options.error = "unknown command: " + args[i];
+        break;
+      }
+      options.command.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+      break;
+    }
     std::string name = args[i];
     std::string value;
     bool hasValue = false;

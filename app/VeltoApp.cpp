@@ -8,6 +8,8 @@
 
 #include "app/HomeSetup.h"
 #include "app/MusicSeed.h"
+#include "app/OwnAddress.h"
+#include "gallery/GuestSessions.h"
 #include "gallery/ImageLibrary.h"
 #include "site/Dispatcher.h"
 #include "site/MimeTable.h"
@@ -15,6 +17,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/FullPath.h"
 #include "platform/Home.h"
+#include "platform/NetworkAddress.h"
 #include "server/ServerLog.h"
 
 namespace velto {
@@ -67,13 +70,23 @@ StartupResult CVeltoApp::InitInstance(const StartupOptions& options, std::string
   RefreshAlbumList();
   BuildMimeTable();
   std::setlocale(LC_TIME, "");
-  LookupHostAddress(m_strComputerName, m_strHostAddress);
+  FindOwnAddress();
 
   m_pSite =
       std::make_unique<CSite>(CSite{m_config, m_catalog, m_albumList, CSiteFolders::OfHome(home), m_strHostAddress,
-                                    m_strComputerName});
+                                    m_strComputerName, m_ownAddresses});
+  m_pGuests = std::make_unique<CGuestSessions>(JoinPath(home, kGuestSessionsFile));
+  m_pSite->guests = m_pGuests.get();
+  m_pSite->signInThrottle = &m_signInThrottle;
+  m_pSite->log = [](const std::string& line) { CServerLog::Log(LogLevel::kInformation, "%s", line.c_str()); };
   m_pHandler = std::make_unique<CDispatcher>(*m_pSite);
   return StartupResult::Started;
+}
+
+void CVeltoApp::FindOwnAddress() {
+  m_strHostAddress = ChooseShareAddress(m_strComputerName);
+  m_ownAddresses.clear();
+  for (const InterfaceAddress& entry : ListInterfaceAddresses()) m_ownAddresses.push_back(entry.address);
 }
 
 void CVeltoApp::RepointSampleAlbums(const std::string& home) {
@@ -93,6 +106,7 @@ int CVeltoApp::ExitInstance() {
   }
   m_pHandler.reset();
   m_pSite.reset();
+  m_pGuests.reset();
   m_albumList.Replace({});
   return 0;
 }

@@ -5,17 +5,23 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/SingleInstance.h"
 #include "catalogue/AlbumListCache.h"
 #include "catalogue/Catalog.h"
+#include "gallery/SignInThrottle.h"
 #include "gallery/Site.h"
 #include "platform/ConfigFile.h"
 #include "server/WebServer.h"
 
 namespace velto {
 
+class CGuestSessions;
 class CRequestHandler;
+
+// The signed-in guests of a home, kept (hashed) between runs.
+inline constexpr const char* kGuestSessionsFile = "guests.dat";
 
 struct StartupOptions {
   std::string home;           // absolute; created when missing
@@ -66,14 +72,19 @@ class CVeltoApp {
 
  private:
   void RepointSampleAlbums(const std::string& home);
+  // The address to give to other machines and every address of this one.
+  void FindOwnAddress();
 
   CSingleInstance m_instance;
   CAlbumListCache m_albumList;
   bool m_bViewHiddenLogged = false;  // the album "view" hides the phone gallery: said once
   std::string m_strComputerName;
+  std::vector<std::string> m_ownAddresses;
   bool m_bImageLibraryStarted = false;
   // The dispatcher reads the site; both outlive every server thread.
   std::unique_ptr<CSite> m_pSite;
+  std::unique_ptr<CGuestSessions> m_pGuests;
+  CSignInThrottle m_signInThrottle;
   std::unique_ptr<CRequestHandler> m_pHandler;
 };
 

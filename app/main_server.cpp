@@ -10,6 +10,11 @@
 #include "app/ServerOptions.h"
 #include "app/ShutdownSignal.h"
 #include "app/VeltoApp.h"
+#include "app/commands/CommandHome.h"
+#include "app/commands/Commands.h"
+#include "app/commands/ShareStatus.h"
+#include "platform/Settings.h"
+#include "server/ServerLog.h"
 
 namespace {
 
@@ -28,6 +33,26 @@ void ReportNoPort(const CVeltoApp& app, int port, const std::string& home) {
                "velto-server: no port from %d to %d (nor %d to %d) could be opened; "
                "another program may be using them. Stop it, or choose a port with --port N.\n",
                kFirstPort, kLastPort, kFirstPort + kUnprivilegedOffset, kLastPort + kUnprivilegedOffset);
+}
+
+// Sharing never stays on without a word: the line, in the log too, and the
+// code a phone can read.
+void AnnounceSharing(CVeltoApp& app, int port) {
+  CSettings(app.m_config).SetServerPort(port);
+  const std::string line = ShareStatusLine(app.m_config, app.m_strHostAddress, port);
+  std::printf("%s\n", line.c_str());
+  CServerLog::Log(LogLevel::kInformation, "%s", line.c_str());
+  if (CSettings(app.m_config).WebShare())
+    std::fputs(ShareQrText(ShareViewAddress(app.m_config, app.m_strHostAddress, port)).c_str(), stdout);
+  std::fflush(stdout);
+}
+
+int Command(const ServerOptions& options) {
+  CommandHome home;
+  home.home = ChooseHome(options.home);
+  home.port = options.port;
+  if (home.home.empty()) return CommandError(kCommandFailed, "cannot find a home folder; use --home DIR");
+  return RunCommand(options.command, home, InstallationSource(ExecutableFolder()));
 }
 
 int Serve(const ServerOptions& options, CShutdownSignal& signal, const char* programName) {
@@ -59,7 +84,7 @@ int Serve(const ServerOptions& options, CShutdownSignal& signal, const char* pro
     return 1;
   }
   std::printf("Serving http://127.0.0.1:%d/\n", port);
-  std::fflush(stdout);
+  AnnounceSharing(app, port);
 
   signal.Wait();
   return app.ExitInstance();
@@ -77,11 +102,14 @@ int main(int argc, char** argv) {
   velto::ServerOptions options = velto::ParseServerOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (options.help) {
     std::fputs(velto::kServerUsage, stdout);
+    std::fputs(velto::kCommandUsage, stdout);
     return 0;
   }
   if (!options.error.empty()) {
-    std::fprintf(stderr, "velto-server: %s\n\n%s", options.error.c_str(), velto::kServerUsage);
+    std::fprintf(stderr, "velto-server: %s\n\n%s%s", options.error.c_str(), velto::kServerUsage,
+                 velto::kCommandUsage);
     return 2;
   }
+  if (!options.command.empty()) return Command(options);
   return Serve(options, signal, argv[0]);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/CatalogueStamp.h"
 #include "catalogue/FolderRecord.h"
 
 namespace velto {
@@ -20,7 +21,11 @@ class CAlbumListCache {
   // for the catalogue. When the catalogue fails the old list stays and
   // error says why. Returns the result of ListAlbums.
   int Refresh(CCatalog& catalog, std::string& error);
-  // Replaces the rows.
+  // Refreshes when the catalogue file changed since the last Refresh (in
+  // this process or another: a command, a second window); nothing while
+  // the rows came from Replace. Cheap when nothing changed.
+  void RefreshWhenChanged(CCatalog& catalog);
+  // Replaces the rows; they stay until the next Refresh.
   void Replace(std::vector<FolderRecord> rows);
   // Calls visit with the rows while holding the lock; visit must not call
   // the catalogue or this cache.
@@ -30,6 +35,8 @@ class CAlbumListCache {
  private:
   mutable std::mutex m_cs;  // g_csAlbumList
   std::vector<FolderRecord> m_rows;
+  bool m_bFollowsCatalogue = false;  // the rows are the catalogue's, as of m_stamp
+  CatalogueStamp m_stamp;
 };
 
 }  // namespace velto

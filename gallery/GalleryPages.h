@@ -52,6 +52,11 @@ class CGalleryPages : public CGalleryRouter {
   CPageAnswer SaveTagPost(const std::string& localPath, const std::string& path, const std::string& query,
                           std::span<const char> body);
 
+  // The guest password: the form, with a message over it (empty at first),
+  // and the post that checks the password and opens the guest's session.
+  CPageAnswer SignInPage(const CPageRequest& request, const std::string& message);
+  CPageAnswer SignInPost(const CPageRequest& request);
+
   // File actions.
   CPageAnswer DownloadPage(const std::string& path);
 };

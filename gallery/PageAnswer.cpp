@@ -19,6 +19,13 @@ CPageAnswer CPageAnswer::Html(const std::string& page, std::string extraHeaders)
   return answer;
 }
 
+CPageAnswer CPageAnswer::Redirect(const std::string& location, std::string extraHeaders) {
+  CPageAnswer answer;
+  answer.status = 302;
+  answer.extraHeaders = "Location: " + location + "\r\n" + extraHeaders;
+  return answer;
+}
+
 CPageAnswer CPageAnswer::Template(int number) {
   std::string page;
   LoadTemplate(number, page);

@@ -21,6 +21,8 @@ struct CPageAnswer {
   static CPageAnswer Template(int number);
   // The Forbidden page, with the status that says so.
   static CPageAnswer Forbidden();
+  // A 302 to location (a path of this site), with extra header lines.
+  static CPageAnswer Redirect(const std::string& location, std::string extraHeaders = "");
   // A post the gallery has no action for.
   static CPageAnswer PostNotImplemented();
 };

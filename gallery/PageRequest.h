@@ -22,6 +22,8 @@ struct CPageRequest {
   std::string path;        // decoded, without the query
   std::string query;       // raw, "/" when there is none
   std::span<const char> body{};  // a POST's body; the request owns it
+  std::string clientAddress;     // the peer's numeric address
+  bool signInNeeded = false;     // a remote guest without a session while a password is set
   bool view = false;       // below "/view/": path is then the album address after it
 };
 

@@ -3,6 +3,7 @@
 
 #include "gallery/FileDeletion.h"
 #include "gallery/GalleryPages.h"
+#include "gallery/GuestAccess.h"
 #include "gallery/ViewPages.h"
 #include "platform/AsciiCase.h"
 #include "platform/FileInfo.h"
@@ -32,6 +33,8 @@ struct FixedPathRow {
 const FixedPathRow kFixedPaths[] = {
     {"/", LetterCase::kExact, [](CGalleryPages& pages, const CPageRequest&) { return pages.MainPage(); }},
     {"/default.htm", LetterCase::kExact, [](CGalleryPages& pages, const CPageRequest&) { return pages.MainPage(); }},
+    {kSignInPath, LetterCase::kIgnored,
+     [](CGalleryPages& pages, const CPageRequest& r) { return pages.SignInPage(r, ""); }},
     {"/empty.htm", LetterCase::kIgnored, [](CGalleryPages& pages, const CPageRequest&) { return pages.EmptyPage(); }},
     {"/music.htm", LetterCase::kIgnored, [](CGalleryPages& pages, const CPageRequest&) { return pages.MusicPage(); }},
     {"/lostfile.htm", LetterCase::kIgnored,
@@ -89,8 +92,11 @@ const ActionRow kActions[] = {
 }  // namespace
 
 std::optional<CPageAnswer> CGalleryRouter::Route(const CPageRequest& request) {
-  if (request.view) return CViewPages(m_site).Get(request);
   CGalleryPages pages(m_site);
+  // Before signing in, a guest sees the sign-in form whatever it asks for,
+  // in the phone gallery too.
+  if (request.signInNeeded) return pages.SignInPage(request, "");
+  if (request.view) return CViewPages(m_site).Get(request);
   for (const FixedPathRow& row : kFixedPaths) {
     if (Matches(row, request.path)) return row.handler(pages, request);
   }
@@ -110,6 +116,8 @@ std::optional<CPageAnswer> CGalleryRouter::Route(const CPageRequest& request) {
 }
 
 CPageAnswer CGalleryRouter::RoutePost(const CPageRequest& request) {
+  if (EqualsNoCase(request.path, kSignInPath)) return CGalleryPages(m_site).SignInPost(request);
+  if (request.signInNeeded) return CGalleryPages(m_site).SignInPage(request, "");
   if (request.view) return CViewPages(m_site).Post(request);
   std::string action;
   GetQueryParam(request.query, "action=", action);

@@ -5,7 +5,9 @@
 // server thread. Nothing on a request's road reads a process-wide folder,
 // so two sites with two homes can serve in one process.
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "catalogue/AlbumListCache.h"
 #include "catalogue/Catalog.h"
@@ -13,6 +15,9 @@
 #include "platform/Settings.h"
 
 namespace velto {
+
+class CGuestSessions;
+class CSignInThrottle;
 
 // The folders of one home that a site answers from.
 struct CSiteFolders {
@@ -28,8 +33,17 @@ struct CSite {
   CCatalog& catalog;
   CAlbumListCache& albums;
   CSiteFolders folders;
-  std::string hostAddress;     // numeric IPv4 address of this computer
+  std::string hostAddress;     // the address other machines reach this computer at
   std::string computerName{};  // this computer's host name, empty when unknown
+  // Every address assigned to one of this computer's interfaces, read at
+  // start-up: a browser on this computer may connect from any of them.
+  std::vector<std::string> ownAddresses{};
+  // The signed-in guests and the brake on guessing, while a guest password
+  // is set; without them no guest can sign in.
+  CGuestSessions* guests = nullptr;
+  CSignInThrottle* signInThrottle = nullptr;
+  // Where a line for the server log goes; nothing is logged when empty.
+  std::function<void(const std::string&)> log{};
 
   CSettings Settings() const { return CSettings(config); }
 };

@@ -25,6 +25,11 @@ constexpr SwitchKey kShuffle{"Shuffle", 0, SwitchRule::kOnWhenOne};
 constexpr SwitchKey kRepeat{"Repeat", 1, SwitchRule::kOnWhenOne};
 constexpr SwitchKey kWindow{"Window", 0, SwitchRule::kOnWhenOne};
 constexpr const char* kUpdateUrl = "UpdateUrl";
+constexpr const char* kGuestPasswordHash = "GuestPasswordHash";
+constexpr const char* kGuestSessionDays = "GuestSessionDays";
+constexpr std::uint32_t kDefaultSessionDays = 30;
+constexpr std::uint32_t kLongestSessionDays = 365;
+constexpr const char* kServerPort = "ServerPort";
 
 bool Read(const CConfigFile& file, const SwitchKey& key) {
   std::uint32_t value = file.GetInt(kSection, key.name, key.fallback);
@@ -52,5 +57,19 @@ SettingWrite CSettings::SetRepeat(bool on) { return Write(m_file, kRepeat, on); 
 bool CSettings::WindowMaximized() const { return Read(m_file, kWindow); }
 SettingWrite CSettings::SetWindowMaximized(bool on) { return Write(m_file, kWindow, on); }
 std::string CSettings::UpdateUrl() const { return m_file.GetString(kSection, kUpdateUrl, ""); }
+std::string CSettings::GuestPasswordHash() const { return m_file.GetString(kSection, kGuestPasswordHash, ""); }
+bool CSettings::SetGuestPasswordHash(const std::string& hash) {
+  return m_file.WriteString(kSection, kGuestPasswordHash, hash);
+}
+int CSettings::GuestSessionDays() const {
+  std::uint32_t days = m_file.GetInt(kSection, kGuestSessionDays, kDefaultSessionDays);
+  return static_cast<int>(days >= 1 && days <= kLongestSessionDays ? days : kDefaultSessionDays);
+}
+
+int CSettings::ServerPort() const {
+  std::uint32_t port = m_file.GetInt(kSection, kServerPort, 0);
+  return port <= 65535 ? static_cast<int>(port) : 0;
+}
+bool CSettings::SetServerPort(int port) { return m_file.WriteInt(kSection, kServerPort, port); }
 
 }  // namespace velto

@@ -43,6 +43,18 @@ class CSettings {
   SettingWrite SetWindowMaximized(bool on);
   // "UpdateUrl": the address "Check for Updates..." opens; empty when none.
   std::string UpdateUrl() const;
+  // "GuestPasswordHash": the Argon2id hash of the guest password that other
+  // machines must give while sharing; empty (the default) when none is
+  // asked. Never the password itself.
+  std::string GuestPasswordHash() const;
+  bool SetGuestPasswordHash(const std::string& hash);
+  // "GuestSessionDays": how long a guest stays signed in, 1 to 365 days;
+  // 30 when missing or outside that range.
+  int GuestSessionDays() const;
+  // "ServerPort": the port the server last listened on, so a command can
+  // name the share address; 0 when it never listened.
+  int ServerPort() const;
+  bool SetServerPort(int port);
 
   CConfigFile& File() const { return m_file; }
 

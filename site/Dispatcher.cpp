@@ -1,9 +1,11 @@
 #include "site/Dispatcher.h"
 
+#include <ctime>
 #include <string_view>
 
 #include "gallery/ErrorPage.h"
 #include "gallery/GalleryRouter.h"
+#include "gallery/GuestAccess.h"
 #include "http/ErrorPage.h"
 #include "site/PageResponse.h"
 #include "site/PathMapping.h"
@@ -48,7 +50,15 @@ void CutToHead(CResponse& response) {
 CDispatcher::CDispatcher(const CSite& site) : m_site(site) { SetErrorPageMaker(&GalleryErrorPage); }
 
 bool CDispatcher::IsLocalClient(const std::string& clientAddress) const {
-  return EqualsNoCase(clientAddress, m_site.hostAddress) || EqualsNoCase(clientAddress, "127.0.0.1");
+  // A dual-stack listener names an IPv4 peer "::ffff:a.b.c.d".
+  std::string_view address = clientAddress;
+  if (EqualsNoCase(address.substr(0, 7), "::ffff:") && address.find('.') != std::string_view::npos) address.remove_prefix(7);
+  if (address == "127.0.0.1" || address == "::1" || EqualsNoCase(address, m_site.hostAddress)) return true;
+  // Only the addresses really assigned: the rest of 127.0.0.0/8 stays
+  // remote, as another machine would be.
+  for (const std::string& own : m_site.ownAddresses)
+    if (EqualsNoCase(address, own)) return true;
+  return false;
 }
 
 bool CDispatcher::IsRefusedRemote(const CRequest& request, const std::string& clientAddress) const {
@@ -60,7 +70,8 @@ void CDispatcher::AnswerForbidden(CResponse& response, bool keepAlive) {
   WritePageAnswer(CPageAnswer::Forbidden(), keepAlive, false, response);
 }
 
-CPageRequest CDispatcher::PageRequestOf(const CRequest& request, bool remote, bool head) const {
+CPageRequest CDispatcher::PageRequestOf(const CRequest& request, bool remote, bool head,
+                                        const std::string& clientAddress) const {
   CPageRequest page;
   page.remote = remote;
   // A HEAD asks for a head only: it may never delete a file.
@@ -78,6 +89,10 @@ CPageRequest CDispatcher::PageRequestOf(const CRequest& request, bool remote, bo
   page.mayChange = MayChangeFiles(m_site, remote, page.origin, page.kind);
   page.query = request.m_strQuery;
   page.body = request.m_body;
+  page.clientAddress = clientAddress;
+  // The two pictures of the error pages stay free, as for the Forbidden page.
+  page.signInNeeded = remote && !IsForbiddenPagePicture(request.m_strPath) &&
+                      !GuestSignedIn(m_site, page.cookie, std::time(nullptr));
   return page;
 }
 
@@ -97,6 +112,8 @@ void CDispatcher::Dispatch(CRequest& request, CResponse& response, bool keepAliv
 void CDispatcher::Answer(CRequest& request, CResponse& response, bool keepAlive,
                          const std::string& clientAddress) {
   response.m_bKeepAlive = keepAlive;
+  // Albums added or removed meanwhile by a command or another window.
+  m_site.albums.RefreshWhenChanged(m_site.catalog);
   bool remote = !IsLocalClient(clientAddress);
   if (IsRefusedRemote(request, clientAddress)) {
     AnswerForbidden(response, keepAlive);
@@ -117,7 +134,7 @@ void CDispatcher::Answer(CRequest& request, CResponse& response, bool keepAlive,
   // A HEAD is answered as its GET would be, without the body.
   bool head = EqualsNoCase(method, "HEAD");
   if (length == 0 && (head || EqualsNoCase(method, "GET"))) {
-    CPageRequest page = PageRequestOf(request, remote, head);
+    CPageRequest page = PageRequestOf(request, remote, head, clientAddress);
     CGalleryRouter router(m_site);
     if (std::optional<CPageAnswer> answer = router.Route(page)) {
       WritePageAnswer(*answer, keepAlive, head, response);
@@ -126,7 +143,8 @@ void CDispatcher::Answer(CRequest& request, CResponse& response, bool keepAlive,
     }
   } else if (length > 0 && EqualsNoCase(method, "POST")) {
     CGalleryRouter router(m_site);
-    WritePageAnswer(router.RoutePost(PageRequestOf(request, remote, false)), keepAlive, false, response);
+    WritePageAnswer(router.RoutePost(PageRequestOf(request, remote, false, clientAddress)), keepAlive, false,
+                    response);
   } else {
     response.SendError(501);
   }

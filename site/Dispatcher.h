@@ -22,7 +22,8 @@ class CDispatcher : public CRequestHandler {
   // A remote client that the sharing rule refuses is answered from its head.
   bool AnswerBeforeBody(CRequest& request, CResponse& response, const std::string& clientAddress) override;
 
-  // "127.0.0.1" or the computer's own address, in any letter case.
+  // "127.0.0.1", "::1", the computer's own address or any address of one
+  // of its interfaces, in any letter case.
   bool IsLocalClient(const std::string& clientAddress) const override;
 
  private:
@@ -32,7 +33,7 @@ class CDispatcher : public CRequestHandler {
   bool IsRefusedRemote(const CRequest& request, const std::string& clientAddress) const;
   void AnswerForbidden(CResponse& response, bool keepAlive);
   // What the gallery's pages see of the request: built once, here.
-  CPageRequest PageRequestOf(const CRequest& request, bool remote, bool head) const;
+  CPageRequest PageRequestOf(const CRequest& request, bool remote, bool head, const std::string& clientAddress) const;
   void ServeFile(CRequest& request, CResponse& response, PathKind kind, const std::string& localPath,
                  bool withBody);
 

@@ -1,6 +1,7 @@
 #include "app/dialogs/AlbumListDlg.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QVBoxLayout>
@@ -65,6 +66,11 @@ CAlbumListDlg::CAlbumListDlg(CAlbumManager& manager, QWidget* parent)
   m_manager.Open();
   ShowRows();
   m_pOnlyMedia->setChecked(m_manager.OnlyMediaFilesAtOpen());
+}
+
+void CAlbumListDlg::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_manager.RefreshIfChanged()) ShowRows();
 }
 
 void CAlbumListDlg::ShowRows() {

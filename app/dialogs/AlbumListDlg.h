@@ -29,6 +29,11 @@ class CAlbumListDlg : public QDialog {
   // Whichever way the dialog closes, its logic sees the close.
   void done(int result) override;
 
+ protected:
+  // Coming back to the dialog (from a terminal, say) shows a change made
+  // there meanwhile.
+  void changeEvent(QEvent* event) override;
+
  private:
   void ShowRows();
   void OnCommand(unsigned commandId);

@@ -30,6 +30,7 @@ void CAlbumManager::Fill() {
   // Pages served to other machines while the dialog is open see each
   // change at once. A failed refresh keeps the old list, which is then shown.
   std::string error;
+  m_stamp = StampOfCatalogue(m_catalog.DatabasePath());
   m_albumList.Refresh(m_catalog, error);
   m_albumList.Visit([this](const std::vector<FolderRecord>& rows) { m_rows = rows; });
   if (m_strSnapshot == kSnapshotMarker) m_strSnapshot = Snapshot();
@@ -52,12 +53,30 @@ int CAlbumManager::ValidRow(int row) const {
   return row >= 0 && row < static_cast<int>(m_rows.size()) ? row : -1;
 }
 
+bool CAlbumManager::RefreshIfChanged() {
+  if (StampOfCatalogue(m_catalog.DatabasePath()) == m_stamp) return false;
+  // The same album stays selected and focused, wherever it now is.
+  auto idOf = [this](int row) { return row >= 0 ? std::string(m_rows[row].f_id) : std::string(); };
+  const std::string selected = idOf(m_nSelected);
+  const std::string focused = idOf(m_nFocused);
+  Fill();
+  auto rowOf = [this](const std::string& id) {
+    for (std::size_t i = 0; i < m_rows.size(); ++i)
+      if (!id.empty() && id == m_rows[i].f_id) return static_cast<int>(i);
+    return -1;
+  };
+  m_nSelected = rowOf(selected);
+  m_nFocused = focused.empty() ? ValidRow(m_nFocused) : rowOf(focused);
+  return true;
+}
+
 void CAlbumManager::Select(int row) {
   m_nSelected = ValidRow(row);
   m_nFocused = m_nSelected;
 }
 
 void CAlbumManager::Add(const EditorRunner& runEditor) {
+  RefreshIfChanged();
   const int selected = m_nSelected;
   const int focused = m_nFocused;
   CAlbumEditor editor(m_catalog);
@@ -69,6 +88,7 @@ void CAlbumManager::Add(const EditorRunner& runEditor) {
 }
 
 void CAlbumManager::Edit(const EditorRunner& runEditor) {
+  RefreshIfChanged();
   const int row = m_nSelected;
   if (row < 0) return;
   CAlbumEditor editor(m_catalog);
@@ -82,6 +102,7 @@ void CAlbumManager::Edit(const EditorRunner& runEditor) {
 }
 
 void CAlbumManager::Delete(CPrompt& prompt) {
+  RefreshIfChanged();
   const int row = m_nSelected;
   if (row < 0) return;
   if (!prompt.AskYesNo(kRemoveSelectedText)) return;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/CatalogueStamp.h"
 #include "catalogue/FolderRecord.h"
 
 namespace velto {
@@ -30,6 +31,11 @@ class CAlbumManager {
   // Reloads the album list cache from the catalogue, then the rows from it;
   // the first fill also takes the snapshot.
   void Fill();
+  // Fills again when the catalogue file changed since the last fill (a
+  // command or another window), keeping the same album selected; true then.
+  // Add, Edit and Delete start with it, so an edit starts from the album as
+  // it now is and never writes back an older one.
+  bool RefreshIfChanged();
   void Add(const EditorRunner& runEditor);
   void Edit(const EditorRunner& runEditor);
   void Delete(CPrompt& prompt);
@@ -56,6 +62,7 @@ class CAlbumManager {
   CAlbumListCache& m_albumList;
   CConfigFile& m_config;
   std::vector<FolderRecord> m_rows;
+  CatalogueStamp m_stamp;  // the catalogue file at the last fill
   int m_nSelected = -1;
   int m_nFocused = -1;
 };

@@ -12,6 +12,9 @@ inline constexpr const char kMaxLengthText[] = "%s max length limited is %d .";
 inline constexpr const char kCanNotIncludeText[] = "%s can not include: \\ / : * ? < > \" ' | # , ; &";
 inline constexpr const char kViewNameTakenText[] =
     "The album name \"view\" is taken by the gallery for phones (/view/). Please choose another name.";
+inline constexpr const char kEmptyPasswordText[] = "Please specify a valid password.";
+inline constexpr const char kRequirePasswordText[] = "Require a password";
+inline constexpr const char kChangePasswordText[] = "Change";
 inline constexpr const char kRemoveSelectedText[] = "Are you sure you want to remove the selected item?";
 
 }  // namespace velto

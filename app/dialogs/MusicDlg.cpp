@@ -1,6 +1,7 @@
 #include "app/dialogs/MusicDlg.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QVBoxLayout>
@@ -58,6 +59,11 @@ CMusicDlg::CMusicDlg(CMusicListEditor& editor, QWidget* parent)
   ShowRows();
   m_pShuffle->setChecked(m_editor.ShuffleAtOpen());
   m_pRepeat->setChecked(m_editor.RepeatAtOpen());
+}
+
+void CMusicDlg::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_editor.RefreshIfChanged()) ShowRows();
 }
 
 void CMusicDlg::ShowRows() {

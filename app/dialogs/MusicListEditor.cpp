@@ -31,12 +31,12 @@ MusicRow MakeMusicRow(const std::string& path) {
   return row;
 }
 
-void CMusicListEditor::Open() {
+void CMusicListEditor::ReadList() {
   m_arrFiles.clear();
   // Unlike the playlist, a last line without CR LF and a line without a
   // separator count as entries here, so the dialog shows all it will keep.
-  const std::string list = ReadMusicList();
-  std::string_view text = list;
+  m_strReadText = ReadMusicList();
+  std::string_view text = m_strReadText;
   while (!text.empty()) {
     std::size_t end = text.find("\r\n");
     std::string_view line = TrimBlanks(text.substr(0, end));
@@ -44,11 +44,31 @@ void CMusicListEditor::Open() {
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 2);
   }
+}
+
+void CMusicListEditor::Open() {
+  ReadList();
   m_selection.clear();
   m_nFocused = m_arrFiles.empty() ? -1 : 0;
   CSettings settings(m_config);
   m_bShuffleAtOpen = settings.Shuffle();
   m_bRepeatAtOpen = settings.Repeat();
+}
+
+bool CMusicListEditor::RefreshIfChanged() {
+  if (ReadMusicList() == m_strReadText) return false;
+  // The same files stay selected, wherever the other change put them.
+  std::vector<std::string> selected;
+  for (int row : m_selection) selected.push_back(m_arrFiles[row]);
+  ReadList();
+  std::vector<int> rows;
+  for (int row = 0; row < static_cast<int>(m_arrFiles.size()); ++row) {
+    if (std::find(selected.begin(), selected.end(), m_arrFiles[row]) != selected.end()) rows.push_back(row);
+  }
+  m_selection.clear();
+  m_nFocused = m_arrFiles.empty() ? -1 : 0;
+  SetSelection(std::move(rows));
+  return true;
 }
 
 std::vector<MusicRow> CMusicListEditor::Rows() const {
@@ -67,6 +87,7 @@ void CMusicListEditor::SetSelection(std::vector<int> rows) {
 }
 
 void CMusicListEditor::Add(const std::vector<std::string>& paths) {
+  RefreshIfChanged();
   bool added = false;
   for (const std::string& path : paths) {
     bool known = std::any_of(m_arrFiles.begin(), m_arrFiles.end(),
@@ -82,6 +103,7 @@ void CMusicListEditor::Add(const std::vector<std::string>& paths) {
 }
 
 void CMusicListEditor::Delete(CPrompt& prompt) {
+  RefreshIfChanged();
   if (m_selection.empty()) return;
   if (!prompt.AskYesNo(kRemoveSelectedText)) return;
   std::vector<std::string> kept;
@@ -103,11 +125,13 @@ void CMusicListEditor::Move(int from, int to) {
 }
 
 void CMusicListEditor::Up() {
+  RefreshIfChanged();
   if (m_selection.empty() || m_selection.front() == 0) return;
   Move(m_selection.front(), m_selection.front() - 1);
 }
 
 void CMusicListEditor::Down() {
+  RefreshIfChanged();
   if (m_selection.empty() || m_selection.front() + 1 >= static_cast<int>(m_arrFiles.size())) return;
   Move(m_selection.front(), m_selection.front() + 1);
 }
@@ -120,7 +144,12 @@ std::string CMusicListEditor::ListText() const {
 
 void CMusicListEditor::Close(bool shuffle, bool repeat) {
   const std::string text = ListText();
-  if (!EqualsNoCase(text, ReadMusicList())) {
+  const std::string onDisk = ReadMusicList();
+  if (onDisk != m_strReadText) {
+    // Changed elsewhere (a command, another window) after this list was
+    // read: that change is kept, not overwritten with an older list.
+    m_bChanged = true;
+  } else if (!EqualsNoCase(text, onDisk)) {
     // Replaced whole, so the server's threads read the old list or the new
     // one, never a part. A failed write loses the change silently.
     ReplaceFileAtomically(ProgramPath(kMusicListName), text);

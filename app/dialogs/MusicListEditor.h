@@ -26,6 +26,10 @@ class CMusicListEditor {
 
   // Reads music.txt (its non-empty trimmed lines) and the two switches.
   void Open();
+  // Rereads the list when music.txt changed since it was read (a command
+  // or another window wrote it), keeping the same files selected; true
+  // then. Every edit below starts with it, so none undoes such a change.
+  bool RefreshIfChanged();
   // Each path not yet in the list (compared without regard to case) goes to
   // the top; row 0 is then selected.
   void Add(const std::vector<std::string>& paths);
@@ -35,6 +39,7 @@ class CMusicListEditor {
   void Up();
   void Down();
   // Rewrites music.txt when the list differs from it, writes both switches.
+  // A music.txt changed elsewhere since the last edit is left as it is.
   void Close(bool shuffle, bool repeat);
 
   const std::vector<std::string>& Files() const { return m_arrFiles; }
@@ -51,11 +56,13 @@ class CMusicListEditor {
   bool m_bChanged = false;
 
  private:
+  void ReadList();
   void Move(int from, int to);
   std::string ListText() const;
 
   CConfigFile& m_config;
   std::vector<std::string> m_arrFiles;
+  std::string m_strReadText;  // music.txt as last read
   std::vector<int> m_selection;
   int m_nFocused = -1;
 };

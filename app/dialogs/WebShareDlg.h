@@ -3,8 +3,13 @@
 // lets other machines in.
 
 #include <QDialog>
+#include <string>
 
 class QCheckBox;
+class QImage;
+class QLabel;
+class QLineEdit;
+class QPushButton;
 
 namespace velto {
 
@@ -15,6 +20,10 @@ class CWebShareSetting;
 // address.
 inline constexpr const char kInternetAddressService[] = "https://ifconfig.me/";
 
+// The QR code of text, scale pixels a module, with its quiet zone; a null
+// image when the text does not fit a code.
+QImage QrImage(const std::string& text, int scale);
+
 class CWebShareDlg : public QDialog {
   Q_OBJECT
 
@@ -23,14 +32,26 @@ class CWebShareDlg : public QDialog {
 
   QCheckBox* Share() const { return m_pShare; }
   CHyperLinkCtrl* Url() const { return m_wndUrl; }
+  QLabel* QrCode() const { return m_pQrCode; }
+  QCheckBox* RequirePassword() const { return m_pRequirePassword; }
+  QLineEdit* Password() const { return m_pPassword; }
+  QPushButton* Change() const { return m_pChange; }
 
-  // OK writes the switch; Escape and the close box write nothing.
+  // OK writes the switch and the password; Escape and the close box write
+  // nothing. A password asked for but not given keeps the dialog open.
   void accept() override;
 
  private:
+  void UpdatePasswordField();
+
   CWebShareSetting& m_setting;
   QCheckBox* m_pShare;
   CHyperLinkCtrl* m_wndUrl;
+  QLabel* m_pQrCode;
+  QCheckBox* m_pRequirePassword;
+  QLineEdit* m_pPassword;
+  QPushButton* m_pChange;
+  bool m_bChanging = false;  // a new password may be typed
 };
 
 }  // namespace velto

@@ -1,5 +1,7 @@
 #include "app/window/CMainFrame.h"
 
+#include "app/dialogs/WebShareSetting.h"
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -9,6 +11,7 @@
 
 #include "app/VeltoApp.h"
 #include "app/dialogs/Dialogs.h"
+#include "app/dialogs/WebShareSetting.h"
 #include "app/window/AppTitle.h"
 #include "app/window/CHelpWindow.h"
 #include "app/window/CShareStatusBar.h"
@@ -104,7 +107,8 @@ void CMainFrame::OnHelpContents() {
 }
 
 void CMainFrame::RefreshShareDisplay() {
-  m_wndStatusBar->ShowShare(CSettings(m_app.m_config).WebShare());
+  CWebShareSetting setting(m_app.m_config, m_app.m_strHostAddress, m_app.m_nPort);
+  m_wndStatusBar->ShowShare(CSettings(m_app.m_config).WebShare(), QString::fromStdString(setting.ViewUrl()));
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

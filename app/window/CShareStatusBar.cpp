@@ -34,23 +34,31 @@ CShareStatusBar::CShareStatusBar(QWidget* parent)
     : QStatusBar(parent),
       m_nBitmapId(kNotSharedPicture),
       m_pPicturePane(new PicturePane(this)),
-      m_pShareText(new QLabel(kNotSharedText, this)) {
+      m_pShareText(new QLabel(kNotSharedText, this)),
+      m_pShareAddress(new QLabel(this)) {
   setObjectName("statusBar");
   // Wide enough for the longer of the two texts.
   m_pShareText->setMinimumWidth(m_pShareText->fontMetrics().horizontalAdvance(kNotSharedText) + 4);
   addPermanentWidget(m_pPicturePane);
   addPermanentWidget(m_pShareText);
+  m_pShareAddress->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  m_pShareAddress->hide();
+  addPermanentWidget(m_pShareAddress);
   showMessage(kIdleText);
 }
 
-void CShareStatusBar::ShowShare(bool shared) {
+void CShareStatusBar::ShowShare(bool shared, const QString& address) {
   m_nBitmapId = shared ? kSharedPicture : kNotSharedPicture;
   update();
   m_pPicturePane->update();
   m_pShareText->setText(shared ? kSharedText : kNotSharedText);
+  m_pShareAddress->setText(shared ? address : QString());
+  m_pShareAddress->setVisible(shared && !address.isEmpty());
 }
 
 QString CShareStatusBar::ShareText() const { return m_pShareText->text(); }
+
+QString CShareStatusBar::ShareAddress() const { return m_pShareAddress->text(); }
 
 void CShareStatusBar::DrawItem(QPainter& painter, int pane, const QRect& rect) {
   if (pane != 1) return;  // the other panes are plain text the bar draws itself

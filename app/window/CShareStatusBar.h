@@ -19,9 +19,11 @@ class CShareStatusBar : public QStatusBar {
  public:
   explicit CShareStatusBar(QWidget* parent = nullptr);
 
-  // Picture 139 and the shared text when on, 138 and the other text when off.
-  void ShowShare(bool shared);
+  // Picture 139 and the shared text when on, 138 and the other text when off;
+  // while shared, the address other machines use in a pane of its own.
+  void ShowShare(bool shared, const QString& address = QString());
   QString ShareText() const;
+  QString ShareAddress() const;
 
   // Draws one pane. Pane 1 is the picture m_nBitmapId at the top-left
   // corner, white left transparent.
@@ -34,6 +36,7 @@ class CShareStatusBar : public QStatusBar {
 
   PicturePane* m_pPicturePane;
   QLabel* m_pShareText;
+  QLabel* m_pShareAddress;
 };
 
 }  // namespace velto

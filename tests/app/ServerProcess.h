@@ -62,6 +62,13 @@ class ServerProcess {
   // Runs the server through a launcher, e.g. {"/usr/bin/setpriv", "--reuid=nobody", ...}.
   void SetLauncher(std::vector<std::string> launcher) { m_launcher = std::move(launcher); }
 
+  // What the program reads on standard input (a pipe, closed after it);
+  // without it the program inherits the test's.
+  void SetInput(std::string text) {
+    m_input = std::move(text);
+    m_bHasInput = true;
+  }
+
   // extraEnv entries are "NAME=value", added to the test's environment.
   bool Start(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {}) {
     int out[2], err[2];
@@ -71,6 +78,11 @@ class ServerProcess {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    int in[2] = {-1, -1};
+    if (m_bHasInput) {
+      if (pipe2(in, O_CLOEXEC) != 0) return false;
+      posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    }
 
     std::vector<std::string> argStore = m_launcher;
     argStore.push_back(m_program.empty() ? VeltoServerPath() : m_program);
@@ -97,6 +109,12 @@ class ServerProcess {
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     close(err[1]);
+    if (m_bHasInput) {
+      close(in[0]);
+      // A line or two: the pipe's buffer takes it whole.
+      if (rc == 0 && write(in[1], m_input.data(), m_input.size()) < 0) rc = errno;
+      close(in[1]);
+    }
     m_out = out[0];
     m_err = err[0];
     if (rc != 0) {
@@ -183,6 +201,8 @@ class ServerProcess {
   std::string m_program;
   std::vector<std::string> m_launcher;
   pid_t m_pid = -1;
+  std::string m_input;
+  bool m_bHasInput = false;
   int m_out = -1;
   int m_err = -1;
   bool m_exited = false;

@@ -189,7 +189,18 @@ TEST(ServerOptions, CommandLines) {
     EXPECT_EQ(options.home, c.home) << name.str();
     EXPECT_EQ(options.port, c.port) << name.str();
     EXPECT_EQ(options.help, c.help) << name.str();
+    EXPECT_TRUE(options.command.empty()) << name.str();
   }
+}
+
+TEST(ServerOptions, TheCommandKeepsItsOwnWords) {
+  ServerOptions options =
+      ParseServerOptions({"--home", "/srv/photos", "album", "add", "Trip", "/p/trip", "--description", "-x"});
+  EXPECT_TRUE(options.error.empty()) << options.error;
+  EXPECT_EQ(options.home, "/srv/photos");
+  EXPECT_EQ(options.command,
+            (std::vector<std::string>{"album", "add", "Trip", "/p/trip", "--description", "-x"}));
+  EXPECT_EQ(ParseServerOptions({"frob"}).error, "unknown command: frob");
 }
 
 }  // namespace

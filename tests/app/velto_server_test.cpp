@@ -107,7 +107,7 @@ TEST(VeltoServer, FillsAFreshHomeAndServesTheGallery) {
   EXPECT_NE(index->body.find("Sample Wallpapers"), std::string::npos);
 
   StopCleanly(server);
-  EXPECT_EQ(server.Stdout(), "") << "only the one serving line goes to standard output";
+  EXPECT_EQ(server.Stdout(), "Web Share is off\n") << "the serving line, then only whether it is shared";
 }
 
 TEST(VeltoServer, ASecondCopyOnTheSameHomeIsRefused) {

@@ -37,6 +37,29 @@ TEST_F(CatalogueTest, RefreshLoadsEveryAlbumAndKeepsTheOldListOnFailure) {
   EXPECT_FALSE(refreshError.empty());
 }
 
+TEST_F(CatalogueTest, AChangeFromAnotherConnectionIsSeenOnTheNextLook) {
+  CAlbumListCache cache;
+  std::string refreshError;
+  ASSERT_EQ(catalog.AddAlbum("One", "/f", "", error), kCatalogOk);
+  ASSERT_EQ(cache.Refresh(catalog, refreshError), kCatalogOk);
+  cache.RefreshWhenChanged(catalog);
+  EXPECT_EQ(cache.Count(), 1u);
+
+  // Another process's connection, as a command's is.
+  Sql(path, "INSERT INTO t_folder (f_id, f_alias, f_directory, f_descript) VALUES ('x2', 'Two', '/g', '')");
+  cache.RefreshWhenChanged(catalog);
+  EXPECT_EQ(cache.Count(), 2u);
+  Sql(path, "DELETE FROM t_folder WHERE f_alias = 'One'");
+  cache.RefreshWhenChanged(catalog);
+  cache.Visit([](const std::vector<FolderRecord>& rows) { EXPECT_EQ(Aliases(rows), std::vector<std::string>{"Two"}); });
+
+  // Rows put in by hand are not the catalogue's: they stay until a Refresh.
+  cache.Replace(std::vector<FolderRecord>(3));
+  Sql(path, "DELETE FROM t_folder");
+  cache.RefreshWhenChanged(catalog);
+  EXPECT_EQ(cache.Count(), 3u);
+}
+
 // Readers hold the cache's lock and catalogue callers the catalogue's, all
 // at once with refreshes. A lock taken in the wrong order would hang here, so a safety limit turns a hang
 // into a failure. Readers must only ever see whole lists.

@@ -8,6 +8,8 @@
 
 #include "catalogue/AlbumListCache.h"
 #include "catalogue/Catalog.h"
+#include "gallery/GuestSessions.h"
+#include "gallery/SignInThrottle.h"
 #include "gallery/Site.h"
 #include "site/Dispatcher.h"
 #include "site/MimeTable.h"
@@ -32,6 +34,10 @@ struct GalleryServer::Parts {
   CConfigFile config;
   CCatalog catalog;
   CAlbumListCache albums;
+  CGuestSessions guests{home.Path("guests.dat")};
+  CSignInThrottle throttle;
+  std::mutex logMutex;
+  std::vector<std::string> logLines;
   CSite site{config, catalog, albums, CSiteFolders::OfHome(home.Path()), kHostAddress, kComputerName};
   CDispatcher dispatcher{site};
   CWebServer server{dispatcher};
@@ -39,6 +45,13 @@ struct GalleryServer::Parts {
 
 GalleryServer::GalleryServer() : m_parts(std::make_unique<Parts>()) {
   const TempDir& home = m_parts->home;
+  Parts& parts = *m_parts;
+  parts.site.guests = &parts.guests;
+  parts.site.signInThrottle = &parts.throttle;
+  parts.site.log = [&parts](const std::string& line) {
+    std::lock_guard lock(parts.logMutex);
+    parts.logLines.push_back(line);
+  };
   // The thumbnail maker still finds its folder through the process-wide
   // home; everything else this server does reads its own site's folders.
   SetProgramDir(home.Path());
@@ -59,6 +72,11 @@ const TempDir& GalleryServer::Home() const { return m_parts->home; }
 std::string GalleryServer::WebRoot() const { return m_parts->home.Path("templates"); }
 
 CConfigFile& GalleryServer::Config() { return m_parts->config; }
+
+std::vector<std::string> GalleryServer::LogLines() const {
+  std::lock_guard lock(m_parts->logMutex);
+  return m_parts->logLines;
+}
 
 void GalleryServer::SetAlbums(const std::vector<std::pair<std::string, std::string>>& albums) {
   std::vector<FolderRecord> rows;

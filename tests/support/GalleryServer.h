@@ -9,6 +9,9 @@
 //   ASSERT_TRUE(gallery.Start());
 //   auto r = gallery.Exchange("GET /style.css HTTP/1.1\r\n\r\n", "127.0.0.2");
 //
+// Guests sign in against home/guests.dat; the site's log lines are kept
+// for LogLines().
+//
 // The catalogue is the file velto.mdb in the home, opened on first use, so a
 // test that stores tags makes it before its first request.
 //
@@ -50,6 +53,8 @@ class GalleryServer {
   const TempDir& Home() const;
   std::string WebRoot() const;
   CConfigFile& Config();
+  // The lines the site gave the log (sign-in refusals), in order.
+  std::vector<std::string> LogLines() const;
 
   // Replaces the album list cache: (alias, folder) in order.
   void SetAlbums(const std::vector<std::pair<std::string, std::string>>& albums);

@@ -101,7 +101,7 @@ void CTestControl::Handle(const QString& line) {
   }
   CVeltoView& view = m_pFrame->View();
   if (command == "state") {
-    const char* const format = "state port=%1 url=%2 maximized=%3 geometry=%7 screen=%8 share=%4 bitmap=%5 title=%6";
+    const char* const format = "state port=%1 url=%2 maximized=%3 geometry=%7 screen=%8 share=%4 bitmap=%5 address=%9 title=%6";
     QRect normal = m_pFrame->normalGeometry();
     QRect screen = m_pFrame->screen()->availableGeometry();
     Say(QString(format)
@@ -112,7 +112,8 @@ void CTestControl::Handle(const QString& line) {
             .arg(m_pFrame->StatusBar().m_nBitmapId)
             .arg(m_pFrame->windowTitle())
             .arg(QString("%1,%2,%3x%4").arg(normal.x()).arg(normal.y()).arg(normal.width()).arg(normal.height()))
-            .arg(QString("%1x%2").arg(screen.width()).arg(screen.height())));
+            .arg(QString("%1x%2").arg(screen.width()).arg(screen.height()))
+            .arg(m_pFrame->StatusBar().ShareAddress().isEmpty() ? "-" : m_pFrame->StatusBar().ShareAddress()));
   } else if (command == "grab") {
     Say(QString("grabbed %1 %2").arg(rest).arg(m_pFrame->grab().save(rest, "PNG") ? 1 : 0));
   } else if (command == "js") {

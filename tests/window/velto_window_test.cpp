@@ -242,6 +242,10 @@ TEST_F(WindowTest, WebShareLetsRemoteBrowsersInAtOnce) {
   for (int i = 0; i < 100 && Field(state, "bitmap") != "139"; ++i) state = velto.Ask("state").value_or("");
   EXPECT_EQ(Field(state, "share"), "The_photo_album_is_shared") << state;
   EXPECT_EQ(Field(state, "bitmap"), "139");
+  // The address other machines use, shown while shared.
+  const std::string address = Field(state, "address");
+  EXPECT_EQ(address.rfind("http://", 0), 0u) << state;
+  EXPECT_NE(address.find(":" + std::to_string(port) + "/view/"), std::string::npos) << state;
   EXPECT_NE(Settings().find("WebShare=1"), std::string::npos) << Settings();
   EXPECT_EQ(IndexFrom(port, "127.0.0.2"), "index") << "the running server lets the remote client in";
   EXPECT_EQ(IndexFrom(port, "127.0.0.1"), "index");

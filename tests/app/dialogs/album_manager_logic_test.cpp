@@ -182,8 +182,35 @@ TEST_F(AlbumManagerTest, AnAlbumAlreadyGoneIsReloadedAway) {
   ASSERT_EQ(catalog.DeleteAlbum("Two", error), 0);  // by another copy, meanwhile
   RecordingPrompt yes(true);
   manager.Delete(yes);
-  EXPECT_EQ(yes.messages.size(), 1u) << "nothing found carries no text to show";
+  // The catalogue changed: the list is filled again first, and with the
+  // selected album gone there is nothing left to ask about.
+  EXPECT_TRUE(yes.messages.empty());
+  EXPECT_EQ(manager.Selected(), -1);
   EXPECT_EQ(RowNames(manager), (std::vector<std::string>{"One", "Three"}));
+}
+
+TEST_F(AlbumManagerTest, AChangeMadeMeanwhileElsewhereIsTakenInBeforeAnEdit) {
+  CAlbumManager manager(catalog, albumList, config);
+  manager.Open();
+  manager.Select(1);  // Two
+
+  // A command, with a catalogue connection of its own, removes One and
+  // describes Two anew while the dialog is open.
+  test::Sql(home.Path("velto.mdb"), "DELETE FROM t_folder WHERE f_alias = 'One'");
+  test::Sql(home.Path("velto.mdb"), "UPDATE t_folder SET f_descript = 'from the command' WHERE f_alias = 'Two'");
+
+  std::string shownDescription;
+  manager.Edit([&](CAlbumEditor& editor) {
+    shownDescription = editor.m_strDescript;
+    editor.m_strAlias = "Second";
+    RecordingPrompt prompt;
+    return editor.OnOK(prompt) == CAlbumEditor::Outcome::Accepted;
+  });
+  EXPECT_EQ(shownDescription, "from the command") << "the editor starts from the album as it now is";
+  EXPECT_EQ(RowNames(manager), (std::vector<std::string>{"Second", "Three"})) << "One stays removed";
+  EXPECT_EQ(StoredAlbums(), (std::vector<std::string>{"Second|/photos/two|from the command",
+                                                      "Three|/photos/three|third"}));
+  EXPECT_FALSE(manager.RefreshIfChanged()) << "its own change is not news";
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // and what closing it leaves in music.txt.
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -42,6 +44,19 @@ TEST_F(MusicDialogTest, TheListShowsPathAndAddressInTwoColumns) {
   EXPECT_EQ(list->currentIndex().row(), 0);
   EXPECT_FALSE(dialog.Shuffle()->isChecked());
   EXPECT_TRUE(dialog.Repeat()->isChecked());
+}
+
+TEST_F(MusicDialogTest, ComingBackToTheDialogShowsAChangeMadeMeanwhile) {
+  CMusicListEditor editor(config);
+  CMusicDlg dialog(editor);
+  dialog.show();
+  dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  // A command rewrites the list while the user is in the terminal.
+  home.WriteFile("music.txt", "/music/z.ogg\r\n/music/a.mp3\r\n");
+  QEvent back(QEvent::ActivationChange);
+  QCoreApplication::sendEvent(&dialog, &back);
+  EXPECT_EQ(Column(dialog.List(), 0), (std::vector<QString>{"/music/z.ogg", "/music/a.mp3"}));
 }
 
 TEST_F(MusicDialogTest, AddOffersTheFilterListAndPutsNewFilesOnTop) {

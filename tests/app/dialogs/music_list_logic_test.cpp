@@ -199,5 +199,28 @@ TEST_F(MusicListTest, ALongPathIsWrittenBackWhole) {
   EXPECT_EQ(List(), path + "\r\n");
 }
 
+TEST_F(MusicListTest, AChangeMadeMeanwhileElsewhereIsTakenInNotOverwritten) {
+  WriteList("/music/a.mp3\r\n/music/b.mp3\r\n");
+  CMusicListEditor editor(config);
+  editor.Open();
+  editor.SetSelection({1});  // b
+
+  // A command adds c at the top while the dialog is open.
+  WriteList("/music/c.mp3\r\n/music/a.mp3\r\n/music/b.mp3\r\n");
+  editor.Up();  // b passes a, in the list as it now is
+  EXPECT_EQ(editor.Files(), (Files{"/music/c.mp3", "/music/b.mp3", "/music/a.mp3"}));
+  editor.Close(false, true);
+  EXPECT_EQ(List(), "/music/c.mp3\r\n/music/b.mp3\r\n/music/a.mp3\r\n");
+
+  // Changed after the dialog's last edit: closing keeps the other change.
+  CMusicListEditor late(config);
+  late.Open();
+  late.Add({"/music/d.mp3"});
+  WriteList("/music/e.mp3\r\n");
+  late.Close(false, true);
+  EXPECT_EQ(List(), "/music/e.mp3\r\n");
+  EXPECT_TRUE(late.m_bChanged) << "the gallery still reloads the list";
+}
+
 }  // namespace
 }  // namespace velto

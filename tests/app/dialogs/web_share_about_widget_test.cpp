@@ -1,9 +1,17 @@
 // The web share dialog and the about box on screen.
 
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <vector>
+
+#include "gallery/GuestPassword.h"
+#include "platform/Settings.h"
+#include "tests/app/QrDrawing.h"
 
 #include "app/controls/HyperLinkCtrl.h"
 #include "app/dialogs/AboutDlg.h"
@@ -49,6 +57,75 @@ TEST_F(WebShareDialogTest, OkWritesTheSwitchAndEscapeDoesNot) {
   CWebShareSetting setting(config, "127.0.0.1", 91);
   CWebShareDlg dialog(setting);
   EXPECT_TRUE(dialog.Share()->isChecked());
+}
+
+TEST_F(WebShareDialogTest, TheQrCodeReadsAsThePhonesAddress) {
+  if (!test::HaveZbar()) GTEST_SKIP() << "zbarimg is not installed";
+  CWebShareSetting setting(config, "192.0.2.2", 91);
+  CWebShareDlg dialog(setting);
+  dialog.show();
+  QImage image = dialog.QrCode()->pixmap().toImage();
+  ASSERT_FALSE(image.isNull());
+  std::vector<std::vector<bool>> light(image.height(), std::vector<bool>(image.width()));
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) light[y][x] = qGray(image.pixel(x, y)) > 128;
+  EXPECT_EQ(test::DecodeWithZbar(light), "http://192.0.2.2:91/view/");
+}
+
+TEST_F(WebShareDialogTest, APasswordIsRequiredChangedAndClearedOnlyWithOk) {
+  auto hash = [&] { return CSettings(config).GuestPasswordHash(); };
+  {
+    CWebShareSetting setting(config, "192.0.2.2", 91);
+    CWebShareDlg dialog(setting);
+    dialog.show();
+    EXPECT_EQ(dialog.RequirePassword()->text(), "Require a password");
+    EXPECT_FALSE(dialog.RequirePassword()->isChecked());
+    EXPECT_FALSE(dialog.Password()->isEnabled());
+    Tick(dialog.RequirePassword());
+    EXPECT_TRUE(dialog.Password()->isEnabled());
+    EXPECT_EQ(dialog.Password()->echoMode(), QLineEdit::Password);
+    // Asked for but not given: the dialog says so and stays open.
+    Click(&dialog, "Ok");
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "Please specify a valid password.");
+    QTest::keyClicks(dialog.Password(), "first secret");
+    Click(&dialog, "Ok");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  }
+  const std::string first = hash();
+  EXPECT_TRUE(GuestPasswordMatches(first, "first secret"));
+  EXPECT_EQ(first.find("first secret"), std::string::npos);
+  {
+    // Kept as it is until Change is pressed; Escape after a change writes nothing.
+    CWebShareSetting setting(config, "192.0.2.2", 91);
+    CWebShareDlg dialog(setting);
+    dialog.show();
+    EXPECT_TRUE(dialog.RequirePassword()->isChecked());
+    EXPECT_FALSE(dialog.Password()->isEnabled());
+    EXPECT_EQ(dialog.Change()->text(), "Change");
+    QTest::mouseClick(dialog.Change(), Qt::LeftButton);
+    QTest::keyClicks(dialog.Password(), "second secret");
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+  }
+  EXPECT_EQ(hash(), first);
+  {
+    CWebShareSetting setting(config, "192.0.2.2", 91);
+    CWebShareDlg dialog(setting);
+    dialog.show();
+    QTest::mouseClick(dialog.Change(), Qt::LeftButton);
+    QTest::keyClicks(dialog.Password(), "second secret");
+    Click(&dialog, "Ok");
+  }
+  EXPECT_TRUE(GuestPasswordMatches(hash(), "second secret"));
+  {
+    CWebShareSetting setting(config, "192.0.2.2", 91);
+    CWebShareDlg dialog(setting);
+    dialog.show();
+    Tick(dialog.RequirePassword());
+    Click(&dialog, "Ok");
+  }
+  EXPECT_EQ(hash(), "");
 }
 
 TEST_F(WebShareDialogTest, TheAboutBoxNamesTheProductWithItsVersionAndClosesWithOk) {

@@ -18,6 +18,26 @@ TEST(WebShareSetting, TheAddressIsHostAndPortWithoutATrailingSlash) {
   config.SetPath(home.Path("velto.conf"));
   EXPECT_EQ(CWebShareSetting(config, "192.168.1.20", 91).Url(), "http://192.168.1.20:91");
   EXPECT_EQ(CWebShareSetting(config, "127.0.0.1", 99).Url(), "http://127.0.0.1:99");
+  EXPECT_EQ(CWebShareSetting(config, "fd00::2", 8091).Url(), "http://[fd00::2]:8091");
+  EXPECT_EQ(CWebShareSetting(config, "192.0.2.2", 91).ViewUrl(), "http://192.0.2.2:91/view/");
+}
+
+TEST(WebShareSetting, AGuestPasswordIsKeptOnlyAsItsHashAndAnEmptyOneIsRefused) {
+  test::TempDir home;
+  CConfigFile config;
+  config.SetPath(home.Path("velto.conf"));
+  CWebShareSetting setting(config, "192.0.2.2", 91);
+  EXPECT_FALSE(setting.PasswordRequiredAtOpen());
+  std::string message;
+  EXPECT_FALSE(setting.SetPassword("", message));
+  EXPECT_EQ(message, "Please specify a valid password.");
+  EXPECT_FALSE(CWebShareSetting(config, "192.0.2.2", 91).PasswordRequiredAtOpen());
+
+  ASSERT_TRUE(setting.SetPassword("open sesame", message));
+  EXPECT_TRUE(CWebShareSetting(config, "192.0.2.2", 91).PasswordRequiredAtOpen());
+  EXPECT_EQ(home.ReadFile("velto.conf").find("sesame"), std::string::npos);
+  ASSERT_TRUE(setting.ClearPassword());
+  EXPECT_FALSE(CWebShareSetting(config, "192.0.2.2", 91).PasswordRequiredAtOpen());
 }
 
 TEST(WebShareSetting, OkSwitchesTheRunningServerAndCancelLeavesItAlone) {

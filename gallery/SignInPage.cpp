@@ -1,0 +1,94 @@
+// The guest password's sign-in page and the post that checks it.
+
+#include <ctime>
+#include <mutex>
+
+#include "gallery/GalleryPages.h"
+#include "gallery/GuestAccess.h"
+#include "gallery/GuestPassword.h"
+#include "gallery/GuestSessions.h"
+#include "gallery/PageTemplates.h"
+#include "gallery/SignInThrottle.h"
+#include "platform/AsciiCase.h"
+#include "platform/TextRoutines.h"
+
+namespace velto {
+
+namespace {
+
+constexpr const char* kWrongPasswordText = "That is not the password. Please try again.";
+constexpr const char* kNoSessionText = "You could not be signed in. Please try again.";
+
+// The form's "password" field, decoded as the browser encoded it; the
+// bytes are kept as they are (no character set conversion).
+std::string PostedPassword(std::span<const char> body) {
+  std::string_view form(body.data(), body.size());
+  while (!form.empty()) {
+    std::size_t end = form.find('&');
+    std::string_view pair = form.substr(0, end);
+    if (pair.starts_with("password=")) {
+      std::string value(pair.substr(9));
+      for (char& c : value)
+        if (c == '+') c = ' ';
+      std::string decoded;
+      PercentDecode(value, decoded);
+      return decoded;
+    }
+    if (end == std::string_view::npos) break;
+    form.remove_prefix(end + 1);
+  }
+  return {};
+}
+
+// One check at a time: each takes about 64 MiB and a tenth of a second, so
+// posts from many addresses at once queue here instead of taking the
+// machine's memory. The wait is looked at under it too, so posts sent side
+// by side cannot all slip past one wait.
+std::mutex g_csPasswordCheck;
+
+void Log(const CSite& site, const std::string& line) {
+  if (site.log) site.log(line);
+}
+
+}  // namespace
+
+CPageAnswer CGalleryPages::SignInPage(const CPageRequest& request, const std::string& message) {
+  CPageAnswer answer = CPageAnswer::Html(FormatPage<kSignInTemplate>(message.size() + 1, message.c_str()));
+  // Every other address is refused while the guest is not signed in.
+  if (!EqualsNoCase(request.path, kSignInPath) || !message.empty()) answer.status = 403;
+  return answer;
+}
+
+CPageAnswer CGalleryPages::SignInPost(const CPageRequest& request) {
+  CSettings settings = m_site.Settings();
+  const std::string hash = settings.GuestPasswordHash();
+  // Nothing to sign in to: the gallery is open.
+  if (hash.empty()) return CPageAnswer::Redirect("/");
+  if (m_site.guests == nullptr || m_site.signInThrottle == nullptr) return SignInPage(request, kNoSessionText);
+
+  CSignInThrottle& throttle = *m_site.signInThrottle;
+  std::unique_lock lock(g_csPasswordCheck);
+  const std::time_t now = std::time(nullptr);  // after any queueing
+  if (long wait = throttle.WaitBefore(request.clientAddress, now); wait > 0) {
+    Log(m_site, "Sign-in from " + request.clientAddress + " refused unchecked: it must wait " +
+                    std::to_string(wait) + " s more after wrong passwords");
+    return SignInPage(request, "Too many wrong passwords. Please wait " + std::to_string(wait) +
+                                   " seconds before you try again.");
+  }
+  if (!GuestPasswordMatches(hash, PostedPassword(request.body))) {
+    if (long wait = throttle.RecordFailure(request.clientAddress, now); wait > 0)
+      Log(m_site, "Sign-in from " + request.clientAddress + ": another wrong password; its next attempt waits " +
+                      std::to_string(wait) + " s");
+    return SignInPage(request, kWrongPasswordText);
+  }
+  throttle.RecordSuccess(request.clientAddress);
+  lock.unlock();
+  const long lifetime = static_cast<long>(settings.GuestSessionDays()) * 24 * 60 * 60;
+  std::string token = m_site.guests->Open(hash, now, lifetime);
+  if (token.empty()) return SignInPage(request, kNoSessionText);
+  return CPageAnswer::Redirect("/", std::string("Set-Cookie: ") + kGuestCookieName + "=" + token +
+                                        "; Max-Age=" + std::to_string(lifetime) +
+                                        "; Path=/; HttpOnly; SameSite=Strict\r\n");
+}
+
+}  // namespace velto
