@@ -70,6 +70,10 @@ unsigned CWebServer::LoopThread(CEventLoop& loop, unsigned generation) {
       continue;
     }
     for (int i = 0; i < ready; ++i) {
+      if (events[i].data.ptr == &loop) {  // the listening socket
+        AcceptInLoop(loop);
+        continue;
+      }
       auto* connection = static_cast<CLoopConnection*>(events[i].data.ptr);
       if (!connection) {  // the server stops
         EndLoopThread(loop, true);
