@@ -100,8 +100,8 @@ unsigned CWebServer::AcceptThread() {
                       error, ErrnoText(error));
       break;
     }
-    // Woken only when no loop's thread waits: every connection waiting is
-    // taken and handed to the loops in turn.
+    // Woken only while no loop has a thread (or the loops cannot accept):
+    // every connection waiting is taken and handed to the loops in turn.
     for (;;) {
       sockaddr_storage peer{};
       socklen_t length = sizeof peer;
@@ -139,12 +139,45 @@ bool CWebServer::ShareListener(int listener, int acceptSet) {
     loop->listening = epoll_ctl(loop->epoll, EPOLL_CTL_ADD, listener, &event) == 0;
   }
   event.data.ptr = this;
-  if (epoll_ctl(acceptSet, EPOLL_CTL_ADD, listener, &event) == 0) return true;
-  event.events = EPOLLIN;
-  return epoll_ctl(acceptSet, EPOLL_CTL_ADD, listener, &event) == 0;
+  bool added = epoll_ctl(acceptSet, EPOLL_CTL_ADD, listener, &event) == 0;
+  if (!added) {
+    event.events = EPOLLIN;
+    added = epoll_ctl(acceptSet, EPOLL_CTL_ADD, listener, &event) == 0;
+  }
+  if (!added) return false;
+  std::lock_guard poolLock(m_csPool);
+  m_bLoopsAccept = true;
+  for (const std::unique_ptr<CEventLoop>& loop : m_loops) {
+    std::lock_guard lock(loop->cs);
+    m_bLoopsAccept = m_bLoopsAccept && loop->listening;
+  }
+  m_nLoopsWithThread = 0;  // none has one before the first connection
+  m_acceptSet = acceptSet;
+  return true;
+}
+
+void CWebServer::CountLoopThreads(int change) {
+  const bool before = m_nLoopsWithThread > 0;
+  m_nLoopsWithThread += change;
+  const bool now = m_nLoopsWithThread > 0;
+  // A loop's thread accepts without a hand-over; the accept thread, woken
+  // whenever they are all busy, would only add one.
+  if (!m_bLoopsAccept || m_acceptSet < 0 || before == now) return;
+  if (now) {
+    epoll_ctl(m_acceptSet, EPOLL_CTL_DEL, m_listener, nullptr);
+    return;
+  }
+  epoll_event event{};
+  event.events = EPOLLIN | EPOLLEXCLUSIVE;
+  event.data.ptr = this;
+  epoll_ctl(m_acceptSet, EPOLL_CTL_ADD, m_listener, &event);
 }
 
 void CWebServer::WithdrawListener() {
+  {
+    std::lock_guard poolLock(m_csPool);
+    m_acceptSet = -1;  // about to be closed
+  }
   for (const std::unique_ptr<CEventLoop>& loop : m_loops) {
     std::lock_guard lock(loop->cs);
     if (loop->listening) epoll_ctl(loop->epoll, EPOLL_CTL_DEL, m_listener, nullptr);

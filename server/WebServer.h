@@ -98,6 +98,9 @@ class CWebServer {
   void AcceptInLoop(CEventLoop& loop);
   // Called by the helper thread: loops that paused accepting take part again.
   void ResumeAccepting();
+  // Under m_csPool: a loop got its thread (1) or lost it (-1). While any
+  // loop has one, the accept thread's set leaves the listening socket out.
+  void CountLoopThreads(int change);
   // Caps, then the connection into the client list; null when it was
   // closed instead (result says why).
   CLoopConnection* Register(int socket, const std::string& clientAddress, AddResult& result);
@@ -154,6 +157,11 @@ class CWebServer {
   std::mutex m_csPool;
   std::atomic<int> m_nThreads{0};  // loops' and detached threads
   std::atomic<int> m_nIdle{0};     // those waiting in their sets
+  // Under m_csPool: the accept thread's set while it may be changed, every
+  // loop's set holds the listening socket, and the loops that have a thread.
+  int m_acceptSet = -1;
+  bool m_bLoopsAccept = false;
+  int m_nLoopsWithThread = 0;
 
   std::list<std::shared_ptr<CThread>> m_finished;
   std::mutex m_csFinished;
