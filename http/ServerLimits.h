@@ -85,8 +85,16 @@ constexpr int kStartupTimeoutMs = 30000;
 constexpr int kStopWaitMs = 1000;
 constexpr int kClientPollMs = 10;
 // After a failed accept that would repeat at once (out of descriptors), the
-// accept thread pauses this long instead of spinning.
+// accepting thread pauses this long instead of spinning.
 constexpr int kAcceptRetryPauseMs = 100;
+// Every loop's set holds the listening socket, and a loop's thread woken by
+// it accepts at most this many connections before it serves the ready ones.
+constexpr int kAcceptsAWake = 8;
+// A loop keeps a connection it accepted, served on the same thread without a
+// wake-up, while it holds at most this many more than the average loop;
+// past that it goes to the loops in turn, so that the keep-alive
+// connections of a burst do not all pile up on the first loop to wake.
+constexpr int kAcceptShareSlack = 2;
 
 // The server log. A writer thread drains the queue; a flood of failing
 // connections must neither grow memory nor fill the disk.

@@ -1,5 +1,6 @@
 #pragma once
-// One of the server's loops: an epoll set and the thread that serves it.
+// One of the server's loops: an epoll set and the thread that serves it;
+// the set holds the listening socket too, so its thread accepts for itself.
 // Each connection lives in the set of one loop, so its requests are served
 // on the same thread one after another, with no lock and no hand-over
 // between threads. When long work holds a loop's thread, the helper thread
@@ -19,7 +20,7 @@ class CLoopConnection;
 
 struct CEventLoop {
   int epoll = -1;
-  std::mutex cs;                      // thread, generation and busy
+  std::mutex cs;                      // thread, generation, busy and listening
   std::shared_ptr<CThread> thread;    // null while the loop needs none
   unsigned generation = 0;            // the thread that owns the loop is the one started with it
   CLoopConnection* busy = nullptr;    // the connection its thread is stepping
@@ -27,6 +28,10 @@ struct CEventLoop {
   // steps that connection; read by the helper thread without the lock.
   std::atomic<std::int64_t> busySince{0};
   std::atomic<int> connections{0};
+  // Under cs: the listening socket is in the set, or, paused after a
+  // failed accept, is put back at resumeAt (steady clock nanoseconds).
+  bool listening = false;
+  std::int64_t resumeAt = 0;
 };
 
 }  // namespace velto

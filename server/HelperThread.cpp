@@ -9,6 +9,7 @@ unsigned CWebServer::HelperThread() {
   auto lastSweep = std::chrono::steady_clock::now();
   while (!m_hShutdownEvent->Wait(kHelperWakeMs)) {
     WatchLongWork();
+    ResumeAccepting();
     const auto now = std::chrono::steady_clock::now();
     if (now - lastSweep < std::chrono::milliseconds(kDeadlineSweepMs)) continue;
     lastSweep = now;

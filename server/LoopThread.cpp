@@ -70,6 +70,10 @@ unsigned CWebServer::LoopThread(CEventLoop& loop, unsigned generation) {
       continue;
     }
     for (int i = 0; i < ready; ++i) {
+      if (events[i].data.ptr == &loop) {  // the listening socket
+        AcceptInLoop(loop);
+        continue;
+      }
       auto* connection = static_cast<CLoopConnection*>(events[i].data.ptr);
       if (!connection) {  // the server stops
         EndLoopThread(loop, true);
@@ -173,6 +177,7 @@ bool CWebServer::StartLoopThread(CEventLoop& loop) {
     const unsigned generation = ++loop.generation;
     m_nThreads.fetch_add(1);
     if (thread->Start([this, &loop, generation] { return LoopThread(loop, generation); }, kSmallStack)) {
+      if (!loop.thread) CountLoopThreads(1);
       loop.thread = std::move(thread);
       return true;
     }
@@ -193,6 +198,7 @@ bool CWebServer::EndLoopThread(CEventLoop& loop, bool told) {
   std::lock_guard lock(loop.cs);
   if (!told && loop.connections.load() > 0) return false;
   m_nThreads.fetch_sub(1);
+  if (loop.thread) CountLoopThreads(-1);
   Retire(std::move(loop.thread));
   return true;
 }

@@ -147,12 +147,21 @@ void CWebServer::StopThreads() {
 }
 
 AddResult CWebServer::AddClient(int socket, const std::string& clientAddress) {
+  AddResult result = AddResult::kServing;
+  CLoopConnection* added = Register(socket, clientAddress, result);
+  if (!added) return result;
+  // Each loop in turn: under load every loop's thread has its share.
+  return Enter(*added, *m_loops[m_nNextLoop.fetch_add(1) % m_loops.size()], true);
+}
+
+CLoopConnection* CWebServer::Register(int socket, const std::string& clientAddress, AddResult& result) {
   const std::string address = clientAddress.substr(0, 254);
   const bool local = m_handler.IsLocalClient(address);
   // Past a cap the connection is closed at once, before it costs anything.
   if (!m_caps.Admit(address, local)) {
     close(socket);
-    return AddResult::kRefused;
+    result = AddResult::kRefused;
+    return nullptr;
   }
   CLoopConnection* added = nullptr;
   bool owned = false;  // by the block, which closes it
@@ -170,12 +179,14 @@ AddResult CWebServer::AddClient(int socket, const std::string& clientAddress) {
     CServerLog::Log(LogLevel::kError, "Out of memory for a connection, AddClient: %d (%s)", ENOMEM,
                     ErrnoText(ENOMEM));
     m_caps.Release(address, local);
-    return AddResult::kNotServed;
+    result = AddResult::kNotServed;
+    return nullptr;
   }
-  CLoopConnection& c = *added;
+  return added;
+}
 
-  // Each loop in turn: under load every loop's thread has its share.
-  CEventLoop& loop = *m_loops[m_nNextLoop.fetch_add(1) % m_loops.size()];
+AddResult CWebServer::Enter(CLoopConnection& c, CEventLoop& loop, bool needsThread) {
+  const int socket = c.block->socket;
   c.home = &loop;
   c.interest = EPOLLIN;
   loop.connections.fetch_add(1);
@@ -192,6 +203,7 @@ AddResult CWebServer::AddClient(int socket, const std::string& clientAddress) {
     RemoveClient(c);
     return AddResult::kNotServed;
   }
+  if (!needsThread) return AddResult::kServing;  // the loop's own thread accepted it
   {
     std::lock_guard poolLock(m_csPool);
     std::lock_guard lock(loop.cs);

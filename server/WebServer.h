@@ -88,6 +88,24 @@ class CWebServer {
   using ReceiveSpace = std::array<char, kReceiveBufferSize>;
 
   unsigned AcceptThread();
+  // Puts the listening socket into every loop's set and the accept
+  // thread's own, last, so that a new connection wakes a waiting loop's
+  // thread, and the accept thread only when none waits.
+  bool ShareListener(int listener, int acceptSet);
+  // Takes it out of the loops' sets; returns once no loop accepts any more.
+  void WithdrawListener();
+  // On a loop's thread, when the listening socket is ready in its set.
+  void AcceptInLoop(CEventLoop& loop);
+  // Called by the helper thread: loops that paused accepting take part again.
+  void ResumeAccepting();
+  // Under m_csPool: a loop got its thread (1) or lost it (-1). While any
+  // loop has one, the accept thread's set leaves the listening socket out.
+  void CountLoopThreads(int change);
+  // Caps, then the connection into the client list; null when it was
+  // closed instead (result says why).
+  CLoopConnection* Register(int socket, const std::string& clientAddress, AddResult& result);
+  // Into loop's set; with needsThread, the loop gets a thread if it has none.
+  AddResult Enter(CLoopConnection& connection, CEventLoop& loop, bool needsThread);
   unsigned HelperThread();
   unsigned LoopThread(CEventLoop& loop, unsigned generation);
   ConnectionWait Step(CLoopConnection& connection, std::uint32_t events, std::unique_ptr<CConnection>& spare,
@@ -130,6 +148,8 @@ class CWebServer {
 
   std::vector<std::unique_ptr<CEventLoop>> m_loops;  // fixed while the server runs
   std::atomic<unsigned> m_nNextLoop{0};
+  int m_listener = -1;                // set before any loop holds it, closed after none does
+  std::atomic<int> m_nAccepting{0};   // loops' threads inside AcceptInLoop
   // Under m_csPool (taken before a loop's lock): the threads whose loop
   // was given to another while they served long work, until they end.
   std::list<std::shared_ptr<CThread>> m_detached;
@@ -137,6 +157,11 @@ class CWebServer {
   std::mutex m_csPool;
   std::atomic<int> m_nThreads{0};  // loops' and detached threads
   std::atomic<int> m_nIdle{0};     // those waiting in their sets
+  // Under m_csPool: the accept thread's set while it may be changed, every
+  // loop's set holds the listening socket, and the loops that have a thread.
+  int m_acceptSet = -1;
+  bool m_bLoopsAccept = false;
+  int m_nLoopsWithThread = 0;
 
   std::list<std::shared_ptr<CThread>> m_finished;
   std::mutex m_csFinished;

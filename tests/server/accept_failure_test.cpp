@@ -1,0 +1,122 @@
+// Out of descriptors, a connection waits in the listen queue: whichever
+// thread takes it (a loop's thread waiting in its set, or the accept thread
+// while no loop has one) pauses instead of spinning on the failing accept,
+// and serves the connection once descriptors are free again.
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <ctime>
+#include <string>
+#include <thread>
+
+#include "tests/support/EchoHandler.h"
+#include "tests/support/RawClient.h"
+#include "tests/support/TestServer.h"
+
+namespace velto::test {
+namespace {
+
+double ProcessCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// A limit of the lowest free descriptor leaves none to open.
+int LowestFreeDescriptor() {
+  const int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) close(fd);
+  return fd;
+}
+
+// The soft descriptor limit, put back when the test ends.
+class DescriptorLimit {
+ public:
+  DescriptorLimit() { getrlimit(RLIMIT_NOFILE, &m_saved); }
+  ~DescriptorLimit() { setrlimit(RLIMIT_NOFILE, &m_saved); }
+  bool Lower(rlim_t to) {
+    rlimit limit = m_saved;
+    limit.rlim_cur = to;
+    return setrlimit(RLIMIT_NOFILE, &limit) == 0;
+  }
+  void Restore() { setrlimit(RLIMIT_NOFILE, &m_saved); }
+
+ private:
+  rlimit m_saved{};
+};
+
+// Everything until the server closes, or the time is up.
+std::string ReadAll(int fd, int timeoutMs) {
+  std::string text;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < end) {
+    pollfd wait{fd, POLLIN, 0};
+    if (poll(&wait, 1, 100) <= 0) continue;
+    char buffer[4096];
+    ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  return text;
+}
+
+struct Case {
+  const char* name;
+  bool loopWaits;  // a kept-alive connection gives a loop a waiting thread
+};
+
+class AcceptFailureTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(AcceptFailureTest, OutOfDescriptorsPausesAndServesTheConnectionOnceTheyAreBack) {
+  EchoHandler handler;
+  TestServer server(handler);
+  ASSERT_TRUE(server.Start());
+  RawClient kept;
+  if (GetParam().loopWaits) {
+    ASSERT_TRUE(kept.Connect(server.Port()));
+    ASSERT_TRUE(kept.Send("GET /kept HTTP/1.1\r\nConnection: keep-alive\r\n\r\n"));
+    ASSERT_TRUE(kept.ReadResponse());
+  }
+
+  // The client's socket is made first: connecting takes no descriptor, and
+  // the server's accept then finds none left.
+  const int client = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(client, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(server.Port()));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  DescriptorLimit limit;
+  ASSERT_TRUE(limit.Lower(static_cast<rlim_t>(LowestFreeDescriptor())));
+  ASSERT_EQ(connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  const std::string request = "GET /late HTTP/1.1\r\n\r\n";
+  ASSERT_EQ(send(client, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+
+  // A thread spinning on the failing accept would use the whole window.
+  const double before = ProcessCpuMs();
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  const double used = ProcessCpuMs() - before;
+  EXPECT_LT(used, 300.0) << "CPU ms while out of descriptors";
+
+  limit.Restore();
+  const std::string answer = ReadAll(client, 10000);
+  EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+  EXPECT_NE(answer.find("path=/late"), std::string::npos) << answer;
+  close(client);
+  EXPECT_EQ(server.Stop(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Takers, AcceptFailureTest,
+                         ::testing::Values(Case{"AcceptThread", false}, Case{"WaitingLoop", true}),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace velto::test
