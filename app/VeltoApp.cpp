@@ -71,7 +71,7 @@ StartupResult CVeltoApp::InitInstance(const StartupOptions& options, std::string
 
   m_pSite =
       std::make_unique<CSite>(CSite{m_config, m_catalog, m_albumList, CSiteFolders::OfHome(home), m_strHostAddress,
-                                    m_strComputerName});
+                                    m_strComputerName, &m_names});
   m_pHandler = std::make_unique<CDispatcher>(*m_pSite);
   return StartupResult::Started;
 }

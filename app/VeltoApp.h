@@ -9,6 +9,7 @@
 #include "app/SingleInstance.h"
 #include "catalogue/AlbumListCache.h"
 #include "catalogue/Catalog.h"
+#include "gallery/NameIndex.h"
 #include "gallery/Site.h"
 #include "platform/ConfigFile.h"
 #include "server/WebServer.h"
@@ -69,6 +70,7 @@ class CVeltoApp {
 
   CSingleInstance m_instance;
   CAlbumListCache m_albumList;
+  CNameIndex m_names;
   bool m_bViewHiddenLogged = false;  // the album "view" hides the phone gallery: said once
   std::string m_strComputerName;
   bool m_bImageLibraryStarted = false;

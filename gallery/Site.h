@@ -14,6 +14,8 @@
 
 namespace velto {
 
+class CNameIndex;
+
 // The folders of one home that a site answers from.
 struct CSiteFolders {
   std::string home;        // the music list "music.txt"
@@ -30,6 +32,9 @@ struct CSite {
   CSiteFolders folders;
   std::string hostAddress;     // numeric IPv4 address of this computer
   std::string computerName{};  // this computer's host name, empty when unknown
+  // The search's file names, kept by the application; without one, each
+  // search walks the albums itself.
+  CNameIndex* names = nullptr;
 
   CSettings Settings() const { return CSettings(config); }
 };

@@ -8,6 +8,7 @@
 
 #include "catalogue/AlbumListCache.h"
 #include "catalogue/Catalog.h"
+#include "gallery/NameIndex.h"
 #include "gallery/Site.h"
 #include "site/Dispatcher.h"
 #include "site/MimeTable.h"
@@ -32,7 +33,8 @@ struct GalleryServer::Parts {
   CConfigFile config;
   CCatalog catalog;
   CAlbumListCache albums;
-  CSite site{config, catalog, albums, CSiteFolders::OfHome(home.Path()), kHostAddress, kComputerName};
+  CNameIndex names;
+  CSite site{config, catalog, albums, CSiteFolders::OfHome(home.Path()), kHostAddress, kComputerName, &names};
   CDispatcher dispatcher{site};
   CWebServer server{dispatcher};
 };
