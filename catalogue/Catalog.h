@@ -73,7 +73,7 @@ class CCatalog {
   int GetTag(const std::string& createKey, const std::string& modifyKey, const std::string& nameKey,
              std::string& tag, std::string& error);
   // The tag rows whose text holds every word of text as the start of one
-  // of its words, without regard to case or accents, best first, at most
+  // of its words, without regard to case or accents, newest first, at most
   // limit; 2 and no rows when none does or text has no word.
   int SearchTags(const std::string& text, int limit, std::vector<TagRow>& rows, std::string& error);
 

@@ -59,7 +59,7 @@ int CCatalog::SearchTags(const std::string& text, int limit, std::vector<TagRow>
   if (int result = OpenConnection(error)) return result;
   CStatement search(m_pConnection,
                     "SELECT t.f_name, t.f_create, t.f_modify, t.f_tag FROM t_tag_search s "
-                    "JOIN t_tag t ON t.rowid = s.rowid WHERE t_tag_search MATCH ?1 ORDER BY s.rank LIMIT ?2");
+                    "JOIN t_tag t ON t.rowid = s.rowid WHERE t_tag_search MATCH ?1 ORDER BY s.rowid DESC LIMIT ?2");
   search.Bind(1, query);
   search.Bind(2, static_cast<long long>(limit));
   int step;

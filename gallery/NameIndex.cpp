@@ -80,19 +80,30 @@ std::size_t CNameIndex::Size() const {
 std::vector<NameEntry> CNameIndex::Find(std::string_view text, std::size_t limit) const {
   std::vector<NameEntry> found;
   std::shared_ptr<const Built> built = Current();
-  const std::string wanted = FoldForSearch(text);
+  std::vector<std::string> words;
+  const std::string folded = FoldForSearch(text);
+  for (std::size_t at = 0; at < folded.size();) {
+    std::size_t end = std::min(folded.find_first_of(" \t", at), folded.size());
+    if (end > at) words.push_back(folded.substr(at, end - at));
+    at = end + 1;
+  }
   // A zero byte would match across two names.
-  if (!built || wanted.empty() || wanted.find('\0') != std::string::npos) return found;
+  if (!built || words.empty() || folded.find('\0') != std::string::npos) return found;
+  // The longest word is the rarest to scan for; each name it is in must hold the others too.
+  std::sort(words.begin(), words.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
   const char* begin = built->names.data();
   const char* end = begin + built->names.size();
   for (const char* at = begin; found.size() < limit && at < end;) {
-    const void* hit = memmem(at, static_cast<std::size_t>(end - at), wanted.data(), wanted.size());
+    const void* hit = memmem(at, static_cast<std::size_t>(end - at), words[0].data(), words[0].size());
     if (hit == nullptr) break;
     const std::size_t offset = static_cast<const char*>(hit) - begin;
     const std::size_t index = std::upper_bound(built->starts.begin(), built->starts.end(), offset) - built->starts.begin() - 1;
-    found.push_back(built->entries[index]);
+    const std::size_t next = index + 1 < built->starts.size() ? built->starts[index + 1] : built->names.size();
+    const std::string_view name(begin + built->starts[index], next - 1 - built->starts[index]);
+    if (std::all_of(words.begin() + 1, words.end(), [&](const std::string& word) { return name.find(word) != name.npos; }))
+      found.push_back(built->entries[index]);
     // On to the next name: one hit for each.
-    at = begin + (index + 1 < built->starts.size() ? built->starts[index + 1] : built->names.size());
+    at = begin + next;
   }
   return found;
 }

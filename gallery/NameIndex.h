@@ -35,8 +35,8 @@ class CNameIndex {
   // Never built counts as older than any age.
   bool OlderThan(std::chrono::steady_clock::duration age) const;
   std::size_t Size() const;
-  // The entries whose name holds the text, in the order they were given,
-  // at most limit.
+  // The entries whose name holds every word of the text, in the order they
+  // were given, at most limit.
   std::vector<NameEntry> Find(std::string_view text, std::size_t limit) const;
   // The files the tag row belongs to: the same name checksum and at least
   // one of its two times, as a tag is looked for when a file has changed.

@@ -69,7 +69,10 @@ TEST_F(ViewSearchTest, NamesAreFoundByAnyPartAcrossAlbums) {
   const Case cases[] = {
       {"q=elan", 2, "/view/Trip/%C3%89lan%20Vital.jpg"},
       {"q=%C3%A9LAN", 2, "/view/Trip/sub/beach_ELAN.png"},  // "éLAN"
-      {"q=an+vi", 1, "/view/Trip/%C3%89lan%20Vital.jpg"},    // a part across a space
+      {"q=an+vi", 1, "/view/Trip/%C3%89lan%20Vital.jpg"},    // every word, a part of the name
+      {"q=vital++%C3%A9lan", 1, "/view/Trip/%C3%89lan%20Vital.jpg"},  // in any order
+      {"q=elan+png", 1, "/view/Trip/sub/beach_ELAN.png"},
+      {"q=elan+gif", 0, ""},
       {"q=.jpg", 3, "/view/Home/dog.jpg"},
       {"q=notes", 0, ""},  // not a photo
       {"q=trip", 0, ""},   // the album's name is no file's
@@ -125,6 +128,8 @@ TEST(NameIndex, FindsOneHitANameAndTagRowsByChecksumAndOneTime) {
   EXPECT_EQ(index.Find("jpg/", 10).size(), 0u);  // names only, not their folders
   EXPECT_EQ(index.Find(std::string_view("jpg\0/", 5), 10).size(), 0u);
   EXPECT_EQ(index.Find("", 10).size(), 0u);
+  EXPECT_EQ(index.Find("  ", 10).size(), 0u);
+  EXPECT_EQ(index.Find("jpg axa", 10).size(), 1u);
   EXPECT_EQ(index.FilesOf(TagRow{"1_2", "C2", "M9", "t"}).size(), 1u);  // modified since
   EXPECT_EQ(index.FilesOf(TagRow{"1_2", "C9", "M1", "t"}).size(), 1u);  // created anew
   EXPECT_EQ(index.FilesOf(TagRow{"1_2", "C9", "M9", "t"}).size(), 0u);
