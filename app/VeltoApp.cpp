@@ -78,6 +78,7 @@ StartupResult CVeltoApp::InitInstance(const StartupOptions& options, std::string
   m_pGuests = std::make_unique<CGuestSessions>(JoinPath(home, kGuestSessionsFile));
   m_pSite->guests = m_pGuests.get();
   m_pSite->signInThrottle = &m_signInThrottle;
+  m_pSite->names = &m_names;
   m_pSite->log = [](const std::string& line) { CServerLog::Log(LogLevel::kInformation, "%s", line.c_str()); };
   m_pHandler = std::make_unique<CDispatcher>(*m_pSite);
   return StartupResult::Started;

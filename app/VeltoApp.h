@@ -11,6 +11,7 @@
 #include "catalogue/AlbumListCache.h"
 #include "catalogue/Catalog.h"
 #include "gallery/SignInThrottle.h"
+#include "gallery/NameIndex.h"
 #include "gallery/Site.h"
 #include "platform/ConfigFile.h"
 #include "server/WebServer.h"
@@ -77,6 +78,7 @@ class CVeltoApp {
 
   CSingleInstance m_instance;
   CAlbumListCache m_albumList;
+  CNameIndex m_names;
   bool m_bViewHiddenLogged = false;  // the album "view" hides the phone gallery: said once
   std::string m_strComputerName;
   std::vector<std::string> m_ownAddresses;

@@ -195,5 +195,8 @@ if [ -x "$beside" ]; then "$beside" | grep '^4 KiB requests' || echo "bench: $be
 # --- folder listings built through the router
 "$build/bench/velto-listing-bench"
 
+# --- the search at 100,000 tags and 500,000 names
+"$build/bench/velto-search-bench" "$build/program/templates/velto.mdb" "$work/search"
+
 # --- video posters against ffmpegthumbnailer and plain ffmpeg
 "$build/bench/velto-poster-bench" "$work/posters"

@@ -23,6 +23,42 @@ constexpr const char* kSchemaProbes[] = {
 
 int Execute(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
+// The full-text index of the tag texts lives beside t_tag, which stays as
+// it is; the triggers keep it in step with every writer of the file.
+constexpr const char* kTagSearchSchema =
+    "CREATE VIRTUAL TABLE t_tag_search USING fts5(f_tag, content='t_tag', "
+    "tokenize='unicode61 remove_diacritics 2');"
+    "CREATE TRIGGER IF NOT EXISTS t_tag_search_insert AFTER INSERT ON t_tag BEGIN "
+    "INSERT INTO t_tag_search (rowid, f_tag) VALUES (new.rowid, new.f_tag); END;"
+    "CREATE TRIGGER IF NOT EXISTS t_tag_search_delete AFTER DELETE ON t_tag BEGIN "
+    "INSERT INTO t_tag_search (t_tag_search, rowid, f_tag) VALUES ('delete', old.rowid, old.f_tag); END;"
+    "CREATE TRIGGER IF NOT EXISTS t_tag_search_update AFTER UPDATE ON t_tag BEGIN "
+    "INSERT INTO t_tag_search (t_tag_search, rowid, f_tag) VALUES ('delete', old.rowid, old.f_tag); "
+    "INSERT INTO t_tag_search (rowid, f_tag) VALUES (new.rowid, new.f_tag); END;"
+    "INSERT INTO t_tag_search (t_tag_search) VALUES ('rebuild');";
+
+bool HasTagSearch(sqlite3* db, int& result) {
+  sqlite3_stmt* statement = nullptr;
+  result = sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE name = 't_tag_search'", -1, &statement, nullptr);
+  const bool present = result == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW;
+  sqlite3_finalize(statement);
+  return present;
+}
+
+// A catalogue made before the index gets it, filled from its rows, once.
+int EnsureTagSearch(sqlite3* db) {
+  int result = SQLITE_OK;
+  if (HasTagSearch(db, result) || result != SQLITE_OK) return result;
+  if ((result = Execute(db, "BEGIN IMMEDIATE")) != SQLITE_OK) return result;
+  // Another connection may have made it while this one waited for the lock.
+  if (!HasTagSearch(db, result) && result == SQLITE_OK) result = Execute(db, kTagSearchSchema);
+  if (result != SQLITE_OK) {
+    Execute(db, "ROLLBACK");
+    return result;
+  }
+  return Execute(db, "COMMIT");
+}
+
 int CheckSchema(sqlite3* db) {
   for (const char* probe : kSchemaProbes) {
     sqlite3_stmt* statement = nullptr;
@@ -64,6 +100,7 @@ int CCatalog::OpenConnection(std::string& error) {
   if (result == SQLITE_OK) result = CheckSchema(db);
   // WAL lets readers go on while another connection writes.
   if (result == SQLITE_OK) result = Execute(db, "PRAGMA journal_mode=WAL");
+  if (result == SQLITE_OK) result = EnsureTagSearch(db);
   if (result != SQLITE_OK) {
     error = velto::DatabaseErrorText(db);
     sqlite3_close_v2(db);

@@ -28,6 +28,14 @@ enum CatalogResult : int {
   kDatabaseError = 100,
 };
 
+// One row of t_tag: the file's name checksum and times, and its text.
+struct TagRow {
+  std::string nameKey;
+  std::string createKey;
+  std::string modifyKey;
+  std::string tag;
+};
+
 inline constexpr const char kAlbumNameTakenText[] = "The album name already exist.";
 inline constexpr const char kDatabaseFileName[] = "velto.mdb";
 
@@ -64,6 +72,10 @@ class CCatalog {
   // then by name alone; 2 leaves tag untouched.
   int GetTag(const std::string& createKey, const std::string& modifyKey, const std::string& nameKey,
              std::string& tag, std::string& error);
+  // The tag rows whose text holds every word of text as the start of one
+  // of its words, without regard to case or accents, newest first, at most
+  // limit; 2 and no rows when none does or text has no word.
+  int SearchTags(const std::string& text, int limit, std::vector<TagRow>& rows, std::string& error);
 
  private:
   // Opens the connection on first use and checks that the file holds the

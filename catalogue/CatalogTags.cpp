@@ -3,6 +3,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cctype>
+
 #include "catalogue/Catalog.h"
 #include "catalogue/Statement.h"
 #include "catalogue/Transaction.h"
@@ -21,7 +24,55 @@ constexpr const char* kTagSearches[] = {
     "SELECT f_tag FROM t_tag WHERE f_name = ?1 ORDER BY rowid LIMIT 1",
 };
 
+// Each word of the text as a quoted prefix, so that no character of the
+// user's text reads as an FTS5 operator; the words must all be found.
+std::string TagSearchQuery(const std::string& text) {
+  std::string query;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find_first_of(" \t\r\n", at);
+    if (end == std::string::npos) end = text.size();
+    std::string_view word = std::string_view(text).substr(at, end - at);
+    // A word of punctuation alone is no word to the tokenizer either, and
+    // an empty phrase is an error to FTS5.
+    const bool hasLetter = std::any_of(word.begin(), word.end(), [](char c) {
+      return static_cast<unsigned char>(c) >= 0x80 || std::isalnum(static_cast<unsigned char>(c));
+    });
+    if (end > at && hasLetter) {
+      if (!query.empty()) query += ' ';
+      query += '"';
+      for (char c : word) query += c == '"' ? std::string("\"\"") : std::string(1, c);
+      query += "\"*";
+    }
+    at = end + 1;
+  }
+  return query;
+}
+
 }  // namespace
+
+int CCatalog::SearchTags(const std::string& text, int limit, std::vector<TagRow>& rows, std::string& error) {
+  rows.clear();
+  const std::string query = TagSearchQuery(text);
+  if (query.empty()) return kNothingFound;
+  std::lock_guard lock(m_cs);
+  if (int result = OpenConnection(error)) return result;
+  CStatement search(m_pConnection,
+                    "SELECT t.f_name, t.f_create, t.f_modify, t.f_tag FROM t_tag_search s "
+                    "JOIN t_tag t ON t.rowid = s.rowid WHERE t_tag_search MATCH ?1 ORDER BY s.rowid DESC LIMIT ?2");
+  search.Bind(1, query);
+  search.Bind(2, static_cast<long long>(limit));
+  int step;
+  while ((step = search.Step()) == SQLITE_ROW) {
+    rows.push_back({search.Text(0).value_or(""), search.Text(1).value_or(""), search.Text(2).value_or(""),
+                    search.Text(3).value_or("")});
+  }
+  if (step != SQLITE_DONE) {
+    rows.clear();
+    return Failed(error);
+  }
+  return rows.empty() ? kNothingFound : kCatalogOk;
+}
 
 int CCatalog::SetTag(const std::string& createKey, const std::string& modifyKey, const std::string& nameKey,
                      const std::string& tag, std::string& error) {

@@ -18,6 +18,7 @@ namespace velto {
 
 class CGuestSessions;
 class CSignInThrottle;
+class CNameIndex;
 
 // The folders of one home that a site answers from.
 struct CSiteFolders {
@@ -44,6 +45,9 @@ struct CSite {
   CSignInThrottle* signInThrottle = nullptr;
   // Where a line for the server log goes; nothing is logged when empty.
   std::function<void(const std::string&)> log{};
+  // The search's file names, kept by the application; without one, each
+  // search walks the albums itself.
+  CNameIndex* names = nullptr;
 
   CSettings Settings() const { return CSettings(config); }
 };

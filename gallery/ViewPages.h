@@ -31,6 +31,8 @@ class CViewPages : public CGalleryRouter {
   // The photo scaled into a box of its class; nothing when it fits as it
   // is, so that the original answers.
   std::optional<CPageAnswer> SizedPhoto(const CPageRequest& request, const std::string& query);
+  // Photos of every album whose name or tag holds the words of "q=".
+  CPageAnswer SearchPage(const CPageRequest& request);
   CPageAnswer SaveTag(const CPageRequest& request, bool script);
   CPageAnswer Delete(const CPageRequest& request, bool script);
 
@@ -46,5 +48,7 @@ std::string ViewAddress(const std::string& albumPath);
 // The folder's entries as the classic listing has them for that sort code.
 std::vector<DirectoryEntry> ViewEntries(const CSite& site, const std::string& localPath, int sortCode);
 bool IsViewPhoto(const DirectoryEntry& entry);
+// The words searched for, on the search page; empty on any other.
+std::string ViewSearchText(const CPageRequest& request);
 
 }  // namespace velto

@@ -52,6 +52,7 @@ std::optional<CPageAnswer> CViewPages::Get(const CPageRequest& request) {
     return AlbumsPage(request);
   }
   if (request.kind == PathKind::kAlbumFolder) return FolderPage(request);
+  if (request.path == "/search" && request.kind != PathKind::kAlbumFile) return SearchPage(request);
   if (request.kind != PathKind::kAlbumFile) return std::nullopt;
   // The original is the classic address's; any other file is served as it is.
   if (!IsViewPhoto(DirectoryEntry{request.path.substr(request.path.rfind('/') + 1)})) return std::nullopt;

@@ -82,7 +82,10 @@ std::string CViewPages::PageStart(const CPageRequest& request, const std::string
   // The classic main page's hidden music frame, which plays only what the
   // music settings allow.
   page += "<iframe class=music src=\"/music.htm\" title=Music tabindex=-1 aria-hidden=true></iframe>\n";
-  page += "<header class=bar><nav class=trail aria-label=Folders>" + Trail(trailPath) + "</nav></header>\n";
+  page += "<header class=bar><nav class=trail aria-label=Folders>" + Trail(trailPath) +
+          "</nav><form class=search role=search action=\"/view/search\"><input type=search name=q "
+          "aria-label=\"Search tags and file names\" placeholder=Search value=\"" +
+          EscapeHtml(ViewSearchText(request)) + "\"></form></header>\n";
   return page;
 }
 

@@ -10,6 +10,7 @@
 #include "catalogue/Catalog.h"
 #include "gallery/GuestSessions.h"
 #include "gallery/SignInThrottle.h"
+#include "gallery/NameIndex.h"
 #include "gallery/Site.h"
 #include "site/Dispatcher.h"
 #include "site/MimeTable.h"
@@ -38,6 +39,7 @@ struct GalleryServer::Parts {
   CSignInThrottle throttle;
   std::mutex logMutex;
   std::vector<std::string> logLines;
+  CNameIndex names;
   CSite site{config, catalog, albums, CSiteFolders::OfHome(home.Path()), kHostAddress, kComputerName};
   CDispatcher dispatcher{site};
   CWebServer server{dispatcher};
@@ -48,6 +50,7 @@ GalleryServer::GalleryServer() : m_parts(std::make_unique<Parts>()) {
   Parts& parts = *m_parts;
   parts.site.guests = &parts.guests;
   parts.site.signInThrottle = &parts.throttle;
+  parts.site.names = &parts.names;
   parts.site.log = [&parts](const std::string& line) {
     std::lock_guard lock(parts.logMutex);
     parts.logLines.push_back(line);

@@ -1,0 +1,65 @@
+#pragma once
+// The file names of every album in memory, for the search: a name found
+// by any part of it without regard to case or accents, and a tag row found
+// back to its files by the name checksum and times it is keyed by. A
+// search reads one built index while the next one is built beside it.
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "catalogue/Catalog.h"
+#include "gallery/TagKey.h"
+
+namespace velto {
+
+struct CSite;
+
+struct NameEntry {
+  std::string path;  // the album address, "/Album/folder/name.jpg"
+  TagKey key;
+};
+
+class CNameIndex {
+ public:
+  void Replace(std::vector<NameEntry> entries);
+  // Walks the site's albums again when the index is older than age; while
+  // one caller walks, the others read the index as it was, or wait for it
+  // when there is none yet.
+  void Refresh(const CSite& site, std::chrono::steady_clock::duration age);
+  // Never built counts as older than any age.
+  bool OlderThan(std::chrono::steady_clock::duration age) const;
+  std::size_t Size() const;
+  // The entries whose name holds every word of the text, in the order they
+  // were given, at most limit.
+  std::vector<NameEntry> Find(std::string_view text, std::size_t limit) const;
+  // The files the tag row belongs to: the same name checksum and at least
+  // one of its two times, as a tag is looked for when a file has changed.
+  std::vector<NameEntry> FilesOf(const TagRow& row) const;
+
+ private:
+  struct Built {
+    std::vector<NameEntry> entries;
+    // The folded names one after another, each ended by a zero byte, and
+    // where each starts: one scan of memory finds a part of any name.
+    std::string names;
+    std::vector<std::size_t> starts;
+    std::unordered_multimap<std::string, std::size_t> byNameKey;
+    std::chrono::steady_clock::time_point at;
+  };
+  std::shared_ptr<const Built> Current() const;
+
+  mutable std::mutex m_cs;
+  std::mutex m_csWalk;
+  std::shared_ptr<const Built> m_built;
+};
+
+// Every photo of every album, walked in the listing's order of folders.
+std::vector<NameEntry> CollectAlbumNames(const CSite& site);
+
+}  // namespace velto
