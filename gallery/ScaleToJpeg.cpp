@@ -272,7 +272,7 @@ ScaleResult ScalePixelsToJpeg(const std::vector<unsigned char>& rgb, int width, 
   vips_image_init_fields(in, width, height, 3, VIPS_FORMAT_UCHAR, VIPS_CODING_NONE, VIPS_INTERPRETATION_sRGB, 1.0,
                          1.0);
   VipsImage* out = in;
-  if (size.result == SizeRule::Scale) out = DecodeScaled(images, in, size.width, size.height);
+  if (size.result == SizeRule::Scale) out = DecodeScaled(images, in, size.width, size.height, false);
   std::string encoder;
   if (!out || !FindEncoder("image/jpeg", encoder)) {
     vips_error_clear();
