@@ -3,7 +3,11 @@
 // lines and a body. The site writes the head around it (site/PageResponse.h),
 // so no page spells a status line, a length or the connection.
 
+#include <cstdint>
+#include <memory>
 #include <string>
+
+#include "http/BodySource.h"
 
 namespace velto {
 
@@ -14,6 +18,9 @@ struct CPageAnswer {
   std::string typeHeaders;   // lines about the type, written after it ("X-Content-Type-Options")
   std::string body;
   bool noCache = true;  // "Pragma" and "Cache-Control: no-cache"
+  // A body made while it is sent, in place of body, of bodyLength bytes.
+  std::shared_ptr<CBodySource> bodySource;
+  std::int64_t bodyLength = 0;
 
   // A page of the gallery, made UTF-8 as it is sent.
   static CPageAnswer Html(const std::string& page, std::string extraHeaders = "");

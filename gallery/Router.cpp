@@ -2,6 +2,7 @@
 // "action=", then an album folder's page, each a row of its table.
 
 #include "gallery/FileDeletion.h"
+#include "gallery/FolderZip.h"
 #include "gallery/GalleryPages.h"
 #include "gallery/GuestAccess.h"
 #include "gallery/ViewPages.h"
@@ -57,7 +58,8 @@ struct ActionRow {
 };
 
 // The actions of "action=", one row each, in the order of the gallery's
-// address space: tag, down, ht, dv, htdel, dvdel, load, lt.
+// address space: tag, down, ht, dv, htdel, dvdel, load, lt, and zip, a
+// folder as one download.
 const ActionRow kActions[] = {
     {"tag",
      [](CGalleryPages& pages, const CPageRequest& r) {
@@ -87,6 +89,7 @@ const ActionRow kActions[] = {
      [](CGalleryPages& pages, const CPageRequest& r) {
        return pages.FolderListPage(r.theme, r.localPath, r.path, r.query, r.pageType);
      }},
+    {"zip", [](CGalleryPages&, const CPageRequest& r) { return FolderZipAnswer(r); }},
 };
 
 }  // namespace

@@ -20,6 +20,17 @@ constexpr const char* kSizeControl =
 
 std::string SortQuery(int sortCode) { return sortCode ? "&amp;sort=" + std::to_string(sortCode) : ""; }
 
+// The folder as one ZIP, at its classic album address; its sub-folders'
+// files too from the second link.
+std::string DownloadLinks(const std::string& folderPath, const std::vector<DirectoryEntry>& entries) {
+  if (entries.empty()) return "";
+  std::string zip = EscapeHtml(EncodeUrlPath(folderPath)) + "/?action=zip";
+  std::string links = "<p class=download><a class=button href=\"" + zip + "\" download>Download all</a>";
+  if (std::any_of(entries.begin(), entries.end(), [](const DirectoryEntry& e) { return e.IsDirectory(); }))
+    links += " <a class=button href=\"" + zip + "&amp;all=1\" download>With sub-folders</a>";
+  return links + "</p>\n";
+}
+
 }  // namespace
 
 CPageAnswer CViewPages::AlbumsPage(const CPageRequest& request) {
@@ -80,6 +91,7 @@ CPageAnswer CViewPages::FolderPage(const CPageRequest& request) {
   std::string name = folderPath.substr(folderPath.rfind('/') + 1);
   std::string page = PageStart(request, name, "folder", folderPath);
   page += "<main><h1>" + EscapeHtml(name) + "</h1>\n";
+  page += DownloadLinks(folderPath, entries);
   page += kSizeControl;
   page += "<ul class=grid id=grid data-count=" + std::to_string(entries.size()) + ">\n" + tiles + "</ul>\n";
   if (entries.empty()) page += "<p class=empty>This folder is empty.</p>\n";

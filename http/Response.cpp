@@ -73,6 +73,23 @@ bool CResponse::ReadNextChunk() {
   return true;
 }
 
+bool CResponse::ProduceNextPiece() {
+  m_nPending = 0;
+  if (!m_pBody) return false;
+  m_piece.clear();
+  if (m_nBodyRemaining <= 0 || !m_pBody->Produce(m_piece, kSendBufferSize) || m_piece.empty()) {
+    m_pBody.reset();
+    return false;
+  }
+  // A source that runs past its announced length would start the next
+  // response inside this body: what passes it is cut, and the end comes.
+  std::size_t now = m_piece.size();
+  if (static_cast<std::int64_t>(now) > m_nBodyRemaining) now = static_cast<std::size_t>(m_nBodyRemaining);
+  Append(std::string_view(m_piece.data(), now));
+  m_nBodyRemaining -= static_cast<std::int64_t>(now);
+  return true;
+}
+
 void CResponse::Consume(std::size_t count) {
   count = std::min(count, m_nPending);
   // The buffer keeps its size: file chunks are read at that size.
@@ -88,6 +105,8 @@ void CResponse::Reset() {
   m_nFileRemaining = -1;
   m_nStatus = 0;
   m_bBufferedFile = false;
+  m_pBody.reset();
+  m_nBodyRemaining = 0;
 }
 
 }  // namespace velto

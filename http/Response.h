@@ -1,14 +1,17 @@
 #pragma once
 // The response being written for a connection: the send buffer with its
-// pending bytes, the file whose rest follows it, and the header writers.
+// pending bytes, the file whose rest follows it (or a body made while it is
+// sent), and the header writers.
 
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/GmtDate.h"  // HttpDate
+#include "http/BodySource.h"
 #include "http/ResponseHead.h"  // StatusText, ErrorTitle
 #include "platform/File.h"
 
@@ -36,7 +39,11 @@ class CResponse {
   // -1), and makes them the pending bytes. False (file closed, nothing
   // pending) at the end or on a read error.
   bool ReadNextChunk();
-  // Forgets the response: empty buffer of 16384 bytes, no file, status 0.
+  // Makes the next piece of m_pBody the pending bytes, never more than
+  // m_nBodyRemaining. False (source dropped, nothing pending) at its end.
+  bool ProduceNextPiece();
+  // Forgets the response: empty buffer of 16384 bytes, no file or body
+  // source, status 0.
   void Reset();
   // Removes the first count pending bytes after a partial send.
   void Consume(std::size_t count);
@@ -49,6 +56,11 @@ class CResponse {
   int m_nStatus = 0;
   // Set once sendfile failed for this file: the rest goes through m_send.
   bool m_bBufferedFile = false;
+  // Follows the pending bytes when set, instead of a file; its length was
+  // announced in the head as m_nBodyRemaining.
+  std::shared_ptr<CBodySource> m_pBody;
+  std::int64_t m_nBodyRemaining = 0;
+  std::string m_piece;  // the source's last piece, kept for its capacity
 };
 
 }  // namespace velto

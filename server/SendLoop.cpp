@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "server/ServerLog.h"
+
 namespace velto {
 
 namespace {
@@ -57,6 +59,15 @@ SendResult EndOfFile(int socket, CResponse& response) {
   return response.m_nFileRemaining > 0 ? SendResult::kFailed : SendResult::kAllSent;
 }
 
+// The body source has no more. Short of the length the head announced (a
+// file it reads shrank), only the end of the connection tells the client.
+SendResult EndOfBody(CResponse& response) {
+  if (response.m_nBodyRemaining <= 0) return SendResult::kAllSent;
+  CServerLog::Log(LogLevel::kError, "A streamed body ended %lld bytes before its length; the connection is closed.",
+                  static_cast<long long>(response.m_nBodyRemaining));
+  return SendResult::kFailed;
+}
+
 }  // namespace
 
 SendResult SendPending(int socket, CResponse& response) {
@@ -71,6 +82,10 @@ SendResult SendPending(int socket, CResponse& response) {
         return errno == EAGAIN || errno == EWOULDBLOCK ? SendResult::kWouldBlock : SendResult::kFailed;
       }
       response.Consume(static_cast<std::size_t>(sent));
+    }
+    if (response.m_pBody) {
+      if (response.ProduceNextPiece()) continue;
+      return EndOfBody(response);
     }
     if (!response.m_hFile.IsOpen()) return SendResult::kAllSent;
     switch (SendFileBytes(socket, response)) {

@@ -1,7 +1,8 @@
 #pragma once
 // Sends a response's pending bytes and then the rest of its file (with
 // sendfile, or chunk by chunk through the buffer where that fails), until
-// the socket refuses more or everything is out.
+// the socket refuses more or everything is out. A body source instead of a
+// file is pulled a piece at a time, each piece made only once the last is out.
 
 #include "http/Response.h"
 

@@ -218,6 +218,10 @@ AddResult CWebServer::Enter(CLoopConnection& c, CEventLoop& loop, bool needsThre
 }
 
 void CWebServer::RemoveClient(CLoopConnection& connection) {
+  // Closing the socket leaves it in the set while a child process started
+  // meanwhile (a video's poster, a test's tool) holds a copy of it: its next
+  // event would name this connection after it is freed.
+  if (connection.home) epoll_ctl(connection.home->epoll, EPOLL_CTL_DEL, connection.block->socket, nullptr);
   std::unique_ptr<CLoopConnection> owned;
   if (connection.home) connection.home->connections.fetch_sub(1);
   {

@@ -43,6 +43,7 @@ void CutToHead(CResponse& response) {
   std::size_t end = written.find("\r\n\r\n");
   if (end != std::string_view::npos) response.m_nPending = end + 4;
   response.m_hFile.Close();
+  response.m_pBody.reset();
 }
 
 }  // namespace

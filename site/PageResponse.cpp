@@ -13,7 +13,7 @@ constexpr std::size_t kPageHeadLimit = 2040;
 std::string PageHead(const CPageAnswer& answer, const std::string& extraHeaders, bool keepAlive) {
   CResponseHead head = CResponseHead::ForPage(answer.status);
   head.AddLines(extraHeaders)
-      .Add("Content-Length", static_cast<std::int64_t>(answer.body.size()))
+      .Add("Content-Length", answer.bodySource ? answer.bodyLength : static_cast<std::int64_t>(answer.body.size()))
       .AddConnection(keepAlive);
   if (answer.noCache) head.Add("Pragma", "no-cache").Add("Cache-Control", "no-cache");
   head.Add("Content-Type", answer.contentType).AddLines(answer.typeHeaders);
@@ -29,6 +29,10 @@ void WritePageAnswer(const CPageAnswer& answer, bool keepAlive, bool headOnly, C
   if (bytes.size() > kPageHeadLimit) bytes = PageHead(answer, "", keepAlive);
   if (!headOnly) bytes += answer.body;
   response.SetBytes(bytes, KnownStatus(answer.status));
+  if (answer.bodySource && !headOnly) {
+    response.m_pBody = answer.bodySource;
+    response.m_nBodyRemaining = answer.bodyLength;
+  }
 }
 
 }  // namespace velto

@@ -128,6 +128,26 @@ TEST_F(ViewPagesTest, AScreenSizedPhotoIsTurnedCachedAndNeverEnlarged) {
   EXPECT_EQ(odd->status, 404) << "only the classes' own sizes are made";
 }
 
+TEST_F(ViewPagesTest, AFolderLinksItsZipAtTheClassicAddress) {
+  m_home.MakeDir("albums/Trip/Été & co");
+  std::optional<HttpResponse> empty = ViewGet("/view/Trip/Été & co/", "/");
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->body.find("action=zip"), std::string::npos) << "nothing to download";
+
+  m_home.WriteFile("albums/Trip/Été & co/p.jpg", "x");
+  std::optional<HttpResponse> flat = ViewGet("/view/Trip/Été & co/", "/");
+  ASSERT_TRUE(flat);
+  EXPECT_NE(flat->body.find("href=\"/Trip/%C3%89t%C3%A9%20%26%20co/?action=zip\" download>Download all</a>"),
+            std::string::npos)
+      << flat->body;
+  EXPECT_EQ(flat->body.find("all=1"), std::string::npos) << "no sub-folders, no second link";
+
+  std::optional<HttpResponse> top = ViewGet("/view/Trip/", "/");
+  ASSERT_TRUE(top);
+  EXPECT_NE(top->body.find("href=\"/Trip/?action=zip\" download>Download all</a>"), std::string::npos);
+  EXPECT_NE(top->body.find("href=\"/Trip/?action=zip&amp;all=1\" download>With sub-folders</a>"), std::string::npos);
+}
+
 TEST_F(ViewPagesTest, AFolderComesInChunksInTheClassicOrder) {
   for (int i = 0; i < 130; ++i) m_home.WriteFile("albums/Trip/p" + std::to_string(1000 + i) + ".jpg", "x");
   m_home.MakeDir("albums/Trip/zz folder");

@@ -1,0 +1,110 @@
+#include "gallery/FolderZip.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <set>
+
+#include "gallery/DirectoryEntry.h"
+#include "gallery/ErrorPage.h"
+#include "gallery/GalleryRouter.h"
+#include "gallery/HtmlEscape.h"
+#include "http/ResponseHead.h"
+
+namespace velto {
+
+namespace {
+
+// Links may lead a folder back into itself; past this depth a chain of
+// distinct folders is taken for such a loop too.
+constexpr int kMaxZipDepth = 64;
+
+// The engine pulls the archive through the protocol's body interface.
+class CZipBodySource : public CBodySource {
+ public:
+  explicit CZipBodySource(std::vector<ZipEntrySource> entries) : m_zip(std::move(entries)) {}
+  std::int64_t Length() const { return m_zip.ExpectedSize(); }
+  bool Produce(std::string& out, std::size_t limit) override { return m_zip.Produce(out, limit) == ZipStep::kMore; }
+
+ private:
+  CZipStream m_zip;
+};
+
+std::string RealPath(const std::string& path) {
+  char resolved[PATH_MAX];
+  return realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
+}
+
+void AddFolder(const std::string& folder, const std::string& prefix, bool recursive, int depth,
+               std::set<std::string>& visited, std::vector<ZipEntrySource>& entries) {
+  std::string real = RealPath(folder);
+  if (real.empty() || !visited.insert(real).second) return;
+  std::vector<DirectoryEntry> listed;
+  if (!ReadDirectoryEntries(folder, true, listed)) return;
+  std::sort(listed.begin(), listed.end(),
+            [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
+  std::string base = folder.ends_with('/') ? folder : folder + "/";
+  for (const DirectoryEntry& entry : listed) {
+    if (entry.IsDirectory()) continue;
+    entries.push_back({prefix + entry.name, base + entry.name, static_cast<std::int64_t>(entry.size),
+                       entry.WriteSeconds()});
+  }
+  if (!recursive || depth >= kMaxZipDepth) return;
+  for (const DirectoryEntry& entry : listed) {
+    if (entry.IsDirectory())
+      AddFolder(base + entry.name, prefix + entry.name + "/", recursive, depth + 1, visited, entries);
+  }
+}
+
+// The last step of an album address ("/trip/2024/" gives "2024").
+std::string FolderNameOf(const std::string& path) {
+  std::string_view rest(path);
+  while (rest.ends_with('/')) rest.remove_suffix(1);
+  std::size_t slash = rest.rfind('/');
+  std::string_view name = slash == std::string_view::npos ? rest : rest.substr(slash + 1);
+  return name.empty() ? std::string("album") : std::string(name);
+}
+
+CPageAnswer NotFound() {
+  CPageAnswer answer = CPageAnswer::Html(GalleryErrorPage(ErrorTitle(404)));
+  answer.status = 404;
+  return answer;
+}
+
+}  // namespace
+
+std::vector<ZipEntrySource> FolderZipEntries(const std::string& folder, bool recursive) {
+  std::vector<ZipEntrySource> entries;
+  std::set<std::string> visited;
+  AddFolder(folder, "", recursive, 0, visited, entries);
+  return entries;
+}
+
+std::string ZipDisposition(const std::string& folderName) {
+  std::string file = folderName + ".zip";
+  // Quotes, backslashes and characters outside printable ASCII have no
+  // place in the plain form (one "_" each); filename* carries the real name.
+  std::string fallback;
+  for (char c : file) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80 && byte < 0xc0) continue;  // the rest of a UTF-8 character
+    fallback += byte < 0x20 || byte >= 0x7f || c == '"' || c == '\\' ? '_' : c;
+  }
+  return "Content-Disposition: attachment; filename=\"" + fallback + "\"; filename*=UTF-8''" + EncodeUrlPath(file) +
+         "\r\n";
+}
+
+CPageAnswer FolderZipAnswer(const CPageRequest& request) {
+  if (request.kind != PathKind::kAlbumFolder || request.localPath.empty()) return NotFound();
+  std::string all;
+  bool recursive = CGalleryRouter::GetQueryParam(request.query, "all=", all) && all == "1";
+  auto source = std::make_shared<CZipBodySource>(FolderZipEntries(request.localPath, recursive));
+  CPageAnswer answer;
+  answer.contentType = "application/zip";
+  answer.extraHeaders = ZipDisposition(FolderNameOf(request.path));
+  answer.bodyLength = source->Length();
+  answer.bodySource = std::move(source);
+  return answer;
+}
+
+}  // namespace velto

@@ -1,0 +1,27 @@
+#pragma once
+// A folder's photos and videos as one ZIP download, streamed as it is sent:
+// the answer carries the archive's length and a source the engine pulls.
+
+#include <string>
+#include <vector>
+
+#include "gallery/PageAnswer.h"
+#include "gallery/PageRequest.h"
+#include "gallery/ZipStream.h"
+
+namespace velto {
+
+// The photos and videos of folder, by the listing's rules (hidden and system
+// entries left out), in name order; with recursive, those of its sub-folders
+// too, named "sub/x.jpg". A folder reached twice through links is read once.
+std::vector<ZipEntrySource> FolderZipEntries(const std::string& folder, bool recursive);
+
+// The "Content-Disposition" line for an archive named after the folder: a
+// UTF-8 filename* and an ASCII fallback for clients without it.
+std::string ZipDisposition(const std::string& folderName);
+
+// The answer to "?action=zip" of an album folder, "&all=1" with its
+// sub-folders; Not Found for anything else.
+CPageAnswer FolderZipAnswer(const CPageRequest& request);
+
+}  // namespace velto
