@@ -11,7 +11,7 @@
 
 namespace velto {
 
-bool ReadPixelSize(const std::string& path, PixelSize& size) {
+bool ReadPixelSize(const std::string& path, PhotoPixels& size) {
   // Opened without blocking and checked, so that a FIFO named like a photo
   // holds nobody up; by descriptor, since libvips reads "[...]" at the end
   // of a file name as its options.

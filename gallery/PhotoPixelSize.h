@@ -6,13 +6,13 @@
 
 namespace velto {
 
-struct PixelSize {
+struct PhotoPixels {
   int width = 0;
   int height = 0;
 };
 
 // False for a file libvips cannot read the header of, and for anything
 // but a regular file.
-bool ReadPixelSize(const std::string& path, PixelSize& size);
+bool ReadPixelSize(const std::string& path, PhotoPixels& size);
 
 }  // namespace velto

@@ -77,7 +77,7 @@ std::string DetailsList(const std::string& localPath, const DetailsOptions& opti
     Row(list, "ISO", details.iso, "iso");
     Row(list, "Focal length", details.focalLength, "focal");
   }
-  PixelSize pixels;
+  PhotoPixels pixels;
   if (ReadPixelSize(localPath, pixels))
     Row(list, "Pixels", std::to_string(pixels.width) + " \u00d7 " + std::to_string(pixels.height), "pixels");
   FileInfo info = GetFileInfo(localPath);
