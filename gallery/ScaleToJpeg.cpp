@@ -254,6 +254,15 @@ void SaveInPlace(VipsImage* image, const std::string& targetPath) {
   if (!saved || std::rename(temporary.c_str(), targetPath.c_str()) != 0) ::unlink(temporary.c_str());
 }
 
+// HEIF holds AVIF photos too, which browsers show, beside HEIC ones, which
+// they do not; the file's brand tells them apart.
+bool BrowsersShow(const PhotoImage& photo) {
+  if (photo.format == PhotoFormat::Tiff || photo.format == PhotoFormat::Jxl) return false;
+  if (photo.format != PhotoFormat::Heif) return true;
+  const std::string_view brand(reinterpret_cast<const char*>(photo.bytes.data()), std::min<std::size_t>(photo.bytes.size(), 12));
+  return brand.size() == 12 && (brand.substr(8) == "avif" || brand.substr(8) == "avis");
+}
+
 }  // namespace
 
 ScaleResult ScalePixelsToJpeg(const std::vector<unsigned char>& rgb, int width, int height,
@@ -321,7 +330,12 @@ ScaleResult ScaleToJpeg(const PhotoImage& photo, CBudgetShare& share, const std:
   const bool swap = SwapsSides(header.orientation);
   ThumbnailSize size =
       swap ? FitThumbnail(header.height, header.width, box, box) : FitThumbnail(header.width, header.height, box, box);
-  if (size.result == SizeRule::FitsAsItIs) return ScaleResult::FitsAsItIs;
+  // A small photo stands for its own thumbnail only where a browser can
+  // show it; one it cannot is copied into a JPEG at its own size.
+  if (size.result == SizeRule::FitsAsItIs) {
+    if (BrowsersShow(photo)) return ScaleResult::FitsAsItIs;
+    size = {SizeRule::Scale, swap ? header.height : header.width, swap ? header.width : header.height};
+  }
   if (size.result == SizeRule::TooThin) return ScaleResult::Undecodable;
   const int width = swap ? size.height : size.width;
   const int height = swap ? size.width : size.height;

@@ -5,6 +5,8 @@
 
 #include "gallery/HtmlEscape.h"
 #include "gallery/QueryNumber.h"
+#include "gallery/SizedPhotoClass.h"
+#include "gallery/ThumbnailMaker.h"
 #include "gallery/ViewPages.h"
 #include "gallery/ViewTiles.h"
 
@@ -29,6 +31,33 @@ std::string DownloadLinks(const std::string& folderPath, const std::vector<Direc
   if (std::any_of(entries.begin(), entries.end(), [](const DirectoryEntry& e) { return e.IsDirectory(); }))
     links += " <a class=button href=\"" + zip + "&amp;all=1\" download>With sub-folders</a>";
   return links + "</p>\n";
+}
+
+// The chunk's videos' posters, made here in parallel when they are not
+// yet, since their length comes with them and the tiles ask for them next.
+struct VideoTileFacts {
+  bool poster = false;
+  std::int64_t durationMs = -1;
+};
+
+std::vector<VideoTileFacts> VideoPosters(const std::string& thumbnails, const std::string& localPath,
+                                         const std::vector<DirectoryEntry>& entries, std::size_t from,
+                                         std::size_t end) {
+  std::vector<VideoTileFacts> facts(entries.size());
+  const std::optional<ThumbnailClass> tile = TileClass(kTileBoxes[0]);
+  if (!tile) return facts;
+  std::vector<ThumbnailJob> jobs;
+  std::vector<std::size_t> entryOfJob;
+  for (std::size_t i = from; i < end; ++i) {
+    if (!IsViewVideo(entries[i]) || entries[i].size == 0) continue;
+    jobs.push_back({EscapePercentSigns(localPath + "/" + entries[i].name), tile->name(entries[i])});
+    entryOfJob.push_back(i);
+  }
+  if (jobs.empty()) return facts;
+  CThumbnailMaker(thumbnails, *tile).MakeAll(jobs);
+  for (std::size_t j = 0; j < jobs.size(); ++j)
+    facts[entryOfJob[j]] = {jobs[j].result == ThumbnailOutcome::Ready, jobs[j].durationMs};
+  return facts;
 }
 
 }  // namespace
@@ -67,6 +96,7 @@ CPageAnswer CViewPages::FolderPage(const CPageRequest& request) {
 
   std::string tiles;
   const std::size_t end = std::min(entries.size(), from + kViewChunk);
+  const std::vector<VideoTileFacts> videos = VideoPosters(m_site.folders.thumbnails, request.localPath, entries, from, end);
   for (std::size_t i = from; i < end; ++i) {
     const DirectoryEntry& entry = entries[i];
     std::string path = folderPath + "/" + entry.name;
@@ -74,7 +104,11 @@ CPageAnswer CViewPages::FolderPage(const CPageRequest& request) {
       tiles += FolderTile(path, entry.name, "", SummarizeFolder(m_site, request.localPath + "/" + entry.name, path));
     } else if (IsViewPhoto(entry)) {
       tiles += PhotoTile(path, entry.name, TagOf(request.localPath + "/" + entry.name, path));
+    } else if (IsViewVideo(entry) && videos[i].poster) {
+      tiles += VideoTile(path, entry.name, TagOf(request.localPath + "/" + entry.name, path), videos[i].durationMs);
     } else {
+      // A video without a frame to show is a file like any other; its page
+      // still offers the download.
       tiles += "<li class=\"tile file\"><a href=\"" + EscapeHtml(ViewAddress(path)) +
                "\"><span class=pic><span class=fileicon aria-hidden=true></span></span><span class=name>" +
                EscapeHtml(entry.name) + "</span></a></li>\n";

@@ -28,6 +28,9 @@ class CViewPages : public CGalleryRouter {
   CPageAnswer AlbumsPage(const CPageRequest& request);
   CPageAnswer FolderPage(const CPageRequest& request);
   CPageAnswer PhotoPage(const CPageRequest& request, const std::string& notice);
+  // A video played from its original, or where this browser cannot, a line
+  // with its download.
+  CPageAnswer VideoPage(const CPageRequest& request);
   // The photo scaled into a box of its class; nothing when it fits as it
   // is, so that the original answers.
   std::optional<CPageAnswer> SizedPhoto(const CPageRequest& request, const std::string& query);
@@ -37,6 +40,9 @@ class CViewPages : public CGalleryRouter {
   CPageAnswer Delete(const CPageRequest& request, bool script);
 
   std::string TagOf(const std::string& localPath, const std::string& path) const;
+  // The photo's details panel's list; its position only for this computer
+  // unless the settings let other machines see it.
+  std::string DetailsOf(const CPageRequest& request) const;
   // The page's start: head, theme and the bar with the trail; and its end.
   std::string PageStart(const CPageRequest& request, const std::string& title, const char* kind,
                         const std::string& trailPath) const;
@@ -48,6 +54,8 @@ std::string ViewAddress(const std::string& albumPath);
 // The folder's entries as the classic listing has them for that sort code.
 std::vector<DirectoryEntry> ViewEntries(const CSite& site, const std::string& localPath, int sortCode);
 bool IsViewPhoto(const DirectoryEntry& entry);
+// Videos are played in the view; their tiles show a poster like a photo's.
+bool IsViewVideo(const DirectoryEntry& entry);
 // The words searched for, on the search page; empty on any other.
 std::string ViewSearchText(const CPageRequest& request);
 

@@ -1,12 +1,13 @@
 // The phone gallery's viewer: one photo filling the screen, sent at the
 // screen's size by the page's script (at 2048 px without it), with links
 // to the previous and next photo of the folder in its sorting, the
-// original as an explicit action, the tag, and for this computer the tag
-// form and delete.
+// original as an explicit action, the tag, the photo's details, and for
+// this computer the tag form and delete.
 
 #include "gallery/HtmlEscape.h"
 #include "gallery/QueryNumber.h"
 #include "gallery/TagKey.h"
+#include "gallery/ViewDetails.h"
 #include "gallery/ViewPages.h"
 #include "platform/FileInfo.h"
 
@@ -35,6 +36,11 @@ std::string CViewPages::TagOf(const std::string& localPath, const std::string& p
   std::string ignored;
   m_site.catalog.GetTag(key.createKey, key.modifyKey, key.nameKey, tag, ignored);
   return tag;
+}
+
+std::string CViewPages::DetailsOf(const CPageRequest& request) const {
+  const CSettings settings = m_site.Settings();
+  return DetailsList(request.localPath, {settings.MapUrl(), !request.remote || settings.RemoteSeesPosition()});
 }
 
 CPageAnswer CViewPages::PhotoPage(const CPageRequest& request, const std::string& notice) {
@@ -71,6 +77,8 @@ CPageAnswer CViewPages::PhotoPage(const CPageRequest& request, const std::string
   page += "<section class=tools><h1 id=name>" + EscapeHtml(name) + "</h1>\n";
   if (!notice.empty()) page += "<p class=notice role=status>" + EscapeHtml(notice) + "</p>\n";
   page += "<p class=tag id=tag>" + EscapeHtml(tag) + "</p>\n";
+  page += "<details class=details id=details><summary>Details</summary><div id=facts>" + DetailsOf(request) +
+          "</div></details>\n";
   page += "<div class=actions><a id=original class=button href=\"" + EscapeHtml(EncodeUrlPath(request.path)) +
           "\" download>Original</a><button type=button id=play class=button>Slide show</button>"
           "<a class=button href=\"" + EscapeHtml(folderAddress + sortQuery) + "\">Folder</a></div>\n";

@@ -1,6 +1,7 @@
 // The road of a "/view/" request: the page's style sheet and script, the
-// albums, a folder's grid, a photo's viewer or one of its sizes; and the
-// two changes, a tag and a deletion, each behind CPageRequest::mayChange.
+// albums, a folder's grid, a photo's viewer or one of its sizes, a video's
+// player; and the two changes, a tag and a deletion, each behind
+// CPageRequest::mayChange.
 
 #include "gallery/FileDeletion.h"
 #include "gallery/HtmlEscape.h"
@@ -55,12 +56,16 @@ std::optional<CPageAnswer> CViewPages::Get(const CPageRequest& request) {
   if (request.path == "/search" && request.kind != PathKind::kAlbumFile) return SearchPage(request);
   if (request.kind != PathKind::kAlbumFile) return std::nullopt;
   // The original is the classic address's; any other file is served as it is.
-  if (!IsViewPhoto(DirectoryEntry{request.path.substr(request.path.rfind('/') + 1)})) return std::nullopt;
+  const DirectoryEntry named{request.path.substr(request.path.rfind('/') + 1)};
+  const bool video = IsViewVideo(named);
+  if (!video && !IsViewPhoto(named)) return std::nullopt;
   if (get == "tag") return Text(200, TagOf(request.localPath, request.path));
+  if (get == "details" && !video) return CPageAnswer::Html(DetailsOf(request));
   std::string value;
+  // A video's sizes are its poster's.
   if (GetQueryParam(request.query, "size=", value) || GetQueryParam(request.query, "fit=", value))
     return SizedPhoto(request, request.query);
-  return PhotoPage(request, "");
+  return video ? VideoPage(request) : PhotoPage(request, "");
 }
 
 CPageAnswer CViewPages::Post(const CPageRequest& request) {

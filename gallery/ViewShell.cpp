@@ -7,6 +7,7 @@
 #include "gallery/GalleryPages.h"
 #include "gallery/HtmlEscape.h"
 #include "gallery/SortEntries.h"
+#include "gallery/VideoFormat.h"
 #include "gallery/ViewPages.h"
 
 namespace velto {
@@ -52,6 +53,8 @@ std::string ViewAddress(const std::string& albumPath) { return "/view" + EncodeU
 bool IsViewPhoto(const DirectoryEntry& entry) {
   return !entry.IsDirectory() && CGalleryPages::IsImageFile(entry.name);
 }
+
+bool IsViewVideo(const DirectoryEntry& entry) { return !entry.IsDirectory() && IsVideoName(entry.name); }
 
 std::vector<DirectoryEntry> ViewEntries(const CSite& site, const std::string& localPath, int sortCode) {
   std::vector<DirectoryEntry> entries;

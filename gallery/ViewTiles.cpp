@@ -1,5 +1,6 @@
 #include "gallery/ViewTiles.h"
 
+#include "gallery/DurationText.h"
 #include "gallery/HtmlEscape.h"
 #include "gallery/SizedPhotoClass.h"
 #include "gallery/ViewPages.h"
@@ -75,6 +76,19 @@ std::string FolderTile(const std::string& path, const std::string& name, const s
 std::string PhotoTile(const std::string& path, const std::string& name, const std::string& tag) {
   std::string tile = "<li class=\"tile photo\"><a href=\"" + EscapeHtml(ViewAddress(path)) + "\"><span class=pic>";
   tile += TilePicture(path, tag.empty() ? name : name + ": " + tag);
+  tile += "</span><span class=name>" + EscapeHtml(name) + "</span>";
+  if (!tag.empty()) tile += "<span class=tag>" + EscapeHtml(tag) + "</span>";
+  tile += "</a></li>\n";
+  return tile;
+}
+
+std::string VideoTile(const std::string& path, const std::string& name, const std::string& tag,
+                      std::int64_t durationMs) {
+  std::string tile = "<li class=\"tile video\"><a href=\"" + EscapeHtml(ViewAddress(path)) + "\"><span class=pic>";
+  tile += TilePicture(path, tag.empty() ? name : name + ": " + tag);
+  const std::string length = DurationText(durationMs);
+  tile += length.empty() ? "<span class=duration aria-label=Video>&#9654;</span>"
+                         : "<span class=duration aria-label=\"Video, " + length + "\">&#9654; " + length + "</span>";
   tile += "</span><span class=name>" + EscapeHtml(name) + "</span>";
   if (!tag.empty()) tile += "<span class=tag>" + EscapeHtml(tag) + "</span>";
   tile += "</a></li>\n";

@@ -4,6 +4,7 @@
 // two and three times the tile's size, and only as they scroll into view
 // (the page's script gives them their sources; without it, noscript does).
 
+#include <cstdint>
 #include <string>
 
 #include "gallery/DirectoryEntry.h"
@@ -26,5 +27,8 @@ std::string TilePicture(const std::string& photoPath, const std::string& alt);
 std::string FolderTile(const std::string& path, const std::string& name, const std::string& description,
                        const FolderSummary& summary);
 std::string PhotoTile(const std::string& path, const std::string& name, const std::string& tag);
+// A video's tile: its poster with its length over it, when known.
+std::string VideoTile(const std::string& path, const std::string& name, const std::string& tag,
+                      std::int64_t durationMs);
 
 }  // namespace velto

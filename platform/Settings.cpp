@@ -24,7 +24,9 @@ constexpr SwitchKey kAlbumsOnly{"Album", 0, SwitchRule::kOnWhenOne};
 constexpr SwitchKey kShuffle{"Shuffle", 0, SwitchRule::kOnWhenOne};
 constexpr SwitchKey kRepeat{"Repeat", 1, SwitchRule::kOnWhenOne};
 constexpr SwitchKey kWindow{"Window", 0, SwitchRule::kOnWhenOne};
+constexpr SwitchKey kRemoteGps{"RemoteGps", 0, SwitchRule::kOnWhenOne};
 constexpr const char* kUpdateUrl = "UpdateUrl";
+constexpr const char* kMapUrl = "MapUrl";
 constexpr const char* kGuestPasswordHash = "GuestPasswordHash";
 constexpr const char* kGuestSessionDays = "GuestSessionDays";
 constexpr std::uint32_t kDefaultSessionDays = 30;
@@ -57,6 +59,10 @@ SettingWrite CSettings::SetRepeat(bool on) { return Write(m_file, kRepeat, on); 
 bool CSettings::WindowMaximized() const { return Read(m_file, kWindow); }
 SettingWrite CSettings::SetWindowMaximized(bool on) { return Write(m_file, kWindow, on); }
 std::string CSettings::UpdateUrl() const { return m_file.GetString(kSection, kUpdateUrl, ""); }
+std::string CSettings::MapUrl() const { return m_file.GetString(kSection, kMapUrl, ""); }
+bool CSettings::SetMapUrl(const std::string& url) { return m_file.WriteString(kSection, kMapUrl, url); }
+bool CSettings::RemoteSeesPosition() const { return Read(m_file, kRemoteGps); }
+SettingWrite CSettings::SetRemoteSeesPosition(bool on) { return Write(m_file, kRemoteGps, on); }
 std::string CSettings::GuestPasswordHash() const { return m_file.GetString(kSection, kGuestPasswordHash, ""); }
 bool CSettings::SetGuestPasswordHash(const std::string& hash) {
   return m_file.WriteString(kSection, kGuestPasswordHash, hash);

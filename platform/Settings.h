@@ -43,6 +43,14 @@ class CSettings {
   SettingWrite SetWindowMaximized(bool on);
   // "UpdateUrl": the address "Check for Updates..." opens; empty when none.
   std::string UpdateUrl() const;
+  // "MapUrl": the address a photo's GPS position opens, with {lat} and
+  // {lon} standing for its degrees; empty (the default) when none.
+  std::string MapUrl() const;
+  bool SetMapUrl(const std::string& url);
+  // "RemoteGps": other machines see a photo's GPS position too; off by
+  // default, as a photo's position tells where its owner was.
+  bool RemoteSeesPosition() const;
+  SettingWrite SetRemoteSeesPosition(bool on);
   // "GuestPasswordHash": the Argon2id hash of the guest password that other
   // machines must give while sharing; empty (the default) when none is
   // asked. Never the password itself.

@@ -3,6 +3,9 @@
 
 #include "gallery/PhotoDetails.h"
 
+#include "gallery/DurationText.h"
+#include "gallery/ViewDetails.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -180,6 +183,58 @@ TEST(PhotoDetails, TheHeadIsReadFromRegularFilesOnly) {
   EXPECT_FALSE(ReadPhotoHead(dir.Path("fifo.jpg"), head)) << "a FIFO is refused, not waited on";
   EXPECT_FALSE(ReadPhotoHead(dir.Path("gone.jpg"), head));
   EXPECT_FALSE(ReadPhotoHead(dir.Path(), head)) << "a folder";
+}
+
+TEST(PhotoDetails, ThePanelListsEveryFactEscaped) {
+  test::TempDir dir;
+  std::vector<Field> camera = kCamera;
+  camera[1] = Ascii(0x0110, "EOS <b>R6</b>");
+  dir.WriteFile("photo.jpg", JpegWithExif(dir, Exif(camera, kShot, kParis)));
+  const std::string map = "https://maps.example/?q={lat},{lon}&z=15\"><script>";
+  const std::string list = DetailsList(dir.Path("photo.jpg"), {map, true});
+  for (const char* shown : {"<dd data-key=date>2024-07-14 18:03:21</dd>", "<dd data-key=camera>Canon EOS &lt;b&gt;R6",
+                            "<dd data-key=lens>RF24-105mm F4 L IS USM</dd>", "<dd data-key=exposure>1/125 s</dd>",
+                            "<dd data-key=aperture>f/2.8</dd>", "<dd data-key=iso>ISO 200</dd>",
+                            "<dd data-key=focal>50 mm</dd>", "<dd data-key=pixels>64 \u00d7 48</dd>",
+                            "48.85822\u00b0 N, 2.29450\u00b0 W",
+                            "href=\"https://maps.example/?q=48.858222,-2.294500&amp;z=15&quot;&gt;&lt;script&gt;\""}) {
+    EXPECT_NE(list.find(shown), std::string::npos) << shown << "\n in " << list;
+  }
+  EXPECT_EQ(list.find("<b>"), std::string::npos);
+  EXPECT_EQ(list.find("<script>"), std::string::npos);
+  EXPECT_NE(list.find("<dd data-key=size>"), std::string::npos);
+
+  const std::string hidden = DetailsList(dir.Path("photo.jpg"), {map, false});
+  EXPECT_EQ(hidden.find("position"), std::string::npos) << "no position unless it may be shown";
+  EXPECT_EQ(hidden.find("48.8"), std::string::npos);
+  const std::string unlinked = DetailsList(dir.Path("photo.jpg"), {"", true});
+  EXPECT_NE(unlinked.find("<dd data-key=position>48.85822"), std::string::npos) << "no map site: plain text";
+
+  dir.WriteFile("plain.jpg", JpegWithExif(dir, ""));
+  const std::string plain = DetailsList(dir.Path("plain.jpg"), {map, true});
+  EXPECT_NE(plain.find("<dd data-key=pixels>64 \u00d7 48</dd>"), std::string::npos) << plain;
+  EXPECT_EQ(plain.find("camera"), std::string::npos);
+  EXPECT_EQ(DetailsList(dir.Path("gone.jpg"), {map, true}), "");
+}
+
+TEST(PhotoDetails, OnlyAWebAddressIsAMapLink) {
+  struct Case {
+    const char* url;
+    const char* link;
+  } cases[] = {
+      {"", ""},
+      {"https://www.openstreetmap.org/?mlat={lat}&mlon={lon}", "https://www.openstreetmap.org/?mlat=-33.856784&mlon=151.215297"},
+      {"HTTP://maps.example/{lat}/{lat}", "HTTP://maps.example/-33.856784/-33.856784"},
+      {"javascript:alert({lat})", ""},
+      {"//maps.example/{lat}", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MapLink(c.url, -33.856784, 151.2152967), c.link) << c.url;
+}
+
+TEST(DurationText, AsAPlayerShowsIt) {
+  const std::pair<std::int64_t, const char*> cases[] = {
+      {-1, ""}, {0, "0:00"}, {6600, "0:07"}, {59499, "0:59"}, {754000, "12:34"}, {3723000, "1:02:03"}};
+  for (auto [ms, text] : cases) EXPECT_EQ(DurationText(ms), text) << ms;
 }
 
 }  // namespace

@@ -200,6 +200,21 @@ TEST_F(ThumbnailTest, SizeClassGivesTheBox) {
   EXPECT_EQ(maker.Make(SavePhoto("small.jpg", 90, 60), "small.jpg"), kItself);
 }
 
+// A small photo a browser cannot show is no thumbnail of itself: it is
+// copied into a JPEG at its own size.
+TEST_F(ThumbnailTest, ASmallPhotoOfAKindBrowsersCannotShowBecomesAJpeg) {
+  const ThumbnailClass wider{100, kListingThumbnail.name};
+  CThumbnailMaker maker(m_home.Path("thumbnail"), wider);
+  for (const char* name : {"small.heic", "small.jxl", "small.tif"}) {
+    SavePhoto(name, 90, 60);
+    const std::string thumbnail = std::string(name) + ".jpg";
+    EXPECT_EQ(maker.Make(Photo(name), thumbnail), kReady) << name;
+    EXPECT_EQ(ImageSize(Thumbnail(thumbnail)), (PixelSize{90, 60})) << name;
+  }
+  SavePhoto("small.webp", 90, 60);
+  EXPECT_EQ(maker.Make(Photo("small.webp"), "small.webp.jpg"), kItself) << "browsers show webp";
+}
+
 TEST_F(ThumbnailTest, ThumbnailIsFoundByNameSoARewrittenPhotoGetsANewFile) {
   SavePhoto("p.jpg", 300, 200);
   ASSERT_EQ(Make(Photo("p.jpg"), "20200101000000_11111_1.jpg"), kReady);

@@ -15,6 +15,7 @@
 #include "tests/catalogue/CatalogueFixture.h"
 #include "tests/gallery/GalleryPageFixture.h"
 #include "tests/gallery/TestImages.h"
+#include "tests/gallery/TestVideos.h"
 
 namespace velto::test {
 namespace {
@@ -126,6 +127,47 @@ TEST_F(ViewPagesTest, AScreenSizedPhotoIsTurnedCachedAndNeverEnlarged) {
   std::optional<HttpResponse> odd = ViewGet("/view/Trip/wide.jpg", "size=100");
   ASSERT_TRUE(odd);
   EXPECT_EQ(odd->status, 404) << "only the classes' own sizes are made";
+}
+
+TEST_F(ViewPagesTest, AVideoIsAPosterTileWithItsLengthAndAPlayerOfTheOriginal) {
+  if (!HaveVideoTools()) GTEST_SKIP() << "no ffmpeg";
+  ASSERT_TRUE(MakeVideo(m_home.Path("albums/Trip/sea & \"sky\".webm"), "testsrc=duration=3:size=320x240:rate=10", Vp9()));
+  m_home.WriteFile("albums/Trip/empty.mov", "");
+  std::optional<HttpResponse> folder = ViewGet("/view/Trip/", "");
+  ASSERT_TRUE(folder);
+  EXPECT_NE(folder->body.find("<li class=\"tile video\"><a href=\"/view/Trip/sea%20%26%20%22sky%22.webm\">"),
+            std::string::npos) << folder->body;
+  EXPECT_NE(folder->body.find("&#9654; 0:03</span>"), std::string::npos) << "the length on the tile";
+  EXPECT_NE(folder->body.find("<li class=\"tile file\"><a href=\"/view/Trip/empty.mov\">"), std::string::npos)
+      << "no frame, no poster";
+
+  std::optional<HttpResponse> poster = ViewGet("/view/Trip/sea & \"sky\".webm", "size=240");
+  ASSERT_TRUE(poster);
+  EXPECT_EQ(poster->status, 200);
+  EXPECT_EQ(poster->body.substr(0, 2), "\xff\xd8") << "a JPEG";
+
+  std::optional<HttpResponse> player = ViewGet("/view/Trip/sea & \"sky\".webm", "");
+  ASSERT_TRUE(player);
+  for (const char* part : {"<video id=video controls playsinline preload=metadata",
+                           "data-type=\"video/webm\" src=\"/Trip/sea%20%26%20%22sky%22.webm\"></video>",
+                           "<p id=unplayable class=unplayable hidden>",
+                           "<a href=\"/Trip/sea%20%26%20%22sky%22.webm\" download>Download it</a>"}) {
+    EXPECT_NE(player->body.find(part), std::string::npos) << part << "\n" << player->body;
+  }
+  std::optional<HttpResponse> avi = ViewGet("/view/Trip/empty.mov", "");
+  ASSERT_TRUE(avi);
+  EXPECT_NE(avi->body.find("data-type=\"video/quicktime\""), std::string::npos);
+}
+
+TEST_F(ViewPagesTest, AHeicPhotoIsSentAsAJpegOfTheScreensSize) {
+  SavePhoto("phone.heic", 1200, 800);
+  SavePhoto("tiny.heic", 200, 100);
+  for (const char* name : {"/view/Trip/phone.heic", "/view/Trip/tiny.heic"}) {
+    std::optional<HttpResponse> sized = ViewGet(name, "fit=512");
+    ASSERT_TRUE(sized) << name;
+    EXPECT_EQ(sized->status, 200) << name << ": never the original, which no browser shows";
+    EXPECT_EQ(sized->body.substr(0, 2), "\xff\xd8") << name;
+  }
 }
 
 TEST_F(ViewPagesTest, AFolderLinksItsZipAtTheClassicAddress) {

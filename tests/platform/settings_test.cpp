@@ -26,6 +26,7 @@ const Switch kSwitches[] = {
     {"Shuffle", false, false, &CSettings::Shuffle, &CSettings::SetShuffle},
     {"Repeat", true, false, &CSettings::Repeat, &CSettings::SetRepeat},
     {"Window", false, false, &CSettings::WindowMaximized, &CSettings::SetWindowMaximized},
+    {"RemoteGps", false, false, &CSettings::RemoteSeesPosition, &CSettings::SetRemoteSeesPosition},
 };
 
 TEST(Settings, EachSwitchHasItsDefaultAndItsRule) {
@@ -81,6 +82,17 @@ TEST(Settings, TheUpdateAddressIsEmptyUntilOneIsStored) {
   EXPECT_EQ(settings.UpdateUrl(), "");
   home.WriteFile("velto.conf", "[Options]\r\nUpdateUrl=https://example.org/velto\r\n");
   EXPECT_EQ(settings.UpdateUrl(), "https://example.org/velto");
+}
+
+TEST(Settings, TheMapAddressIsEmptyUntilOneIsStored) {
+  test::TempDir home;
+  CConfigFile file;
+  file.SetPath(home.Path("velto.conf"));
+  CSettings settings(file);
+  EXPECT_EQ(settings.MapUrl(), "");
+  ASSERT_TRUE(settings.SetMapUrl("https://maps.example/?q={lat},{lon}"));
+  EXPECT_EQ(settings.MapUrl(), "https://maps.example/?q={lat},{lon}");
+  EXPECT_EQ(file.GetString("Options", "MapUrl", "-"), "https://maps.example/?q={lat},{lon}");
 }
 
 }  // namespace
