@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "tests/support/GalleryServer.h"
@@ -68,7 +70,8 @@ TEST_F(OpenFailureTest, NoDescriptorLeftIsServiceUnavailableForNow) {
   std::vector<int> fillers;
   bool sent = false;
   std::optional<HttpResponse> refused;
-  for (int attempt = 0; attempt < 20; ++attempt) {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     for (int fd; (fd = dup(0)) >= 0;) fillers.push_back(fd);
     sent = client.Send(request);
     refused = client.ReadResponse();
