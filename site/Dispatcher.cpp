@@ -159,7 +159,7 @@ void CDispatcher::ServeFile(CRequest& request, CResponse& response, PathKind kin
   FileHead head = SendFileHeaders(request, response);
   if (head.errorStatus) return response.SendError(head.errorStatus);
   // A HEAD answer stops after the head (Dispatch cuts it there).
-  if (head.bodyFollows && withBody) SendFirstChunk(response);
+  if (head.bodyFollows && withBody) StartBody(response);
 }
 
 }  // namespace velto

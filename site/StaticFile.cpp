@@ -1,8 +1,5 @@
 #include "site/StaticFile.h"
 
-#include <fcntl.h>
-
-#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -16,10 +13,6 @@
 namespace velto {
 
 namespace {
-
-constexpr std::size_t kFirstChunkSize = 10240;
-// Files up to the kernel's default read-ahead gain nothing from the hint.
-constexpr std::int64_t kSequentialHintSize = 128 * 1024;
 
 // From the last "." on; the whole path when it has none.
 std::string ExtensionWithDot(const std::string& path) {
@@ -89,7 +82,6 @@ FileHead SendFileHeaders(const CRequest& request, CResponse& response) {
     response.m_hFile.Close();
     return {.errorStatus = ErrnoToHttpStatus(error)};
   }
-  if (size > kSequentialHintSize) posix_fadvise(response.m_hFile.Fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
   if (AnswerNotModified(request, response)) return {};
 
@@ -123,27 +115,14 @@ FileHead SendFileHeaders(const CRequest& request, CResponse& response) {
   return {.bodyFollows = true};
 }
 
-void SendFirstChunk(CResponse& response) {
+void StartBody(CResponse& response) {
   if (!response.m_hFile.IsOpen()) {
     response.Append("\r\n");
     return;
   }
-  std::size_t room = response.m_send.size() - std::min(response.m_send.size(), response.m_nPending);
-  std::int64_t wanted = static_cast<std::int64_t>(std::min(kFirstChunkSize, room));
-  if (response.m_nFileRemaining >= 0) wanted = std::min(wanted, response.m_nFileRemaining);
-  if (wanted == 0) {
-    // A full buffer leaves the file to the connection thread's next chunk;
-    // nothing left to send closes it.
-    if (response.m_nFileRemaining == 0) response.m_hFile.Close();
-    return;
-  }
-  std::int64_t got = response.m_hFile.Read(response.m_send.data() + response.m_nPending, wanted);
-  if (got <= 0) {
-    response.m_hFile.Close();
-    return;
-  }
-  response.m_nPending += static_cast<std::size_t>(got);
-  if (response.m_nFileRemaining >= 0) response.m_nFileRemaining -= got;
+  // The send loop moves every byte of the file by sendfile, the head held
+  // back to leave with them; an empty body leaves nothing to move.
+  if (response.m_nFileRemaining == 0) response.m_hFile.Close();
 }
 
 void AddContentTypeHeaders(const std::string& filePath, CResponse& response) {

@@ -1,6 +1,6 @@
 #pragma once
 // Static file responses: content type, conditional requests (304), open
-// ended byte ranges (206), and the first chunk of the body.
+// ended byte ranges (206), and the start of the body.
 
 #include <ctime>
 #include <string>
@@ -13,8 +13,8 @@ namespace velto {
 
 // What SendFileHeaders wrote.
 struct FileHead {
-  // The head of a file or folder: SendFirstChunk adds the body (m_hFile is
-  // open for a file, m_nFileRemaining holds the announced length).
+  // The head of a file or folder: StartBody follows it (m_hFile is open for
+  // a file, m_nFileRemaining holds the announced length).
   bool bodyFollows = false;
   // Nonzero when nothing was written: the status of the error answer.
   int errorStatus = 0;
@@ -27,8 +27,10 @@ struct FileHead {
 // the end of the file: 416 with "Content-Range: bytes */SIZE". The last two
 // are whole answers without a body.
 FileHead SendFileHeaders(const CRequest& request, CResponse& response);
-// Puts at most 10240 bytes of the file behind the head, or the final CR LF.
-void SendFirstChunk(CResponse& response);
+// Puts a folder's final CR LF behind the head. A file's body is left to the
+// send loop, whose sendfile takes it from the page cache without a copy; an
+// empty file is closed.
+void StartBody(CResponse& response);
 void AddContentTypeHeaders(const std::string& filePath, CResponse& response);
 // True when the open file was written after the given time (to the second),
 // or when its write time cannot be read.

@@ -48,7 +48,7 @@ class StaticFileTest : public ::testing::Test {
     return path;
   }
 
-  // What Dispatch does for a GET: the head, then the first chunk.
+  // What Dispatch does for a GET: the head, then the start of the body.
   Answer Get(const std::string& path, std::initializer_list<std::pair<std::string, std::string>> headers = {}) {
     CRequest request;
     request.m_strFilePath = path;
@@ -64,7 +64,7 @@ class StaticFileTest : public ::testing::Test {
     FileHead head = SendFileHeaders(request, response);
     if (head.errorStatus) response.SendError(head.errorStatus);
     answer.continues = head.bodyFollows;
-    if (answer.continues) SendFirstChunk(response);
+    if (answer.continues) StartBody(response);
     std::string bytes(response.m_send.data(), response.m_nPending);
     std::size_t blank = bytes.find("\r\n\r\n");
     answer.head = bytes.substr(0, blank == std::string::npos ? bytes.size() : blank + 4);
@@ -100,7 +100,7 @@ TEST_F(StaticFileTest, AFolderGetsTheStandardHeadAndOneMoreLineBreak) {
   EXPECT_EQ(response.m_nStatus, 200);
 }
 
-TEST_F(StaticFileTest, AFileIsAnnouncedAndItsFirstChunkFollows) {
+TEST_F(StaticFileTest, AFileIsAnnouncedAndItsBodyIsLeftToTheSendLoop) {
   std::string content = Pattern(25000);
   Answer answer = Get(WriteFile("photo.jpg", content));
   EXPECT_TRUE(answer.continues);
@@ -109,8 +109,9 @@ TEST_F(StaticFileTest, AFileIsAnnouncedAndItsFirstChunkFollows) {
   EXPECT_EQ(HeaderValue(answer.head, "Content-length"), "25000");
   EXPECT_EQ(HeaderValue(answer.head, "Last-Modified"), "Sun, 06 Nov 1994 08:49:37 GMT");
   EXPECT_EQ(HeaderValue(answer.head, "Content-disposition"), "<none>");
-  EXPECT_EQ(answer.rest, content.substr(0, 10240));
-  EXPECT_EQ(answer.rest + Rest(), content);
+  EXPECT_EQ(answer.rest, "");
+  EXPECT_TRUE(response.m_hFile.IsOpen());
+  EXPECT_EQ(Rest(), content);
   EXPECT_FALSE(response.m_hFile.IsOpen());
 }
 
@@ -136,7 +137,7 @@ TEST_F(StaticFileTest, StreamingStopsAtTheAnnouncedLength) {
   ASSERT_EQ(write(fd, "MORE", 4), 4);
   close(fd);
   std::size_t headLength = response.m_nPending;
-  SendFirstChunk(response);
+  StartBody(response);
   std::string body(response.m_send.data() + headLength, response.m_nPending - headLength);
   body += Rest();
   EXPECT_EQ(body, content);
@@ -208,7 +209,7 @@ TEST_F(StaticFileTest, IfModifiedSinceSendsTheFileOtherwise) {
     Answer answer = Get(c.path, {{"if-modified-since", c.since}});
     EXPECT_TRUE(answer.continues) << c.since;
     EXPECT_EQ(answer.head.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << c.since;
-    EXPECT_EQ(answer.rest, Pattern(100)) << c.since;
+    EXPECT_EQ(answer.rest + Rest(), Pattern(100)) << c.since;
   }
 }
 
@@ -222,7 +223,7 @@ TEST_F(StaticFileTest, AnOpenEndedRangeGivesPartialContent) {
     EXPECT_EQ(HeaderValue(answer.head, "Content-Range"), "bytes 100-999/1000") << range;
     EXPECT_EQ(HeaderValue(answer.head, "Content-length"), "900") << range;
     EXPECT_EQ(HeaderValue(answer.head, "Content-type"), "audio/mpeg") << range;
-    EXPECT_EQ(answer.rest, content.substr(100)) << range;
+    EXPECT_EQ(answer.rest + Rest(), content.substr(100)) << range;
     EXPECT_EQ(response.m_nStatus, 206) << range;
   }
 }
@@ -236,7 +237,7 @@ TEST_F(StaticFileTest, OtherRangeFormsGetTheWholeFile) {
     EXPECT_EQ(answer.head.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << range;
     EXPECT_EQ(HeaderValue(answer.head, "Content-Range"), "<none>") << range;
     EXPECT_EQ(HeaderValue(answer.head, "Content-length"), "1000") << range;
-    EXPECT_EQ(answer.rest, content) << range;
+    EXPECT_EQ(answer.rest + Rest(), content) << range;
   }
 }
 
@@ -267,14 +268,14 @@ TEST_F(StaticFileTest, FilesLargerThanTwoGigabytes) {
 
   Answer whole = Get(path);
   EXPECT_EQ(HeaderValue(whole.head, "Content-length"), "3221225472");
-  EXPECT_EQ(response.m_nFileRemaining, kSize - 10240);
+  EXPECT_EQ(response.m_nFileRemaining, kSize);
 
   std::int64_t start = kSize - static_cast<std::int64_t>(tail.size());
   Answer part = Get(path, {{"range", "bytes=" + std::to_string(start) + "-"}});
   EXPECT_EQ(part.head.rfind("HTTP/1.1 206 Partial Content\r\n", 0), 0u);
   EXPECT_EQ(HeaderValue(part.head, "Content-Range"), "bytes 3221225436-3221225471/3221225472");
   EXPECT_EQ(HeaderValue(part.head, "Content-length"), std::to_string(tail.size()));
-  EXPECT_EQ(part.rest, tail);
+  EXPECT_EQ(part.rest + Rest(), tail);
   EXPECT_EQ(Rest(), "");
 }
 
