@@ -24,6 +24,33 @@ std::string NumericAddress(const sockaddr_storage& peer, socklen_t length) {
   return host;
 }
 
+// What one accept on the listening socket gave.
+enum class AcceptStep {
+  kAccepted,
+  kDrained,         // no connection waits now
+  kFailed,          // logged; the next wake-up tries again
+  kOutOfResources,  // logged; the socket stays ready, so pause before the next try
+};
+
+// Takes one waiting connection, non-blocking; out client and its address.
+AcceptStep AcceptOne(int listener, int& client, std::string& address) {
+  for (;;) {
+    sockaddr_storage peer{};
+    socklen_t length = sizeof peer;
+    client = accept4(listener, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (client >= 0) {
+      address = NumericAddress(peer, length);
+      return AcceptStep::kAccepted;
+    }
+    if (errno == EINTR || errno == ECONNABORTED) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return AcceptStep::kDrained;
+    const int error = errno;
+    CServerLog::Log(LogLevel::kError, "accept4(...) failure, AcceptThread: %d (%s)", error, ErrnoText(error));
+    const bool outOfResources = error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
+    return outOfResources ? AcceptStep::kOutOfResources : AcceptStep::kFailed;
+  }
+}
+
 int LocalPort(int socket) {
   sockaddr_storage local{};
   socklen_t length = sizeof local;
@@ -103,19 +130,15 @@ unsigned CWebServer::AcceptThread() {
     // Woken only while no loop has a thread (or the loops cannot accept):
     // every connection waiting is taken and handed to the loops in turn.
     for (;;) {
-      sockaddr_storage peer{};
-      socklen_t length = sizeof peer;
-      int client = accept4(listener, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
-      if (client < 0) {
-        if (errno == EAGAIN || errno == EWOULDBLOCK) break;
-        if (errno == EINTR || errno == ECONNABORTED) continue;
-        const int error = errno;
-        CServerLog::Log(LogLevel::kError, "accept4(...) failure, AcceptThread: %d (%s)", error, ErrnoText(error));
-        if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM)
-          m_hShutdownEvent->Wait(kAcceptRetryPauseMs);
-        break;
+      int client = -1;
+      std::string address;
+      const AcceptStep step = AcceptOne(listener, client, address);
+      if (step == AcceptStep::kAccepted) {
+        AddClient(client, address);
+        continue;
       }
-      AddClient(client, NumericAddress(peer, length));
+      if (step == AcceptStep::kOutOfResources) m_hShutdownEvent->Wait(kAcceptRetryPauseMs);
+      break;
     }
   }
   WithdrawListener();
@@ -196,28 +219,22 @@ void CWebServer::AcceptInLoop(CEventLoop& loop) {
     m_nAccepting.fetch_add(1);
   }
   for (int accepted = 0; accepted < kAcceptsAWake; ++accepted) {
-    sockaddr_storage peer{};
-    socklen_t length = sizeof peer;
-    int client = accept4(m_listener, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (client < 0) {
-      if (errno == EINTR || errno == ECONNABORTED) continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) break;
-      const int error = errno;
-      CServerLog::Log(LogLevel::kError, "accept4(...) failure, AcceptThread: %d (%s)", error, ErrnoText(error));
-      if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM) {
-        // Out of the set for a while: the listening socket stays ready, and
-        // the wait would return at once, again and again.
-        std::lock_guard lock(loop.cs);
-        if (loop.listening && epoll_ctl(loop.epoll, EPOLL_CTL_DEL, m_listener, nullptr) == 0) {
-          loop.listening = false;
-          loop.resumeAt = SteadyNanoseconds(std::chrono::steady_clock::now()) +
-                          std::int64_t{kAcceptRetryPauseMs} * 1000000;
-        }
+    int client = -1;
+    std::string address;
+    const AcceptStep step = AcceptOne(m_listener, client, address);
+    if (step == AcceptStep::kOutOfResources) {
+      // Out of the set for a while: the listening socket stays ready, and
+      // the wait would return at once, again and again.
+      std::lock_guard lock(loop.cs);
+      if (loop.listening && epoll_ctl(loop.epoll, EPOLL_CTL_DEL, m_listener, nullptr) == 0) {
+        loop.listening = false;
+        loop.resumeAt = SteadyNanoseconds(std::chrono::steady_clock::now()) +
+                        std::int64_t{kAcceptRetryPauseMs} * 1000000;
       }
-      break;
     }
+    if (step != AcceptStep::kAccepted) break;
     AddResult result = AddResult::kServing;
-    CLoopConnection* added = Register(client, NumericAddress(peer, length), result);
+    CLoopConnection* added = Register(client, address, result);
     if (!added) continue;
     // A loop keeps what it accepts, served without a wake-up, up to a little
     // over its share; past that the loops take it in turn.
