@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "tests/support/EchoHandler.h"
+#include "tests/support/ProcessFigures.h"
 #include "tests/support/RawClient.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestServer.h"
@@ -34,15 +35,6 @@ void WritePatternFile(const std::string& path, long long size) {
     out.write(piece.data(), static_cast<std::streamsize>(now));
     done += now;
   }
-}
-
-long long ResidentBytes() {
-  long long pages = 0, resident = 0;
-  std::FILE* statm = std::fopen("/proc/self/statm", "r");
-  if (!statm) return -1;
-  if (std::fscanf(statm, "%lld %lld", &pages, &resident) != 2) resident = -1;
-  std::fclose(statm);
-  return resident * sysconf(_SC_PAGESIZE);
 }
 
 class StreamingTest : public ::testing::Test {
