@@ -2,12 +2,15 @@
 // Helpers of the tests that list folders of photos through the real server.
 //
 //   ASSERT_TRUE(MakeProgressivePhoto(folder + "/p.jpg", 4000, 3000));
+//   ASSERT_TRUE(MakeProgressivePhotos(folder, "p", 12, 4000, 3000));   // p00.jpg ... p11.jpg
 //   std::optional<HttpResponse> listing = GetWithin(port, "/big/?action=lt", 300000);
 //   EXPECT_EQ(Occurrences(listing->body, "/thumbnail/"), 12u);
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -28,6 +31,20 @@ inline bool MakeProgressivePhoto(const std::string& path, int width, int height)
   }
   int status = 0;
   return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// count copies of one such photo in folder, named PREFIX00.jpg, PREFIX01.jpg, ...
+inline bool MakeProgressivePhotos(const std::string& folder, const std::string& prefix, int count, int width,
+                                  int height) {
+  const std::string first = folder + "/" + prefix + "00.jpg";
+  if (!MakeProgressivePhoto(first, width, height)) return false;
+  for (int i = 1; i < count; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%02d.jpg", i);
+    std::error_code error;
+    if (!std::filesystem::copy_file(first, folder + "/" + prefix + name, error)) return false;
+  }
+  return true;
 }
 
 // One GET from 127.0.0.1 on a fresh connection, waiting at most timeoutMs.

@@ -46,12 +46,7 @@ std::optional<HttpResponse> Get(int port, const std::string& target) {
 TEST(ThumbnailCrowdOverHttp, FortyFirstListingsStayWithinTheBudgetAndGiveTheMemoryBack) {
   GalleryServer gallery;
   const std::string folder = gallery.Home().MakeDir("albums/big");
-  ASSERT_TRUE(MakeProgressivePhoto(folder + "/p00.jpg", kWidth, kHeight));
-  for (int i = 1; i < kPhotos; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "/p%02d.jpg", i);
-    std::filesystem::copy_file(folder + "/p00.jpg", folder + name);
-  }
+  ASSERT_TRUE(MakeProgressivePhotos(folder, "p", kPhotos, kWidth, kHeight));
   const std::string small = gallery.Home().MakeDir("albums/small");
   TestImage photo(300, 200, {1, 2, 3});
   ASSERT_TRUE(photo.Save(small + "/p.jpg"));

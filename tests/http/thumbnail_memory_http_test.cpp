@@ -28,12 +28,7 @@ std::optional<HttpResponse> Get(int port, const std::string& target) {
 TEST(ThumbnailMemoryOverHttp, ListingOfHugeProgressivePhotosStaysWithinTheDecodeBudget) {
   GalleryServer gallery;
   const std::string folder = gallery.Home().MakeDir("albums/big");
-  ASSERT_TRUE(MakeProgressivePhoto(folder + "/huge00.jpg", kWidth, kHeight));
-  for (int i = 1; i < kPhotos; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "/huge%02d.jpg", i);
-    std::filesystem::copy_file(folder + "/huge00.jpg", folder + name);
-  }
+  ASSERT_TRUE(MakeProgressivePhotos(folder, "huge", kPhotos, kWidth, kHeight));
   gallery.SetAlbums({{"big", folder}});
   ASSERT_TRUE(gallery.Start());
 
