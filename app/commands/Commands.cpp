@@ -19,6 +19,9 @@ const char* const kCommandUsage =
     "  share password set    reads the password from the terminal without\n"
     "                        echo, or one line of standard input\n"
     "  share password clear\n"
+    "  share positions on | off    other machines see where photos were taken\n"
+    "  share map ADDRESS | none    the map a photo's position opens; {lat} and\n"
+    "                        {lon} stand for its degrees\n"
     "A refused command says why on standard error, changes nothing and exits\n"
     "with 2 (1 when the home cannot be used).\n";
 

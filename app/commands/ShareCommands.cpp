@@ -1,4 +1,5 @@
-// "share on | off | status | password set | password clear".
+// "share on | off | status | password set | password clear | positions on |
+// positions off | map ADDRESS | map none".
 
 #include <cstdio>
 #include <iostream>
@@ -64,6 +65,16 @@ int ClearPassword(CWebShareSetting& setting, CommandHome& home) {
   return kCommandDone;
 }
 
+int SetPositions(CWebShareSetting& setting, const std::string& mapUrl, bool remoteSees) {
+  std::string message;
+  if (!setting.SetPositions(mapUrl, remoteSees, message)) return CommandError(kCommandRefused, message);
+  std::printf("%s\n", remoteSees ? "Other machines see where photos were taken."
+                                  : "Only this machine sees where photos were taken.");
+  const std::string stored = setting.MapUrlAtOpen();
+  std::printf("%s\n", stored.empty() ? "Positions open no map." : ("Positions open " + stored).c_str());
+  return kCommandDone;
+}
+
 }  // namespace
 
 int RunShareCommand(const std::vector<std::string>& words, CommandHome& home) {
@@ -88,6 +99,10 @@ int RunShareCommand(const std::vector<std::string>& words, CommandHome& home) {
   }
   if (verb == "password" && words.size() == 3 && words[2] == "set") return SetPassword(setting, home);
   if (verb == "password" && words.size() == 3 && words[2] == "clear") return ClearPassword(setting, home);
+  if (verb == "positions" && words.size() == 3 && (words[2] == "on" || words[2] == "off"))
+    return SetPositions(setting, setting.MapUrlAtOpen(), words[2] == "on");
+  if (verb == "map" && words.size() == 3)
+    return SetPositions(setting, words[2] == "none" ? "" : words[2], setting.RemoteSeesPositionAtOpen());
   return CommandError(kCommandRefused, "share: unknown or incomplete command; see --help");
 }
 

@@ -15,6 +15,10 @@ inline constexpr const char kViewNameTakenText[] =
 inline constexpr const char kEmptyPasswordText[] = "Please specify a valid password.";
 inline constexpr const char kRequirePasswordText[] = "Require a password";
 inline constexpr const char kChangePasswordText[] = "Change";
+inline constexpr const char kRemoteSeesPositionText[] = "Show other machines where photos were taken";
+inline constexpr const char kMapAddressLabel[] = "Map address ({lat} and {lon} stand for the position):";
+inline constexpr const char kMapAddressText[] =
+    "Please specify a map address that starts with http:// or https://, or leave it empty.";
 inline constexpr const char kRemoveSelectedText[] = "Are you sure you want to remove the selected item?";
 
 }  // namespace velto

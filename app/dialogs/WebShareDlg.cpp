@@ -58,7 +58,9 @@ CWebShareDlg::CWebShareDlg(CWebShareSetting& setting, QWidget* parent)
       m_pQrCode(new QLabel(this)),
       m_pRequirePassword(new QCheckBox(kRequirePasswordText, this)),
       m_pPassword(new QLineEdit(this)),
-      m_pChange(new QPushButton(kChangePasswordText, this)) {
+      m_pChange(new QPushButton(kChangePasswordText, this)),
+      m_pRemoteSeesPosition(new QCheckBox(kRemoteSeesPositionText, this)),
+      m_pMapUrl(new QLineEdit(this)) {
   setWindowTitle("Web Share");
   const QString url = QString::fromStdString(m_setting.Url());
   m_wndUrl->SetUrl(url);
@@ -99,12 +101,25 @@ CWebShareDlg::CWebShareDlg(CWebShareSetting& setting, QWidget* parent)
   passwordRow->addWidget(m_pChange);
   UpdatePasswordField();
 
+  // Where a photo was taken tells where its owner was: private unless chosen.
+  auto* positions = new QGroupBox("Photo positions", this);
+  auto* positionsLayout = new QVBoxLayout(positions);
+  m_pRemoteSeesPosition->setChecked(m_setting.RemoteSeesPositionAtOpen());
+  m_pMapUrl->setText(QString::fromStdString(m_setting.MapUrlAtOpen()));
+  m_pMapUrl->setPlaceholderText("https://www.openstreetmap.org/?mlat={lat}&mlon={lon}");
+  auto* mapLabel = Text(kMapAddressLabel, positions);
+  mapLabel->setBuddy(m_pMapUrl);
+  positionsLayout->addWidget(m_pRemoteSeesPosition);
+  positionsLayout->addWidget(mapLabel);
+  positionsLayout->addWidget(m_pMapUrl);
+
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(m_pShare);
   layout->addWidget(m_wndUrl);
   layout->addWidget(Text("Tells your friend this URL, they can browse your photo album by visiting the URL.", this));
   layout->addWidget(m_pQrCode);
   layout->addLayout(passwordRow);
+  layout->addWidget(positions);
   layout->addWidget(note);
   layout->addWidget(ip);
   layout->addStretch(1);
@@ -123,6 +138,12 @@ void CWebShareDlg::UpdatePasswordField() {
 }
 
 void CWebShareDlg::accept() {
+  const std::string mapUrl = m_pMapUrl->text().toStdString();
+  if (!CWebShareSetting::MapUrlAccepted(mapUrl)) {
+    ShowMessage(this, kMapAddressText, MessageIcon::Information);
+    m_pMapUrl->setFocus();
+    return;
+  }
   if (m_pRequirePassword->isChecked() && m_bChanging) {
     std::string message;
     if (!m_setting.SetPassword(m_pPassword->text().toStdString(), message)) {
@@ -134,6 +155,9 @@ void CWebShareDlg::accept() {
     m_setting.ClearPassword();
   }
   m_pPassword->clear();
+  std::string message;
+  if (!m_setting.SetPositions(mapUrl, m_pRemoteSeesPosition->isChecked(), message))
+    ShowMessage(this, QString::fromStdString(message), MessageIcon::Information);
   m_setting.Accept(m_pShare->isChecked());
   QDialog::accept();
 }

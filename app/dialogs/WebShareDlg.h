@@ -36,9 +36,13 @@ class CWebShareDlg : public QDialog {
   QCheckBox* RequirePassword() const { return m_pRequirePassword; }
   QLineEdit* Password() const { return m_pPassword; }
   QPushButton* Change() const { return m_pChange; }
+  QCheckBox* RemoteSeesPosition() const { return m_pRemoteSeesPosition; }
+  QLineEdit* MapUrl() const { return m_pMapUrl; }
 
-  // OK writes the switch and the password; Escape and the close box write
-  // nothing. A password asked for but not given keeps the dialog open.
+  // OK writes the switch, the password and the position settings; Escape
+  // and the close box write nothing. A password asked for but not given, or
+  // a map address the gallery would not link, keeps the dialog open with
+  // nothing written.
   void accept() override;
 
  private:
@@ -51,6 +55,8 @@ class CWebShareDlg : public QDialog {
   QCheckBox* m_pRequirePassword;
   QLineEdit* m_pPassword;
   QPushButton* m_pChange;
+  QCheckBox* m_pRemoteSeesPosition;
+  QLineEdit* m_pMapUrl;
   bool m_bChanging = false;  // a new password may be typed
 };
 

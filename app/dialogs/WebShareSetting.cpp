@@ -2,7 +2,9 @@
 
 #include "app/dialogs/DialogTexts.h"
 #include "gallery/GuestPassword.h"
+#include "gallery/ViewDetails.h"
 #include "platform/Settings.h"
+#include "platform/Trim.h"
 
 namespace velto {
 
@@ -42,5 +44,28 @@ bool CWebShareSetting::SetPassword(const std::string& password, std::string& mes
 }
 
 bool CWebShareSetting::ClearPassword() { return CSettings(m_config).SetGuestPasswordHash(""); }
+
+std::string CWebShareSetting::MapUrlAtOpen() const { return CSettings(m_config).MapUrl(); }
+
+bool CWebShareSetting::RemoteSeesPositionAtOpen() const { return CSettings(m_config).RemoteSeesPosition(); }
+
+bool CWebShareSetting::MapUrlAccepted(const std::string& mapUrl) {
+  const std::string url(TrimBlanks(mapUrl));
+  return url.empty() || !MapLink(url, 0, 0).empty();
+}
+
+bool CWebShareSetting::SetPositions(const std::string& mapUrl, bool remoteSees, std::string& message) {
+  const std::string url(TrimBlanks(mapUrl));
+  if (!MapUrlAccepted(url)) {
+    message = kMapAddressText;
+    return false;
+  }
+  CSettings settings(m_config);
+  if (!settings.SetMapUrl(url) || !settings.SetRemoteSeesPosition(remoteSees).written) {
+    message = "The settings file " + m_config.Path() + " could not be written.";
+    return false;
+  }
+  return true;
+}
 
 }  // namespace velto

@@ -1,7 +1,8 @@
 #pragma once
 // What the web share dialog does: the address to give to friends, the
-// "WebShare" switch and the guest password, written only when the dialog
-// closes with OK. velto-server's "share" commands use it too.
+// "WebShare" switch, the guest password and who sees where photos were
+// taken, written only when the dialog closes with OK. velto-server's
+// "share" commands use it too.
 
 #include <string>
 
@@ -31,6 +32,17 @@ class CWebShareSetting {
   bool SetPassword(const std::string& password, std::string& message);
   // No password any more; false when the settings cannot be written.
   bool ClearPassword();
+
+  // The map address a photo's position opens ("" for none) and whether
+  // other machines see positions, as they were when the dialog opened.
+  std::string MapUrlAtOpen() const;
+  bool RemoteSeesPositionAtOpen() const;
+  // Stores both. A map address must be empty or start with http:// or
+  // https://, as the gallery links nothing else; false with a message for
+  // the user otherwise, or when the settings cannot be written.
+  bool SetPositions(const std::string& mapUrl, bool remoteSees, std::string& message);
+  // Whether SetPositions would take mapUrl.
+  static bool MapUrlAccepted(const std::string& mapUrl);
 
  private:
   CConfigFile& m_config;

@@ -110,6 +110,8 @@ TEST(ServerCommands, BadInputGetsTheDialogsMessageExit2AndChangesNothing) {
       {{"frob"}, "unknown command: frob"},
       {{"music", "add", dir.Path("none.mp3")}, "no such music file"},
       {{"share", "sideways"}, "share: unknown or incomplete command"},
+      {{"share", "positions", "maybe"}, "share: unknown or incomplete command"},
+      {{"share", "map", "javascript:alert(1)"}, "Please specify a map address that starts with http://"},
   };
   for (const Case& c : cases) {
     Outcome outcome = RunCommand(home, c.words);
@@ -215,6 +217,23 @@ TEST(ServerCommands, TheServerSaysWhetherItIsSharedWhenItStarts) {
   }
 }
 
+TEST(ServerCommands, PhotoPositionsAndTheMapAddressAreStoredEachKeepingTheOther) {
+  TempDir dir;
+  const std::string home = dir.Path("home");
+  Outcome on = RunCommand(home, {"share", "positions", "on"});
+  ASSERT_EQ(on.code, 0) << on.err;
+  EXPECT_EQ(on.out, "Other machines see where photos were taken.\nPositions open no map.\n");
+  Outcome map = RunCommand(home, {"share", "map", "https://maps.example/?q={lat},{lon}"});
+  ASSERT_EQ(map.code, 0) << map.err;
+  EXPECT_EQ(map.out,
+            "Other machines see where photos were taken.\nPositions open https://maps.example/?q={lat},{lon}\n");
+  Outcome off = RunCommand(home, {"share", "positions", "off"});
+  EXPECT_EQ(off.out,
+            "Only this machine sees where photos were taken.\nPositions open https://maps.example/?q={lat},{lon}\n");
+  EXPECT_EQ(RunCommand(home, {"share", "map", "none"}).out,
+            "Only this machine sees where photos were taken.\nPositions open no map.\n");
+}
+
 TEST(ServerCommands, HelpListsEveryCommand) {
   TempDir dir;
   Outcome help = RunCommand(dir.Path("home"), {"--help"});
@@ -222,7 +241,7 @@ TEST(ServerCommands, HelpListsEveryCommand) {
   for (const char* command : {"album list", "album add NAME FOLDER [--description TEXT]", "album edit NAME",
                               "album remove NAME", "music list", "music add FILE...", "music remove FILE...",
                               "music move", "share on | off | status", "share password set",
-                              "share password clear"})
+                              "share password clear", "share positions on | off", "share map ADDRESS | none"})
     EXPECT_NE(help.out.find(command), std::string::npos) << command;
 }
 

@@ -128,6 +128,55 @@ TEST_F(WebShareDialogTest, APasswordIsRequiredChangedAndClearedOnlyWithOk) {
   EXPECT_EQ(hash(), "");
 }
 
+TEST_F(WebShareDialogTest, PhotoPositionsArePrivateByDefaultAndTheMapAddressMustBeAWebAddress) {
+  CSettings settings(config);
+  {
+    CWebShareSetting setting(config, "192.0.2.2", 91);
+    CWebShareDlg dialog(setting);
+    dialog.show();
+    EXPECT_EQ(dialog.RemoteSeesPosition()->text(), "Show other machines where photos were taken");
+    EXPECT_FALSE(dialog.RemoteSeesPosition()->isChecked());
+    EXPECT_EQ(dialog.MapUrl()->text(), "");
+    // A script address would run in the gallery's pages: refused, nothing written.
+    Tick(dialog.RemoteSeesPosition());
+    Tick(dialog.Share());
+    QTest::keyClicks(dialog.MapUrl(), "javascript:alert({lat})");
+    Click(&dialog, "Ok");
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "Please specify a map address that starts with http:// or https://, or leave it empty.");
+    EXPECT_FALSE(settings.RemoteSeesPosition());
+    EXPECT_FALSE(settings.WebShare());
+    dialog.MapUrl()->setText("https://maps.example/?q={lat},{lon}");
+    Click(&dialog, "Ok");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  }
+  EXPECT_TRUE(settings.RemoteSeesPosition());
+  EXPECT_TRUE(settings.WebShare());
+  EXPECT_EQ(settings.MapUrl(), "https://maps.example/?q={lat},{lon}");
+  {
+    CWebShareSetting setting(config, "192.0.2.2", 91);
+    CWebShareDlg dialog(setting);
+    dialog.show();
+    EXPECT_TRUE(dialog.RemoteSeesPosition()->isChecked());
+    EXPECT_EQ(dialog.MapUrl()->text(), "https://maps.example/?q={lat},{lon}");
+    Tick(dialog.RemoteSeesPosition());
+    dialog.MapUrl()->clear();
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+  }
+  EXPECT_TRUE(settings.RemoteSeesPosition()) << "Escape writes nothing";
+  {
+    CWebShareSetting setting(config, "192.0.2.2", 91);
+    CWebShareDlg dialog(setting);
+    dialog.show();
+    Tick(dialog.RemoteSeesPosition());
+    dialog.MapUrl()->setText("  ");
+    Click(&dialog, "Ok");
+  }
+  EXPECT_FALSE(settings.RemoteSeesPosition());
+  EXPECT_EQ(settings.MapUrl(), "");
+}
+
 TEST_F(WebShareDialogTest, TheAboutBoxNamesTheProductWithItsVersionAndClosesWithOk) {
   CAboutDlg about;
   about.show();
