@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -30,11 +31,14 @@ constexpr std::size_t kTrimAfterDecode = std::size_t{32} << 20;
 // any JPEG or WebP decoded at an eighth up to 256 MP.
 constexpr double kBoxAbovePixels = 4e6;
 
-// Every image of one pipeline, unreferenced together.
+// Every image of one pipeline, unreferenced together. The last reference
+// to a scaling step frees its vector programs.
 class CImages {
  public:
   ~CImages() { Clear(); }
   void Clear() {
+    if (m_images.empty()) return;
+    std::lock_guard<std::mutex> lock(VectorCodeLock());
     for (VipsImage* image : m_images) g_object_unref(image);
     m_images.clear();
   }
@@ -203,7 +207,10 @@ VipsImage* DecodeScaled(CImages& images, VipsImage* in, int width, int height, b
   }
   double hshrink = static_cast<double>(vips_image_get_width(in)) / width;
   double vshrink = static_cast<double>(vips_image_get_height(in)) / height;
-  if (vips_reduce(in, &out, hshrink, vshrink, "kernel", VIPS_KERNEL_CUBIC, nullptr) != 0) return nullptr;
+  {
+    std::lock_guard<std::mutex> lock(VectorCodeLock());
+    if (vips_reduce(in, &out, hshrink, vshrink, "kernel", VIPS_KERNEL_CUBIC, nullptr) != 0) return nullptr;
+  }
   in = images.Keep(out);
   if (vips_image_get_format(in) != VIPS_FORMAT_UCHAR) {
     if (vips_cast_uchar(in, &out, nullptr) != 0) return nullptr;
