@@ -7,6 +7,7 @@
 #include "gallery/GalleryPages.h"
 #include "gallery/HtmlEscape.h"
 #include "gallery/SortEntries.h"
+#include "gallery/TakenDates.h"
 #include "gallery/VideoFormat.h"
 #include "gallery/ViewPages.h"
 
@@ -59,7 +60,11 @@ bool IsViewVideo(const DirectoryEntry& entry) { return !entry.IsDirectory() && I
 std::vector<DirectoryEntry> ViewEntries(const CSite& site, const std::string& localPath, int sortCode) {
   std::vector<DirectoryEntry> entries;
   ReadDirectoryEntries(localPath, site.Settings().AlbumsOnly(), entries);
-  SortEntries(entries, sortCode);
+  if (sortCode == kSortTakenUp || sortCode == kSortTakenDown) {
+    SortByDateTaken(entries, localPath, sortCode == kSortTakenDown);
+  } else {
+    SortEntries(entries, sortCode);
+  }
   return entries;
 }
 

@@ -218,6 +218,37 @@ TEST_F(ViewPagesTest, AFolderComesInChunksInTheClassicOrder) {
   EXPECT_NE(down->body.find("from=60&amp;sort=1"), std::string::npos);
 }
 
+// The order by date taken, beside the classic ones: the grid, its link to
+// turn it round, and the viewer's steps in the same order.
+TEST_F(ViewPagesTest, AFolderSortsByDateTakenAndItsViewerStepsInThatOrder) {
+  const std::pair<const char*, const char*> photos[] = {
+      {"a.jpg", "2022:06:03 12:00:00"}, {"b.jpg", "2022:06:01 12:00:00"}, {"c.jpg", "2022:06:02 12:00:00"}};
+  for (auto [name, taken] : photos) {
+    TestImage image(60, 40, {200, 60, 60});
+    image.SetExifText("ifd2-DateTimeOriginal", taken);
+    ASSERT_TRUE(image.Save(m_home.Path(std::string("albums/Trip/") + name))) << name;
+  }
+  std::optional<HttpResponse> grid = ViewGet("/view/Trip/", "sort=-5");
+  ASSERT_TRUE(grid);
+  const std::string& page = grid->body;
+  const std::size_t b = page.find("href=\"/view/Trip/b.jpg?sort=-5\"");
+  const std::size_t c = page.find("href=\"/view/Trip/c.jpg?sort=-5\"");
+  const std::size_t a = page.find("href=\"/view/Trip/a.jpg?sort=-5\"");
+  ASSERT_NE(b, std::string::npos) << "tiles link their viewer in the grid's order";
+  EXPECT_LT(b, c);
+  EXPECT_LT(c, a);
+  EXPECT_NE(page.find("<a href=\"/view/Trip/?sort=5\" aria-current=true title=\"Ascending\">Taken &uarr;</a>"),
+            std::string::npos)
+      << "the chosen order's link turns it round";
+  EXPECT_NE(page.find("<a href=\"/view/Trip/\">Name</a>"), std::string::npos);
+
+  std::optional<HttpResponse> viewer = ViewGet("/view/Trip/c.jpg", "sort=-5");
+  ASSERT_TRUE(viewer);
+  EXPECT_NE(viewer->body.find("id=prev class=step rel=prev href=\"/view/Trip/b.jpg?sort=-5\""), std::string::npos);
+  EXPECT_NE(viewer->body.find("id=next class=step rel=next href=\"/view/Trip/a.jpg?sort=-5\""), std::string::npos);
+  EXPECT_NE(viewer->body.find("\"names\":[\"b.jpg\",\"c.jpg\",\"a.jpg\"]"), std::string::npos);
+}
+
 TEST_F(ViewPagesTest, OnlyThisComputersOwnPagesDeleteAndTag) {
   const std::string photo = SavePhoto("p.jpg", 300, 200);
   std::optional<HttpResponse> remoteView = ViewGet("/view/Trip/p.jpg", "/", true);
