@@ -154,9 +154,17 @@ TEST_F(ViewPagesTest, AVideoIsAPosterTileWithItsLengthAndAPlayerOfTheOriginal) {
                            "<a href=\"/Trip/sea%20%26%20%22sky%22.webm\" download>Download it</a>"}) {
     EXPECT_NE(player->body.find(part), std::string::npos) << part << "\n" << player->body;
   }
-  std::optional<HttpResponse> avi = ViewGet("/view/Trip/empty.mov", "");
+  // Previous and next step among the folder's videos, wrapping: the empty
+  // .mov is one, the photo-less folder has no other.
+  for (const char* part : {"id=prev class=step rel=prev href=\"/view/Trip/empty.mov\"",
+                           "<span id=counter>2 / 2</span>", "id=next class=step rel=next href=\"/view/Trip/empty.mov\""}) {
+    EXPECT_NE(player->body.find(part), std::string::npos) << part;
+  }
+  std::optional<HttpResponse> avi = ViewGet("/view/Trip/empty.mov", "sort=1");
   ASSERT_TRUE(avi);
   EXPECT_NE(avi->body.find("data-type=\"video/quicktime\""), std::string::npos);
+  EXPECT_NE(avi->body.find("rel=next href=\"/view/Trip/sea%20%26%20%22sky%22.webm?sort=1\""), std::string::npos)
+      << "in the grid's order";
 }
 
 TEST_F(ViewPagesTest, AHeicPhotoIsSentAsAJpegOfTheScreensSize) {
