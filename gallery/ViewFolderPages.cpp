@@ -122,7 +122,7 @@ CPageAnswer CViewPages::FolderPage(const CPageRequest& request) {
   std::string folderPath = request.path;
   while (folderPath.size() > 1 && folderPath.back() == '/') folderPath.pop_back();
 
-  const std::string viewerQuery = sortCode ? "?sort=" + std::to_string(sortCode) : "";
+  const std::string viewerQuery = ViewSortQuery(sortCode);
   std::string tiles;
   const std::size_t end = std::min(entries.size(), from + kViewChunk);
   const std::vector<VideoTileFacts> videos = VideoPosters(m_site.folders.thumbnails, request.localPath, entries, from, end);

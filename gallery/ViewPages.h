@@ -62,6 +62,12 @@ std::vector<DirectoryEntry> ViewEntries(const CSite& site, const std::string& lo
 bool IsViewPhoto(const DirectoryEntry& entry);
 // Videos are played in the view; their tiles show a poster like a photo's.
 bool IsViewVideo(const DirectoryEntry& entry);
+// "?sort=N" for a viewer's address, empty for the default order.
+std::string ViewSortQuery(int sortCode);
+// A viewer's previous and next links around "N / count"; the addresses
+// come unescaped.
+std::string ViewSteps(const char* label, const std::string& previous, std::size_t index, std::size_t count,
+                      const std::string& next);
 // The words searched for, on the search page; empty on any other.
 std::string ViewSearchText(const CPageRequest& request);
 

@@ -51,6 +51,16 @@ std::string Trail(const std::string& path) {
 
 std::string ViewAddress(const std::string& albumPath) { return "/view" + EncodeUrlPath(albumPath); }
 
+std::string ViewSortQuery(int sortCode) { return sortCode ? "?sort=" + std::to_string(sortCode) : ""; }
+
+std::string ViewSteps(const char* label, const std::string& previous, std::size_t index, std::size_t count,
+                      const std::string& next) {
+  return std::string("<nav class=steps aria-label=") + label + "><a id=prev class=step rel=prev href=\"" +
+         EscapeHtml(previous) + "\" aria-label=Previous>&lsaquo;</a><span id=counter>" + std::to_string(index + 1) +
+         " / " + std::to_string(count) + "</span><a id=next class=step rel=next href=\"" + EscapeHtml(next) +
+         "\" aria-label=Next>&rsaquo;</a></nav>\n";
+}
+
 bool IsViewPhoto(const DirectoryEntry& entry) {
   return !entry.IsDirectory() && CGalleryPages::IsImageFile(entry.name);
 }

@@ -47,7 +47,7 @@ CPageAnswer CViewPages::VideoPage(const CPageRequest& request) {
   const std::string poster = EscapeHtml(ViewAddress(request.path)) + "?size=" + std::to_string(kTileBoxes[2]);
   const std::string tag = TagOf(request.localPath, request.path);
   const int sortCode = QueryNumber(request.query, "sort=");
-  const std::string sortQuery = sortCode ? "?sort=" + std::to_string(sortCode) : "";
+  const std::string sortQuery = ViewSortQuery(sortCode);
   std::vector<std::string> videos;
   std::size_t index = 0;
   const std::size_t slash = request.localPath.rfind('/');
@@ -58,9 +58,7 @@ CPageAnswer CViewPages::VideoPage(const CPageRequest& request) {
     videos.push_back(entry.name);
   }
   if (videos.empty()) videos.push_back(name);
-  auto videoAddress = [&](std::size_t i) {
-    return EscapeHtml(ViewAddress(folderPath + "/" + videos[i % videos.size()]) + sortQuery);
-  };
+  auto videoAddress = [&](std::size_t i) { return ViewAddress(folderPath + "/" + videos[i % videos.size()]) + sortQuery; };
 
   std::string page = PageStart(request, name, "viewer", folderPath.empty() ? "/" : folderPath);
   // preload=metadata: the player asks for the first range only, not the
@@ -69,15 +67,12 @@ CPageAnswer CViewPages::VideoPage(const CPageRequest& request) {
   page += "<main class=stage id=stage><video id=video controls playsinline preload=metadata poster=\"" + poster +
           "\" data-type=\"" + VideoType(name) + "\" src=\"" + original + "\"></video><p id=unplayable class=unplayable hidden>This browser cannot play this video. "
           "<a href=\"" + original + "\" download>Download it</a> to play it on this device.</p></main>\n";
-  page += "<nav class=steps aria-label=Videos><a id=prev class=step rel=prev href=\"" +
-          videoAddress(index + videos.size() - 1) + "\" aria-label=Previous>&lsaquo;</a><span id=counter>" +
-          std::to_string(index + 1) + " / " + std::to_string(videos.size()) + "</span><a id=next class=step rel=next href=\"" +
-          videoAddress(index + 1) + "\" aria-label=Next>&rsaquo;</a></nav>\n";
+  page += ViewSteps("Videos", videoAddress(index + videos.size() - 1), index, videos.size(), videoAddress(index + 1));
   page += "<section class=tools><h1 id=name>" + EscapeHtml(name) + "</h1>\n";
   if (!tag.empty()) page += "<p class=tag id=tag>" + EscapeHtml(tag) + "</p>\n";
   page += "<div class=actions><a id=original class=button href=\"" + original +
           "\" download>Original</a><a class=button href=\"" + EscapeHtml(ViewAddress(folderPath)) +
-          "/" + sortQuery + "\">Folder</a></div>\n</section>\n";
+          "/" + EscapeHtml(sortQuery) + "\">Folder</a></div>\n</section>\n";
   return CPageAnswer::Html(page + PageEnd());
 }
 
