@@ -32,16 +32,25 @@ constexpr std::size_t kTrimAfterDecode = std::size_t{32} << 20;
 constexpr double kBoxAbovePixels = 4e6;
 
 // Every image of one pipeline, unreferenced together. The last reference
-// to a scaling step frees its vector programs.
+// to a scaling step frees its vector programs, under the lock; what the
+// step reads from is let go of after it, so that the decoder's buffers are
+// freed while other threads build their steps.
 class CImages {
  public:
   ~CImages() { Clear(); }
   void Clear() {
     if (m_images.empty()) return;
-    std::lock_guard<std::mutex> lock(VectorCodeLock());
-    for (VipsImage* image : m_images) g_object_unref(image);
+    VipsImage* read = m_pScalingReads ? static_cast<VipsImage*>(g_object_ref(m_pScalingReads)) : nullptr;
+    m_pScalingReads = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(VectorCodeLock());
+      for (VipsImage* image : m_images) g_object_unref(image);
+    }
     m_images.clear();
+    if (read) g_object_unref(read);
   }
+  // The input of the scaling step, one of this pipeline's images.
+  void ScalingReads(VipsImage* image) { m_pScalingReads = image; }
   // Takes ownership; null (a failed step) passes through.
   VipsImage* Keep(VipsImage* image) {
     if (image) m_images.push_back(image);
@@ -50,6 +59,7 @@ class CImages {
 
  private:
   std::vector<VipsImage*> m_images;
+  VipsImage* m_pScalingReads = nullptr;
 };
 
 std::string_view Text(const PhotoImage& photo) {
@@ -207,6 +217,7 @@ VipsImage* DecodeScaled(CImages& images, VipsImage* in, int width, int height, b
   }
   double hshrink = static_cast<double>(vips_image_get_width(in)) / width;
   double vshrink = static_cast<double>(vips_image_get_height(in)) / height;
+  images.ScalingReads(in);
   {
     std::lock_guard<std::mutex> lock(VectorCodeLock());
     if (vips_reduce(in, &out, hshrink, vshrink, "kernel", VIPS_KERNEL_CUBIC, nullptr) != 0) return nullptr;
