@@ -2,8 +2,6 @@
 
 #include <malloc.h>
 #include <vips/vips.h>
-// Only after the library's main header, which it needs.
-#include <vips/vector.h>
 
 namespace velto {
 
@@ -44,9 +42,7 @@ void LimitAllocatorArenas() {
 // Operations are not cached, so a decoded photo is freed as soon as its
 // thumbnail is made, and a save runs on one library worker: listings make
 // several thumbnails in parallel themselves. The run-time compiled vector
-// code stays off: freeing its programs while other threads build theirs
-// crashes the process (orc_code_free), and the small scaling steps it
-// would speed up are not where the time goes.
+// code is on, its builds and frees kept apart by VectorCodeLock.
 bool StartImageLibrary(const char* programName) {
   static const bool started = [programName] {
     LimitAllocatorArenas();
@@ -54,11 +50,15 @@ bool StartImageLibrary(const char* programName) {
     vips_cache_set_max(0);
     vips_cache_set_max_mem(0);
     vips_concurrency_set(1);
-    vips_vector_set_enabled(FALSE);
     BlockForeignLoaders();
     return true;
   }();
   return started;
+}
+
+std::mutex& VectorCodeLock() {
+  static std::mutex lock;
+  return lock;
 }
 
 }  // namespace velto

@@ -4,8 +4,10 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "platform/AsciiCase.h"
+#include "platform/FileInfo.h"
 
 namespace velto {
 
@@ -83,6 +85,20 @@ bool DecodeRawPicture(const std::vector<unsigned char>& file, CBudgetShare& shar
   // The developed picture is turned already.
   picture.orientation = 1;
   return image && TakePicture(*image, picture);
+}
+
+bool ReadRawPixelSize(const std::string& path, int& width, int& height) {
+  // LibRaw opens the file itself; a FIFO named like a raw file must not
+  // hold the page up.
+  const FileInfo info = GetFileInfo(path);
+  if (!info.exists || info.IsDirectory() || info.IsSystem()) return false;
+  std::unique_ptr<libraw_data_t, Closer> raw(libraw_init(0));
+  if (!raw || libraw_open_file(raw.get(), path.c_str()) != LIBRAW_SUCCESS) return false;
+  width = raw->sizes.width;
+  height = raw->sizes.height;
+  const int orientation = OrientationOf(raw->sizes.flip);
+  if (orientation >= 5) std::swap(width, height);
+  return width > 0 && height > 0;
 }
 
 bool IsRawName(std::string_view name) {

@@ -4,6 +4,7 @@
 // where there is one, else the raw data developed at half size, which only
 // a raw file of sensible pixel size gets, within the decode budget.
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,10 @@ struct RawPicture {
 // False when the bytes are no raw file LibRaw knows, or their picture
 // cannot be had within the share (grown as the development needs).
 bool DecodeRawPicture(const std::vector<unsigned char>& file, CBudgetShare& share, RawPicture& picture);
+
+// The pixel size of the developed picture, as the camera was held; read
+// from the file's metadata alone, and only from a regular file.
+bool ReadRawPixelSize(const std::string& path, int& width, int& height);
 
 // dng, cr2, cr3, nef, nrw, arw, orf, rw2, raf, pef, srw.
 bool IsRawName(std::string_view name);

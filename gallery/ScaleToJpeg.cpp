@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -30,14 +31,26 @@ constexpr std::size_t kTrimAfterDecode = std::size_t{32} << 20;
 // any JPEG or WebP decoded at an eighth up to 256 MP.
 constexpr double kBoxAbovePixels = 4e6;
 
-// Every image of one pipeline, unreferenced together.
+// Every image of one pipeline, unreferenced together. The last reference
+// to a scaling step frees its vector programs, under the lock; what the
+// step reads from is let go of after it, so that the decoder's buffers are
+// freed while other threads build their steps.
 class CImages {
  public:
   ~CImages() { Clear(); }
   void Clear() {
-    for (VipsImage* image : m_images) g_object_unref(image);
+    if (m_images.empty()) return;
+    VipsImage* read = m_pScalingReads ? static_cast<VipsImage*>(g_object_ref(m_pScalingReads)) : nullptr;
+    m_pScalingReads = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(VectorCodeLock());
+      for (VipsImage* image : m_images) g_object_unref(image);
+    }
     m_images.clear();
+    if (read) g_object_unref(read);
   }
+  // The input of the scaling step, one of this pipeline's images.
+  void ScalingReads(VipsImage* image) { m_pScalingReads = image; }
   // Takes ownership; null (a failed step) passes through.
   VipsImage* Keep(VipsImage* image) {
     if (image) m_images.push_back(image);
@@ -46,6 +59,7 @@ class CImages {
 
  private:
   std::vector<VipsImage*> m_images;
+  VipsImage* m_pScalingReads = nullptr;
 };
 
 std::string_view Text(const PhotoImage& photo) {
@@ -203,7 +217,11 @@ VipsImage* DecodeScaled(CImages& images, VipsImage* in, int width, int height, b
   }
   double hshrink = static_cast<double>(vips_image_get_width(in)) / width;
   double vshrink = static_cast<double>(vips_image_get_height(in)) / height;
-  if (vips_reduce(in, &out, hshrink, vshrink, "kernel", VIPS_KERNEL_CUBIC, nullptr) != 0) return nullptr;
+  images.ScalingReads(in);
+  {
+    std::lock_guard<std::mutex> lock(VectorCodeLock());
+    if (vips_reduce(in, &out, hshrink, vshrink, "kernel", VIPS_KERNEL_CUBIC, nullptr) != 0) return nullptr;
+  }
   in = images.Keep(out);
   if (vips_image_get_format(in) != VIPS_FORMAT_UCHAR) {
     if (vips_cast_uchar(in, &out, nullptr) != 0) return nullptr;

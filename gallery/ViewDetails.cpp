@@ -7,6 +7,7 @@
 #include "gallery/HtmlEscape.h"
 #include "gallery/PhotoDetails.h"
 #include "gallery/PhotoPixelSize.h"
+#include "gallery/RawPreview.h"
 #include "platform/AsciiCase.h"
 #include "platform/FileInfo.h"
 
@@ -78,7 +79,9 @@ std::string DetailsList(const std::string& localPath, const DetailsOptions& opti
     Row(list, "Focal length", details.focalLength, "focal");
   }
   PhotoPixels pixels;
-  if (ReadPixelSize(localPath, pixels))
+  const bool sized = IsRawName(localPath) ? ReadRawPixelSize(localPath, pixels.width, pixels.height)
+                                          : ReadPixelSize(localPath, pixels);
+  if (sized)
     Row(list, "Pixels", std::to_string(pixels.width) + " \u00d7 " + std::to_string(pixels.height), "pixels");
   FileInfo info = GetFileInfo(localPath);
   if (info.exists && !info.IsDirectory()) Row(list, "File size", FileSizeText(static_cast<std::uint64_t>(info.size)), "size");

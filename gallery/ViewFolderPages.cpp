@@ -5,6 +5,7 @@
 
 #include "gallery/HtmlEscape.h"
 #include "gallery/QueryNumber.h"
+#include "gallery/SortEntries.h"
 #include "gallery/SizedPhotoClass.h"
 #include "gallery/ThumbnailMaker.h"
 #include "gallery/ViewPages.h"
@@ -21,6 +22,33 @@ constexpr const char* kSizeControl =
     "<button type=button data-size=l aria-label=\"Large tiles\">L</button></div>\n";
 
 std::string SortQuery(int sortCode) { return sortCode ? "&amp;sort=" + std::to_string(sortCode) : ""; }
+
+// The orders a grid offers, each by its classic code (the view's own for
+// the date taken) in the direction it starts in; the current one's link
+// turns it round.
+struct SortChoice {
+  const char* label;
+  int code;
+};
+constexpr SortChoice kSortChoices[] = {
+    {"Name", kSortNameUp}, {"Taken", kSortTakenUp}, {"Changed", kSortDateDown}, {"Size", kSortSizeDown},
+    {"Type", kSortTypeUp}};
+
+std::string SortControl(const std::string& folderAddress, int sortCode) {
+  const int current = sortCode == 0 || sortCode < kSortTakenUp || sortCode > kSortTakenDown ? kSortNameUp : sortCode;
+  std::string control = "<nav class=sorts aria-label=\"Sort by\">";
+  for (const SortChoice& choice : kSortChoices) {
+    const bool chosen = current == choice.code || current == -choice.code;
+    const int code = chosen ? -current : choice.code;
+    const std::string href = code == kSortNameUp ? folderAddress : folderAddress + "?sort=" + std::to_string(code);
+    control += "<a href=\"" + EscapeHtml(href) + "\"";
+    if (chosen) control += std::string(" aria-current=true title=\"") + (current < 0 ? "Ascending" : "Descending") + "\"";
+    control += ">" + std::string(choice.label);
+    if (chosen) control += current < 0 ? " &uarr;" : " &darr;";
+    control += "</a>";
+  }
+  return control + "</nav>\n";
+}
 
 // The folder as one ZIP, at its classic album address; its sub-folders'
 // files too from the second link.
@@ -94,6 +122,7 @@ CPageAnswer CViewPages::FolderPage(const CPageRequest& request) {
   std::string folderPath = request.path;
   while (folderPath.size() > 1 && folderPath.back() == '/') folderPath.pop_back();
 
+  const std::string viewerQuery = ViewSortQuery(sortCode);
   std::string tiles;
   const std::size_t end = std::min(entries.size(), from + kViewChunk);
   const std::vector<VideoTileFacts> videos = VideoPosters(m_site.folders.thumbnails, request.localPath, entries, from, end);
@@ -103,9 +132,10 @@ CPageAnswer CViewPages::FolderPage(const CPageRequest& request) {
     if (entry.IsDirectory()) {
       tiles += FolderTile(path, entry.name, "", SummarizeFolder(m_site, request.localPath + "/" + entry.name, path));
     } else if (IsViewPhoto(entry)) {
-      tiles += PhotoTile(path, entry.name, TagOf(request.localPath + "/" + entry.name, path));
+      tiles += PhotoTile(path, entry.name, TagOf(request.localPath + "/" + entry.name, path), viewerQuery);
     } else if (IsViewVideo(entry) && videos[i].poster) {
-      tiles += VideoTile(path, entry.name, TagOf(request.localPath + "/" + entry.name, path), videos[i].durationMs);
+      tiles += VideoTile(path, entry.name, TagOf(request.localPath + "/" + entry.name, path), videos[i].durationMs,
+                         viewerQuery);
     } else {
       // A video without a frame to show is a file like any other; its page
       // still offers the download.
@@ -126,7 +156,7 @@ CPageAnswer CViewPages::FolderPage(const CPageRequest& request) {
   std::string page = PageStart(request, name, "folder", folderPath);
   page += "<main><h1>" + EscapeHtml(name) + "</h1>\n";
   page += DownloadLinks(folderPath, entries);
-  page += kSizeControl;
+  page += "<div class=controls>" + SortControl(ViewAddress(folderPath) + "/", sortCode) + kSizeControl + "</div>\n";
   page += "<ul class=grid id=grid data-count=" + std::to_string(entries.size()) + ">\n" + tiles + "</ul>\n";
   if (entries.empty()) page += "<p class=empty>This folder is empty.</p>\n";
   page += "</main>\n";

@@ -17,6 +17,11 @@ namespace velto {
 // grid's end scrolls into view, and without script it is a link.
 inline constexpr int kViewChunk = 60;
 
+// The view's order beside the classic listing's eight: by date taken,
+// oldest first (negative) or newest first.
+inline constexpr int kSortTakenUp = -5;
+inline constexpr int kSortTakenDown = 5;
+
 class CViewPages : public CGalleryRouter {
  public:
   using CGalleryRouter::CGalleryRouter;
@@ -51,11 +56,18 @@ class CViewPages : public CGalleryRouter {
 
 // "/view" followed by the URL-encoded album address.
 std::string ViewAddress(const std::string& albumPath);
-// The folder's entries as the classic listing has them for that sort code.
+// The folder's entries as the classic listing has them for that sort code,
+// or by date taken for the view's own codes.
 std::vector<DirectoryEntry> ViewEntries(const CSite& site, const std::string& localPath, int sortCode);
 bool IsViewPhoto(const DirectoryEntry& entry);
 // Videos are played in the view; their tiles show a poster like a photo's.
 bool IsViewVideo(const DirectoryEntry& entry);
+// "?sort=N" for a viewer's address, empty for the default order.
+std::string ViewSortQuery(int sortCode);
+// A viewer's previous and next links around "N / count"; the addresses
+// come unescaped.
+std::string ViewSteps(const char* label, const std::string& previous, std::size_t index, std::size_t count,
+                      const std::string& next);
 // The words searched for, on the search page; empty on any other.
 std::string ViewSearchText(const CPageRequest& request);
 

@@ -57,7 +57,7 @@ CPageAnswer CViewPages::PhotoPage(const CPageRequest& request, const std::string
   }
   if (photos.empty()) photos.push_back(name);
   const std::string folderAddress = ViewAddress(folderPath == "/" ? "" : folderPath) + "/";
-  const std::string sortQuery = sortCode ? "?sort=" + std::to_string(sortCode) : "";
+  const std::string sortQuery = ViewSortQuery(sortCode);
   auto photoAddress = [&](std::size_t i) { return ViewAddress(folderPath == "/" ? "/" + photos[i] : folderPath + "/" + photos[i]); };
   const std::size_t previous = (index + photos.size() - 1) % photos.size();
   const std::size_t next = (index + 1) % photos.size();
@@ -69,11 +69,7 @@ CPageAnswer CViewPages::PhotoPage(const CPageRequest& request, const std::string
   page += "<main class=stage id=stage><img id=photo class=lazy alt=\"" + alt + "\" data-base=\"" +
           EscapeHtml(address) + "\"><noscript><img class=still alt=\"" + alt + "\" src=\"" + EscapeHtml(address) +
           "?fit=" + std::to_string(kScriptlessFit) + "\"></noscript></main>\n";
-  page += "<nav class=steps aria-label=Photos><a id=prev class=step rel=prev href=\"" +
-          EscapeHtml(photoAddress(previous) + sortQuery) + "\" aria-label=Previous>&lsaquo;</a><span id=counter>" +
-          std::to_string(index + 1) + " / " + std::to_string(photos.size()) +
-          "</span><a id=next class=step rel=next href=\"" + EscapeHtml(photoAddress(next) + sortQuery) +
-          "\" aria-label=Next>&rsaquo;</a></nav>\n";
+  page += ViewSteps("Photos", photoAddress(previous) + sortQuery, index, photos.size(), photoAddress(next) + sortQuery);
   page += "<section class=tools><h1 id=name>" + EscapeHtml(name) + "</h1>\n";
   if (!notice.empty()) page += "<p class=notice role=status>" + EscapeHtml(notice) + "</p>\n";
   page += "<p class=tag id=tag>" + EscapeHtml(tag) + "</p>\n";

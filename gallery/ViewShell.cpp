@@ -7,6 +7,7 @@
 #include "gallery/GalleryPages.h"
 #include "gallery/HtmlEscape.h"
 #include "gallery/SortEntries.h"
+#include "gallery/TakenDates.h"
 #include "gallery/VideoFormat.h"
 #include "gallery/ViewPages.h"
 
@@ -50,6 +51,16 @@ std::string Trail(const std::string& path) {
 
 std::string ViewAddress(const std::string& albumPath) { return "/view" + EncodeUrlPath(albumPath); }
 
+std::string ViewSortQuery(int sortCode) { return sortCode ? "?sort=" + std::to_string(sortCode) : ""; }
+
+std::string ViewSteps(const char* label, const std::string& previous, std::size_t index, std::size_t count,
+                      const std::string& next) {
+  return std::string("<nav class=steps aria-label=") + label + "><a id=prev class=step rel=prev href=\"" +
+         EscapeHtml(previous) + "\" aria-label=Previous>&lsaquo;</a><span id=counter>" + std::to_string(index + 1) +
+         " / " + std::to_string(count) + "</span><a id=next class=step rel=next href=\"" + EscapeHtml(next) +
+         "\" aria-label=Next>&rsaquo;</a></nav>\n";
+}
+
 bool IsViewPhoto(const DirectoryEntry& entry) {
   return !entry.IsDirectory() && CGalleryPages::IsImageFile(entry.name);
 }
@@ -59,7 +70,11 @@ bool IsViewVideo(const DirectoryEntry& entry) { return !entry.IsDirectory() && I
 std::vector<DirectoryEntry> ViewEntries(const CSite& site, const std::string& localPath, int sortCode) {
   std::vector<DirectoryEntry> entries;
   ReadDirectoryEntries(localPath, site.Settings().AlbumsOnly(), entries);
-  SortEntries(entries, sortCode);
+  if (sortCode == kSortTakenUp || sortCode == kSortTakenDown) {
+    SortByDateTaken(entries, localPath, sortCode == kSortTakenDown);
+  } else {
+    SortEntries(entries, sortCode);
+  }
   return entries;
 }
 

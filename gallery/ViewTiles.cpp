@@ -73,8 +73,10 @@ std::string FolderTile(const std::string& path, const std::string& name, const s
   return tile;
 }
 
-std::string PhotoTile(const std::string& path, const std::string& name, const std::string& tag) {
-  std::string tile = "<li class=\"tile photo\"><a href=\"" + EscapeHtml(ViewAddress(path)) + "\"><span class=pic>";
+std::string PhotoTile(const std::string& path, const std::string& name, const std::string& tag,
+                      const std::string& query) {
+  std::string tile =
+      "<li class=\"tile photo\"><a href=\"" + EscapeHtml(ViewAddress(path) + query) + "\"><span class=pic>";
   tile += TilePicture(path, tag.empty() ? name : name + ": " + tag);
   tile += "</span><span class=name>" + EscapeHtml(name) + "</span>";
   if (!tag.empty()) tile += "<span class=tag>" + EscapeHtml(tag) + "</span>";
@@ -83,8 +85,9 @@ std::string PhotoTile(const std::string& path, const std::string& name, const st
 }
 
 std::string VideoTile(const std::string& path, const std::string& name, const std::string& tag,
-                      std::int64_t durationMs) {
-  std::string tile = "<li class=\"tile video\"><a href=\"" + EscapeHtml(ViewAddress(path)) + "\"><span class=pic>";
+                      std::int64_t durationMs, const std::string& query) {
+  std::string tile =
+      "<li class=\"tile video\"><a href=\"" + EscapeHtml(ViewAddress(path) + query) + "\"><span class=pic>";
   tile += TilePicture(path, tag.empty() ? name : name + ": " + tag);
   const std::string length = DurationText(durationMs);
   tile += length.empty() ? "<span class=duration aria-label=Video>&#9654;</span>"

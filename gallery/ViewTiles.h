@@ -26,9 +26,12 @@ FolderSummary SummarizeFolder(const CSite& site, const std::string& localPath, c
 std::string TilePicture(const std::string& photoPath, const std::string& alt);
 std::string FolderTile(const std::string& path, const std::string& name, const std::string& description,
                        const FolderSummary& summary);
-std::string PhotoTile(const std::string& path, const std::string& name, const std::string& tag);
+// A photo's or video's tile links to its viewer with query ("?sort=5"), so
+// that the viewer steps in the grid's order.
+std::string PhotoTile(const std::string& path, const std::string& name, const std::string& tag,
+                      const std::string& query = "");
 // A video's tile: its poster with its length over it, when known.
 std::string VideoTile(const std::string& path, const std::string& name, const std::string& tag,
-                      std::int64_t durationMs);
+                      std::int64_t durationMs, const std::string& query = "");
 
 }  // namespace velto

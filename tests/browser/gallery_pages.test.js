@@ -16,7 +16,7 @@ const fs = require('fs');
 const path = require('path');
 const {
   option, tempDir, writeCatalogue, startServer, stopServer, launchBrowser, check, expect, expectEqual,
-  waitFor, settles, brokenImages, run,
+  waitFor, settles, brokenImages, run, wavBytes,
 } = require('./support');
 
 const THEMES = ['blue', 'white', 'green', 'orange', 'red'];
@@ -25,30 +25,6 @@ const ODD_ALBUM = '<b>&"\'x';
 // The listing's icons for folders, unknown files and the extensions a user meets most.
 const ICONS = ['jpg', 'jpeg', 'gif', 'png', 'bmp', 'tif', 'tiff', 'webp', 'avif', 'mp3', 'wav', 'mid', 'avi',
   'mov', 'mpg', 'mpeg', 'wmv', 'txt', 'htm', 'html', 'pdf', 'zip', 'doc', 'xls', 'folder', 'not'];
-
-// A short 8 kHz mono 16-bit sine tone.
-function wavBytes(seconds, frequency) {
-  const rate = 8000;
-  const samples = Math.round(rate * seconds);
-  const data = Buffer.alloc(samples * 2);
-  for (let i = 0; i < samples; i++) {
-    data.writeInt16LE(Math.round(8000 * Math.sin((2 * Math.PI * frequency * i) / rate)), i * 2);
-  }
-  const header = Buffer.alloc(44);
-  header.write('RIFF', 0);
-  header.writeUInt32LE(36 + data.length, 4);
-  header.write('WAVEfmt ', 8);
-  header.writeUInt32LE(16, 16);
-  header.writeUInt16LE(1, 20);
-  header.writeUInt16LE(1, 22);
-  header.writeUInt32LE(rate, 24);
-  header.writeUInt32LE(rate * 2, 28);
-  header.writeUInt16LE(2, 32);
-  header.writeUInt16LE(16, 34);
-  header.write('data', 36);
-  header.writeUInt32LE(data.length, 40);
-  return Buffer.concat([header, data]);
-}
 
 // A home with its own catalogue (the shipped one plus some albums), music
 // folder and music list; start-up fills in the rest from the program folder.

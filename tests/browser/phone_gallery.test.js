@@ -20,6 +20,7 @@ const http = require('http');
 const path = require('path');
 const {
   option, tempDir, writeCatalogue, startServer, launchBrowser, check, expect, expectEqual, waitFor, settles, run,
+  swipeAcross,
 } = require('./support');
 
 const ALBUM = 'Trip';
@@ -225,16 +226,7 @@ async function walk(device, serverPath, outDir) {
     await shot('viewer');
   });
 
-  const swipe = (dx) => page.evaluate((distance) => {
-    const stage = document.getElementById('stage');
-    const box = stage.getBoundingClientRect();
-    const y = box.top + box.height / 2;
-    const x0 = box.left + box.width / 2 - distance / 2;
-    const touch = (x) => new Touch({ identifier: 1, target: stage, clientX: x, clientY: y });
-    stage.dispatchEvent(new TouchEvent('touchstart', { touches: [touch(x0)], changedTouches: [touch(x0)], bubbles: true }));
-    stage.dispatchEvent(new TouchEvent('touchmove', { touches: [touch(x0 + distance)], changedTouches: [touch(x0 + distance)], bubbles: true }));
-    stage.dispatchEvent(new TouchEvent('touchend', { touches: [], changedTouches: [touch(x0 + distance)], bubbles: true }));
-  }, dx);
+  const swipe = (dx) => swipeAcross(page, '#stage', dx);
 
   await check(label('swipe and the arrow keys step next and previous, wrapping at the ends'), async () => {
     await page.keyboard.press('ArrowRight');

@@ -49,9 +49,13 @@ async function main() {
   const gallery = new FolderPages(page);
   const frame = (name) => gallery.frame(name);
   const results = () => page.$$eval('#results .tile a', (links) => links.map((a) => decodeURIComponent(new URL(a.href).pathname)));
+  // Inside the view the script shows the next page in the same document:
+  // a search is done when its address and its page are there.
   const search = async (text) => {
     await page.fill('form.search input[name=q]', text);
-    await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), page.press('form.search input[name=q]', 'Enter')]);
+    await page.press('form.search input[name=q]', 'Enter');
+    await waitFor(() => page.evaluate((q) => new URL(location.href).searchParams.get('q') === q
+      && document.querySelector('body.search main') !== null, text), `the results for "${text}"`);
   };
 
   try {
@@ -90,7 +94,8 @@ async function main() {
 
     await check('search: a result leads into its photo', async () => {
       await search('crème');
-      await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), page.click('#results .tile a')]);
+      await page.click('#results .tile a');
+      await waitFor(() => page.$('#photos'), 'the viewer');
       expectEqual(decodeURIComponent(new URL(page.url()).pathname), `/view/${ALBUM}/boats.jpg`, 'the photo page');
       await page.screenshot({ path: path.join(outDir, 'photo.png') });
     });

@@ -169,7 +169,46 @@ function run(main) {
     });
 }
 
+// A short 8 kHz mono 16-bit sine tone.
+function wavBytes(seconds, frequency) {
+  const rate = 8000;
+  const samples = Math.round(rate * seconds);
+  const data = Buffer.alloc(samples * 2);
+  for (let i = 0; i < samples; i++) {
+    data.writeInt16LE(Math.round(8000 * Math.sin((2 * Math.PI * frequency * i) / rate)), i * 2);
+  }
+  const header = Buffer.alloc(44);
+  header.write('RIFF', 0);
+  header.writeUInt32LE(36 + data.length, 4);
+  header.write('WAVEfmt ', 8);
+  header.writeUInt32LE(16, 16);
+  header.writeUInt16LE(1, 20);
+  header.writeUInt16LE(1, 22);
+  header.writeUInt32LE(rate, 24);
+  header.writeUInt32LE(rate * 2, 28);
+  header.writeUInt16LE(2, 32);
+  header.writeUInt16LE(16, 34);
+  header.write('data', 36);
+  header.writeUInt32LE(data.length, 40);
+  return Buffer.concat([header, data]);
+}
+
+// One finger moved dx pixels across the middle of the element, as touch
+// events: a swipe, whatever the page's own touch support.
+function swipeAcross(page, selector, dx) {
+  return page.evaluate(([where, distance]) => {
+    const stage = document.querySelector(where);
+    const box = stage.getBoundingClientRect();
+    const y = box.top + box.height / 2;
+    const x0 = box.left + box.width / 2 - distance / 2;
+    const touch = (x) => new Touch({ identifier: 1, target: stage, clientX: x, clientY: y });
+    stage.dispatchEvent(new TouchEvent('touchstart', { touches: [touch(x0)], changedTouches: [touch(x0)], bubbles: true }));
+    stage.dispatchEvent(new TouchEvent('touchmove', { touches: [touch(x0 + distance)], changedTouches: [touch(x0 + distance)], bubbles: true }));
+    stage.dispatchEvent(new TouchEvent('touchend', { touches: [], changedTouches: [touch(x0 + distance)], bubbles: true }));
+  }, [selector, dx]);
+}
+
 module.exports = {
   SAFETY_MS, cleanups, option, tempDir, writeCatalogue, startServer, stopServer, launchBrowser,
-  check, expect, expectEqual, waitFor, settles, brokenImages, run,
+  check, expect, expectEqual, waitFor, settles, brokenImages, run, wavBytes, swipeAcross,
 };

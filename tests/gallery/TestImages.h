@@ -60,6 +60,10 @@ class TestImage {
                    height, "fill", TRUE, nullptr);
   }
   void SetOrientation(int orientation) { vips_image_set_int(m_image, VIPS_META_ORIENTATION, orientation); }
+  // An EXIF text field the saver writes, as "ifd2-DateTimeOriginal".
+  void SetExifText(const std::string& field, const std::string& text) {
+    vips_image_set_string(m_image, ("exif-" + field).c_str(), text.c_str());
+  }
   void SetResolution(double pixelsPerMillimetre) {
     m_image->Xres = pixelsPerMillimetre;
     m_image->Yres = pixelsPerMillimetre;

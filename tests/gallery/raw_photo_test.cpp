@@ -14,6 +14,7 @@
 #include "gallery/RawPreview.h"
 #include "gallery/ThumbnailFailures.h"
 #include "gallery/ThumbnailMaker.h"
+#include "gallery/ViewDetails.h"
 #include "tests/gallery/TestImages.h"
 #include "tests/gallery/TestRaws.h"
 #include "tests/support/TempDir.h"
@@ -55,6 +56,28 @@ TEST_F(RawPhotoTest, ThumbnailComesFromTheEmbeddedPreviewTurnedAsTheCameraWasHel
     EXPECT_NEAR(pixel[0], 200, 16) << c.name << ": the preview's red, not the raw data's grey";
     EXPECT_NEAR(pixel[1], 40, 16) << c.name;
   }
+}
+
+// The details panel's pixel size is the raw picture's, as the camera was
+// held: neither the preview's nor what the TIFF loader sees first.
+TEST_F(RawPhotoTest, PixelSizeIsTheRawPicturesTurnedAsTheCameraWasHeld) {
+  const std::string preview = Jpeg(320, 240);
+  struct Case {
+    const char* name;
+    std::uint16_t orientation;
+    const char* pixels;
+  };
+  for (const Case& c : {Case{"plain.dng", 1, "64 \u00d7 48"}, Case{"upright.dng", 6, "48 \u00d7 64"},
+                        Case{"bare.dng", 1, "400 \u00d7 300"}}) {
+    const bool bare = std::string(c.name) == "bare.dng";
+    m_dir.WriteFile("photos/" + std::string(c.name),
+                    bare ? DngBytes(400, 300, "") : DngBytes(64, 48, preview, 320, 240, c.orientation));
+    const std::string list = DetailsList(m_dir.Path("photos/" + std::string(c.name)), {});
+    EXPECT_NE(list.find(std::string("<dd data-key=pixels>") + c.pixels + "</dd>"), std::string::npos)
+        << c.name << ": " << list;
+  }
+  m_dir.WriteFile("photos/cut.dng", "II*\0 not a raw file");
+  EXPECT_EQ(DetailsList(m_dir.Path("photos/cut.dng"), {}).find("data-key=pixels"), std::string::npos);
 }
 
 TEST_F(RawPhotoTest, RawFileWithoutAPreviewIsDevelopedAtHalfSize) {

@@ -154,9 +154,17 @@ TEST_F(ViewPagesTest, AVideoIsAPosterTileWithItsLengthAndAPlayerOfTheOriginal) {
                            "<a href=\"/Trip/sea%20%26%20%22sky%22.webm\" download>Download it</a>"}) {
     EXPECT_NE(player->body.find(part), std::string::npos) << part << "\n" << player->body;
   }
-  std::optional<HttpResponse> avi = ViewGet("/view/Trip/empty.mov", "");
+  // Previous and next step among the folder's videos, wrapping: the empty
+  // .mov is one, the photo-less folder has no other.
+  for (const char* part : {"id=prev class=step rel=prev href=\"/view/Trip/empty.mov\"",
+                           "<span id=counter>2 / 2</span>", "id=next class=step rel=next href=\"/view/Trip/empty.mov\""}) {
+    EXPECT_NE(player->body.find(part), std::string::npos) << part;
+  }
+  std::optional<HttpResponse> avi = ViewGet("/view/Trip/empty.mov", "sort=1");
   ASSERT_TRUE(avi);
   EXPECT_NE(avi->body.find("data-type=\"video/quicktime\""), std::string::npos);
+  EXPECT_NE(avi->body.find("rel=next href=\"/view/Trip/sea%20%26%20%22sky%22.webm?sort=1\""), std::string::npos)
+      << "in the grid's order";
 }
 
 TEST_F(ViewPagesTest, AHeicPhotoIsSentAsAJpegOfTheScreensSize) {
@@ -216,6 +224,37 @@ TEST_F(ViewPagesTest, AFolderComesInChunksInTheClassicOrder) {
   ASSERT_TRUE(down);
   EXPECT_LT(down->body.find("p1129.jpg"), down->body.find("p1128.jpg"));
   EXPECT_NE(down->body.find("from=60&amp;sort=1"), std::string::npos);
+}
+
+// The order by date taken, beside the classic ones: the grid, its link to
+// turn it round, and the viewer's steps in the same order.
+TEST_F(ViewPagesTest, AFolderSortsByDateTakenAndItsViewerStepsInThatOrder) {
+  const std::pair<const char*, const char*> photos[] = {
+      {"a.jpg", "2022:06:03 12:00:00"}, {"b.jpg", "2022:06:01 12:00:00"}, {"c.jpg", "2022:06:02 12:00:00"}};
+  for (auto [name, taken] : photos) {
+    TestImage image(60, 40, {200, 60, 60});
+    image.SetExifText("ifd2-DateTimeOriginal", taken);
+    ASSERT_TRUE(image.Save(m_home.Path(std::string("albums/Trip/") + name))) << name;
+  }
+  std::optional<HttpResponse> grid = ViewGet("/view/Trip/", "sort=-5");
+  ASSERT_TRUE(grid);
+  const std::string& page = grid->body;
+  const std::size_t b = page.find("href=\"/view/Trip/b.jpg?sort=-5\"");
+  const std::size_t c = page.find("href=\"/view/Trip/c.jpg?sort=-5\"");
+  const std::size_t a = page.find("href=\"/view/Trip/a.jpg?sort=-5\"");
+  ASSERT_NE(b, std::string::npos) << "tiles link their viewer in the grid's order";
+  EXPECT_LT(b, c);
+  EXPECT_LT(c, a);
+  EXPECT_NE(page.find("<a href=\"/view/Trip/?sort=5\" aria-current=true title=\"Ascending\">Taken &uarr;</a>"),
+            std::string::npos)
+      << "the chosen order's link turns it round";
+  EXPECT_NE(page.find("<a href=\"/view/Trip/\">Name</a>"), std::string::npos);
+
+  std::optional<HttpResponse> viewer = ViewGet("/view/Trip/c.jpg", "sort=-5");
+  ASSERT_TRUE(viewer);
+  EXPECT_NE(viewer->body.find("id=prev class=step rel=prev href=\"/view/Trip/b.jpg?sort=-5\""), std::string::npos);
+  EXPECT_NE(viewer->body.find("id=next class=step rel=next href=\"/view/Trip/a.jpg?sort=-5\""), std::string::npos);
+  EXPECT_NE(viewer->body.find("\"names\":[\"b.jpg\",\"c.jpg\",\"a.jpg\"]"), std::string::npos);
 }
 
 TEST_F(ViewPagesTest, OnlyThisComputersOwnPagesDeleteAndTag) {
