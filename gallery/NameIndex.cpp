@@ -52,6 +52,7 @@ void CNameIndex::Replace(std::vector<NameEntry> entries) {
 }
 
 void CNameIndex::Refresh(const CSite& site, std::chrono::steady_clock::duration age) {
+  if (m_bKept.load() && Current()) return;
   if (!OlderThan(age)) return;
   std::unique_lock walk(m_csWalk, std::try_to_lock);
   if (!walk.owns_lock()) {

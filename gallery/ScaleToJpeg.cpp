@@ -14,6 +14,7 @@
 #include "gallery/BmpDecoder.h"
 #include "gallery/DecodeBudget.h"
 #include "gallery/ImageLibrary.h"
+#include "gallery/LibraryHelper.h"
 #include "gallery/PhotoHeader.h"
 #include "gallery/ThumbnailSize.h"
 
@@ -250,7 +251,9 @@ bool ReserveTemporaryName(const std::string& targetPath, std::string& temporary)
 void SaveInPlace(VipsImage* image, const std::string& targetPath) {
   std::string temporary;
   if (!ReserveTemporaryName(targetPath, temporary)) return;
-  bool saved = vips_jpegsave(image, temporary.c_str(), nullptr) == 0;
+  bool saved = false;
+  // The save runs on the library's own threads.
+  RunLibraryCall([&] { saved = vips_jpegsave(image, temporary.c_str(), nullptr) == 0; });
   if (!saved || std::rename(temporary.c_str(), targetPath.c_str()) != 0) ::unlink(temporary.c_str());
 }
 
