@@ -105,7 +105,7 @@ int CVeltoApp::ExitInstance() {
   StopServer();
   m_instance.Release();
   if (m_bImageLibraryStarted) {
-    vips_shutdown();
+    StopImageLibrary();
     m_bImageLibraryStarted = false;
   }
   m_pHandler.reset();

@@ -5,6 +5,8 @@
 // Only after the library's main header, which it needs.
 #include <vips/vector.h>
 
+#include <atomic>
+
 namespace velto {
 
 namespace {
@@ -47,7 +49,18 @@ void LimitAllocatorArenas() {
 // code stays off: freeing its programs while other threads build theirs
 // crashes the process (orc_code_free), and the small scaling steps it
 // would speed up are not where the time goes.
+namespace {
+
+std::atomic<bool> g_bLibraryStopped{false};
+
+}  // namespace
+
+void StopImageLibrary() {
+  if (!g_bLibraryStopped.exchange(true)) vips_shutdown();
+}
+
 bool StartImageLibrary(const char* programName) {
+  if (g_bLibraryStopped.load()) return false;
   static const bool started = [programName] {
     LimitAllocatorArenas();
     if (VIPS_INIT(programName) != 0) return false;
