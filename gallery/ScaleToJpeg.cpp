@@ -252,7 +252,8 @@ void SaveInPlace(VipsImage* image, const std::string& targetPath) {
   std::string temporary;
   if (!ReserveTemporaryName(targetPath, temporary)) return;
   bool saved = false;
-  // The save runs on the library's own threads.
+  // The save runs on threads the library starts and keeps for later
+  // callers: a thread at idle priority hands it to its helper.
   RunLibraryCall([&] { saved = vips_jpegsave(image, temporary.c_str(), nullptr) == 0; });
   if (!saved || std::rename(temporary.c_str(), targetPath.c_str()) != 0) ::unlink(temporary.c_str());
 }

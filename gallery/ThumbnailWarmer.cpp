@@ -188,7 +188,7 @@ void CThumbnailWarmer::State::Control() {
     }
 
     Clock::time_point due = nextAlbumCheck;
-    if (!dirty.empty()) due = std::min(due, dirty.begin()->second + options.settle);
+    for (const auto& [folder, seen] : dirty) due = std::min(due, seen + options.settle);
     if (namesDue) due = std::min(due, *namesDue);
     const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now()).count();
     pollfd fds[2] = {{wake.Fd(), POLLIN, 0}, {watch ? watch->Fd() : -1, POLLIN, 0}};
@@ -208,16 +208,16 @@ void CThumbnailWarmer::State::Control() {
 void CThumbnailWarmer::State::CheckAlbums(Clock::time_point now) {
   nextAlbumCheck = now + options.albumCheckEvery;
   site.albums.RefreshWhenChanged(site.catalog);
-  std::vector<std::string> now_roots;
+  std::vector<std::string> albumFolders;
   site.albums.Visit([&](const std::vector<FolderRecord>& rows) {
     for (const FolderRecord& row : rows) {
-      if (row.f_alias[0] != 0 && row.f_directory[0] != 0) now_roots.push_back(row.f_directory);
+      if (row.f_alias[0] != 0 && row.f_directory[0] != 0) albumFolders.push_back(row.f_directory);
     }
   });
-  std::sort(now_roots.begin(), now_roots.end());
-  now_roots.erase(std::unique(now_roots.begin(), now_roots.end()), now_roots.end());
-  if (now_roots != roots) {
-    roots = std::move(now_roots);
+  std::sort(albumFolders.begin(), albumFolders.end());
+  albumFolders.erase(std::unique(albumFolders.begin(), albumFolders.end()), albumFolders.end());
+  if (albumFolders != roots) {
+    roots = std::move(albumFolders);
     fullScanWanted = true;
   }
 }
