@@ -158,6 +158,11 @@ class ThumbnailWarming : public ::testing::Test {
     return true;
   }
 
+  std::string Searched(const std::string& text) {
+    std::optional<HttpResponse> found = GetWithin(m_gallery.Port(), "/view/search?q=" + text, 30000);
+    return found ? found->body : "";
+  }
+
   GalleryServer m_gallery;
   std::string m_thumbnails;
   std::string m_photo;
@@ -237,6 +242,11 @@ TEST_F(ThumbnailWarming, AWatchedFolderLosesARemovedPhotosFilesAndWarmsANewOne) 
   ASSERT_TRUE(CopiesOf(m_photo, inner, 2, 20));
   EXPECT_TRUE(WaitUntil([&] { return AllMade(folder, "p0010.jpg"); }, 30s));
   EXPECT_TRUE(WaitUntil([&] { return AllMade(inner, "p0021.jpg"); }, 30s));
+  // The search's names are kept fresh too, long before the index would be
+  // old enough for the search to walk the albums itself.
+  EXPECT_TRUE(WaitUntil([&] { return Searched("p0010").find("p0010.jpg") != std::string::npos; }, 10s));
+  EXPECT_TRUE(WaitUntil([&] { return Searched("p0021").find("p0021.jpg") != std::string::npos; }, 10s));
+  EXPECT_TRUE(WaitUntil([&] { return Searched("p0002").find("p0002.jpg") == std::string::npos; }, 10s));
 
   // A whole sub-folder removed takes its photos' files with it.
   const std::vector<std::string> innerFiles = WantedNames(EntryOf(inner, "p0020.jpg"));
