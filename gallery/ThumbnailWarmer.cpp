@@ -341,12 +341,14 @@ void CThumbnailWarmer::State::Rescan(const std::string& path) {
   }
   folder.photos = std::move(photos);
   folder.subfolders = std::move(subfolders);
-  for (const std::string& stem : oldStems) ReleaseStem(stem);
-  for (const std::string& name : gone) DropTree(JoinPath(path, name));
-
+  // New sub-folders first: a folder renamed keeps its photos' files.
   std::vector<std::string> walked;
   bool readable = true;
   for (const std::string& name : added) Walk(JoinPath(path, name), depth + 1, walked, readable);
+  for (const std::string& stem : oldStems) ReleaseStem(stem);
+  for (const std::string& name : gone) DropTree(JoinPath(path, name));
+
+  if (fresh.empty() && walked.empty()) return;
   progress.StartRound(false);
   std::vector<std::pair<std::string, const Photo*>> queued;
   const Folder& now = folders.at(path);
@@ -407,9 +409,10 @@ void CThumbnailWarmer::State::Queue(const std::vector<std::pair<std::string, con
   changed.notify_all();
 }
 
-// After a full walk: files of photos no album holds any more go (unless
-// made since the walk began, by a listing of a photo the walk missed),
-// half-written ones left by a stop go, and the rest are counted.
+// The folder counted and held to its cap. After a full walk (mayRemove)
+// the files of photos no album holds any more go too, unless made since
+// the walk began (by a listing of a photo the walk missed); half-written
+// ones left by a stop go always.
 void CThumbnailWarmer::State::Sweep(std::int64_t scanStartNs, bool mayRemove) {
   const std::string& folder = site.folders.thumbnails;
   std::vector<CacheFile> kept;
@@ -434,19 +437,10 @@ void CThumbnailWarmer::State::Sweep(std::int64_t scanStartNs, bool mayRemove) {
   if (limit && total > limit) EvictTo(std::move(kept), total, limit);
 }
 
+// Listings add to the folder without telling, and the cap may have changed.
 void CThumbnailWarmer::State::Measure() {
   limitBytes = site.Settings().ThumbnailCacheLimitBytes();
-  const std::uint64_t limit = limitBytes;
-  std::vector<CacheFile> files;
-  std::uint64_t total = 0;
-  for (CacheFile& file : ListCacheFolder(site.folders.thumbnails)) {
-    if (IsUnfinishedCacheName(file.name)) continue;
-    total += file.bytes;
-    if (!StemOfCacheName(file.name).empty()) files.push_back(std::move(file));
-  }
-  lastMeasure = Clock::now();
-  progress.SetCache(total, limit);
-  if (limit && total > limit) EvictTo(std::move(files), total, limit);
+  Sweep(0, false);
 }
 
 // The least recently used go first, until the folder fits its cap; from

@@ -248,9 +248,13 @@ TEST_F(ThumbnailWarming, AWatchedFolderLosesARemovedPhotosFilesAndWarmsANewOne) 
   EXPECT_TRUE(WaitUntil([&] { return Searched("p0021").find("p0021.jpg") != std::string::npos; }, 10s));
   EXPECT_TRUE(WaitUntil([&] { return Searched("p0002").find("p0002.jpg") == std::string::npos; }, 10s));
 
-  // A whole sub-folder removed takes its photos' files with it.
+  // A sub-folder renamed keeps its photos' files; removed, it takes them along.
   const std::vector<std::string> innerFiles = WantedNames(EntryOf(inner, "p0020.jpg"));
-  std::filesystem::remove_all(inner);
+  const std::string moved = m_gallery.Home().Path("albums/small/moved");
+  std::filesystem::rename(inner, moved);
+  EXPECT_TRUE(WaitUntil([&] { return Searched("p0020").find("/moved/p0020.jpg") != std::string::npos; }, 10s));
+  EXPECT_TRUE(AllMade(moved, "p0020.jpg"));
+  std::filesystem::remove_all(moved);
   EXPECT_TRUE(WaitUntil([&] { return NoneLeft(innerFiles); }, 30s));
 }
 
