@@ -434,7 +434,7 @@ void CThumbnailWarmer::State::Sweep(std::int64_t scanStartNs, bool mayRemove) {
   lastMeasure = Clock::now();
   const std::uint64_t limit = limitBytes;
   progress.SetCache(total, limit);
-  if (limit && total > limit) EvictTo(std::move(kept), total, limit);
+  if (limit && total >= limit) EvictTo(std::move(kept), total, limit);
 }
 
 // Listings add to the folder without telling, and the cap may have changed.
@@ -508,11 +508,7 @@ void CThumbnailWarmer::State::Make(const Job& job) {
   for (std::size_t c : job.classes) {
     if (!WaitForQuiet()) return;
     const std::uint64_t limit = limitBytes;
-    const WarmingFigures figures = progress.Read();
-    if (limit && (figures.capped || figures.cacheBytes >= limit)) {
-      progress.SetCapped(true);
-      return;  // not done: past the cap nothing more is made ahead
-    }
+    if (limit && progress.Read().capped) return;  // not done: past the cap nothing more is made ahead
     const ThumbnailClass& sizeClass = classes[c];
     const std::string name = sizeClass.name(job.entry);
     const std::string target = JoinPath(site.folders.thumbnails, name);
@@ -525,7 +521,9 @@ void CThumbnailWarmer::State::Make(const Job& job) {
         first = counted.insert(name).second;
       }
       if (first) progress.AddCacheBytes(GetFileInfo(target).size);
-      if (limit && progress.Read().cacheBytes > limit) {
+      // The count is near enough to say when to look; only the folder
+      // itself, counted by the controller, says the cap is reached.
+      if (limit && progress.Read().cacheBytes >= limit) {
         std::lock_guard lock(cs);
         evictWanted = true;
         wake.Set();

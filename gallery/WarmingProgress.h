@@ -13,21 +13,21 @@
 namespace velto {
 
 struct WarmingFigures {
-  bool running = false;  // work found is not all done yet
-  std::uint64_t rounds = 0;  // rounds of work ended so far
-  bool capped = false;    // the cache reached its cap: nothing more is made ahead
-  std::uint64_t done = 0;   // photos whose thumbnails were made or found already made
-  std::uint64_t total = 0;  // photos the scans found
-  std::uint64_t cacheBytes = 0;
-  std::uint64_t limitBytes = 0;  // 0: no cap
+  bool running = false;          // work found is not all done yet
+  bool capped = false;           // the cache reached its cap: nothing more is made ahead
+  std::uint64_t rounds = 0;      // rounds of work ended so far
+  std::uint64_t done = 0;        // photos whose thumbnails were made or found already made
+  std::uint64_t total = 0;       // photos the scans found
+  std::uint64_t cacheBytes = 0;  // what the thumbnail folder holds
+  std::uint64_t limitBytes = 0;  // its cap; 0 for none
 };
 
 class CWarmingProgress {
  public:
   WarmingFigures Read() const;
 
-  // The worker's side.
-  // Done and total start again from 0 when no round runs, or when fresh.
+  // The worker's side. Done and total start again from 0 when no round
+  // runs, or when fresh.
   void StartRound(bool fresh);
   void AddFound(std::uint64_t photos, std::uint64_t alreadyMade);
   void AddDone() { m_nDone.fetch_add(1, std::memory_order_relaxed); }
