@@ -12,12 +12,9 @@ namespace velto {
 
 namespace {
 
-// Deep enough for any real album, short of a loop of linked folders.
-constexpr int kDeepestFolder = 32;
-
 void CollectFolder(const CSite& site, const std::string& localPath, const std::string& path, int depth,
                    std::vector<NameEntry>& out) {
-  if (depth > kDeepestFolder) return;
+  if (depth > kDeepestAlbumFolder) return;
   std::vector<DirectoryEntry> entries;
   ReadDirectoryEntries(localPath, site.Settings().AlbumsOnly(), entries);
   for (const DirectoryEntry& entry : entries) {

@@ -67,4 +67,8 @@ class CNameIndex {
 // Every photo of every album, walked in the listing's order of folders.
 std::vector<NameEntry> CollectAlbumNames(const CSite& site);
 
+// How deep below an album its walks go: deep enough for any real album,
+// short of a loop of linked folders.
+inline constexpr int kDeepestAlbumFolder = 32;
+
 }  // namespace velto

@@ -35,8 +35,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// As deep as the search's walk goes, short of a loop of linked folders.
-constexpr int kDeepestFolder = 32;
 // A half-written file this old belongs to no maker still running.
 constexpr std::int64_t kUnfinishedAgeNs = std::int64_t{3600} * 1000000000;
 // The name index is built again this long after the last change seen, so
@@ -261,7 +259,7 @@ void CThumbnailWarmer::State::FullScan() {
 
 void CThumbnailWarmer::State::Walk(const std::string& path, int depth, std::vector<std::string>& walked,
                                    bool& readable) {
-  if (depth > kDeepestFolder || folders.count(path) || Stopping()) return;
+  if (depth > kDeepestAlbumFolder || folders.count(path) || Stopping()) return;
   // Watched before it is read, so nothing added meanwhile goes unseen.
   if (watch && watch->IsOpen() && watch->Add(path) == WatchResult::NoMoreWatches) degraded = true;
   std::vector<DirectoryEntry> entries;
@@ -587,11 +585,6 @@ void CThumbnailWarmer::Stop() {
   state.outstanding = 0;
   state.fullScanWanted = true;
   state.progress.EndRound();
-}
-
-void CThumbnailWarmer::RescanAll() {
-  m_state->fullScanWanted = true;
-  m_state->wake.Set();
 }
 
 const CWarmingProgress& CThumbnailWarmer::Progress() const { return m_state->progress; }

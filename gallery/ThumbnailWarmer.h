@@ -54,8 +54,6 @@ class CThumbnailWarmer {
   // Quick: each thread stops between two thumbnails, a video's helper is
   // killed. Safe to call more than once.
   void Stop();
-  // Every album looked at again soon (after a change the folders cannot show).
-  void RescanAll();
   const CWarmingProgress& Progress() const;
 
  private:

@@ -8,9 +8,7 @@
 // VELTO_WARMING_PHOTOS sets the size of the large album (500), so slower
 // builds can use fewer.
 
-#include <dirent.h>
 #include <sched.h>
-#include <sys/stat.h>
 #include <utime.h>
 #include <vips/vips.h>
 
