@@ -3,7 +3,8 @@
 // is told, requests are answered meanwhile, a removed photo's files go, a
 // new photo in a watched folder (or, without watches, in any folder) is
 // made, the cache holds to its cap, a restart finishes what was left, and
-// no library thread is left at idle priority.
+// no library thread is left at idle priority. Videos get their posters the
+// same way.
 //
 // VELTO_WARMING_PHOTOS sets the size of the large album (500), so slower
 // builds can use fewer.
@@ -32,6 +33,7 @@
 #include "platform/ConfigFile.h"
 #include "platform/Settings.h"
 #include "tests/gallery/TestImages.h"
+#include "tests/gallery/TestVideos.h"
 #include "tests/http/ThumbnailListings.h"
 #include "tests/support/GalleryServer.h"
 
@@ -254,6 +256,17 @@ TEST_F(ThumbnailWarming, AWatchedFolderLosesARemovedPhotosFilesAndWarmsANewOne) 
   EXPECT_TRUE(AllMade(moved, "p0020.jpg"));
   std::filesystem::remove_all(moved);
   EXPECT_TRUE(WaitUntil([&] { return NoneLeft(innerFiles); }, 30s));
+}
+
+TEST_F(ThumbnailWarming, AVideoGetsItsPostersAhead) {
+  if (!HaveVideoTools()) GTEST_SKIP() << "ffmpeg is not installed";
+  const std::string folder = m_gallery.Home().MakeDir("albums/clips");
+  ASSERT_TRUE(MakeVideo(folder + "/clip.mp4", "testsrc=duration=2:size=640x360", H264()));
+  m_gallery.SetAlbums({{"clips", folder}});
+  StartWarmer();
+  ASSERT_TRUE(WaitUntil([&] { return RoundEnded(0); }, 120s));
+  EXPECT_TRUE(AllMade(folder, "clip.mp4"));
+  EXPECT_EQ(Figures().done, 1u);
 }
 
 TEST_F(ThumbnailWarming, WithoutWatchesTheRescanFindsANewPhoto) {
