@@ -43,7 +43,7 @@ test-sanitize: setup
 	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVELTO_SANITIZE=ON -DVELTO_WITH_QT=OFF
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  VELTO_IDLE_CONNECTIONS=2000 ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS) -L core
+	  VELTO_IDLE_CONNECTIONS=2000 VELTO_WARMING_PHOTOS=100 ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS) -L core
 
 # The engine's tests (tests/server, and the hostile peers over loopback) under
 # ThreadSanitizer, in a build of their own. Not part of CI: run it after a

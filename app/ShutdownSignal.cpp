@@ -49,19 +49,23 @@ bool CShutdownSignal::Install() {
   return sigaction(SIGINT, &action, nullptr) == 0 && sigaction(SIGTERM, &action, nullptr) == 0;
 }
 
-int CShutdownSignal::Wait() {
+int CShutdownSignal::Wait(int timeoutMs) {
   sigset_t unblocked;
   pthread_sigmask(SIG_SETMASK, nullptr, &unblocked);
   sigdelset(&unblocked, SIGINT);
   sigdelset(&unblocked, SIGTERM);
+  timespec limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
   for (;;) {
     pollfd fd{m_pipe[0], POLLIN, 0};
     // ppoll opens the signal mask only for the wait, so a signal that came
     // during start-up is pending here and delivered at once.
-    int ready = ppoll(&fd, 1, nullptr, &unblocked);
+    int ready = ppoll(&fd, 1, timeoutMs < 0 ? nullptr : &limit, &unblocked);
     if (ready < 0 && errno != EINTR) return SIGTERM;
     unsigned char byte = 0;
     if (read(m_pipe[0], &byte, 1) == 1) return byte;
+    // The handler's byte comes right after EINTR; the time runs on only
+    // when nothing came.
+    if (ready == 0) return 0;
   }
 }
 

@@ -17,8 +17,9 @@ class CShutdownSignal {
 
   // Call on the main thread before any other thread exists.
   bool Install();
-  // Waits until SIGINT or SIGTERM arrives; returns the signal number.
-  int Wait();
+  // Waits until SIGINT or SIGTERM arrives; returns the signal number, or
+  // 0 when timeoutMs (-1: no limit) passed first.
+  int Wait(int timeoutMs = -1);
 
  private:
   int m_pipe[2] = {-1, -1};

@@ -80,6 +80,9 @@ StartupResult CVeltoApp::InitInstance(const StartupOptions& options, std::string
   m_pSite->signInThrottle = &m_signInThrottle;
   m_pSite->names = &m_names;
   m_pSite->log = [](const std::string& line) { CServerLog::Log(LogLevel::kInformation, "%s", line.c_str()); };
+  m_pSite->activity = &m_activity;
+  m_pWarmer = std::make_unique<CThumbnailWarmer>(*m_pSite);
+  m_pSite->warming = &m_pWarmer->Progress();
   m_pHandler = std::make_unique<CDispatcher>(*m_pSite);
   return StartupResult::Started;
 }
@@ -102,10 +105,11 @@ int CVeltoApp::ExitInstance() {
   StopServer();
   m_instance.Release();
   if (m_bImageLibraryStarted) {
-    vips_shutdown();
+    StopImageLibrary();
     m_bImageLibraryStarted = false;
   }
   m_pHandler.reset();
+  m_pWarmer.reset();
   m_pSite.reset();
   m_pGuests.reset();
   m_albumList.Replace({});
@@ -124,10 +128,15 @@ int CVeltoApp::StartServer(int port) {
   int started = StartWebServer(*m_pServer, port, kIdleTimeoutMs, &m_strStartError);
   // Asked for any free port: from now on the one that listens.
   if (started && port == 0) m_nPort = m_pServer->BoundPort();
+  if (started && m_pWarmer && !m_pWarmer->Start())
+    CServerLog::Log(LogLevel::kError, "The thumbnails cannot be made ahead: no thread could be started.");
   return started;
 }
 
 void CVeltoApp::StopServer() {
+  // It reads the site, as the server's threads do, and its decodes would
+  // hold the stop.
+  if (m_pWarmer) m_pWarmer->Stop();
   if (!m_pServer) return;
   // A listing waiting for a video's helper would hold the stop for seconds.
   CancelChildren();

@@ -12,6 +12,8 @@
 #include "catalogue/Catalog.h"
 #include "gallery/SignInThrottle.h"
 #include "gallery/NameIndex.h"
+#include "gallery/RequestActivity.h"
+#include "gallery/ThumbnailWarmer.h"
 #include "gallery/Site.h"
 #include "platform/ConfigFile.h"
 #include "server/WebServer.h"
@@ -53,14 +55,18 @@ class CVeltoApp {
 
   // Replaces m_pServer with a fresh, stopped server for the next attempt.
   void CreateServer();
-  // Stores the port, then starts m_pServer on it; nonzero when it listens.
+  // Stores the port, then starts m_pServer on it and, once it listens, the
+  // worker that makes thumbnails ahead; nonzero when it listens.
   int StartServer(int port);
+  // The worker first, then the server.
   void StopServer();
   void RefreshAlbumList();
 
   // The cache the pages read; filled by RefreshAlbumList.
   CAlbumListCache& AlbumList() { return m_albumList; }
   const std::string& ComputerName() const { return m_strComputerName; }
+  // How far the thumbnails made ahead have come; none before start-up.
+  const CWarmingProgress* Warming() const { return m_pWarmer ? &m_pWarmer->Progress() : nullptr; }
 
   std::unique_ptr<CWebServer> m_pServer;
   std::string m_strHostAddress;
@@ -88,6 +94,8 @@ class CVeltoApp {
   std::unique_ptr<CGuestSessions> m_pGuests;
   CSignInThrottle m_signInThrottle;
   std::unique_ptr<CRequestHandler> m_pHandler;
+  CRequestActivity m_activity;
+  std::unique_ptr<CThumbnailWarmer> m_pWarmer;
 };
 
 }  // namespace velto

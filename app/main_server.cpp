@@ -1,5 +1,6 @@
 // velto-server: the gallery's start-up, server and shut-down without a window.
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,6 +14,7 @@
 #include "app/commands/CommandHome.h"
 #include "app/commands/Commands.h"
 #include "app/commands/ShareStatus.h"
+#include "gallery/WarmingProgress.h"
 #include "platform/Settings.h"
 #include "server/ServerLog.h"
 
@@ -45,6 +47,30 @@ void AnnounceSharing(CVeltoApp& app, int port) {
   if (CSettings(app.m_config).WebShare())
     std::fputs(ShareQrText(ShareViewAddress(app.m_config, app.m_strHostAddress, port)).c_str(), stdout);
   std::fflush(stdout);
+}
+
+// The thumbnails made ahead: a line when they start, now and then while
+// they are made, and one when they are all there.
+void ReportWarmingUntilSignal(const CVeltoApp& app, CShutdownSignal& signal) {
+  constexpr int kLookEveryMs = 1000;
+  constexpr int kLineEvery = 15;  // looks
+  bool wasRunning = false;
+  std::uint64_t rounds = 0;
+  int looks = 0;
+  while (signal.Wait(kLookEveryMs) == 0) {
+    const CWarmingProgress* warming = app.Warming();
+    if (!warming) continue;
+    const WarmingFigures figures = warming->Read();
+    // A round may begin and end between two looks.
+    const bool start = figures.running && !wasRunning;
+    const bool end = figures.rounds != rounds && !figures.running;
+    wasRunning = figures.running;
+    rounds = figures.rounds;
+    if (!start && !end && !(figures.running && ++looks % kLineEvery == 0)) continue;
+    if (start) looks = 0;
+    std::printf("%s\n", WarmingReportLine(figures).c_str());
+    std::fflush(stdout);
+  }
 }
 
 int Command(const ServerOptions& options) {
@@ -86,7 +112,7 @@ int Serve(const ServerOptions& options, CShutdownSignal& signal, const char* pro
   std::printf("Serving http://127.0.0.1:%d/\n", port);
   AnnounceSharing(app, port);
 
-  signal.Wait();
+  ReportWarmingUntilSignal(app, signal);
   return app.ExitInstance();
 }
 

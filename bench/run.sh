@@ -13,7 +13,8 @@
 # 4 KiB request beside such a listing, the phone gallery's screen-sized
 # photo, grids and bytes (bench/view.py), the time of folder listings:
 # cached thumbnails, 10,000 entries (velto-listing-bench), and the time of
-# a video's poster (velto-poster-bench).
+# a video's poster (velto-poster-bench), and a listing while thumbnails
+# are made ahead against the same listing on an idle server (bench/warming.py).
 set -euo pipefail
 
 build=${1:?usage: bench/run.sh BUILD_DIR}
@@ -200,3 +201,6 @@ if [ -x "$beside" ]; then "$beside" | grep '^4 KiB requests' || echo "bench: $be
 
 # --- video posters against ffmpegthumbnailer and plain ffmpeg
 "$build/bench/velto-poster-bench" "$work/posters"
+
+# --- a listing while thumbnails are made ahead, against an idle server
+"$python" "$here/warming.py" "$build"

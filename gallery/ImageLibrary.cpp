@@ -3,6 +3,8 @@
 #include <malloc.h>
 #include <vips/vips.h>
 
+#include <atomic>
+
 namespace velto {
 
 namespace {
@@ -37,13 +39,20 @@ void LimitAllocatorArenas() {
   mallopt(M_ARENA_MAX, 8);
 }
 
+std::atomic<bool> g_bLibraryStopped{false};
+
 }  // namespace
+
+void StopImageLibrary() {
+  if (!g_bLibraryStopped.exchange(true)) vips_shutdown();
+}
 
 // Operations are not cached, so a decoded photo is freed as soon as its
 // thumbnail is made, and a save runs on one library worker: listings make
 // several thumbnails in parallel themselves. The run-time compiled vector
 // code is on, its builds and frees kept apart by VectorCodeLock.
 bool StartImageLibrary(const char* programName) {
+  if (g_bLibraryStopped.load()) return false;
   static const bool started = [programName] {
     LimitAllocatorArenas();
     if (VIPS_INIT(programName) != 0) return false;

@@ -12,12 +12,9 @@ namespace velto {
 
 namespace {
 
-// Deep enough for any real album, short of a loop of linked folders.
-constexpr int kDeepestFolder = 32;
-
 void CollectFolder(const CSite& site, const std::string& localPath, const std::string& path, int depth,
                    std::vector<NameEntry>& out) {
-  if (depth > kDeepestFolder) return;
+  if (depth > kDeepestAlbumFolder) return;
   std::vector<DirectoryEntry> entries;
   ReadDirectoryEntries(localPath, site.Settings().AlbumsOnly(), entries);
   for (const DirectoryEntry& entry : entries) {
@@ -52,6 +49,7 @@ void CNameIndex::Replace(std::vector<NameEntry> entries) {
 }
 
 void CNameIndex::Refresh(const CSite& site, std::chrono::steady_clock::duration age) {
+  if (m_bKept.load() && Current()) return;
   if (!OlderThan(age)) return;
   std::unique_lock walk(m_csWalk, std::try_to_lock);
   if (!walk.owns_lock()) {

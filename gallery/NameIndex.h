@@ -4,6 +4,7 @@
 // back to its files by the name checksum and times it is keyed by. A
 // search reads one built index while the next one is built beside it.
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -32,6 +33,9 @@ class CNameIndex {
   // one caller walks, the others read the index as it was, or wait for it
   // when there is none yet.
   void Refresh(const CSite& site, std::chrono::steady_clock::duration age);
+  // While a keeper replaces the index after every change it sees in the
+  // albums, Refresh builds it only when there is none yet.
+  void SetKeptFresh(bool kept) { m_bKept.store(kept); }
   // Never built counts as older than any age.
   bool OlderThan(std::chrono::steady_clock::duration age) const;
   std::size_t Size() const;
@@ -56,10 +60,15 @@ class CNameIndex {
 
   mutable std::mutex m_cs;
   std::mutex m_csWalk;
+  std::atomic<bool> m_bKept{false};
   std::shared_ptr<const Built> m_built;
 };
 
 // Every photo of every album, walked in the listing's order of folders.
 std::vector<NameEntry> CollectAlbumNames(const CSite& site);
+
+// How deep below an album its walks go: deep enough for any real album,
+// short of a loop of linked folders.
+inline constexpr int kDeepestAlbumFolder = 32;
 
 }  // namespace velto

@@ -15,6 +15,7 @@
 #include "gallery/BmpDecoder.h"
 #include "gallery/DecodeBudget.h"
 #include "gallery/ImageLibrary.h"
+#include "gallery/LibraryHelper.h"
 #include "gallery/PhotoHeader.h"
 #include "gallery/ThumbnailSize.h"
 
@@ -268,7 +269,10 @@ bool ReserveTemporaryName(const std::string& targetPath, std::string& temporary)
 void SaveInPlace(VipsImage* image, const std::string& targetPath) {
   std::string temporary;
   if (!ReserveTemporaryName(targetPath, temporary)) return;
-  bool saved = vips_jpegsave(image, temporary.c_str(), nullptr) == 0;
+  bool saved = false;
+  // The save runs on threads the library starts and keeps for later
+  // callers: a thread at idle priority hands it to its helper.
+  RunLibraryCall([&] { saved = vips_jpegsave(image, temporary.c_str(), nullptr) == 0; });
   if (!saved || std::rename(temporary.c_str(), targetPath.c_str()) != 0) ::unlink(temporary.c_str());
 }
 

@@ -19,6 +19,8 @@ namespace velto {
 class CGuestSessions;
 class CSignInThrottle;
 class CNameIndex;
+class CRequestActivity;
+class CWarmingProgress;
 
 // The folders of one home that a site answers from.
 struct CSiteFolders {
@@ -48,6 +50,11 @@ struct CSite {
   // The search's file names, kept by the application; without one, each
   // search walks the albums itself.
   CNameIndex* names = nullptr;
+  // Requests in flight, which work done ahead of time gives way to, and
+  // how far that work has come (for the view's line); none when nothing
+  // is done ahead.
+  CRequestActivity* activity = nullptr;
+  const CWarmingProgress* warming = nullptr;
 
   CSettings Settings() const { return CSettings(config); }
 };

@@ -161,6 +161,8 @@ ThumbnailOutcome MakePoster(const CPhotoFile& file, const std::string& path, con
 
 }  // namespace
 
+void DecodeOnThisThread() { tl_bMakerThread = true; }
+
 // Ready when the thumbnail is there, NoSuchPhoto, None when none can be
 // made (a folder, a device or FIFO, a name that would leave the folder);
 // nothing when it must be made.

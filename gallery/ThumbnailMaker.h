@@ -27,6 +27,11 @@ struct ThumbnailJob {
   std::int64_t durationMs = -1;  // a video's, once its poster is Ready; -1 when unknown
 };
 
+// The calling thread has the default stack size: from now on Make decodes
+// right here instead of on a thread of its own, which would not have what
+// this thread set up for itself (its priority's helper).
+void DecodeOnThisThread();
+
 class CThumbnailMaker {
  public:
   CThumbnailMaker(std::string folder, ThumbnailClass sizeClass = kListingThumbnail)

@@ -10,6 +10,7 @@
 #include "gallery/TakenDates.h"
 #include "gallery/VideoFormat.h"
 #include "gallery/ViewPages.h"
+#include "gallery/WarmingProgress.h"
 
 namespace velto {
 
@@ -104,6 +105,11 @@ std::string CViewPages::PageStart(const CPageRequest& request, const std::string
           "</nav><form class=search role=search action=\"/view/search\"><input type=search name=q "
           "aria-label=\"Search tags and file names\" placeholder=Search value=\"" +
           EscapeHtml(ViewSearchText(request)) + "\"></form></header>\n";
+  // While thumbnails are made ahead, tiles may still come slowly: say why.
+  if (m_site.warming) {
+    const WarmingFigures warming = m_site.warming->Read();
+    if (warming.running) page += "<p class=warming role=status>" + WarmingText(warming) + "</p>\n";
+  }
   return page;
 }
 

@@ -32,6 +32,7 @@ constexpr const char* kGuestSessionDays = "GuestSessionDays";
 constexpr std::uint32_t kDefaultSessionDays = 30;
 constexpr std::uint32_t kLongestSessionDays = 365;
 constexpr const char* kServerPort = "ServerPort";
+constexpr const char* kThumbnailCacheLimit = "ThumbnailCacheLimitMB";
 
 bool Read(const CConfigFile& file, const SwitchKey& key) {
   std::uint32_t value = file.GetInt(kSection, key.name, key.fallback);
@@ -77,5 +78,12 @@ int CSettings::ServerPort() const {
   return port <= 65535 ? static_cast<int>(port) : 0;
 }
 bool CSettings::SetServerPort(int port) { return m_file.WriteInt(kSection, kServerPort, port); }
+
+std::uint64_t CSettings::ThumbnailCacheLimitBytes() const {
+  return std::uint64_t{m_file.GetInt(kSection, kThumbnailCacheLimit, 0)} << 20;
+}
+bool CSettings::SetThumbnailCacheLimitMB(std::uint32_t megabytes) {
+  return m_file.WriteInt(kSection, kThumbnailCacheLimit, static_cast<std::int32_t>(megabytes));
+}
 
 }  // namespace velto

@@ -8,6 +8,7 @@
 //   if (settings.WebShare()) ...;     // other machines are let in
 //   settings.SetShuffle(true);
 
+#include <cstdint>
 #include <string>
 
 #include "platform/ConfigFile.h"
@@ -63,6 +64,11 @@ class CSettings {
   // name the share address; 0 when it never listened.
   int ServerPort() const;
   bool SetServerPort(int port);
+  // "ThumbnailCacheLimitMB": the most the thumbnail folder may hold, in
+  // MiB; 0 (the default) for no cap. Past it the least recently used
+  // thumbnails go and no more are made ahead of time.
+  std::uint64_t ThumbnailCacheLimitBytes() const;
+  bool SetThumbnailCacheLimitMB(std::uint32_t megabytes);
 
   CConfigFile& File() const { return m_file; }
 

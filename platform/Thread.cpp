@@ -1,6 +1,9 @@
 #include "platform/Thread.h"
 
 #include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -45,6 +48,19 @@ unsigned long CurrentThreadId() {
 bool PreferBatchScheduling() {
   sched_param none{};
   return pthread_setschedparam(pthread_self(), SCHED_BATCH, &none) == 0;
+}
+
+bool LowerToIdlePriority() {
+  sched_param none{};
+  const bool idle = pthread_setschedparam(pthread_self(), SCHED_IDLE, &none) == 0;
+  // The nice value and the I/O class belong to the thread on Linux, named
+  // by its own id (who 0 would be the same thread).
+  const bool nice = setpriority(PRIO_PROCESS, 0, 19) == 0;
+  constexpr int kWhoProcess = 1;  // IOPRIO_WHO_PROCESS: a thread's id
+  constexpr int kClassIdle = 3;   // IOPRIO_CLASS_IDLE
+  constexpr int kClassShift = 13;
+  const bool io = ::syscall(SYS_ioprio_set, kWhoProcess, 0, kClassIdle << kClassShift) == 0;
+  return idle && nice && io;
 }
 
 CThread::~CThread() {

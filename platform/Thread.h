@@ -83,4 +83,11 @@ unsigned long CurrentThreadId();
 // the thread then keeps the normal policy.
 bool PreferBatchScheduling();
 
+// Puts the calling thread, and every thread and process it starts from
+// now on, at idle priority: the idle scheduling policy, the weakest nice
+// value and the idle I/O class. It runs only on processors and disks
+// nothing else wants. There is no way back for an unprivileged thread.
+// False when the system refused one of the three.
+bool LowerToIdlePriority();
+
 }  // namespace velto

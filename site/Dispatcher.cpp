@@ -6,6 +6,7 @@
 #include "gallery/ErrorPage.h"
 #include "gallery/GalleryRouter.h"
 #include "gallery/GuestAccess.h"
+#include "gallery/RequestActivity.h"
 #include "http/ErrorPage.h"
 #include "site/PageResponse.h"
 #include "site/PathMapping.h"
@@ -106,6 +107,7 @@ bool CDispatcher::AnswerBeforeBody(CRequest& request, CResponse& response, const
 
 void CDispatcher::Dispatch(CRequest& request, CResponse& response, bool keepAlive,
                            const std::string& clientAddress) {
+  CActiveRequest active(m_site.activity);
   Answer(request, response, keepAlive, clientAddress);
   if (EqualsNoCase(request.m_strMethod, "HEAD")) CutToHead(response);
 }

@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusTipEvent>
+#include <QTimer>
 
 #include "app/VeltoApp.h"
 #include "app/dialogs/Dialogs.h"
@@ -19,6 +20,7 @@
 #include "app/window/MenuCommands.h"
 #include "app/window/OpenUrl.h"
 #include "app/window/Pictures.h"
+#include "gallery/WarmingProgress.h"
 #include "platform/Settings.h"
 
 namespace velto {
@@ -36,6 +38,14 @@ CMainFrame::CMainFrame(CVeltoApp& app)
   CreateMenus();
   RefreshShareDisplay();
   PlaceInitially();
+  // The worker never calls the window: its figures are looked at here.
+  auto* warming = new QTimer(this);
+  connect(warming, &QTimer::timeout, this, &CMainFrame::RefreshWarmingDisplay);
+  warming->start(kWarmingLookMs);
+}
+
+void CMainFrame::RefreshWarmingDisplay() {
+  if (const CWarmingProgress* progress = m_app.Warming()) m_wndStatusBar->ShowWarming(progress->Read());
 }
 
 void CMainFrame::PlaceInitially() {

@@ -29,6 +29,9 @@ class CMainFrame : public QMainWindow {
   void OnHelpContents();
   // Reads "WebShare" and shows it in the status bar.
   void RefreshShareDisplay();
+  // The thumbnails made ahead, as far as they have come; every second.
+  void RefreshWarmingDisplay();
+  static constexpr int kWarmingLookMs = 1000;
 
   CVeltoView& View() { return *m_pView; }
   CShareStatusBar& StatusBar() { return *m_wndStatusBar; }

@@ -7,6 +7,7 @@
 #include <QPixmap>
 
 #include "app/window/Pictures.h"
+#include "gallery/WarmingProgress.h"
 
 namespace velto {
 
@@ -35,7 +36,9 @@ CShareStatusBar::CShareStatusBar(QWidget* parent)
       m_nBitmapId(kNotSharedPicture),
       m_pPicturePane(new PicturePane(this)),
       m_pShareText(new QLabel(kNotSharedText, this)),
-      m_pShareAddress(new QLabel(this)) {
+      m_pShareAddress(new QLabel(this)),
+      m_pWarming(new QLabel(this)),
+      m_pCache(new QLabel(this)) {
   setObjectName("statusBar");
   // Wide enough for the longer of the two texts.
   m_pShareText->setMinimumWidth(m_pShareText->fontMetrics().horizontalAdvance(kNotSharedText) + 4);
@@ -44,6 +47,13 @@ CShareStatusBar::CShareStatusBar(QWidget* parent)
   m_pShareAddress->setTextInteractionFlags(Qt::TextSelectableByMouse);
   m_pShareAddress->hide();
   addPermanentWidget(m_pShareAddress);
+  m_pWarming->setObjectName("warming");
+  m_pWarming->hide();
+  m_pCache->setObjectName("thumbnailCache");
+  m_pCache->hide();
+  // Left of the share panes, which always keep their places.
+  insertPermanentWidget(0, m_pCache);
+  insertPermanentWidget(0, m_pWarming);
   showMessage(kIdleText);
 }
 
@@ -59,6 +69,21 @@ void CShareStatusBar::ShowShare(bool shared, const QString& address) {
 QString CShareStatusBar::ShareText() const { return m_pShareText->text(); }
 
 QString CShareStatusBar::ShareAddress() const { return m_pShareAddress->text(); }
+
+void CShareStatusBar::ShowWarming(const WarmingFigures& figures) {
+  m_pWarming->setText(figures.running ? QString::fromStdString(velto::WarmingText(figures)) : QString());
+  m_pWarming->setVisible(figures.running);
+  const bool known = figures.running || figures.rounds > 0;
+  std::string cache = "Thumbnail cache: " + CacheSizeText(figures.cacheBytes);
+  if (figures.limitBytes) cache += " of " + CacheSizeText(figures.limitBytes);
+  if (figures.capped) cache += ", full";
+  m_pCache->setText(known ? QString::fromStdString(cache) : QString());
+  m_pCache->setVisible(known);
+}
+
+QString CShareStatusBar::WarmingText() const { return m_pWarming->text(); }
+
+QString CShareStatusBar::CacheText() const { return m_pCache->text(); }
 
 void CShareStatusBar::DrawItem(QPainter& painter, int pane, const QRect& rect) {
   if (pane != 1) return;  // the other panes are plain text the bar draws itself

@@ -9,6 +9,8 @@ class QPainter;
 
 namespace velto {
 
+struct WarmingFigures;
+
 inline constexpr const char* kSharedText = "The photo album is shared";
 inline constexpr const char* kNotSharedText = "The photo album not shared";
 inline constexpr const char* kIdleText = "Ready";
@@ -24,6 +26,11 @@ class CShareStatusBar : public QStatusBar {
   void ShowShare(bool shared, const QString& address = QString());
   QString ShareText() const;
   QString ShareAddress() const;
+  // The thumbnails made ahead: "Preparing thumbnails: 1,234 of 5,000" while
+  // they are made, and the cache's size once it is known.
+  void ShowWarming(const WarmingFigures& figures);
+  QString WarmingText() const;
+  QString CacheText() const;
 
   // Draws one pane. Pane 1 is the picture m_nBitmapId at the top-left
   // corner, white left transparent.
@@ -37,6 +44,8 @@ class CShareStatusBar : public QStatusBar {
   PicturePane* m_pPicturePane;
   QLabel* m_pShareText;
   QLabel* m_pShareAddress;
+  QLabel* m_pWarming;
+  QLabel* m_pCache;
 };
 
 }  // namespace velto

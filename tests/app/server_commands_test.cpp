@@ -3,10 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "gallery/DirectoryEntry.h"
+#include "gallery/PhotoThumbnailName.h"
+#include "gallery/SizedPhotoClass.h"
 
 #include "platform/NetworkAddress.h"
 #include "tests/app/QrDrawing.h"
@@ -65,6 +72,51 @@ struct Served {
     return client.ReadResponse().value_or(HttpResponse{});
   }
 };
+
+// The lines of velto-server's output that begin with prefix, waiting up to
+// limit for the count-th.
+std::vector<std::string> LinesStarting(ServerProcess& server, const std::string& prefix, std::size_t count,
+                                       std::chrono::seconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  std::vector<std::string> lines;
+  for (;;) {
+    lines.clear();
+    std::istringstream out(server.Stdout());
+    for (std::string line; std::getline(out, line);) {
+      if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+    }
+    if (lines.size() >= count || std::chrono::steady_clock::now() > end) return lines;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+TEST(ServerCommands, AnAlbumAddedWhileServingGetsItsThumbnailsAheadAndTheOutputTellsIt) {
+  Served served;
+  ASSERT_NO_FATAL_FAILURE(served.Start());
+  // The sample albums first, all of them, and the cache's size.
+  std::vector<std::string> ready = LinesStarting(served.server, "Thumbnails ready: ", 1, std::chrono::seconds(120));
+  ASSERT_EQ(ready.size(), 1u) << served.server.Stdout();
+  EXPECT_NE(ready[0].find(" photos, thumbnail cache "), std::string::npos) << ready[0];
+
+  const std::string folder = served.dir.MakeDir("photos/copies");
+  std::vector<std::string> names;
+  for (const auto& sample : std::filesystem::directory_iterator(served.home + "/sample1")) {
+    if (sample.path().extension() != ".jpg" || names.size() >= 12) continue;
+    names.push_back("copy_" + sample.path().filename().string());
+    std::filesystem::copy_file(sample.path(), folder + "/" + names.back());
+  }
+  ASSERT_FALSE(names.empty());
+  ASSERT_EQ(RunCommand(served.home, {"album", "add", "Copies", folder}).code, 0);
+  ready = LinesStarting(served.server, "Thumbnails ready: ", 2, std::chrono::seconds(120));
+  ASSERT_EQ(ready.size(), 2u) << served.server.Stdout();
+  // Never asked for, yet there.
+  std::vector<DirectoryEntry> photos;
+  ReadDirectoryEntries(folder, false, photos);
+  for (const DirectoryEntry& photo : photos) {
+    EXPECT_TRUE(std::filesystem::exists(served.home + "/thumbnail/" + PhotoThumbnailName(photo))) << photo.name;
+    EXPECT_TRUE(std::filesystem::exists(served.home + "/thumbnail/" + SizedPhotoName(photo, 240))) << photo.name;
+  }
+}
 
 TEST(ServerCommands, AnAlbumAddedWhileServingIsListedAndARemovedOneIsGone) {
   Served served;

@@ -95,5 +95,18 @@ TEST(Settings, TheMapAddressIsEmptyUntilOneIsStored) {
   EXPECT_EQ(file.GetString("Options", "MapUrl", "-"), "https://maps.example/?q={lat},{lon}");
 }
 
+TEST(Settings, TheThumbnailCacheIsUncappedUntilALimitIsStored) {
+  test::TempDir home;
+  CConfigFile file;
+  file.SetPath(home.Path("velto.conf"));
+  CSettings settings(file);
+  EXPECT_EQ(settings.ThumbnailCacheLimitBytes(), 0u);
+  ASSERT_TRUE(settings.SetThumbnailCacheLimitMB(5));
+  EXPECT_EQ(settings.ThumbnailCacheLimitBytes(), std::uint64_t{5} << 20);
+  // Beyond 4 GiB the bytes still fit.
+  home.WriteFile("velto.conf", "[Options]\r\nThumbnailCacheLimitMB=10240\r\n");
+  EXPECT_EQ(settings.ThumbnailCacheLimitBytes(), std::uint64_t{10240} << 20);
+}
+
 }  // namespace
 }  // namespace velto

@@ -11,6 +11,7 @@
 #include "gallery/GuestSessions.h"
 #include "gallery/SignInThrottle.h"
 #include "gallery/NameIndex.h"
+#include "gallery/RequestActivity.h"
 #include "gallery/Site.h"
 #include "site/Dispatcher.h"
 #include "site/MimeTable.h"
@@ -40,6 +41,7 @@ struct GalleryServer::Parts {
   std::mutex logMutex;
   std::vector<std::string> logLines;
   CNameIndex names;
+  CRequestActivity activity;
   CSite site{config, catalog, albums, CSiteFolders::OfHome(home.Path()), kHostAddress, kComputerName};
   CDispatcher dispatcher{site};
   CWebServer server{dispatcher};
@@ -51,6 +53,7 @@ GalleryServer::GalleryServer() : m_parts(std::make_unique<Parts>()) {
   parts.site.guests = &parts.guests;
   parts.site.signInThrottle = &parts.throttle;
   parts.site.names = &parts.names;
+  parts.site.activity = &parts.activity;
   parts.site.log = [&parts](const std::string& line) {
     std::lock_guard lock(parts.logMutex);
     parts.logLines.push_back(line);
@@ -75,6 +78,8 @@ const TempDir& GalleryServer::Home() const { return m_parts->home; }
 std::string GalleryServer::WebRoot() const { return m_parts->home.Path("templates"); }
 
 CConfigFile& GalleryServer::Config() { return m_parts->config; }
+
+CSite& GalleryServer::Site() { return m_parts->site; }
 
 std::vector<std::string> GalleryServer::LogLines() const {
   std::lock_guard lock(m_parts->logMutex);

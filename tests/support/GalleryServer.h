@@ -35,6 +35,7 @@
 
 namespace velto {
 class CConfigFile;
+struct CSite;
 }
 
 namespace velto::test {
@@ -53,6 +54,9 @@ class GalleryServer {
   const TempDir& Home() const;
   std::string WebRoot() const;
   CConfigFile& Config();
+  // The site the dispatcher answers from; it counts the requests in flight
+  // (site.activity), for work that gives way to them.
+  CSite& Site();
   // The lines the site gave the log (sign-in refusals), in order.
   std::vector<std::string> LogLines() const;
 

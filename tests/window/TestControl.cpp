@@ -152,6 +152,8 @@ void CTestControl::Handle(const QString& line) {
     m_pFrame->menuBar()->setActiveAction(nullptr);
     for (QMenu* menu : m_pFrame->findChildren<QMenu*>()) menu->hide();
     Say("unhover");
+  } else if (command == "warming") {
+    Say("warming " + m_pFrame->StatusBar().WarmingText() + "|" + m_pFrame->StatusBar().CacheText());
   } else if (command == "prompt") {
     Say("prompt " + m_pFrame->StatusBar().currentMessage());
   } else if (command == "modal") {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -196,6 +197,25 @@ TEST_F(WindowTest, StartsOnTheFirstFreePortAndShowsTheAlbumIndex) {
   EXPECT_GT(GrabWhenPainted(velto, ScreenshotFolder() + "/velto-album-index.png"), 20u)
       << "the album index never showed in the browser view";
 
+  CloseAndExpectExit(velto);
+}
+
+// The sample albums' thumbnails are made ahead; the status bar counts
+// them while it runs and then shows the cache's size.
+TEST_F(WindowTest, TheStatusBarShowsThumbnailsMadeAheadAndTheCachesSize) {
+  VeltoProcess velto;
+  StartAndWaitForGallery(velto);
+  const std::regex running("warming Preparing thumbnails: [0-9][0-9,]* of [0-9][0-9,]*\\|Thumbnail cache: .*");
+  const std::regex done("warming \\|Thumbnail cache: [0-9.,]+ [KM]B");
+  std::string shown;
+  for (int i = 0; i < 600; ++i) {
+    shown = velto.Ask("warming").value_or("");
+    if (std::regex_match(shown, done)) break;
+    EXPECT_TRUE(shown == "warming |" || std::regex_match(shown, running)) << shown;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(std::regex_match(shown, done)) << shown;
+  EXPECT_NE(shown, "warming |Thumbnail cache: 0 KB") << "the samples' thumbnails are in it";
   CloseAndExpectExit(velto);
 }
 

@@ -1,0 +1,379 @@
+// Thumbnails made ahead beside a real server: an added album's photos get
+// all three pictures a first visit asks for without any request, progress
+// is told, requests are answered meanwhile, a removed photo's files go, a
+// new photo in a watched folder (or, without watches, in any folder) is
+// made, the cache holds to its cap, a restart finishes what was left, and
+// no library thread is left at idle priority. Videos get their posters the
+// same way.
+//
+// VELTO_WARMING_PHOTOS sets the size of the large album (500), so slower
+// builds can use fewer.
+
+#include <sched.h>
+#include <utime.h>
+#include <vips/vips.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gallery/DirectoryEntry.h"
+#include "gallery/ImageLibrary.h"
+#include "gallery/PhotoThumbnailName.h"
+#include "gallery/RequestActivity.h"
+#include "gallery/Site.h"
+#include "gallery/SizedPhotoClass.h"
+#include "gallery/ThumbnailWarmer.h"
+#include "platform/ConfigFile.h"
+#include "platform/Settings.h"
+#include "tests/gallery/TestImages.h"
+#include "tests/gallery/TestVideos.h"
+#include "tests/http/ThumbnailListings.h"
+#include "tests/support/GalleryServer.h"
+
+namespace velto::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+int LargeAlbumPhotos() {
+  const char* count = std::getenv("VELTO_WARMING_PHOTOS");
+  return count && std::atoi(count) > 0 ? std::atoi(count) : 500;
+}
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (done()) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return done();
+}
+
+// Grey noise: its thumbnails are as large as real photos' are.
+bool SaveNoisePhoto(const std::string& path, int width, int height) {
+  VipsImage* noise = nullptr;
+  VipsImage* bytes = nullptr;
+  VipsImage* colour = nullptr;
+  bool saved = vips_gaussnoise(&noise, width, height, "mean", 128.0, "sigma", 60.0, nullptr) == 0 &&
+               vips_cast_uchar(noise, &bytes, nullptr) == 0 &&
+               vips_bandjoin_const1(bytes, &colour, 128.0, nullptr) == 0;
+  VipsImage* three = nullptr;
+  saved = saved && vips_bandjoin_const1(colour, &three, 64.0, nullptr) == 0 &&
+          vips_image_write_to_file(three, path.c_str(), nullptr) == 0;
+  for (VipsImage* image : {noise, bytes, colour, three}) {
+    if (image) g_object_unref(image);
+  }
+  return saved;
+}
+
+// count copies of one photo, p0000.jpg, p0001.jpg, ...
+bool CopiesOf(const std::string& photo, const std::string& folder, int count, int from = 0) {
+  for (int i = from; i < from + count; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/p%04d.jpg", i);
+    std::error_code error;
+    if (!std::filesystem::copy_file(photo, folder + name, error)) return false;
+  }
+  return true;
+}
+
+// The three files a first visit asks for: the listing's and the tiles' at 1x and 2x.
+std::vector<std::string> WantedNames(const DirectoryEntry& photo) {
+  return {PhotoThumbnailName(photo), SizedPhotoName(photo, 240), SizedPhotoName(photo, 480)};
+}
+
+DirectoryEntry EntryOf(const std::string& folder, const std::string& name) {
+  std::vector<DirectoryEntry> entries;
+  ReadDirectoryEntries(folder, false, entries);
+  for (const DirectoryEntry& entry : entries) {
+    if (entry.name == name) return entry;
+  }
+  return {};
+}
+
+std::uint64_t CacheBytes(const std::string& folder) {
+  std::uint64_t bytes = 0;
+  for (const auto& file : std::filesystem::directory_iterator(folder)) bytes += file.file_size();
+  return bytes;
+}
+
+// Threads of this process under the idle scheduling policy.
+int IdleThreads() {
+  int idle = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    const int tid = std::atoi(task.path().filename().c_str());
+    if (sched_getscheduler(tid) == SCHED_IDLE) ++idle;
+  }
+  return idle;
+}
+
+class ThumbnailWarming : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(StartImageLibrary("velto-test"));
+    m_thumbnails = m_gallery.Home().Path("thumbnail");
+    m_photo = m_gallery.Home().Path("photo.jpg");
+    TestImage image(640, 480, {90, 160, 60});
+    image.Fill(100, 100, 200, 150, {200, 40, 30});
+    ASSERT_TRUE(image.Save(m_photo));
+    ASSERT_TRUE(m_gallery.Start());
+  }
+
+  void StartWarmer(WarmingOptions options = FastOptions()) {
+    m_warmer = std::make_unique<CThumbnailWarmer>(m_gallery.Site(), options);
+    m_gallery.Site().warming = &m_warmer->Progress();
+    ASSERT_TRUE(m_warmer->Start());
+  }
+  static WarmingOptions FastOptions() {
+    WarmingOptions options;
+    options.albumCheckEvery = 100ms;
+    options.settle = 50ms;
+    options.quietAfterRequests = 100ms;
+    return options;
+  }
+  WarmingFigures Figures() const { return m_warmer->Progress().Read(); }
+  bool RoundEnded(std::uint64_t after) const {
+    const WarmingFigures now = Figures();
+    return !now.running && now.rounds > after;
+  }
+  bool AllMade(const std::string& folder, const std::string& name) const {
+    const DirectoryEntry entry = EntryOf(folder, name);
+    if (entry.name.empty()) return false;
+    for (const std::string& wanted : WantedNames(entry)) {
+      if (!std::filesystem::exists(m_thumbnails + "/" + wanted)) return false;
+    }
+    return true;
+  }
+  bool NoneLeft(const std::vector<std::string>& names) const {
+    for (const std::string& name : names) {
+      if (std::filesystem::exists(m_thumbnails + "/" + name)) return false;
+    }
+    return true;
+  }
+
+  std::string Searched(const std::string& text) {
+    std::optional<HttpResponse> found = GetWithin(m_gallery.Port(), "/view/search?q=" + text, 30000);
+    return found ? found->body : "";
+  }
+
+  GalleryServer m_gallery;
+  std::string m_thumbnails;
+  std::string m_photo;
+  std::unique_ptr<CThumbnailWarmer> m_warmer;
+};
+
+TEST_F(ThumbnailWarming, AnAddedAlbumGetsEveryThumbnailWithoutARequest) {
+  const int count = LargeAlbumPhotos();
+  const std::string folder = m_gallery.Home().MakeDir("albums/big");
+  ASSERT_TRUE(CopiesOf(m_photo, folder, count));
+  StartWarmer();
+  ASSERT_TRUE(WaitUntil([&] { return RoundEnded(0); }, 30s)) << "no albums: a round with nothing to do";
+
+  m_gallery.SetAlbums({{"big", folder}});
+  ASSERT_TRUE(WaitUntil([&] { return Figures().running && Figures().total == static_cast<std::uint64_t>(count); }, 30s))
+      << "the new album is found and counted";
+  // Answered while the warming runs, and the view says it runs.
+  const WarmingFigures before = Figures();
+  const auto asked = std::chrono::steady_clock::now();
+  std::optional<HttpResponse> view = GetWithin(m_gallery.Port(), "/view/big/", 30000);
+  const auto took = std::chrono::steady_clock::now() - asked;
+  const WarmingFigures after = Figures();
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->status, 200);
+  EXPECT_LT(took, 10s);
+  if (before.running && after.running && after.done < after.total) {
+    EXPECT_NE(view->body.find("Preparing thumbnails: "), std::string::npos);
+  }
+  std::optional<HttpResponse> listing = GetWithin(m_gallery.Port(), "/big/?action=lt", 30000);
+  ASSERT_TRUE(listing);
+  EXPECT_EQ(listing->status, 200);
+
+  ASSERT_TRUE(WaitUntil([&] { return RoundEnded(1); }, 600s)) << Figures().done << " of " << Figures().total;
+  const WarmingFigures done = Figures();
+  EXPECT_EQ(done.total, static_cast<std::uint64_t>(count));
+  EXPECT_EQ(done.done, done.total);
+  EXPECT_FALSE(done.capped);
+  std::vector<DirectoryEntry> photos;
+  ReadDirectoryEntries(folder, false, photos);
+  ASSERT_EQ(photos.size(), static_cast<std::size_t>(count));
+  int missing = 0;
+  for (const DirectoryEntry& photo : photos) {
+    for (const std::string& name : WantedNames(photo)) missing += !std::filesystem::exists(m_thumbnails + "/" + name);
+  }
+  EXPECT_EQ(missing, 0);
+  EXPECT_EQ(done.cacheBytes, CacheBytes(m_thumbnails)) << "the cache's size is what the folder holds";
+  // The view's line is gone once all are made.
+  view = GetWithin(m_gallery.Port(), "/view/big/", 30000);
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->body.find("Preparing thumbnails"), std::string::npos);
+}
+
+TEST_F(ThumbnailWarming, AWatchedFolderLosesARemovedPhotosFilesAndWarmsANewOne) {
+  const std::string folder = m_gallery.Home().MakeDir("albums/small");
+  ASSERT_TRUE(CopiesOf(m_photo, folder, 5));
+  m_gallery.SetAlbums({{"small", folder}});
+  StartWarmer();
+  ASSERT_TRUE(WaitUntil([&] { return RoundEnded(0) && AllMade(folder, "p0004.jpg"); }, 60s));
+
+  const std::vector<std::string> removed = WantedNames(EntryOf(folder, "p0002.jpg"));
+  ASSERT_TRUE(std::filesystem::remove(folder + "/p0002.jpg"));
+  EXPECT_TRUE(WaitUntil([&] { return NoneLeft(removed); }, 30s));
+  EXPECT_TRUE(AllMade(folder, "p0001.jpg")) << "the others stay";
+
+  // A rewritten photo has a new name: the old files go, the new ones come.
+  const std::vector<std::string> before = WantedNames(EntryOf(folder, "p0003.jpg"));
+  std::this_thread::sleep_for(1100ms);
+  TestImage changed(500, 400, {10, 20, 200});
+  ASSERT_TRUE(changed.Save(m_gallery.Home().Path("changed.jpg")));
+  std::filesystem::copy_file(m_gallery.Home().Path("changed.jpg"), folder + "/p0003.jpg",
+                             std::filesystem::copy_options::overwrite_existing);
+  EXPECT_TRUE(WaitUntil([&] { return NoneLeft(before) && AllMade(folder, "p0003.jpg"); }, 30s));
+
+  // A new photo and a new sub-folder of photos, never asked for.
+  ASSERT_TRUE(CopiesOf(m_photo, folder, 1, 10));
+  const std::string inner = m_gallery.Home().MakeDir("albums/small/inner");
+  ASSERT_TRUE(CopiesOf(m_photo, inner, 2, 20));
+  EXPECT_TRUE(WaitUntil([&] { return AllMade(folder, "p0010.jpg"); }, 30s));
+  EXPECT_TRUE(WaitUntil([&] { return AllMade(inner, "p0021.jpg"); }, 30s));
+  // The search's names are kept fresh too, long before the index would be
+  // old enough for the search to walk the albums itself.
+  EXPECT_TRUE(WaitUntil([&] { return Searched("p0010").find("p0010.jpg") != std::string::npos; }, 10s));
+  EXPECT_TRUE(WaitUntil([&] { return Searched("p0021").find("p0021.jpg") != std::string::npos; }, 10s));
+  EXPECT_TRUE(WaitUntil([&] { return Searched("p0002").find("p0002.jpg") == std::string::npos; }, 10s));
+
+  // A sub-folder renamed keeps its photos' files; removed, it takes them along.
+  const std::vector<std::string> innerFiles = WantedNames(EntryOf(inner, "p0020.jpg"));
+  const std::string moved = m_gallery.Home().Path("albums/small/moved");
+  std::filesystem::rename(inner, moved);
+  EXPECT_TRUE(WaitUntil([&] { return Searched("p0020").find("/moved/p0020.jpg") != std::string::npos; }, 10s));
+  EXPECT_TRUE(AllMade(moved, "p0020.jpg"));
+  std::filesystem::remove_all(moved);
+  EXPECT_TRUE(WaitUntil([&] { return NoneLeft(innerFiles); }, 30s));
+}
+
+TEST_F(ThumbnailWarming, AVideoGetsItsPostersAhead) {
+  if (!HaveVideoTools()) GTEST_SKIP() << "ffmpeg is not installed";
+  const std::string folder = m_gallery.Home().MakeDir("albums/clips");
+  ASSERT_TRUE(MakeVideo(folder + "/clip.mp4", "testsrc=duration=2:size=640x360", H264()));
+  m_gallery.SetAlbums({{"clips", folder}});
+  StartWarmer();
+  ASSERT_TRUE(WaitUntil([&] { return RoundEnded(0); }, 120s));
+  EXPECT_TRUE(AllMade(folder, "clip.mp4"));
+  EXPECT_EQ(Figures().done, 1u);
+}
+
+TEST_F(ThumbnailWarming, WithoutWatchesTheRescanFindsANewPhoto) {
+  const std::string folder = m_gallery.Home().MakeDir("albums/plain");
+  ASSERT_TRUE(CopiesOf(m_photo, folder, 2));
+  m_gallery.SetAlbums({{"plain", folder}});
+  WarmingOptions options = FastOptions();
+  options.watchFolders = false;
+  options.rescanEvery = 300ms;
+  StartWarmer(options);
+  ASSERT_TRUE(WaitUntil([&] { return AllMade(folder, "p0001.jpg"); }, 60s));
+  ASSERT_TRUE(CopiesOf(m_photo, folder, 1, 7));
+  EXPECT_TRUE(WaitUntil([&] { return AllMade(folder, "p0007.jpg"); }, 60s));
+}
+
+TEST_F(ThumbnailWarming, TheCacheHoldsToItsCapAndTheLeastRecentlyUsedGoFirst) {
+  const std::string noise = m_gallery.Home().Path("noise.jpg");
+  ASSERT_TRUE(SaveNoisePhoto(noise, 640, 480));
+  // Made and read long ago: the first to go.
+  const std::string old = m_gallery.Home().MakeDir("albums/old");
+  ASSERT_TRUE(CopiesOf(noise, old, 3));
+  m_gallery.SetAlbums({{"old", old}});
+  StartWarmer();
+  ASSERT_TRUE(WaitUntil([&] { return RoundEnded(0) && AllMade(old, "p0002.jpg"); }, 60s));
+  m_warmer->Stop();
+  const std::vector<std::string> oldFiles = WantedNames(EntryOf(old, "p0000.jpg"));
+  for (const std::string& name : oldFiles) {
+    const utimbuf longAgo{std::time(nullptr) - 86400 * 30, std::time(nullptr) - 86400 * 30};
+    ASSERT_EQ(utime((m_thumbnails + "/" + name).c_str(), &longAgo), 0);
+  }
+
+  const std::uint64_t cap = std::uint64_t{1} << 20;
+  CSettings(m_gallery.Config()).SetThumbnailCacheLimitMB(1);
+  const std::string many = m_gallery.Home().MakeDir("albums/many");
+  ASSERT_TRUE(CopiesOf(noise, many, 60));
+  m_gallery.SetAlbums({{"old", old}, {"many", many}});
+  StartWarmer();
+  ASSERT_TRUE(WaitUntil([&] { return Figures().rounds > 0 && !Figures().running; }, 120s));
+  const WarmingFigures figures = Figures();
+  EXPECT_TRUE(figures.capped);
+  EXPECT_LT(figures.done, figures.total) << "past the cap nothing more is made ahead";
+  EXPECT_EQ(figures.limitBytes, cap);
+  EXPECT_LE(CacheBytes(m_thumbnails), cap);
+  EXPECT_GT(CacheBytes(m_thumbnails), cap / 2) << "made up to the cap";
+  EXPECT_TRUE(NoneLeft(oldFiles)) << "the least recently used went";
+}
+
+TEST_F(ThumbnailWarming, ARestartFinishesWhatWasLeftAndClearsWhatIsStale) {
+  const std::string folder = m_gallery.Home().MakeDir("albums/again");
+  ASSERT_TRUE(CopiesOf(m_photo, folder, 8));
+  m_gallery.SetAlbums({{"again", folder}});
+  StartWarmer();
+  ASSERT_TRUE(WaitUntil([&] { return RoundEnded(0) && AllMade(folder, "p0007.jpg"); }, 60s));
+  m_warmer->Stop();
+
+  // As a stop part-way would leave it: files missing, one half written;
+  // and a photo gone while no server ran.
+  const std::vector<std::string> lost = WantedNames(EntryOf(folder, "p0005.jpg"));
+  for (const std::string& name : lost) std::filesystem::remove(m_thumbnails + "/" + name);
+  const std::string half = m_gallery.Home().WriteFile("thumbnail/" + lost[0] + ".ab12Cd.part", "\xFF\xD8");
+  const utimbuf longAgo{std::time(nullptr) - 86400, std::time(nullptr) - 86400};
+  ASSERT_EQ(utime(half.c_str(), &longAgo), 0);
+  const std::vector<std::string> gone = WantedNames(EntryOf(folder, "p0006.jpg"));
+  std::filesystem::remove(folder + "/p0006.jpg");
+  for (const std::string& name : gone) {
+    ASSERT_EQ(utime((m_thumbnails + "/" + name).c_str(), &longAgo), 0);
+  }
+  const std::string stranger = m_gallery.Home().WriteFile("thumbnail/notes.txt", "kept");
+
+  StartWarmer();
+  ASSERT_TRUE(WaitUntil([&] { return RoundEnded(0); }, 60s));
+  EXPECT_TRUE(AllMade(folder, "p0005.jpg"));
+  EXPECT_TRUE(NoneLeft(gone));
+  EXPECT_FALSE(std::filesystem::exists(half));
+  EXPECT_TRUE(std::filesystem::exists(stranger)) << "only the thumbnails' own names are taken out";
+  EXPECT_EQ(Figures().total, 7u);
+  EXPECT_EQ(Figures().done, 7u);
+}
+
+TEST_F(ThumbnailWarming, WorksAtIdlePriorityAndLeavesNoLibraryThreadThere) {
+  ASSERT_EQ(IdleThreads(), 0);
+  const std::string folder = m_gallery.Home().MakeDir("albums/idle");
+  ASSERT_TRUE(CopiesOf(m_photo, folder, 20));
+  m_gallery.SetAlbums({{"idle", folder}});
+  StartWarmer();
+  EXPECT_TRUE(WaitUntil([&] { return IdleThreads() > 0; }, 10s));
+  ASSERT_TRUE(WaitUntil([&] { return RoundEnded(0) && AllMade(folder, "p0019.jpg"); }, 60s));
+  m_warmer->Stop();
+  // The library's own threads, started for the saves, would stay idle
+  // for every listing after: none may be.
+  EXPECT_EQ(IdleThreads(), 0);
+}
+
+TEST_F(ThumbnailWarming, RequestsInFlightHoldTheWorkBack) {
+  const std::string folder = m_gallery.Home().MakeDir("albums/held");
+  ASSERT_TRUE(CopiesOf(m_photo, folder, 30));
+  m_gallery.SetAlbums({{"held", folder}});
+  CRequestActivity& activity = *m_gallery.Site().activity;
+  activity.Begin();  // a request that takes its time
+  StartWarmer();
+  ASSERT_TRUE(WaitUntil([&] { return Figures().total == 30u; }, 30s));
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(Figures().done, 0u) << "nothing is made while a request is in flight";
+  activity.End();
+  EXPECT_TRUE(WaitUntil([&] { return RoundEnded(0); }, 60s));
+  EXPECT_EQ(Figures().done, 30u);
+}
+
+}  // namespace
+}  // namespace velto::test
