@@ -148,8 +148,14 @@ TEST_F(FolderZipTest, AFileThatShrinksWhileStreamingEndsTheConnectionShort) {
   RawClient client(options);
   ASSERT_TRUE(client.Connect(m_gallery.Port()));
   ASSERT_TRUE(client.Send("GET /trip/?action=zip HTTP/1.1\r\nConnection: keep-alive\r\n\r\n"));
-  std::string first = client.ReadAvailable(500);
-  std::size_t headEnd = first.find("\r\n\r\n");
+  // Only until the head is in: reading on would let loopback carry the
+  // whole archive before the file shrinks.
+  std::string first;
+  std::size_t headEnd = std::string::npos;
+  for (int tries = 0; headEnd == std::string::npos && tries < 500; ++tries) {
+    first += client.ReadAvailable(10);
+    headEnd = first.find("\r\n\r\n");
+  }
   ASSERT_NE(headEnd, std::string::npos);
   std::size_t field = first.find("Content-Length: ");
   ASSERT_LT(field, headEnd);
