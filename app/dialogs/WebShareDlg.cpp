@@ -126,7 +126,8 @@ CWebShareDlg::CWebShareDlg(CWebShareSetting& setting, QWidget* parent)
   AddClosingButton(layout, this, "Ok");
 
   m_pShare->setChecked(m_setting.SharedAtOpen());
-  resize(DialogUnitsToPixels(this, 318, 233));
+  // At least as tall as its fields need: wrapped texts set no minimum height.
+  resize(DialogUnitsToPixels(this, 318, 233).expandedTo(sizeHint()));
 }
 
 void CWebShareDlg::UpdatePasswordField() {
