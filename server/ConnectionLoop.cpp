@@ -1,5 +1,6 @@
 #include "server/ConnectionLoop.h"
 
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -33,6 +34,19 @@ bool AsksToClose(const CRequest& request) {
     start = comma + 1;
   }
   return false;
+}
+
+// The client knows that this response ends the connection, so it sends
+// nothing after its request: it asked to close, or spoke HTTP/1.0 without
+// asking to keep the connection.
+bool ClientExpectsClose(const CRequest& request, bool keptAlive) {
+  return AsksToClose(request) || (!keptAlive && EqualsNoCase(request.m_strVersion, "HTTP/1.0"));
+}
+
+// No byte of the client waits in the socket unread.
+bool NothingUnread(int socket) {
+  int unread = 0;
+  return ioctl(socket, FIONREAD, &unread) == 0 && unread == 0;
 }
 
 }  // namespace
@@ -108,9 +122,13 @@ ConnectionWait CConnectionLoop::Linger(char* receive, std::size_t receiveSize) {
   return ConnectionWait::kLinger;
 }
 
-// The response is out and the connection ends by the server's choice.
+// The response is out and the connection ends by the server's choice. A
+// close with unread bytes makes the kernel answer with a reset that can
+// destroy the response still in flight, so such a connection lingers; one
+// whose client sent its last request whole and expects the close is closed
+// at once, as the client closes its side anyway.
 bool CConnectionLoop::EndAfterResponse() {
-  m_bLinger = true;
+  m_bLinger = !(m_bClientExpectsClose && m_pConnection->m_held.empty() && NothingUnread(m_socket));
   return false;
 }
 
@@ -191,6 +209,7 @@ bool CConnectionLoop::ProcessBytes(const char* data, int n) {
     response.m_bKeepAlive = keepAlive;
     m_handler.Dispatch(request, response, keepAlive, m_clientAddress);
     m_bCloseAfterSend = !(keepAlive && response.m_bKeepAlive);
+    m_bClientExpectsClose = m_bCloseAfterSend && pos == n && ClientExpectsClose(request, m_bKeepAlive);
 
     // The parser stopped right after this request: whatever follows is the
     // next one, whichever method this was.
@@ -235,6 +254,7 @@ bool CConnectionLoop::AnswerRejected(int status) {
 bool CConnectionLoop::AnswerEarly() {
   CResponse& response = m_pConnection->m_response;
   m_bCloseAfterSend = true;
+  m_bClientExpectsClose = false;  // the rest of its request is still unread
   m_pConnection->m_held.clear();
   switch (SendPending(m_socket, response)) {
     case SendResult::kAllSent:
