@@ -16,15 +16,15 @@ namespace {
 constexpr std::uint32_t kWatchedEvents = IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM |
                                          IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 // The watch no longer says anything about the folder's entries.
-constexpr std::uint32_t kWatchLost = IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_Q_OVERFLOW;
+constexpr std::uint32_t kWatchLost = IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT;
 
 }  // namespace
 
 CFileWriteWatch::CFileWriteWatch(const std::string& folder, std::vector<std::string> names)
-    : m_strFolder(folder), m_names(std::move(names)) {
+    : m_names(std::move(names)) {
   m_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (m_fd < 0) return;
-  if (inotify_add_watch(m_fd, m_strFolder.c_str(), kWatchedEvents) < 0) {
+  if (inotify_add_watch(m_fd, folder.c_str(), kWatchedEvents) < 0) {
     close(m_fd);
     m_fd = -1;
     return;
@@ -68,6 +68,8 @@ void CFileWriteWatch::TakeNotes() {
         lost = true;
         continue;
       }
+      // Notes were dropped: any of them may have named a watched file.
+      if (note->mask & IN_Q_OVERFLOW) changed = true;
       if (note->len > 0 && std::find(m_names.begin(), m_names.end(), note->name) != m_names.end()) changed = true;
     }
   }

@@ -28,9 +28,9 @@ class CFileWriteWatch {
   CFileWriteWatch(const CFileWriteWatch&) = delete;
   CFileWriteWatch& operator=(const CFileWriteWatch&) = delete;
 
-  const std::string& Folder() const { return m_strFolder; }
   // False from the start when the watch could not be made, and from the
-  // moment the folder itself went away or was renamed, or notes were lost.
+  // moment the folder itself went away or was renamed, or the queue could
+  // not be read.
   bool IsWatching() const { return m_bWatching.load(std::memory_order_acquire); }
   // Grows with every write, creation, removal or rename of a watched file
   // (and once when the watch is lost). Safe from any thread.
@@ -39,7 +39,6 @@ class CFileWriteWatch {
  private:
   void TakeNotes();
 
-  std::string m_strFolder;
   std::vector<std::string> m_names;
   int m_fd = -1;
   std::atomic<bool> m_bWatching{false};
