@@ -1,6 +1,5 @@
 #include "server/ConnectionLoop.h"
 
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -41,12 +40,6 @@ bool AsksToClose(const CRequest& request) {
 // asking to keep the connection.
 bool ClientExpectsClose(const CRequest& request, bool keptAlive) {
   return AsksToClose(request) || (!keptAlive && EqualsNoCase(request.m_strVersion, "HTTP/1.0"));
-}
-
-// No byte of the client waits in the socket unread.
-bool NothingUnread(int socket) {
-  int unread = 0;
-  return ioctl(socket, FIONREAD, &unread) == 0 && unread == 0;
 }
 
 }  // namespace
@@ -126,9 +119,10 @@ ConnectionWait CConnectionLoop::Linger(char* receive, std::size_t receiveSize) {
 // close with unread bytes makes the kernel answer with a reset that can
 // destroy the response still in flight, so such a connection lingers; one
 // whose client sent its last request whole and expects the close is closed
-// at once, as the client closes its side anyway.
+// at once, as the client closes its side anyway. A receive that filled the
+// space may have left bytes in the socket.
 bool CConnectionLoop::EndAfterResponse() {
-  m_bLinger = !(m_bClientExpectsClose && m_pConnection->m_held.empty() && NothingUnread(m_socket));
+  m_bLinger = !(m_bClientExpectsClose && !m_bReceiveFilled && m_pConnection->m_held.empty());
   return false;
 }
 
@@ -136,6 +130,7 @@ bool CConnectionLoop::EndAfterResponse() {
 bool CConnectionLoop::OnIncomingData(char* receive, std::size_t receiveSize) {
   CConnection& connection = *m_pConnection;
   ssize_t n = recv(m_socket, receive, receiveSize, 0);
+  m_bReceiveFilled = n == static_cast<ssize_t>(receiveSize);
   if (n < 0) {
     if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return true;
     // A socket error here is final on this platform: waiting on would spin.

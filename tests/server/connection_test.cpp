@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "server/Connection.h"
 #include "tests/support/EchoHandler.h"
 #include "tests/support/RawClient.h"
 #include "tests/support/TestServer.h"
@@ -125,6 +126,14 @@ TEST_F(ConnectionTest, RequestsPipelinedAfterHeadOrPostAreAnswered) {
   }
 }
 
+// A request with a body that is exactly as long as one receive takes.
+std::string FillingAReceive() {
+  const std::string head = "POST /a HTTP/1.1\r\nConnection: close\r\nContent-Length: ";
+  std::size_t body = kReceiveBufferSize - head.size() - 4;
+  while (head.size() + std::to_string(body).size() + 4 + body > kReceiveBufferSize) --body;
+  return head + std::to_string(body) + "\r\n\r\n" + std::string(body, 'x');
+}
+
 // When the server ends the connection after its answer, it lets go of it at
 // once only where the client cannot have sent more: it asked to close (or
 // spoke HTTP/1.0) and nothing followed its request. Otherwise it goes on
@@ -146,6 +155,10 @@ TEST_F(ConnectionTest, AClientThatExpectsTheCloseIsLetGoAtOnceAnyOtherIsReadOnUn
        "GET /a HTTP/1.1\r\nConnection: close\r\n\r\nGET /b HTTP/1.1\r\n\r\n", false},
       {"asks to close, with bytes past its body",
        "POST /a HTTP/1.1\r\nConnection: close\r\nContent-Length: 3\r\n\r\nabcdef", false},
+      // The request ends where the first receive's space does; the bytes
+      // behind it are still in the socket.
+      {"asks to close, with bytes behind a request as long as a receive", FillingAReceive() + "GET /b HTTP/1.1\r\n\r\n",
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
