@@ -89,7 +89,11 @@ constexpr int kClientPollMs = 10;
 constexpr int kAcceptRetryPauseMs = 100;
 // Every loop's set holds the listening socket, and a loop's thread woken by
 // it accepts at most this many connections before it serves the ready ones.
-constexpr int kAcceptsAWake = 8;
+// One, as the socket stays ready while more wait, so the next wait returns
+// at once: a further try that finds the queue empty costs the listening
+// socket's lock as much as a real accept, and every loop contends for it
+// when new connections come fast.
+constexpr int kAcceptsAWake = 1;
 // A loop keeps a connection it accepted, served on the same thread without a
 // wake-up, while it holds at most this many more than the average loop;
 // past that it goes to the loops in turn, so that the keep-alive

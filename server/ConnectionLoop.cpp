@@ -35,6 +35,13 @@ bool AsksToClose(const CRequest& request) {
   return false;
 }
 
+// The client knows that this response ends the connection, so it sends
+// nothing after its request: it asked to close, or spoke HTTP/1.0 without
+// asking to keep the connection.
+bool ClientExpectsClose(const CRequest& request, bool keptAlive) {
+  return AsksToClose(request) || (!keptAlive && EqualsNoCase(request.m_strVersion, "HTTP/1.0"));
+}
+
 }  // namespace
 
 CConnectionLoop::CConnectionLoop(int socket, const std::string& clientAddress, CRequestHandler& handler,
@@ -108,9 +115,14 @@ ConnectionWait CConnectionLoop::Linger(char* receive, std::size_t receiveSize) {
   return ConnectionWait::kLinger;
 }
 
-// The response is out and the connection ends by the server's choice.
+// The response is out and the connection ends by the server's choice. A
+// close with unread bytes makes the kernel answer with a reset that can
+// destroy the response still in flight, so such a connection lingers; one
+// whose client sent its last request whole and expects the close is closed
+// at once, as the client closes its side anyway. A receive that filled the
+// space may have left bytes in the socket.
 bool CConnectionLoop::EndAfterResponse() {
-  m_bLinger = true;
+  m_bLinger = !(m_bClientExpectsClose && !m_bReceiveFilled && m_pConnection->m_held.empty());
   return false;
 }
 
@@ -118,6 +130,7 @@ bool CConnectionLoop::EndAfterResponse() {
 bool CConnectionLoop::OnIncomingData(char* receive, std::size_t receiveSize) {
   CConnection& connection = *m_pConnection;
   ssize_t n = recv(m_socket, receive, receiveSize, 0);
+  m_bReceiveFilled = n == static_cast<ssize_t>(receiveSize);
   if (n < 0) {
     if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return true;
     // A socket error here is final on this platform: waiting on would spin.
@@ -191,6 +204,7 @@ bool CConnectionLoop::ProcessBytes(const char* data, int n) {
     response.m_bKeepAlive = keepAlive;
     m_handler.Dispatch(request, response, keepAlive, m_clientAddress);
     m_bCloseAfterSend = !(keepAlive && response.m_bKeepAlive);
+    m_bClientExpectsClose = m_bCloseAfterSend && pos == n && ClientExpectsClose(request, m_bKeepAlive);
 
     // The parser stopped right after this request: whatever follows is the
     // next one, whichever method this was.
@@ -235,6 +249,7 @@ bool CConnectionLoop::AnswerRejected(int status) {
 bool CConnectionLoop::AnswerEarly() {
   CResponse& response = m_pConnection->m_response;
   m_bCloseAfterSend = true;
+  m_bClientExpectsClose = false;  // the rest of its request is still unread
   m_pConnection->m_held.clear();
   switch (SendPending(m_socket, response)) {
     case SendResult::kAllSent:

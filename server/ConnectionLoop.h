@@ -71,6 +71,8 @@ class CConnectionLoop {
   bool m_bKeepAlive = false;
   bool m_bSendPending = false;
   bool m_bCloseAfterSend = false;
+  bool m_bClientExpectsClose = false;  // and sends nothing after the request being answered
+  bool m_bReceiveFilled = false;       // the last receive took all the space it had
   bool m_bPeerDone = false;  // the peer sent its last byte, or is not listened to
   bool m_bLinger = false;
 };

@@ -60,6 +60,30 @@ TEST_F(CatalogueTest, AChangeFromAnotherConnectionIsSeenOnTheNextLook) {
   EXPECT_EQ(cache.Count(), 3u);
 }
 
+// A catalogue put in place of the old one by a rename (a restored copy) is
+// a change as well, though no byte of the old file was written.
+TEST_F(CatalogueTest, ACatalogueReplacedByARenameIsSeenOnTheNextLook) {
+  CAlbumListCache cache;
+  std::string refreshError;
+  auto first = std::make_unique<CCatalog>();
+  first->PrepareDatabase(path, dir.Path("no-shipped-copy.mdb"));
+  ASSERT_EQ(first->AddAlbum("One", "/f", "", error), kCatalogOk);
+  ASSERT_EQ(cache.Refresh(*first, refreshError), kCatalogOk);
+  // A restore happens while the program has let go of the catalogue; it
+  // opens it again afterwards.
+  first.reset();
+  const std::string copy = dir.Path("restored.mdb");
+  MakeEmptyCatalogue(copy);
+  Sql(copy, "INSERT INTO t_folder (f_id, f_alias, f_directory, f_descript) VALUES ('r1', 'Restored', '/r', '')");
+  std::filesystem::rename(copy, path);
+  CCatalog reopened;
+  reopened.PrepareDatabase(path, dir.Path("no-shipped-copy.mdb"));
+  cache.RefreshWhenChanged(reopened);
+  cache.Visit([](const std::vector<FolderRecord>& rows) {
+    EXPECT_EQ(Aliases(rows), std::vector<std::string>{"Restored"});
+  });
+}
+
 // Readers hold the cache's lock and catalogue callers the catalogue's, all
 // at once with refreshes. A lock taken in the wrong order would hang here, so a safety limit turns a hang
 // into a failure. Readers must only ever see whole lists.

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "server/Connection.h"
 #include "tests/support/EchoHandler.h"
 #include "tests/support/RawClient.h"
 #include "tests/support/TestServer.h"
@@ -122,6 +123,58 @@ TEST_F(ConnectionTest, RequestsPipelinedAfterHeadOrPostAreAnswered) {
     EXPECT_EQ(EchoedPath(client.ReadResponse()), "/next");
     ASSERT_TRUE(client.Send(Get("/again", false)));
     EXPECT_EQ(EchoedPath(client.ReadResponse()), "/again");
+  }
+}
+
+// A request with a body that is exactly as long as one receive takes.
+std::string FillingAReceive() {
+  const std::string head = "POST /a HTTP/1.1\r\nConnection: close\r\nContent-Length: ";
+  std::size_t body = kReceiveBufferSize - head.size() - 4;
+  while (head.size() + std::to_string(body).size() + 4 + body > kReceiveBufferSize) --body;
+  return head + std::to_string(body) + "\r\n\r\n" + std::string(body, 'x');
+}
+
+// When the server ends the connection after its answer, it lets go of it at
+// once only where the client cannot have sent more: it asked to close (or
+// spoke HTTP/1.0) and nothing followed its request. Otherwise it goes on
+// reading until the client closes, so that late bytes cannot make the
+// kernel reset the answer away. The client here stays open and silent.
+TEST_F(ConnectionTest, AClientThatExpectsTheCloseIsLetGoAtOnceAnyOtherIsReadOnUntilItCloses) {
+  const struct {
+    const char* name;
+    std::string request;
+    bool letGo;
+  } cases[] = {
+      {"asks to close", "GET /a HTTP/1.1\r\nHost: t\r\nConnection: close\r\n\r\n", true},
+      {"close among other options", "GET /a HTTP/1.1\r\nHost: t\r\nConnection: TE, Close\r\n\r\n", true},
+      {"HTTP/1.0 without keep-alive", "GET /a HTTP/1.0\r\n\r\n", true},
+      {"asks to close, with a body read whole",
+       "POST /a HTTP/1.1\r\nConnection: close\r\nContent-Length: 3\r\n\r\nabc", true},
+      {"HTTP/1.1 that did not ask for keep-alive", "GET /a HTTP/1.1\r\nHost: t\r\n\r\n", false},
+      {"asks to close, with a request behind it",
+       "GET /a HTTP/1.1\r\nConnection: close\r\n\r\nGET /b HTTP/1.1\r\n\r\n", false},
+      {"asks to close, with bytes past its body",
+       "POST /a HTTP/1.1\r\nConnection: close\r\nContent-Length: 3\r\n\r\nabcdef", false},
+      // The request ends where the first receive's space does; the bytes
+      // behind it are still in the socket.
+      {"asks to close, with bytes behind a request as long as a receive", FillingAReceive() + "GET /b HTTP/1.1\r\n\r\n",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawClient client = Connected();
+    ASSERT_TRUE(client.Send(c.request));
+    EXPECT_EQ(EchoedPath(client.ReadResponse()), "/a");
+    EXPECT_TRUE(client.WaitForClose()) << "the server's side is closed either way";
+    // Long enough for a connection let go to be counted out, well short of
+    // the time a lingering one is kept.
+    for (int i = 0; i < 50 && m_server.Server().ClientCount() > 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(m_server.Server().ClientCount(), c.letGo ? 0u : 1u);
+    client.Close();
+    for (int i = 0; i < 500 && m_server.Server().ClientCount() > 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(m_server.Server().ClientCount(), 0u);
   }
 }
 
