@@ -89,6 +89,11 @@ bool RawClient::Connect(int port) {
   // their own instead of being gathered by the client's kernel.
   int noDelay = 1;
   setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+  // The port is chosen at connect, per destination, rather than at bind
+  // from the ports no socket holds at all: thousands of clients beside
+  // other tests' closing connections would run out of those.
+  int noPort = 1;
+  setsockopt(m_fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &noPort, sizeof noPort);
   sockaddr_in local{};
   local.sin_family = AF_INET;
   if (inet_pton(AF_INET, m_options.localAddress.c_str(), &local.sin_addr) != 1 ||
