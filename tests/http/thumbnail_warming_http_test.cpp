@@ -158,6 +158,13 @@ class ThumbnailWarming : public ::testing::Test {
     return true;
   }
 
+  bool AllLeft(const std::vector<std::string>& names) const {
+    for (const std::string& name : names) {
+      if (!std::filesystem::exists(m_thumbnails + "/" + name)) return false;
+    }
+    return true;
+  }
+
   std::string Searched(const std::string& text) {
     std::optional<HttpResponse> found = GetWithin(m_gallery.Port(), "/view/search?q=" + text, 30000);
     return found ? found->body : "";
@@ -311,7 +318,11 @@ TEST_F(ThumbnailWarming, TheCacheHoldsToItsCapAndTheLeastRecentlyUsedGoFirst) {
   EXPECT_EQ(figures.limitBytes, cap);
   EXPECT_LE(CacheBytes(m_thumbnails), cap);
   EXPECT_GT(CacheBytes(m_thumbnails), cap / 2) << "made up to the cap";
-  EXPECT_TRUE(NoneLeft(oldFiles)) << "the least recently used went";
+  // Eviction stops as soon as the folder fits, which may take one file of
+  // the oldest photo or all of them, but they go before any other.
+  const std::vector<std::string> otherOld = WantedNames(EntryOf(old, "p0001.jpg"));
+  EXPECT_FALSE(AllLeft(oldFiles)) << "the least recently used went";
+  if (!AllLeft(otherOld)) EXPECT_TRUE(NoneLeft(oldFiles)) << "a newer file went before the oldest";
 }
 
 TEST_F(ThumbnailWarming, ARestartFinishesWhatWasLeftAndClearsWhatIsStale) {
