@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "http/OpenFileCache.h"
 #include "tests/support/GalleryServer.h"
 
 namespace velto::test {
@@ -53,6 +54,9 @@ TEST_F(OpenFailureTest, NoDescriptorLeftIsServiceUnavailableForNow) {
   auto first = client.ReadResponse();
   ASSERT_TRUE(first);
   EXPECT_EQ(first->status, 200);
+  // The first answer's descriptor, kept open, would answer again without an
+  // open; this is about an open that fails.
+  COpenFileCache::Shared().Clear();
 
   // The lowest free descriptor becomes the limit, and any hole below it is
   // filled, so every open in the process fails with EMFILE while the
