@@ -54,9 +54,6 @@ TEST_F(OpenFailureTest, NoDescriptorLeftIsServiceUnavailableForNow) {
   auto first = client.ReadResponse();
   ASSERT_TRUE(first);
   EXPECT_EQ(first->status, 200);
-  // The first answer's descriptor, kept open, would answer again without an
-  // open; this is about an open that fails.
-  COpenFileCache::Shared().Clear();
 
   // The lowest free descriptor becomes the limit, and any hole below it is
   // filled, so every open in the process fails with EMFILE while the
@@ -76,6 +73,9 @@ TEST_F(OpenFailureTest, NoDescriptorLeftIsServiceUnavailableForNow) {
   std::optional<HttpResponse> refused;
   for (int attempt = 0; attempt < 50; ++attempt) {
     if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // A descriptor kept open from an earlier answer would answer again
+    // without an open; this is about an open that fails.
+    COpenFileCache::Shared().Clear();
     for (int fd; (fd = dup(0)) >= 0;) fillers.push_back(fd);
     sent = client.Send(request);
     refused = client.ReadResponse();
