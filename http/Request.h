@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/FileInfo.h"
+
 namespace velto {
 
 // What a request asks of the file it names: the file itself, or (with a
@@ -32,6 +34,7 @@ class CRequest {
   std::int64_t m_nContentLength = 0;
   std::string m_strFilePath;         // file or folder that answers the request
   std::uint32_t m_dwAttributes = 0;  // FileAttribute bits of m_strFilePath
+  FileIdentity m_fileIdentity;       // of m_strFilePath, as the path mapping saw it
   RequestKind m_nKind = RequestKind::kPlain;
   std::string m_strQuery;            // raw text after "?", "/" when none
 };

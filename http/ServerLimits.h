@@ -49,6 +49,15 @@ constexpr int kMaxRemoteConnections = 1000;
 constexpr int kDescriptorReserve = 128;
 // A connection's socket, and the file it may be sending.
 constexpr int kDescriptorsPerConnection = 2;
+// Open files kept for static answers, so a file asked for again is sent
+// without an open, a stat and a close: a page's images and scripts are a
+// few dozen files. Kept well under the reserve; they are given back at once
+// when an open or an accept finds the descriptors exhausted.
+constexpr int kOpenFileShards = 16;
+constexpr int kOpenFilesPerShard = 8;
+// A kept descriptor of a deleted file holds its disk space; past this age
+// the next request opens afresh, and the helper drops what nobody asked for.
+constexpr int kOpenFileMaxAgeMs = 3000;
 
 // The engine. There is a loop a processor, an epoll set with its own
 // thread; each connection lives in the set of one loop, whose thread serves

@@ -12,9 +12,12 @@ CFile& CFile::operator=(CFile&& other) noexcept {
   if (this != &other) {
     Close();
     m_fd = other.m_fd;
-    m_nSize = other.m_nSize;
-    m_writeTime = other.m_writeTime;
+    m_nOffset = other.m_nOffset;
+    m_identity = other.m_identity;
+    m_pOwner = std::move(other.m_pOwner);
     other.m_fd = -1;
+    other.m_nOffset = 0;
+    other.m_pOwner.reset();
   }
   return *this;
 }
@@ -40,14 +43,36 @@ bool CFile::OpenForRead(const std::string& path) {
   // O_NONBLOCK stays: it does not change reads of a regular file, and
   // clearing it would cost two more system calls for every file answered.
   m_fd = fd;
-  m_nSize = info.st_size;
-  m_writeTime = info.st_mtime;
+  m_identity = {.device = static_cast<std::uint64_t>(info.st_dev),
+                .inode = static_cast<std::uint64_t>(info.st_ino),
+                .size = static_cast<std::int64_t>(info.st_size),
+                .writeSeconds = info.st_mtim.tv_sec,
+                .writeNanoseconds = info.st_mtim.tv_nsec,
+                .changeSeconds = info.st_ctim.tv_sec,
+                .changeNanoseconds = info.st_ctim.tv_nsec};
+  return true;
+}
+
+bool CFile::Share(const std::shared_ptr<const CFile>& owner) {
+  Close();
+  if (!owner || !owner->IsOpen()) {
+    errno = EBADF;
+    return false;
+  }
+  m_pOwner = owner;
+  m_fd = owner->m_fd;
+  m_identity = owner->m_identity;
   return true;
 }
 
 void CFile::Close() {
-  if (m_fd >= 0) close(m_fd);
+  if (m_pOwner) {
+    m_pOwner.reset();
+  } else if (m_fd >= 0) {
+    close(m_fd);
+  }
   m_fd = -1;
+  m_nOffset = 0;
 }
 
 std::int64_t CFile::Read(void* buffer, std::int64_t count) {
@@ -56,19 +81,27 @@ std::int64_t CFile::Read(void* buffer, std::int64_t count) {
     return -1;
   }
   for (;;) {
-    ssize_t got = read(m_fd, buffer, static_cast<std::size_t>(count));
-    if (got >= 0) return got;
+    ssize_t got = pread(m_fd, buffer, static_cast<std::size_t>(count), static_cast<off_t>(m_nOffset));
+    if (got >= 0) {
+      m_nOffset += got;
+      return got;
+    }
     if (errno != EINTR) return -1;
   }
 }
 
 bool CFile::Seek(std::int64_t offset) {
-  return m_fd >= 0 && offset >= 0 && lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
+  if (m_fd < 0 || offset < 0) {
+    errno = m_fd < 0 ? EBADF : EINVAL;
+    return false;
+  }
+  m_nOffset = offset;
+  return true;
 }
 
 bool CFile::WriteTime(std::time_t& out) const {
   if (m_fd < 0) return false;
-  out = m_writeTime;
+  out = static_cast<std::time_t>(m_identity.writeSeconds);
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <string_view>
 
@@ -44,6 +45,13 @@ FileInfo StatxInfo(int dirFd, const char* path, bool hidden) {
   info.writeNanoseconds = static_cast<long>(st.stx_mtime.tv_nsec);
   bool hasBirth = (st.stx_mask & STATX_BTIME) && st.stx_btime.tv_sec != 0;
   info.creationTime = hasBirth ? static_cast<std::time_t>(st.stx_btime.tv_sec) : info.writeTime;
+  info.identity = {.device = makedev(st.stx_dev_major, st.stx_dev_minor),
+                   .inode = st.stx_ino,
+                   .size = static_cast<std::int64_t>(st.stx_size),
+                   .writeSeconds = st.stx_mtime.tv_sec,
+                   .writeNanoseconds = static_cast<long>(st.stx_mtime.tv_nsec),
+                   .changeSeconds = st.stx_ctime.tv_sec,
+                   .changeNanoseconds = static_cast<long>(st.stx_ctime.tv_nsec)};
   return info;
 }
 

@@ -17,6 +17,19 @@ enum FileAttribute : std::uint32_t {
   kAttrNormal = 0x80,
 };
 
+// What tells one version of a file from another: a file rewritten,
+// replaced, truncated or touched differs in at least one of these.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = -1;
+  std::int64_t writeSeconds = 0;
+  long writeNanoseconds = 0;
+  std::int64_t changeSeconds = 0;
+  long changeNanoseconds = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
 struct FileInfo {
   bool exists = false;
   std::uint32_t attributes = 0;
@@ -24,6 +37,7 @@ struct FileInfo {
   std::time_t writeTime = 0;     // last write, seconds since the epoch
   long writeNanoseconds = 0;     // and the part of its second
   std::time_t creationTime = 0;  // birth time, else the last write time
+  FileIdentity identity;
   bool IsDirectory() const { return attributes & kAttrDirectory; }
   bool IsHidden() const { return attributes & kAttrHidden; }
   bool IsSystem() const { return attributes & kAttrSystem; }

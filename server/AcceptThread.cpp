@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "http/OpenFileCache.h"
 #include "server/LoopConnection.h"
 #include "server/SteadyNanoseconds.h"
 #include "server/WebServer.h"
@@ -44,6 +45,8 @@ AcceptStep AcceptOne(int listener, int& client, std::string& address) {
     }
     if (errno == EINTR || errno == ECONNABORTED) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) return AcceptStep::kDrained;
+    // The descriptors kept for static files are the first to give way.
+    if ((errno == EMFILE || errno == ENFILE) && COpenFileCache::Shared().Clear() > 0) continue;
     const int error = errno;
     CServerLog::Log(LogLevel::kError, "accept4(...) failure, AcceptThread: %d (%s)", error, ErrnoText(error));
     const bool outOfResources = error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;

@@ -1,5 +1,6 @@
 #include <chrono>
 
+#include "http/OpenFileCache.h"
 #include "server/WebServer.h"
 
 namespace velto {
@@ -14,6 +15,7 @@ unsigned CWebServer::HelperThread() {
     if (now - lastSweep < std::chrono::milliseconds(kDeadlineSweepMs)) continue;
     lastSweep = now;
     ExpireConnections(false);
+    COpenFileCache::Shared().DropOlderThan(std::chrono::milliseconds(kOpenFileMaxAgeMs));
     ReapFinished(kReapWaitMs);
   }
   return kThreadExitCode;

@@ -29,15 +29,18 @@ void PushHeldBytes(int socket) {
 }
 
 // Moves the next bytes of the file straight from the page cache to the
-// socket, from the file's current position, never past m_nFileRemaining.
+// socket, from the response's own offset (the descriptor may be shared by
+// other sends), never past m_nFileRemaining.
 FileStep SendFileBytes(int socket, CResponse& response) {
   if (response.m_bBufferedFile) return FileStep::kUseBuffer;
   std::int64_t wanted = kSendFileStep;
   if (response.m_nFileRemaining >= 0) wanted = std::min(wanted, response.m_nFileRemaining);
   if (wanted == 0) return FileStep::kAllSent;
   for (;;) {
-    ssize_t sent = sendfile(socket, response.m_hFile.Fd(), nullptr, static_cast<std::size_t>(wanted));
+    off_t offset = static_cast<off_t>(response.m_hFile.Offset());
+    ssize_t sent = sendfile(socket, response.m_hFile.Fd(), &offset, static_cast<std::size_t>(wanted));
     if (sent > 0) {
+      response.m_hFile.Advance(sent);
       if (response.m_nFileRemaining >= 0) response.m_nFileRemaining -= sent;
       return FileStep::kSent;
     }

@@ -159,6 +159,7 @@ int LocateFile(CRequest& request, PathKind kind, const std::string& localPath, c
     if (p.empty() || (info.exists && info.IsDirectory())) return 404;
   }
   request.m_dwAttributes = info.attributes;
+  request.m_fileIdentity = info.identity;
   request.m_strFilePath = p;
   if (info.IsDirectory() || request.m_nKind == RequestKind::kPlain) return 0;
 

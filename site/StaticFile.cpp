@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "http/OpenFileCache.h"
 #include "platform/AsciiCase.h"
 #include "platform/ErrorText.h"
 #include "platform/FileInfo.h"
@@ -77,7 +78,8 @@ FileHead SendFileHeaders(const CRequest& request, CResponse& response) {
   }
 
   std::int64_t size = -1;
-  if (!response.m_hFile.OpenForRead(request.m_strFilePath) || (size = response.m_hFile.Size()) < 0) {
+  if (!COpenFileCache::Shared().Open(request.m_strFilePath, request.m_fileIdentity, response.m_hFile) ||
+      (size = response.m_hFile.Size()) < 0) {
     int error = errno;
     response.m_hFile.Close();
     return {.errorStatus = ErrnoToHttpStatus(error)};
@@ -90,7 +92,6 @@ FileHead SendFileHeaders(const CRequest& request, CResponse& response) {
     AnswerNotSatisfiable(size, response);
     return {};
   }
-  // A file just opened is already at offset 0.
   if (start > 0 && !response.m_hFile.Seek(start)) {
     int error = errno;
     response.m_hFile.Close();

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "http/OpenFileCache.h"
 #include "tests/support/GalleryServer.h"
 
 namespace velto::test {
@@ -72,6 +73,9 @@ TEST_F(OpenFailureTest, NoDescriptorLeftIsServiceUnavailableForNow) {
   std::optional<HttpResponse> refused;
   for (int attempt = 0; attempt < 50; ++attempt) {
     if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // A descriptor kept open from an earlier answer would answer again
+    // without an open; this is about an open that fails.
+    COpenFileCache::Shared().Clear();
     for (int fd; (fd = dup(0)) >= 0;) fillers.push_back(fd);
     sent = client.Send(request);
     refused = client.ReadResponse();
