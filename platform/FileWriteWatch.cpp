@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
+#include <string_view>
+
+#include "platform/InotifyNotes.h"
 
 namespace velto {
 
@@ -49,30 +51,19 @@ std::uint64_t CFileWriteWatch::Generation() {
 void CFileWriteWatch::TakeNotes() {
   std::lock_guard lock(m_csDrain);
   m_nDraining.fetch_add(1);
-  alignas(inotify_event) char buffer[4096];
   bool changed = false;
   bool lost = false;
-  for (;;) {
-    const ssize_t n = read(m_fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      // EAGAIN: drained. Anything else leaves the queue unreadable, so the
-      // notes can no longer be trusted.
-      if (n < 0 && errno != EAGAIN) lost = true;
-      break;
+  // A queue that cannot be read any more can no longer be trusted.
+  const bool read = DrainInotifyNotes(m_fd, [&](const inotify_event& note, std::string_view name) {
+    if (note.mask & kWatchLost) {
+      lost = true;
+      return;
     }
-    for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
-      const auto* note = reinterpret_cast<const inotify_event*>(buffer + at);
-      at += static_cast<ssize_t>(sizeof(inotify_event) + note->len);
-      if (note->mask & kWatchLost) {
-        lost = true;
-        continue;
-      }
-      // Notes were dropped: any of them may have named a watched file.
-      if (note->mask & IN_Q_OVERFLOW) changed = true;
-      if (note->len > 0 && std::find(m_names.begin(), m_names.end(), note->name) != m_names.end()) changed = true;
-    }
-  }
+    // Notes were dropped: any of them may have named a watched file.
+    if (note.mask & IN_Q_OVERFLOW) changed = true;
+    if (!name.empty() && std::find(m_names.begin(), m_names.end(), name) != m_names.end()) changed = true;
+  });
+  if (!read) lost = true;
   if (changed || lost) m_nGeneration.fetch_add(1, std::memory_order_acq_rel);
   if (lost) m_bWatching.store(false, std::memory_order_release);
   m_nDraining.fetch_sub(1);

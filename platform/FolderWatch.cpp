@@ -5,7 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
+
+#include "platform/InotifyNotes.h"
 
 namespace velto {
 
@@ -53,32 +54,21 @@ void CFolderWatch::Forget(int wd) {
 FolderChanges CFolderWatch::Read() {
   FolderChanges changes;
   if (m_fd < 0) return changes;
-  alignas(inotify_event) char buffer[16384];
-  for (;;) {
-    const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
-    if (got <= 0) {
-      if (got < 0 && errno == EINTR) continue;
-      break;
+  DrainInotifyNotes(m_fd, [&](const inotify_event& event, std::string_view) {
+    if (event.mask & IN_Q_OVERFLOW) {
+      changes.overflowed = true;
+      return;
     }
-    for (ssize_t at = 0; at < got;) {
-      inotify_event event;
-      std::memcpy(&event, buffer + at, sizeof event);
-      at += static_cast<ssize_t>(sizeof event + event.len);
-      if (event.mask & IN_Q_OVERFLOW) {
-        changes.overflowed = true;
-        continue;
-      }
-      auto found = m_byWd.find(event.wd);
-      if (found == m_byWd.end()) continue;
-      changes.folders.push_back(found->second);
-      // Gone or elsewhere: its old name would mislead. The folder above it
-      // sees the change as well.
-      if (event.mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) {
-        if (!(event.mask & IN_IGNORED)) inotify_rm_watch(m_fd, event.wd);
-        Forget(event.wd);
-      }
+    auto found = m_byWd.find(event.wd);
+    if (found == m_byWd.end()) return;
+    changes.folders.push_back(found->second);
+    // Gone or elsewhere: its old name would mislead. The folder above it
+    // sees the change as well.
+    if (event.mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) {
+      if (!(event.mask & IN_IGNORED)) inotify_rm_watch(m_fd, event.wd);
+      Forget(event.wd);
     }
-  }
+  });
   std::sort(changes.folders.begin(), changes.folders.end());
   changes.folders.erase(std::unique(changes.folders.begin(), changes.folders.end()), changes.folders.end());
   return changes;
