@@ -20,6 +20,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/FileInfo.h"
 #include "platform/FullPath.h"
+#include "platform/LongWork.h"
 #include "platform/TextRoutines.h"
 
 namespace velto {
@@ -228,6 +229,7 @@ ThumbnailOutcome CThumbnailMaker::MakeMissing(const Photo& photo) const {
 ThumbnailOutcome CThumbnailMaker::Make(const std::string& filePath, const std::string& thumbnailName) const {
   Photo photo;
   if (std::optional<ThumbnailOutcome> found = LookUp(filePath, thumbnailName, photo)) return *found;
+  AnnounceLongWork();
   return OnMakerThread([&] { return MakeMissing(photo); });
 }
 
@@ -260,6 +262,7 @@ void CThumbnailMaker::MakeAll(std::vector<ThumbnailJob>& jobs) const {
     ReadDurations(jobs, photos);
     return;
   }
+  AnnounceLongWork();
   // Largest first, so that no big photo is left to run alone at the end.
   std::stable_sort(missing.begin(), missing.end(),
                    [&](std::size_t a, std::size_t b) { return photos[a].size > photos[b].size; });

@@ -66,10 +66,11 @@ constexpr int kOpenFileMaxAgeMs = 3000;
 // the rest.
 constexpr int kMinLoopThreads = 2;
 constexpr int kMaxLoopThreads = 16;
-// A request that keeps its loop's thread this long is long work (a page of
-// new thumbnails, a big folder, a deletion): the helper thread gives the
-// loop to a new thread, so the loop's other connections never wait behind
-// it. The old thread ends once its step is done.
+// A request that keeps its loop's thread this long is long work (a big
+// folder, a deletion): the helper thread gives the loop to a new thread, so
+// the loop's other connections never wait behind it. The old thread ends
+// once its step is done. Work that knows in advance (making thumbnails)
+// says so, and its loop goes to a new thread at once.
 constexpr int kLongWorkMs = 20;
 // Threads for long work beyond the loop threads, at most; each holds a
 // small stack, and past this a crowd of slow pages only waits longer.

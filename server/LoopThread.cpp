@@ -11,6 +11,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/LongWork.h"
 #include "server/LoopConnection.h"
 #include "server/SteadyNanoseconds.h"
 #include "server/WebServer.h"
@@ -37,6 +38,13 @@ std::uint32_t EventsFor(ConnectionWait wait) {
 }
 
 std::int64_t Now() { return SteadyNanoseconds(std::chrono::steady_clock::now()); }
+
+// What a step's long work needs to give its loop away.
+struct LoopStep {
+  CWebServer* server;
+  CEventLoop* loop;
+  unsigned generation;
+};
 
 }  // namespace
 
@@ -89,7 +97,12 @@ unsigned CWebServer::LoopThread(CEventLoop& loop, unsigned generation) {
       }
       if (held) continue;
       loop.busySince.store(Now(), std::memory_order_relaxed);
-      ConnectionWait next = Step(*connection, events[i].events, spare, receive);
+      ConnectionWait next = ConnectionWait::kEnd;
+      {
+        LoopStep step{this, &loop, generation};
+        CLongWorkNotice notice(&CWebServer::LongWorkAnnounced, &step);
+        next = Step(*connection, events[i].events, spare, receive);
+      }
       bool kept = true;
       {
         std::lock_guard lock(loop.cs);
@@ -215,9 +228,56 @@ void CWebServer::EndDetachedThread() {
   m_nThreads.fetch_sub(1);
 }
 
+// Under m_csPool and the loop's lock: the loop goes to a new thread, and
+// the connection its thread steps leaves the set until that step is done.
+// False when no thread could be had (the loop stays as it was).
+bool CWebServer::GiveLoopAway(CEventLoop& loop) {
+  if (!loop.busy || !loop.thread) return true;
+  CLoopConnection& busy = *loop.busy;
+  try {
+    m_detached.push_back(loop.thread);
+  } catch (const std::exception&) {
+    return false;
+  }
+  // Out of the set before the new thread first waits in it, so that it
+  // never sees an event of the held connection. Its old thread does not
+  // touch the set before it has taken this lock after its step.
+  const int socket = busy.block->socket;
+  if (epoll_ctl(loop.epoll, EPOLL_CTL_DEL, socket, nullptr) != 0) {
+    m_detached.pop_back();
+    return true;
+  }
+  if (!StartLoopThread(loop)) {
+    --loop.generation;  // the old thread keeps its loop, and the connection its place
+    m_detached.pop_back();
+    epoll_event event{};
+    event.events = busy.interest;
+    event.data.ptr = &busy;
+    epoll_ctl(loop.epoll, EPOLL_CTL_ADD, socket, &event);
+    return false;
+  }
+  // The marks were the old thread's; the new one sets its own.
+  loop.busy = nullptr;
+  loop.busySince.store(0, std::memory_order_relaxed);
+  return true;
+}
+
+// A request said it starts long work: its loop goes to a new thread at
+// once, rather than when the helper thread next looks.
+void CWebServer::LongWorkAnnounced(void* context) {
+  const LoopStep& step = *static_cast<const LoopStep*>(context);
+  CWebServer& server = *step.server;
+  std::lock_guard poolLock(server.m_csPool);
+  if (server.m_bPoolStopping || server.m_detached.size() >= static_cast<std::size_t>(kMaxExtraThreads)) return;
+  std::lock_guard lock(step.loop->cs);
+  // Given away already, by the helper thread.
+  if (step.loop->generation != step.generation) return;
+  server.GiveLoopAway(*step.loop);
+}
+
 // Called by the helper thread. A loop whose thread has been stepping one
 // connection for kLongWorkMs goes to a new thread, so its other connections
-// do not wait; the held connection leaves the set until its step is done.
+// do not wait.
 void CWebServer::WatchLongWork() {
   const std::int64_t late = Now() - std::int64_t{kLongWorkMs} * 1000000;
   std::lock_guard poolLock(m_csPool);
@@ -227,33 +287,7 @@ void CWebServer::WatchLongWork() {
     if (since == 0 || since > late) continue;
     if (m_detached.size() >= static_cast<std::size_t>(kMaxExtraThreads)) return;
     std::lock_guard lock(loop->cs);
-    if (!loop->busy || !loop->thread) continue;
-    CLoopConnection& busy = *loop->busy;
-    try {
-      m_detached.push_back(loop->thread);
-    } catch (const std::exception&) {
-      return;
-    }
-    // Out of the set before the new thread first waits in it, so that it
-    // never sees an event of the held connection. Its old thread does not
-    // touch the set before it has taken this lock after its step.
-    const int socket = busy.block->socket;
-    if (epoll_ctl(loop->epoll, EPOLL_CTL_DEL, socket, nullptr) != 0) {
-      m_detached.pop_back();
-      continue;
-    }
-    if (!StartLoopThread(*loop)) {
-      --loop->generation;  // the old thread keeps its loop, and the connection its place
-      m_detached.pop_back();
-      epoll_event event{};
-      event.events = busy.interest;
-      event.data.ptr = &busy;
-      epoll_ctl(loop->epoll, EPOLL_CTL_ADD, socket, &event);
-      return;
-    }
-    // The marks were the old thread's; the new one sets its own.
-    loop->busy = nullptr;
-    loop->busySince.store(0, std::memory_order_relaxed);
+    if (!GiveLoopAway(*loop)) return;
   }
 }
 

@@ -123,6 +123,8 @@ class CWebServer {
   // True when the loop's thread is to end: told to, or nothing to serve.
   bool EndLoopThread(CEventLoop& loop, bool told);
   void EndDetachedThread();
+  bool GiveLoopAway(CEventLoop& loop);
+  static void LongWorkAnnounced(void* context);
   void WatchLongWork();
   bool OpenLoops();
   void StopLoops();

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/LongWork.h"
 #include "tests/support/EchoHandler.h"
 #include "tests/support/RawClient.h"
 #include "tests/support/TestServer.h"
@@ -22,11 +23,19 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// "/long" holds its thread until the test lets it go.
+// "/long" holds its thread until the test lets it go; "/announced" says so
+// first, and notes how many threads the server had before and after.
 class LongWorkHandler : public EchoHandler {
  public:
   void Dispatch(CRequest& request, CResponse& response, bool keepAlive, const std::string& clientAddress) override {
-    if (request.m_strPath == "/long") {
+    if (request.m_strPath == "/announced") {
+      m_nBefore = static_cast<int>(m_pServer->PoolThreadCount());
+      AnnounceLongWork();
+      m_nAfter = static_cast<int>(m_pServer->PoolThreadCount());
+      AnnounceLongWork();  // once a step
+      m_nAgain = static_cast<int>(m_pServer->PoolThreadCount());
+    }
+    if (request.m_strPath == "/long" || request.m_strPath == "/announced") {
       ++m_nRunning;
       while (!m_bRelease) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       --m_nRunning;
@@ -35,6 +44,10 @@ class LongWorkHandler : public EchoHandler {
   }
   std::atomic<int> m_nRunning{0};
   std::atomic<bool> m_bRelease{false};
+  CWebServer* m_pServer = nullptr;
+  std::atomic<int> m_nBefore{-1};
+  std::atomic<int> m_nAfter{-1};
+  std::atomic<int> m_nAgain{-1};
 };
 
 bool WaitFor(const std::function<bool()>& condition, int limitMs = 10000) {
@@ -97,6 +110,34 @@ TEST(LongWork, SmallRequestsAreServedWhileLongWorkHoldsEveryLoopThread) {
   handler.m_bRelease = true;
   for (RawClient& client : longClients) EXPECT_TRUE(client.ReadResponse());
   EXPECT_TRUE(WaitFor([&] { return engine.PoolThreadCount() <= loopThreads; })) << engine.PoolThreadCount();
+  EXPECT_EQ(server.Stop(), 1);
+}
+
+// Work that says it will be long has its loop given to a new thread at
+// once, not when the helper thread next looks; the other connections of
+// that loop, and new ones, are served while it runs.
+TEST(LongWork, AnnouncedLongWorkGivesItsLoopAwayAtOnce) {
+  LongWorkHandler handler;
+  TestServer server(handler);
+  ASSERT_TRUE(server.Start());
+  handler.m_pServer = &server.Server();
+
+  RawClient held;
+  ASSERT_TRUE(held.Connect(server.Port()));
+  ASSERT_TRUE(held.Send("GET /announced HTTP/1.1\r\nConnection: keep-alive\r\n\r\n"));
+  ASSERT_TRUE(WaitFor([&] { return handler.m_nRunning == 1; }));
+  EXPECT_EQ(handler.m_nAfter.load(), handler.m_nBefore.load() + 1) << "a new thread took the loop";
+  EXPECT_EQ(handler.m_nAgain.load(), handler.m_nAfter.load()) << "a second notice in the same step changes nothing";
+
+  RawClient other;
+  ASSERT_TRUE(other.Connect(server.Port()));
+  EXPECT_NE(SlowestSmallRequest(other, 3), std::chrono::microseconds::max());
+  EXPECT_EQ(handler.m_nRunning.load(), 1);
+
+  handler.m_bRelease = true;
+  EXPECT_TRUE(held.ReadResponse());
+  // The connection is served on as before, by the loop's new thread.
+  EXPECT_NE(SlowestSmallRequest(held, 2), std::chrono::microseconds::max());
   EXPECT_EQ(server.Stop(), 1);
 }
 
