@@ -4,15 +4,25 @@
 
 namespace velto {
 
-bool CDecodeBudget::Acquire(std::size_t bytes) {
+namespace {
+
+thread_local bool tl_bWithoutSlot = false;
+
+}  // namespace
+
+void DecodeWithoutSlot() { tl_bWithoutSlot = true; }
+
+bool DecodesTakeSlots() { return !tl_bWithoutSlot; }
+
+bool CDecodeBudget::Acquire(std::size_t bytes, bool slot) {
   std::unique_lock lock(m_mutex);
   for (;;) {
     if (bytes > m_nLimit) return false;
-    if (m_nInUse + bytes <= m_nLimit && m_nInFlight < m_nSlots) break;
+    if (m_nInUse + bytes <= m_nLimit && (!slot || m_nInFlight < m_nSlots)) break;
     m_freed.wait(lock);
   }
   m_nInUse += bytes;
-  ++m_nInFlight;
+  if (slot) ++m_nInFlight;
   return true;
 }
 
@@ -23,11 +33,11 @@ bool CDecodeBudget::TryGrow(std::size_t bytes) {
   return true;
 }
 
-void CDecodeBudget::Release(std::size_t bytes) {
+void CDecodeBudget::Release(std::size_t bytes, bool slot) {
   {
     std::lock_guard lock(m_mutex);
     m_nInUse -= bytes;
-    --m_nInFlight;
+    if (slot) --m_nInFlight;
   }
   m_freed.notify_all();
 }

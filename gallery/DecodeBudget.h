@@ -21,13 +21,14 @@ class CDecodeBudget {
   CDecodeBudget(const CDecodeBudget&) = delete;
   CDecodeBudget& operator=(const CDecodeBudget&) = delete;
 
-  // Waits until bytes fit; false at once when they exceed the whole budget.
-  bool Acquire(std::size_t bytes);
+  // Waits until bytes fit (and a slot is free, when it takes one); false at
+  // once when they exceed the whole budget.
+  bool Acquire(std::size_t bytes, bool slot = true);
   // More bytes for a decode already in flight, only if they fit now: a
   // decode that waited while holding its share could wait for ever on
   // others that wait the same way.
   bool TryGrow(std::size_t bytes);
-  void Release(std::size_t bytes);
+  void Release(std::size_t bytes, bool slot = true);
   // For tests and tools; waiting decodes are woken to look again.
   void SetLimit(std::size_t limit);
   std::size_t Limit() const;
@@ -46,11 +47,18 @@ class CDecodeBudget {
 // that several listings at once share the cores instead of crowding them.
 CDecodeBudget& ThumbnailDecodeBudget();
 
+// From now on the calling thread's decodes count their bytes but take no
+// slot. For the few threads at idle priority that make thumbnails ahead of
+// time: while requests keep every processor busy, such a thread's decode
+// may stand still, and no request must wait for the slot it holds.
+void DecodeWithoutSlot();
+bool DecodesTakeSlots();
+
 // A share of a budget held for one scope.
 class CBudgetShare {
  public:
   CBudgetShare(CDecodeBudget& budget, std::size_t bytes)
-      : m_budget(budget), m_nBytes(bytes), m_bHeld(budget.Acquire(bytes)) {}
+      : m_budget(budget), m_nBytes(bytes), m_bSlot(DecodesTakeSlots()), m_bHeld(budget.Acquire(bytes, m_bSlot)) {}
   ~CBudgetShare() { Return(); }
   CBudgetShare(const CBudgetShare&) = delete;
   CBudgetShare& operator=(const CBudgetShare&) = delete;
@@ -66,13 +74,14 @@ class CBudgetShare {
     return true;
   }
   void Return() {
-    if (m_bHeld) m_budget.Release(m_nBytes);
+    if (m_bHeld) m_budget.Release(m_nBytes, m_bSlot);
     m_bHeld = false;
   }
 
  private:
   CDecodeBudget& m_budget;
   std::size_t m_nBytes;
+  bool m_bSlot;
   bool m_bHeld;
 };
 

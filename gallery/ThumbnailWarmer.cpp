@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "gallery/DecodeBudget.h"
 #include "gallery/HtmlEscape.h"
 #include "gallery/LibraryHelper.h"
 #include "gallery/NameIndex.h"
@@ -481,6 +482,7 @@ void CThumbnailWarmer::State::MakeThumbnails(CLibraryHelper& helper) {
   LowerToIdlePriority();
   CLibraryHelper::Install(&helper);
   DecodeOnThisThread();
+  DecodeWithoutSlot();
   for (;;) {
     Job job;
     {

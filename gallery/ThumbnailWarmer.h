@@ -14,7 +14,8 @@
 // when a watched folder changes; every folder again now and then where the
 // system gave no watch, and all of them when it dropped changes. It works
 // at idle priority, only while no request is in flight and a short while
-// after, shares the decode budget with the listings, and takes no lock a
+// after, shares the decode budget's memory with the listings (but takes
+// none of its slots, which are the requests'), and takes no lock a
 // request takes (but the album list's, to read it, as a page does).
 
 #include <chrono>
@@ -27,7 +28,7 @@ namespace velto {
 struct CSite;
 
 struct WarmingOptions {
-  // Threads that make thumbnails: each may hold one decode's share of the
+  // Threads that make thumbnails: each may hold one decode's bytes of the
   // budget, so a listing always finds the rest. 0: a quarter of the cores,
   // 1 to 4.
   unsigned makers = 0;

@@ -379,5 +379,31 @@ TEST(DecodeBudgetTest, DecodeWaitsForAFreeSlot) {
   EXPECT_TRUE(got);
 }
 
+// A background maker's decode counts its bytes but never keeps a request
+// from a slot, however many such decodes there are.
+TEST(DecodeBudgetTest, DecodeWithoutSlotLeavesTheSlotsToOthers) {
+  CDecodeBudget budget(100, 1);
+  std::thread background([&] {
+    DecodeWithoutSlot();
+    CBudgetShare first(budget, 30);
+    CBudgetShare second(budget, 30);
+    EXPECT_TRUE(first.Held() && second.Held());
+    EXPECT_EQ(budget.InUse(), 60u);
+    CBudgetShare request(budget, 40);  // bytes still count: this one takes what is left
+    EXPECT_TRUE(request.Held());
+  });
+  background.join();
+  EXPECT_TRUE(DecodesTakeSlots()) << "only the thread that asked";
+  EXPECT_EQ(budget.InUse(), 0u);
+  ASSERT_TRUE(budget.Acquire(50));
+  std::thread slotless([&] {
+    DecodeWithoutSlot();
+    CBudgetShare share(budget, 50);
+    EXPECT_TRUE(share.Held()) << "the one slot is taken, but this decode needs none";
+  });
+  slotless.join();
+  budget.Release(50);
+}
+
 }  // namespace
 }  // namespace velto::test
