@@ -322,7 +322,9 @@ TEST_F(ThumbnailWarming, TheCacheHoldsToItsCapAndTheLeastRecentlyUsedGoFirst) {
   // the oldest photo or all of them, but they go before any other.
   const std::vector<std::string> otherOld = WantedNames(EntryOf(old, "p0001.jpg"));
   EXPECT_FALSE(AllLeft(oldFiles)) << "the least recently used went";
-  if (!AllLeft(otherOld)) EXPECT_TRUE(NoneLeft(oldFiles)) << "a newer file went before the oldest";
+  if (!AllLeft(otherOld)) {
+    EXPECT_TRUE(NoneLeft(oldFiles)) << "a newer file went before the oldest";
+  }
 }
 
 TEST_F(ThumbnailWarming, ARestartFinishesWhatWasLeftAndClearsWhatIsStale) {
