@@ -10,6 +10,7 @@
 #include "gallery/GalleryPages.h"
 #include "gallery/PhotoDetails.h"
 #include "gallery/SortEntries.h"
+#include "platform/LongWork.h"
 
 namespace velto {
 
@@ -35,13 +36,18 @@ bool ParseExifDate(const std::string& text, std::int64_t& seconds) {
 }
 
 // A folder's first sort reads its photos on a few threads: reading is
-// mostly waiting for the disk.
+// mostly waiting for the disk. That many reads are long work.
 constexpr std::size_t kReadersFrom = 32;
 constexpr unsigned kMaxReaders = 8;
 
 template <typename Work>
 void ReadInParallel(std::size_t count, Work work) {
-  const unsigned readers = count < kReadersFrom ? 1 : std::min(kMaxReaders, std::max(1u, std::thread::hardware_concurrency()));
+  if (count < kReadersFrom) {
+    for (std::size_t k = 0; k < count; ++k) work(k);
+    return;
+  }
+  AnnounceLongWork();
+  const unsigned readers = std::min(kMaxReaders, std::max(1u, std::thread::hardware_concurrency()));
   std::atomic<std::size_t> next{0};
   auto run = [&] {
     for (std::size_t k; (k = next.fetch_add(1)) < count;) work(k);
