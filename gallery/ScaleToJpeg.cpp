@@ -9,12 +9,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "gallery/BmpDecoder.h"
 #include "gallery/DecodeBudget.h"
 #include "gallery/ImageLibrary.h"
+#include "gallery/JpegPixels.h"
 #include "gallery/LibraryHelper.h"
 #include "gallery/PhotoHeader.h"
 #include "gallery/ThumbnailSize.h"
@@ -266,6 +268,15 @@ bool ReserveTemporaryName(const std::string& targetPath, std::string& temporary)
   return true;
 }
 
+void SaveBytesInPlace(const std::string& jpeg, const std::string& targetPath) {
+  std::string temporary;
+  if (!ReserveTemporaryName(targetPath, temporary)) return;
+  std::FILE* file = std::fopen(temporary.c_str(), "wb");
+  bool saved = file && std::fwrite(jpeg.data(), 1, jpeg.size(), file) == jpeg.size();
+  if (file) saved = std::fclose(file) == 0 && saved;
+  if (!saved || std::rename(temporary.c_str(), targetPath.c_str()) != 0) ::unlink(temporary.c_str());
+}
+
 void SaveInPlace(VipsImage* image, const std::string& targetPath) {
   std::string temporary;
   if (!ReserveTemporaryName(targetPath, temporary)) return;
@@ -283,6 +294,33 @@ bool BrowsersShow(const PhotoImage& photo) {
   if (photo.format != PhotoFormat::Heif) return true;
   const std::string_view brand(reinterpret_cast<const char*>(photo.bytes.data()), std::min<std::size_t>(photo.bytes.size(), 12));
   return brand.size() == 12 && (brand.substr(8) == "avif" || brand.substr(8) == "avis");
+}
+
+// A tile of a plain JPEG is made through libjpeg alone, with no pipeline
+// built and no library thread woken for the save: most of a page's tiles
+// cost hardly more than their decode. CMYK and the like take the
+// library's way, which converts their colours; so does a screen's size,
+// which is worth the library's threads.
+bool TakesJpegWay(const PhotoHeader& header, const ScaleOptions& options) {
+  return header.jpeg && (header.bands == 1 || header.bands == 3) && options.shrinkToBox && !options.libraryThreads;
+}
+
+// Nothing when the photo is not plain RGB or grey after all.
+std::optional<ScaleResult> ScaleJpegTile(const PhotoImage& photo, const PhotoHeader& header, int width, int height,
+                                         const std::string& targetPath) {
+  RgbPixels decoded;
+  switch (DecodeJpegCovering(photo.bytes, width, height, decoded)) {
+    case JpegDecode::Decoded:
+      break;
+    case JpegDecode::NotRgb:
+      return std::nullopt;
+    case JpegDecode::Undecodable:
+      return ScaleResult::Undecodable;
+  }
+  const RgbPixels tile = TurnUpright(ReduceBicubic(decoded, width, height), header.orientation);
+  std::string jpeg;
+  if (EncodeJpeg(tile, header.xres, jpeg)) SaveBytesInPlace(jpeg, targetPath);
+  return ScaleResult::Saved;
 }
 
 }  // namespace
@@ -367,6 +405,11 @@ ScaleResult ScaleToJpeg(const PhotoImage& photo, CBudgetShare& share, const std:
   needed = photo.bytes.size() + kHeaderAllowance + cost;
   if (!share.TryGrowTo(needed)) {
     return needed > ThumbnailDecodeBudget().Limit() ? ScaleResult::Refused : ScaleResult::NeedsMore;
+  }
+  if (TakesJpegWay(header, options)) {
+    const std::optional<ScaleResult> result = ScaleJpegTile(photo, header, width, height, targetPath);
+    if (cost >= kTrimAfterDecode) malloc_trim(0);
+    if (result) return *result;
   }
   CImages images;
   VipsImage* scaled = nullptr;

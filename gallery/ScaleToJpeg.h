@@ -1,7 +1,8 @@
 #pragma once
 // The scaling step of the thumbnail maker: decode a photo held in memory,
 // scale it into a box by the size rule and save it as JPEG. Runs in the
-// process on libvips; safe to call from several threads at once.
+// process on libvips, the gallery tiles of JPEG photos on libjpeg itself
+// (JpegPixels.h); safe to call from several threads at once.
 
 #include <cstddef>
 #include <string>
