@@ -1,14 +1,14 @@
 #include "gallery/JpegPixels.h"
 
 // jpeglib.h needs size_t and FILE declared before it.
+#include <jerror.h>
+#include <jpeglib.h>
+
 #include <cmath>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-
-#include <jerror.h>
-#include <jpeglib.h>
 
 namespace velto {
 

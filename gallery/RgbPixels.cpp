@@ -59,7 +59,8 @@ Filter MakeFilter(int from, int to) {
     const int first = std::clamp(taps.empty() ? 0 : taps.front().index, 0, from - filter.taps);
     filter.first[static_cast<std::size_t>(o)] = first;
     std::int32_t* weights = filter.weights.data() + static_cast<std::size_t>(o) * filter.taps;
-    for (const Tap& tap : taps) weights[tap.index - first] += static_cast<std::int32_t>(std::lround(tap.weight / sum * kOne));
+    for (const Tap& tap : taps)
+      weights[tap.index - first] += static_cast<std::int32_t>(std::lround(tap.weight / sum * kOne));
     // Rounding may leave the sum a little off: the largest weight takes
     // the difference, so a flat area keeps its exact value.
     std::int32_t total = 0;
@@ -130,22 +131,20 @@ RgbPixels ReduceBicubic(const RgbPixels& in, int width, int height) {
 
 RgbPixels TurnUpright(RgbPixels in, int orientation) {
   if (orientation < 2 || orientation > 8) return in;
-  const bool swap = orientation >= 5;
+  // Where the shown pixel (x, y) is stored: its sides swapped (5 to 8),
+  // then counted from the right, from the bottom.
+  struct Turn {
+    bool swap, fromRight, fromBottom;
+  };
+  constexpr Turn kTurns[] = {{false, true, false}, {false, true, true}, {false, false, true}, {true, false, false},
+                             {true, false, true},  {true, true, true},  {true, true, false}};
+  const Turn turn = kTurns[orientation - 2];
   const int w = in.width, h = in.height;
-  RgbPixels out{swap ? h : w, swap ? w : h, std::vector<unsigned char>(in.rgb.size())};
+  RgbPixels out{turn.swap ? h : w, turn.swap ? w : h, std::vector<unsigned char>(in.rgb.size())};
   for (int y = 0; y < out.height; ++y) {
     for (int x = 0; x < out.width; ++x) {
-      // Where the shown pixel (x, y) is stored.
-      int sx = x, sy = y;
-      switch (orientation) {
-        case 2: sx = w - 1 - x; break;
-        case 3: sx = w - 1 - x; sy = h - 1 - y; break;
-        case 4: sy = h - 1 - y; break;
-        case 5: sx = y; sy = x; break;
-        case 6: sx = y; sy = h - 1 - x; break;
-        case 7: sx = w - 1 - y; sy = h - 1 - x; break;
-        case 8: sx = w - 1 - y; sy = x; break;
-      }
+      const int u = turn.swap ? y : x, v = turn.swap ? x : y;
+      const int sx = turn.fromRight ? w - 1 - u : u, sy = turn.fromBottom ? h - 1 - v : v;
       const unsigned char* from = in.rgb.data() + (static_cast<std::size_t>(sy) * w + sx) * 3;
       unsigned char* to = out.rgb.data() + (static_cast<std::size_t>(y) * out.width + x) * 3;
       to[0] = from[0];

@@ -39,9 +39,9 @@ namespace {
 thread_local bool tl_bMakerThread = false;
 
 template <typename Work>
-ThumbnailOutcome OnMakerThread(Work work) {
+auto OnMakerThread(Work work) -> decltype(work()) {
   if (tl_bMakerThread) return work();
-  ThumbnailOutcome outcome = ThumbnailOutcome::None;
+  decltype(work()) outcome{};
   try {
     std::thread maker([&] {
       tl_bMakerThread = true;
@@ -102,6 +102,26 @@ ScaleResult ReadAndScale(const CPhotoFile& file, PhotoFormat format, const std::
     ScaleResult result = format == PhotoFormat::Raw
                              ? ScaleRawToJpeg(bytes, held, target, sizeClass.box, needed)
                              : ScaleToJpeg(PhotoImage{bytes, format}, held, target, sizeClass.box, needed, options);
+    if (result != ScaleResult::NeedsMore) return result;
+    share = needed;
+  }
+  return ScaleResult::Refused;
+}
+
+// Several boxes of a photo already in memory within the budget, as
+// ReadAndScale does one; nothing when they are to be made one by one.
+std::optional<ScaleResult> ReadAndScaleTogether(const CPhotoFile& file, const std::vector<BoxTarget>& targets) {
+  CDecodeBudget& budget = ThumbnailDecodeBudget();
+  const std::size_t size = static_cast<std::size_t>(file.Stamp().size);
+  std::size_t share = size + kHeaderAllowance;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    CBudgetShare held(budget, share);
+    if (!held.Held()) return ScaleResult::Refused;
+    std::vector<unsigned char> bytes;
+    if (file.ReadAll(size, bytes) != PhotoRead::Read) return ScaleResult::Refused;
+    std::size_t needed = 0;
+    const std::optional<ScaleResult> result =
+        ScaleJpegToBoxes(PhotoImage{bytes, PhotoFormat::Jpeg}, held, targets, needed);
     if (result != ScaleResult::NeedsMore) return result;
     share = needed;
   }
@@ -223,6 +243,62 @@ ThumbnailOutcome CThumbnailMaker::MakeMissing(const Photo& photo) const {
       break;
   }
   return ThumbnailOutcome::None;
+}
+
+// Only the plain case is taken here; whatever else the photo is, its
+// classes' own makers answer for it as they would one by one.
+std::optional<std::vector<ThumbnailOutcome>> CThumbnailMaker::MakeMissingTogether(
+    const std::vector<Photo>& photos, const std::vector<Wanted>& wanted) const {
+  const Photo& photo = photos.front();
+  if (IsVideoName(photo.path) || !EnsureFolder(m_strFolder)) return std::nullopt;
+  CPhotoFile file;
+  if (file.Open(photo.path) != PhotoRead::Read) return std::nullopt;
+  if (file.Stamp().size != photo.size || file.Stamp().writeNanoseconds != photo.writeNanoseconds ||
+      file.Stamp().size <= 0 || ThumbnailFailures().Failed(photo.path, file.Stamp()))
+    return std::nullopt;
+  if (static_cast<std::uint64_t>(file.Stamp().size) + kHeaderAllowance > ThumbnailDecodeBudget().Limit())
+    return std::nullopt;
+  const std::vector<unsigned char> start = file.ReadStart(kPhotoSignatureBytes);
+  if (PhotoFormatOf(std::string_view(reinterpret_cast<const char*>(start.data()), start.size())) != PhotoFormat::Jpeg)
+    return std::nullopt;
+  std::vector<BoxTarget> targets;
+  for (std::size_t i = 0; i < wanted.size(); ++i) targets.push_back({wanted[i].sizeClass.box, photos[i].target});
+  const std::optional<ScaleResult> result = ReadAndScaleTogether(file, targets);
+  if (!result) return std::nullopt;
+  std::vector<ThumbnailOutcome> outcomes;
+  for (const Photo& each : photos) {
+    if (*result == ScaleResult::Saved && FileExists(each.target)) {
+      outcomes.push_back(ThumbnailOutcome::Ready);
+    } else {
+      outcomes.push_back(ThumbnailOutcome::None);
+    }
+  }
+  if (*result == ScaleResult::Undecodable) ThumbnailFailures().Remember(photo.path, file.Stamp());
+  return outcomes;
+}
+
+std::optional<std::vector<ThumbnailOutcome>> CThumbnailMaker::MakeTogether(const std::string& filePath,
+                                                                           const std::vector<Wanted>& wanted) const {
+  std::vector<ThumbnailOutcome> outcomes(wanted.size(), ThumbnailOutcome::None);
+  std::vector<Photo> photos;
+  std::vector<Wanted> missing;
+  std::vector<std::size_t> at;
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    Photo photo;
+    if (std::optional<ThumbnailOutcome> found = LookUp(filePath, wanted[i].thumbnailName, photo)) {
+      outcomes[i] = *found;
+    } else {
+      photos.push_back(std::move(photo));
+      missing.push_back(wanted[i]);
+      at.push_back(i);
+    }
+  }
+  if (missing.size() < 2) return std::nullopt;
+  const std::optional<std::vector<ThumbnailOutcome>> made =
+      OnMakerThread([&] { return MakeMissingTogether(photos, missing); });
+  if (!made) return std::nullopt;
+  for (std::size_t k = 0; k < at.size(); ++k) outcomes[at[k]] = (*made)[k];
+  return outcomes;
 }
 
 ThumbnailOutcome CThumbnailMaker::Make(const std::string& filePath, const std::string& thumbnailName) const {

@@ -75,7 +75,8 @@ TEST(TurnUprightTest, EveryOrientationAsTheImageLibraryTurnsIt) {
   RgbPixels stored{3, 2, {}};
   for (int i = 0; i < 6; ++i) stored.rgb.insert(stored.rgb.end(), {static_cast<unsigned char>(40 * i), 0, 0});
   for (int orientation = 1; orientation <= 8; ++orientation) {
-    VipsImage* image = vips_image_new_from_memory_copy(stored.rgb.data(), stored.rgb.size(), 3, 2, 3, VIPS_FORMAT_UCHAR);
+    VipsImage* image =
+        vips_image_new_from_memory_copy(stored.rgb.data(), stored.rgb.size(), 3, 2, 3, VIPS_FORMAT_UCHAR);
     ASSERT_NE(image, nullptr);
     vips_image_set_int(image, VIPS_META_ORIENTATION, orientation);
     VipsImage* turned = nullptr;
@@ -181,10 +182,10 @@ TEST_F(JpegTileTest, TilesHaveTheRulesSizeAndTheDetailOfTheWholePhoto) {
   };
   constexpr double kScaled = 4.5, kJustOver = 11;
   const Case cases[] = {
-      {480, 3841, 2000, 1, kJustOver}, {480, 3839, 2000, 1, kScaled},   {480, 3800, 2600, 1, kScaled},
-      {480, 1921, 1400, 1, kJustOver}, {480, 1900, 1000, 1, kScaled},   {480, 961, 700, 1, kJustOver},
-      {480, 700, 900, 1, kScaled},     {480, 2000, 3000, 1, kScaled},   {240, 2000, 1500, 1, kJustOver},
-      {720, 3000, 2000, 1, kScaled},   {480, 3000, 2000, 6, kScaled},   {480, 2000, 1500, 3, kScaled},
+      {480, 3841, 2000, 1, kJustOver}, {480, 3839, 2000, 1, kScaled}, {480, 3800, 2600, 1, kScaled},
+      {480, 1921, 1400, 1, kJustOver}, {480, 1900, 1000, 1, kScaled}, {480, 961, 700, 1, kJustOver},
+      {480, 700, 900, 1, kScaled},     {480, 2000, 3000, 1, kScaled}, {240, 2000, 1500, 1, kJustOver},
+      {720, 3000, 2000, 1, kScaled},   {480, 3000, 2000, 6, kScaled}, {480, 2000, 1500, 3, kScaled},
       {240, 1600, 1200, 8, kScaled},   {480, 2400, 1600, 5, kScaled},
   };
   for (const Case& c : cases) {
@@ -264,6 +265,101 @@ TEST_F(JpegTileTest, APhotoCutShortGivesNoTile) {
   EXPECT_EQ(MakeTile(480, "whole.jpg", "whole.tile.jpg"), ThumbnailOutcome::Ready);
   EXPECT_FALSE(std::ifstream(Tile("cut.tile.jpg")).good());
   EXPECT_FALSE(std::ifstream(Tile("header.tile.jpg")).good());
+}
+
+}  // namespace
+}  // namespace velto::test
+
+namespace velto::test {
+namespace {
+
+class TogetherTest : public JpegTileTest {
+ protected:
+  std::vector<CThumbnailMaker::Wanted> Classes(const std::string& stem) {
+    return {{kListingThumbnail, stem + "_1.jpg"},
+            {*TileClass(240), stem + "_w240.jpg"},
+            {*TileClass(480), stem + "_w480.jpg"}};
+  }
+  std::optional<std::vector<ThumbnailOutcome>> MakeTogether(const std::string& photo, const std::string& stem) {
+    return CThumbnailMaker(m_home.Path("thumbnail")).MakeTogether(Photo(photo), Classes(stem));
+  }
+  // The mean difference, a band and a pixel, of two pictures of one size.
+  static double Difference(const std::string& a, const std::string& b) {
+    VipsImage* left = vips_image_new_from_file(a.c_str(), nullptr);
+    VipsImage* right = vips_image_new_from_file(b.c_str(), nullptr);
+    VipsImage *difference = nullptr, *absolute = nullptr;
+    double mean = -1;
+    if (left && right && vips_subtract(left, right, &difference, nullptr) == 0 &&
+        vips_abs(difference, &absolute, nullptr) == 0 && vips_avg(absolute, &mean, nullptr) != 0)
+      mean = -1;
+    for (VipsImage* image : {left, right, difference, absolute}) {
+      if (image) g_object_unref(image);
+    }
+    vips_error_clear();
+    return mean;
+  }
+};
+
+// The three sizes a first visit wants, from one decode: each has its
+// class's size by the rule, turned as shown, and is about what its own
+// class's maker makes of the photo alone.
+TEST_F(TogetherTest, ThreeSizesFromOneDecodeMatchThoseMadeOneByOne) {
+  for (int orientation : {1, 6}) {
+    const std::string photo = "p" + std::to_string(orientation) + ".jpg";
+    const std::string stem = "together" + std::to_string(orientation);
+    ASSERT_TRUE(SaveDetailedPhoto(photo, 480, 3000, 2000, orientation));
+    const std::optional<std::vector<ThumbnailOutcome>> outcomes = MakeTogether(photo, stem);
+    ASSERT_TRUE(outcomes);
+    EXPECT_EQ(*outcomes, std::vector<ThumbnailOutcome>(3, ThumbnailOutcome::Ready));
+    for (const CThumbnailMaker::Wanted& wanted : Classes(stem)) {
+      SCOPED_TRACE(wanted.thumbnailName);
+      const bool swap = orientation == 6;
+      const ThumbnailSize size =
+          FitThumbnail(swap ? 2000 : 3000, swap ? 3000 : 2000, wanted.sizeClass.box, wanted.sizeClass.box);
+      EXPECT_EQ(ImageSize(Tile(wanted.thumbnailName)), (PixelSize{size.width, size.height}));
+      EXPECT_LE(ReadImageFacts(Tile(wanted.thumbnailName)).orientation, 1);
+      const std::string alone = "alone_" + wanted.thumbnailName;
+      ASSERT_EQ(CThumbnailMaker(m_home.Path("thumbnail"), wanted.sizeClass).Make(Photo(photo), alone),
+                ThumbnailOutcome::Ready);
+      const double difference = Difference(Tile(wanted.thumbnailName), Tile(alone));
+      EXPECT_GE(difference, 0);
+      EXPECT_LT(difference, 5);
+    }
+  }
+}
+
+// Whatever is not a plain JPEG larger than every box is left to the
+// classes' own makers, untouched; one already made leaves the other two to
+// be made together; a photo cut short gives none, and is remembered.
+TEST_F(TogetherTest, OnlyPlainLargeJpegsAreMadeTogether) {
+  m_home.MakeDir("albums/a1");
+  TestImage png(3000, 2000, {10, 200, 30});
+  ASSERT_TRUE(png.Save(Photo("p.png")));
+  EXPECT_FALSE(MakeTogether("p.png", "png"));
+  TestImage small(400, 300, {10, 200, 30});
+  ASSERT_TRUE(small.Save(Photo("small.jpg")));
+  EXPECT_FALSE(MakeTogether("small.jpg", "small")) << "the 480 box holds it as it is";
+  EXPECT_FALSE(MakeTogether("missing.jpg", "missing"));
+  EXPECT_FALSE(std::ifstream(Tile("png_1.jpg")).good());
+  EXPECT_FALSE(std::ifstream(Tile("small_w240.jpg")).good());
+
+  ASSERT_TRUE(SaveDetailedPhoto("p.jpg", 480, 2000, 1500));
+  ASSERT_EQ(CThumbnailMaker(m_home.Path("thumbnail"), *TileClass(480)).Make(Photo("p.jpg"), "made_w480.jpg"),
+            ThumbnailOutcome::Ready);
+  const std::optional<std::vector<ThumbnailOutcome>> rest = MakeTogether("p.jpg", "made");
+  ASSERT_TRUE(rest);
+  EXPECT_EQ(*rest, std::vector<ThumbnailOutcome>(3, ThumbnailOutcome::Ready));
+  EXPECT_EQ(ImageSize(Tile("made_1.jpg")), (PixelSize{48, 36}));
+  EXPECT_EQ(ImageSize(Tile("made_w240.jpg")), (PixelSize{240, 180}));
+
+  std::ifstream in(Photo("p.jpg"), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  m_home.WriteFile("albums/a1/cut.jpg", bytes.substr(0, bytes.size() / 2));
+  const std::optional<std::vector<ThumbnailOutcome>> cut = MakeTogether("cut.jpg", "cut");
+  ASSERT_TRUE(cut);
+  EXPECT_EQ(*cut, std::vector<ThumbnailOutcome>(3, ThumbnailOutcome::None));
+  EXPECT_FALSE(MakeTogether("cut.jpg", "cut")) << "remembered: its makers answer at once";
+  EXPECT_EQ(CThumbnailMaker(m_home.Path("thumbnail")).Make(Photo("cut.jpg"), "cut_1.jpg"), ThumbnailOutcome::None);
 }
 
 }  // namespace
