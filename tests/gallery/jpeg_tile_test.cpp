@@ -206,8 +206,18 @@ TEST_F(JpegTileTest, TilesHaveTheRulesSizeAndTheDetailOfTheWholePhoto) {
   }
 }
 
-TEST_F(JpegTileTest, GreyCmykAndResolutionComeThroughAsTheyShow) {
+TEST_F(JpegTileTest, GreyCmykProgressiveAndResolutionComeThroughAsTheyShow) {
   m_home.MakeDir("albums/a1");
+  TestImage progressive(1200, 900, {20, 100, 220});
+  ASSERT_TRUE(progressive.Save(Photo("progressive.jpg") + "[interlace]"));
+  ASSERT_EQ(MakeTile(480, "progressive.jpg", "progressive.tile.jpg"), ThumbnailOutcome::Ready);
+  EXPECT_EQ(ImageSize(Tile("progressive.tile.jpg")), (PixelSize{480, 360}));
+  const std::vector<double> blue = PixelAt(Tile("progressive.tile.jpg"), 240, 180);
+  ASSERT_EQ(blue.size(), 3u);
+  EXPECT_NEAR(blue[0], 20, 4);
+  EXPECT_NEAR(blue[1], 100, 4);
+  EXPECT_NEAR(blue[2], 220, 4);
+
   TestImage grey(900, 600, {90});
   grey.SetResolution(300 / 25.4);
   ASSERT_TRUE(grey.Save(Photo("grey.jpg")));
