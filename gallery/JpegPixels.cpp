@@ -63,7 +63,9 @@ void ScaleToCover(jpeg_decompress_struct& cinfo, int width, int height) {
 
 }  // namespace
 
-JpegDecode DecodeJpegCovering(const std::vector<unsigned char>& bytes, int width, int height, RgbPixels& out) {
+JpegDecode DecodeJpegRows(const std::vector<unsigned char>& bytes, int width, int height,
+                          const std::function<void(int width, int height)>& start,
+                          const std::function<void(const unsigned char* row)>& take) {
   jpeg_decompress_struct cinfo;
   JumpingErrors errors;
   UseJumpingErrors(errors);
@@ -85,13 +87,12 @@ JpegDecode DecodeJpegCovering(const std::vector<unsigned char>& bytes, int width
   cinfo.out_color_space = JCS_RGB;
   ScaleToCover(cinfo, width, height);
   jpeg_start_decompress(&cinfo);
-  out.width = static_cast<int>(cinfo.output_width);
-  out.height = static_cast<int>(cinfo.output_height);
-  const std::size_t rowBytes = static_cast<std::size_t>(out.width) * 3;
-  out.rgb.resize(rowBytes * static_cast<std::size_t>(out.height));
+  start(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height));
+  // The decoder's own row, freed with it.
+  JSAMPARRAY row =
+      (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, cinfo.output_width * 3, 1);
   while (cinfo.output_scanline < cinfo.output_height && !errors.cutShort) {
-    JSAMPROW row = out.rgb.data() + rowBytes * cinfo.output_scanline;
-    jpeg_read_scanlines(&cinfo, &row, 1);
+    if (jpeg_read_scanlines(&cinfo, row, 1) == 1 && !errors.cutShort) take(row[0]);
   }
   if (!errors.cutShort) jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);

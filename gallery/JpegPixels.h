@@ -5,9 +5,10 @@
 // default settings, on the calling thread and with no image library
 // pipeline built around them.
 //
-//   RgbPixels decoded;
-//   if (DecodeJpegCovering(bytes, width, height, decoded) == JpegDecode::Decoded) ...
+//   DecodeJpegRows(bytes, width, height, [&](int w, int h) { ... },
+//                  [&](const unsigned char* row) { ... });
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,11 @@ enum class JpegDecode {
 };
 
 // The photo decoded to 8-bit RGB at least width x height (the stored
-// sides), a grey one as RGB.
-JpegDecode DecodeJpegCovering(const std::vector<unsigned char>& bytes, int width, int height, RgbPixels& out);
+// sides), a grey one as RGB: start is told the decoded sides, then take
+// is handed each row as it comes, top to bottom.
+JpegDecode DecodeJpegRows(const std::vector<unsigned char>& bytes, int width, int height,
+                          const std::function<void(int width, int height)>& start,
+                          const std::function<void(const unsigned char* row)>& take);
 
 // The pixels as a JPEG of the library's defaults (quality 75, 4:2:0, no
 // optimised tables), its resolution in pixels a millimetre in a JFIF

@@ -21,15 +21,9 @@ double CatmullRom(double t) {
   return 0;
 }
 
-// For each output sample along one side, the source samples it is made of:
-// taps consecutive ones from first, each with its weight; the weights of
-// one output sum to kOne exactly.
-struct Filter {
-  int taps = 0;
-  std::vector<int> first;
-  std::vector<std::int32_t> weights;  // outputs x taps
-};
+using Filter = CRowReducer::Filter;
 
+// The weights of one output sum to kOne exactly.
 Filter MakeFilter(int from, int to) {
   const double scale = static_cast<double>(from) / to;
   const double reach = 2 * std::max(scale, 1.0);
@@ -74,28 +68,6 @@ unsigned char Sample(std::int32_t sum) {
   return static_cast<unsigned char>(std::clamp((sum + kOne / 2) >> kWeightBits, 0, 255));
 }
 
-// Rows first, across the whole width, while the picture is tall: the
-// inner loop runs along a row and the compiler vectorises it.
-RgbPixels ReduceRows(const RgbPixels& in, int height) {
-  const Filter filter = MakeFilter(in.height, height);
-  const std::size_t rowBytes = static_cast<std::size_t>(in.width) * 3;
-  RgbPixels out{in.width, height, std::vector<unsigned char>(rowBytes * static_cast<std::size_t>(height))};
-  std::vector<std::int32_t> sums(rowBytes);
-  for (int y = 0; y < height; ++y) {
-    std::fill(sums.begin(), sums.end(), 0);
-    const std::int32_t* weights = filter.weights.data() + static_cast<std::size_t>(y) * filter.taps;
-    for (int k = 0; k < filter.taps; ++k) {
-      const std::int32_t weight = weights[k];
-      if (weight == 0) continue;
-      const unsigned char* row = in.rgb.data() + rowBytes * static_cast<std::size_t>(filter.first[y] + k);
-      for (std::size_t x = 0; x < rowBytes; ++x) sums[x] += weight * row[x];
-    }
-    unsigned char* target = out.rgb.data() + rowBytes * static_cast<std::size_t>(y);
-    for (std::size_t x = 0; x < rowBytes; ++x) target[x] = Sample(sums[x]);
-  }
-  return out;
-}
-
 RgbPixels ReduceColumns(const RgbPixels& in, int width) {
   const Filter filter = MakeFilter(in.width, width);
   const std::size_t inRow = static_cast<std::size_t>(in.width) * 3, outRow = static_cast<std::size_t>(width) * 3;
@@ -122,11 +94,53 @@ RgbPixels ReduceColumns(const RgbPixels& in, int width) {
 
 }  // namespace
 
+// Rows first, across the whole width, while the picture is tall: the
+// inner loop runs along a row and the compiler vectorises it.
+CRowReducer::CRowReducer(int width, int height, int toWidth, int toHeight)
+    : m_toWidth(std::clamp(toWidth, 1, width)),
+      m_rowBytes(static_cast<std::size_t>(width) * 3),
+      m_filter(MakeFilter(height, std::clamp(toHeight, 1, height))),
+      m_recent(m_rowBytes * static_cast<std::size_t>(m_filter.taps)),
+      m_sums(m_rowBytes),
+      m_rows{width, std::clamp(toHeight, 1, height), {}} {
+  m_rows.rgb.resize(m_rowBytes * static_cast<std::size_t>(m_rows.height));
+}
+
+void CRowReducer::Push(const unsigned char* row) {
+  const std::size_t slot = static_cast<std::size_t>(m_pushed % m_filter.taps);
+  std::copy(row, row + m_rowBytes, m_recent.begin() + static_cast<std::ptrdiff_t>(slot * m_rowBytes));
+  ++m_pushed;
+  // The first rows an output needs never go back up, so those of the next
+  // outputs are all still kept.
+  while (m_made < m_rows.height && m_filter.first[m_made] + m_filter.taps <= m_pushed) MakeRow(m_made++);
+}
+
+void CRowReducer::MakeRow(int y) {
+  // Plain pointers the compiler knows apart, so that it vectorises.
+  const std::size_t bytes = m_rowBytes;
+  std::int32_t* __restrict sums = m_sums.data();
+  std::fill(sums, sums + bytes, 0);
+  const std::int32_t* weights = m_filter.weights.data() + static_cast<std::size_t>(y) * m_filter.taps;
+  for (int k = 0; k < m_filter.taps; ++k) {
+    const std::int32_t weight = weights[k];
+    if (weight == 0) continue;
+    const std::size_t slot = static_cast<std::size_t>((m_filter.first[y] + k) % m_filter.taps);
+    const unsigned char* __restrict row = m_recent.data() + slot * bytes;
+    for (std::size_t x = 0; x < bytes; ++x) sums[x] += weight * row[x];
+  }
+  unsigned char* __restrict target = m_rows.rgb.data() + bytes * static_cast<std::size_t>(y);
+  for (std::size_t x = 0; x < bytes; ++x) target[x] = Sample(sums[x]);
+}
+
+RgbPixels CRowReducer::Finish() {
+  return m_toWidth == m_rows.width ? std::move(m_rows) : ReduceColumns(m_rows, m_toWidth);
+}
+
 RgbPixels ReduceBicubic(const RgbPixels& in, int width, int height) {
-  width = std::clamp(width, 1, in.width);
-  height = std::clamp(height, 1, in.height);
-  RgbPixels rows = height == in.height ? in : ReduceRows(in, height);
-  return width == in.width ? rows : ReduceColumns(rows, width);
+  CRowReducer reducer(in.width, in.height, width, height);
+  const std::size_t rowBytes = static_cast<std::size_t>(in.width) * 3;
+  for (int y = 0; y < in.height; ++y) reducer.Push(in.rgb.data() + rowBytes * static_cast<std::size_t>(y));
+  return reducer.Finish();
 }
 
 RgbPixels TurnUpright(RgbPixels in, int orientation) {

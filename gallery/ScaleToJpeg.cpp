@@ -323,7 +323,8 @@ struct JpegTarget {
   const std::string* path = nullptr;
 };
 
-// All from one decode that covers the largest. Nothing when the photo is
+// All from one decode that covers the largest, its rows reduced for each
+// as they come. Nothing when the photo is
 // not plain RGB or grey after all.
 std::optional<ScaleResult> ScaleJpegTiles(const PhotoImage& photo, const PhotoHeader& header,
                                           const std::vector<JpegTarget>& targets) {
@@ -332,8 +333,17 @@ std::optional<ScaleResult> ScaleJpegTiles(const PhotoImage& photo, const PhotoHe
     width = std::max(width, target.width);
     height = std::max(height, target.height);
   }
-  RgbPixels decoded;
-  switch (DecodeJpegCovering(photo.bytes, width, height, decoded)) {
+  std::vector<CRowReducer> reducers;
+  const JpegDecode decoded = DecodeJpegRows(
+      photo.bytes, width, height,
+      [&](int decodedWidth, int decodedHeight) {
+        for (const JpegTarget& target : targets)
+          reducers.emplace_back(decodedWidth, decodedHeight, target.width, target.height);
+      },
+      [&](const unsigned char* row) {
+        for (CRowReducer& reducer : reducers) reducer.Push(row);
+      });
+  switch (decoded) {
     case JpegDecode::Decoded:
       break;
     case JpegDecode::NotRgb:
@@ -341,10 +351,10 @@ std::optional<ScaleResult> ScaleJpegTiles(const PhotoImage& photo, const PhotoHe
     case JpegDecode::Undecodable:
       return ScaleResult::Undecodable;
   }
-  for (const JpegTarget& target : targets) {
-    const RgbPixels tile = TurnUpright(ReduceBicubic(decoded, target.width, target.height), header.orientation);
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    const RgbPixels tile = TurnUpright(reducers[i].Finish(), header.orientation);
     std::string jpeg;
-    if (EncodeJpeg(tile, header.xres, jpeg)) SaveBytesInPlace(jpeg, *target.path);
+    if (EncodeJpeg(tile, header.xres, jpeg)) SaveBytesInPlace(jpeg, *targets[i].path);
   }
   return ScaleResult::Saved;
 }
