@@ -159,7 +159,7 @@ def main():
           % (SCREEN, velto, vips, velto / vips))
     print("  first grid, %d new photos at %d px %8.3f s   djpeg 1/8 a core at once %.3f s: velto %.2fx (goal 1.2)"
           % (GRID, TILE, first, djpeg, first / djpeg))
-    print("  first grid's processor time          %8.3f s   the %d djpeg processes %.3f s: velto %.2fx"
+    print("  first grid's processor time         %8.3f s   the %d djpeg processes %.3f s: velto %.2fx"
           % (velto_cpu, GRID, djpeg_cpu, cpu_ratio))
     print("  cached grid page                   %8.3f ms (goal 5 ms)" % (page * 1000))
     print("  cached grid page and %d tiles      %8.3f ms" % (GRID, cached * 1000))

@@ -324,8 +324,7 @@ struct JpegTarget {
 };
 
 // All from one decode that covers the largest, its rows reduced for each
-// as they come. Nothing when the photo is
-// not plain RGB or grey after all.
+// as they come. Nothing when the photo is not plain RGB or grey after all.
 std::optional<ScaleResult> ScaleJpegTiles(const PhotoImage& photo, const PhotoHeader& header,
                                           const std::vector<JpegTarget>& targets) {
   int width = 0, height = 0;
