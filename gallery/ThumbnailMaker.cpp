@@ -79,11 +79,12 @@ ScaleResult ScaleRawToJpeg(const std::vector<unsigned char>& bytes, CBudgetShare
   return ReplaceFileAtomically(target, preview) ? ScaleResult::Saved : ScaleResult::Undecodable;
 }
 
-// What is left to decide once the file's bytes are in memory within the
-// budget; NeedsMore comes back at most once, as the second share holds the
-// whole decode from the start.
-ScaleResult ReadAndScale(const CPhotoFile& file, PhotoFormat format, const std::string& target,
-                         const ThumbnailClass& sizeClass) {
+// The file's bytes read into memory within the budget and handed to
+// scale(bytes, share, needed), with the share that holds them: what is
+// left to decide. NeedsMore comes back at most once, as the second share
+// holds the whole decode from the start.
+template <typename Scale>
+std::optional<ScaleResult> ReadWithinBudget(const CPhotoFile& file, Scale scale) {
   CDecodeBudget& budget = ThumbnailDecodeBudget();
   const std::size_t size = static_cast<std::size_t>(file.Stamp().size);
   std::size_t share = size + kHeaderAllowance;
@@ -92,40 +93,37 @@ ScaleResult ReadAndScale(const CPhotoFile& file, PhotoFormat format, const std::
     if (!held.Held()) return ScaleResult::Refused;
     std::vector<unsigned char> bytes;
     if (file.ReadAll(size, bytes) != PhotoRead::Read) return ScaleResult::Refused;  // changing: not remembered
-    if (format == PhotoFormat::Tiff) {
-      const std::string_view tiff(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-      const int pages = TiffPageCount(tiff, kMaxTiffPages);
-      if (pages < 1 || pages > kMaxTiffPages) return ScaleResult::Undecodable;
-    }
     std::size_t needed = 0;
-    const ScaleOptions options{sizeClass.shrinkToBox, sizeClass.libraryThreads};
-    ScaleResult result = format == PhotoFormat::Raw
-                             ? ScaleRawToJpeg(bytes, held, target, sizeClass.box, needed)
-                             : ScaleToJpeg(PhotoImage{bytes, format}, held, target, sizeClass.box, needed, options);
+    const std::optional<ScaleResult> result = scale(bytes, held, needed);
     if (result != ScaleResult::NeedsMore) return result;
     share = needed;
   }
   return ScaleResult::Refused;
 }
 
-// Several boxes of a photo already in memory within the budget, as
-// ReadAndScale does one; nothing when they are to be made one by one.
+ScaleResult ReadAndScale(const CPhotoFile& file, PhotoFormat format, const std::string& target,
+                         const ThumbnailClass& sizeClass) {
+  const ScaleOptions options{sizeClass.shrinkToBox, sizeClass.libraryThreads};
+  const auto scale = [&](const std::vector<unsigned char>& bytes, CBudgetShare& held,
+                         std::size_t& needed) -> std::optional<ScaleResult> {
+    if (format == PhotoFormat::Tiff) {
+      const std::string_view tiff(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+      const int pages = TiffPageCount(tiff, kMaxTiffPages);
+      if (pages < 1 || pages > kMaxTiffPages) return ScaleResult::Undecodable;
+    }
+    return format == PhotoFormat::Raw
+               ? ScaleRawToJpeg(bytes, held, target, sizeClass.box, needed)
+               : ScaleToJpeg(PhotoImage{bytes, format}, held, target, sizeClass.box, needed, options);
+  };
+  return *ReadWithinBudget(file, scale);
+}
+
+// Several boxes of a JPEG photo as ReadAndScale makes one; nothing when
+// they are to be made one by one.
 std::optional<ScaleResult> ReadAndScaleTogether(const CPhotoFile& file, const std::vector<BoxTarget>& targets) {
-  CDecodeBudget& budget = ThumbnailDecodeBudget();
-  const std::size_t size = static_cast<std::size_t>(file.Stamp().size);
-  std::size_t share = size + kHeaderAllowance;
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    CBudgetShare held(budget, share);
-    if (!held.Held()) return ScaleResult::Refused;
-    std::vector<unsigned char> bytes;
-    if (file.ReadAll(size, bytes) != PhotoRead::Read) return ScaleResult::Refused;
-    std::size_t needed = 0;
-    const std::optional<ScaleResult> result =
-        ScaleJpegToBoxes(PhotoImage{bytes, PhotoFormat::Jpeg}, held, targets, needed);
-    if (result != ScaleResult::NeedsMore) return result;
-    share = needed;
-  }
-  return ScaleResult::Refused;
+  return ReadWithinBudget(file, [&](const std::vector<unsigned char>& bytes, CBudgetShare& held, std::size_t& needed) {
+    return ScaleJpegToBoxes(PhotoImage{bytes, PhotoFormat::Jpeg}, held, targets, needed);
+  });
 }
 
 // The frame a video's helper hands back fits this square: room for the
