@@ -119,7 +119,7 @@ class JpegTileTest : public GalleryPageTest {
     if (bands[2]) images.push_back(bands[2]);
     VipsImage* step = nullptr;
     auto next = [&](int failed) {
-      if (step) images.push_back(step);
+      if (failed == 0) images.push_back(step);
       made = made && failed == 0;
       return made;
     };
@@ -149,19 +149,19 @@ class JpegTileTest : public GalleryPageTest {
     double mean = -1;
     bool done = made && step;
     auto next = [&](int failed) {
-      keep(step);
+      if (failed == 0) keep(step);
       done = done && failed == 0;
       return done;
     };
     if (done) {
       const int w = vips_image_get_width(made), h = vips_image_get_height(made);
-      next(vips_autorot(step, &step, nullptr)) &&
-          next(vips_resize(step, &step, static_cast<double>(w) / vips_image_get_width(step), "vscale",
-                           static_cast<double>(h) / vips_image_get_height(step), "kernel", VIPS_KERNEL_CUBIC,
-                           nullptr)) &&
-          next(vips_embed(step, &step, 0, 0, w, h, "extend", VIPS_EXTEND_COPY, nullptr)) &&
-          next(vips_subtract(made, step, &step, nullptr)) && next(vips_abs(step, &step, nullptr)) &&
-          vips_avg(step, &mean, nullptr) == 0;
+      done = next(vips_autorot(step, &step, nullptr)) &&
+             next(vips_resize(step, &step, static_cast<double>(w) / vips_image_get_width(step), "vscale",
+                              static_cast<double>(h) / vips_image_get_height(step), "kernel", VIPS_KERNEL_CUBIC,
+                              nullptr)) &&
+             next(vips_embed(step, &step, 0, 0, w, h, "extend", VIPS_EXTEND_COPY, nullptr)) &&
+             next(vips_subtract(made, step, &step, nullptr)) && next(vips_abs(step, &step, nullptr)) &&
+             vips_avg(step, &mean, nullptr) == 0;
     }
     for (VipsImage* image : images) g_object_unref(image);
     vips_error_clear();
@@ -299,9 +299,9 @@ class TogetherTest : public JpegTileTest {
     VipsImage* right = vips_image_new_from_file(b.c_str(), nullptr);
     VipsImage *difference = nullptr, *absolute = nullptr;
     double mean = -1;
-    if (left && right && vips_subtract(left, right, &difference, nullptr) == 0 &&
-        vips_abs(difference, &absolute, nullptr) == 0 && vips_avg(absolute, &mean, nullptr) != 0)
-      mean = -1;
+    const bool done = left && right && vips_subtract(left, right, &difference, nullptr) == 0 &&
+                      vips_abs(difference, &absolute, nullptr) == 0 && vips_avg(absolute, &mean, nullptr) == 0;
+    if (!done) mean = -1;
     for (VipsImage* image : {left, right, difference, absolute}) {
       if (image) g_object_unref(image);
     }
