@@ -8,7 +8,8 @@ Figures, each the median of ROUNDS (default 3) runs, every run on a new home
   grid     the first /view/ grid of 48 new photos: the folder page, then its
            48 tiles at 480 px (a 2x screen) asked for a core's worth at once,
            against djpeg -scale 1/8 over the same files, one process a core at
-           once
+           once; and the processor time (user and system) the server spent
+           on them, against the summed time of the 48 djpeg processes
   cached   the same grid again: the page alone, and the page with its tiles
   phone    the bytes a 390x844 phone at 3x downloads for the first screen of
            a folder of 100 photos, measured in headless chromium
@@ -19,6 +20,7 @@ Usage: bench/view.py BUILD_DIR
 """
 import os
 import re
+import resource
 import shutil
 import sqlite3
 import statistics
@@ -65,6 +67,18 @@ class Server:
         shutil.rmtree(self.home, ignore_errors=True)
 
 
+def cpu_seconds(pid):
+    """User and system time of the process, its ended threads included."""
+    with open("/proc/%d/stat" % pid) as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def children_cpu():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
 def timed(work):
     start = time.perf_counter()
     work()
@@ -102,15 +116,19 @@ def grid_round(build, folder, files):
     tiles = lambda: list(pool.map(lambda n: server.get("/view/Bench/%s?size=%d" % (n, TILE)), names))
     try:
         with ThreadPoolExecutor(os.cpu_count()) as pool:
+            before = cpu_seconds(server.process.pid)
             first = timed(lambda: (server.get("/view/Bench/"), tiles()))
+            velto_cpu = cpu_seconds(server.process.pid) - before
             page = min(timed(lambda: server.get("/view/Bench/")) for _ in range(5))
             cached = min(timed(lambda: (server.get("/view/Bench/"), tiles())) for _ in range(3))
     finally:
         server.stop()
+    before = children_cpu()
     with ThreadPoolExecutor(os.cpu_count()) as pool:
         djpeg = timed(lambda: list(pool.map(lambda f: subprocess.run(
             ["djpeg", "-scale", "1/8", "-outfile", os.devnull, f], check=True), files)))
-    return first, page, cached, djpeg
+    djpeg_cpu = children_cpu() - before
+    return first, page, cached, djpeg, velto_cpu, djpeg_cpu, velto_cpu / djpeg_cpu
 
 
 def main():
@@ -135,12 +153,14 @@ def main():
     grid = [grid_round(build, folder, grid_files) for _ in range(rounds)]
     median = lambda rows, i: statistics.median(r[i] for r in rows)
     velto, vips = median(screen, 0), median(screen, 1)
-    first, page, cached, djpeg = (median(grid, i) for i in range(4))
+    first, page, cached, djpeg, velto_cpu, djpeg_cpu, cpu_ratio = (median(grid, i) for i in range(7))
     print("view: %d cores, median of %d" % (os.cpu_count(), rounds))
     print("  screen-sized %d px of a 24 MP JPEG  %8.3f s   vipsthumbnail %.3f s: velto %.2fx its time (goal 1)"
           % (SCREEN, velto, vips, velto / vips))
     print("  first grid, %d new photos at %d px %8.3f s   djpeg 1/8 a core at once %.3f s: velto %.2fx (goal 1.2)"
           % (GRID, TILE, first, djpeg, first / djpeg))
+    print("  first grid's processor time         %8.3f s   the %d djpeg processes %.3f s: velto %.2fx"
+          % (velto_cpu, GRID, djpeg_cpu, cpu_ratio))
     print("  cached grid page                   %8.3f ms (goal 5 ms)" % (page * 1000))
     print("  cached grid page and %d tiles      %8.3f ms" % (GRID, cached * 1000))
     bytes_tool = os.path.join(os.path.dirname(os.path.abspath(__file__)), "view_bytes.js")

@@ -1,20 +1,24 @@
 #include "gallery/ScaleToJpeg.h"
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
 #include <vips/vips.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "gallery/BmpDecoder.h"
 #include "gallery/DecodeBudget.h"
 #include "gallery/ImageLibrary.h"
+#include "gallery/JpegPixels.h"
 #include "gallery/LibraryHelper.h"
 #include "gallery/PhotoHeader.h"
 #include "gallery/ThumbnailSize.h"
@@ -266,6 +270,24 @@ bool ReserveTemporaryName(const std::string& targetPath, std::string& temporary)
   return true;
 }
 
+// A thumbnail another maker put in place meanwhile stays: it is of the
+// same photo, and the warmer has counted its size, which a different
+// maker's file of the same picture need not share to the byte.
+bool MoveIntoPlace(const std::string& temporary, const std::string& targetPath) {
+  int moved = ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, targetPath.c_str(), RENAME_NOREPLACE);
+  if (moved != 0 && errno == EINVAL) moved = std::rename(temporary.c_str(), targetPath.c_str());  // not supported there
+  return moved == 0;
+}
+
+void SaveBytesInPlace(const std::string& jpeg, const std::string& targetPath) {
+  std::string temporary;
+  if (!ReserveTemporaryName(targetPath, temporary)) return;
+  std::FILE* file = std::fopen(temporary.c_str(), "wb");
+  bool saved = file && std::fwrite(jpeg.data(), 1, jpeg.size(), file) == jpeg.size();
+  if (file) saved = std::fclose(file) == 0 && saved;
+  if (!saved || !MoveIntoPlace(temporary, targetPath)) ::unlink(temporary.c_str());
+}
+
 void SaveInPlace(VipsImage* image, const std::string& targetPath) {
   std::string temporary;
   if (!ReserveTemporaryName(targetPath, temporary)) return;
@@ -273,7 +295,7 @@ void SaveInPlace(VipsImage* image, const std::string& targetPath) {
   // The save runs on threads the library starts and keeps for later
   // callers: a thread at idle priority hands it to its helper.
   RunLibraryCall([&] { saved = vips_jpegsave(image, temporary.c_str(), nullptr) == 0; });
-  if (!saved || std::rename(temporary.c_str(), targetPath.c_str()) != 0) ::unlink(temporary.c_str());
+  if (!saved || !MoveIntoPlace(temporary, targetPath)) ::unlink(temporary.c_str());
 }
 
 // HEIF holds AVIF photos too, which browsers show, beside HEIC ones, which
@@ -283,6 +305,80 @@ bool BrowsersShow(const PhotoImage& photo) {
   if (photo.format != PhotoFormat::Heif) return true;
   const std::string_view brand(reinterpret_cast<const char*>(photo.bytes.data()), std::min<std::size_t>(photo.bytes.size(), 12));
   return brand.size() == 12 && (brand.substr(8) == "avif" || brand.substr(8) == "avis");
+}
+
+// A tile of a plain JPEG is made through libjpeg alone, with no pipeline
+// built and no library thread woken for the save: most of a page's tiles
+// cost hardly more than their decode. CMYK and the like take the
+// library's way, which converts their colours; so does a screen's size,
+// which is worth the library's threads.
+bool TakesJpegWay(const PhotoHeader& header, const ScaleOptions& options) {
+  return header.jpeg && (header.bands == 1 || header.bands == 3) && options.shrinkToBox && !options.libraryThreads;
+}
+
+// A picture to make of the decode, by its stored sides.
+struct JpegTarget {
+  int width = 0;
+  int height = 0;
+  const std::string* path = nullptr;
+};
+
+// All from one decode that covers the largest, its rows reduced for each
+// as they come. Nothing when the photo is not plain RGB or grey after all.
+std::optional<ScaleResult> ScaleJpegTiles(const PhotoImage& photo, const PhotoHeader& header,
+                                          const std::vector<JpegTarget>& targets) {
+  int width = 0, height = 0;
+  for (const JpegTarget& target : targets) {
+    width = std::max(width, target.width);
+    height = std::max(height, target.height);
+  }
+  std::vector<CRowReducer> reducers;
+  const JpegDecode decoded = DecodeJpegRows(
+      photo.bytes, width, height,
+      [&](int decodedWidth, int decodedHeight) {
+        for (const JpegTarget& target : targets)
+          reducers.emplace_back(decodedWidth, decodedHeight, target.width, target.height);
+      },
+      [&](const unsigned char* row) {
+        for (CRowReducer& reducer : reducers) reducer.Push(row);
+      });
+  switch (decoded) {
+    case JpegDecode::Decoded:
+      break;
+    case JpegDecode::NotRgb:
+      return std::nullopt;
+    case JpegDecode::Undecodable:
+      return ScaleResult::Undecodable;
+  }
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    const RgbPixels tile = TurnUpright(reducers[i].Finish(), header.orientation);
+    std::string jpeg;
+    if (EncodeJpeg(tile, header.xres, jpeg)) SaveBytesInPlace(jpeg, *targets[i].path);
+  }
+  return ScaleResult::Saved;
+}
+
+// The photo's header as the library reads it, or nothing for a photo
+// that gives no thumbnail.
+std::optional<PhotoHeader> ReadPhotoHeader(const PhotoImage& photo, CImages& pipeline, VipsImage*& headerImage) {
+  headerImage = pipeline.Keep(OpenHeader(photo));
+  if (!headerImage) {
+    vips_error_clear();
+    return std::nullopt;
+  }
+  PhotoHeader header = ReadHeader(headerImage);
+  header.copied = photo.format == PhotoFormat::Bmp;
+  if (header.orientation == 1) header.orientation = photo.orientation;
+  if (header.width <= 0 || header.height <= 0) return std::nullopt;
+  if (photo.bytes.size() > PlausibleFileBytes(header)) return std::nullopt;
+  return header;
+}
+
+// The rule applies to the photo as a browser shows it, turned by its EXIF
+// orientation.
+ThumbnailSize ShownSize(const PhotoHeader& header, int box) {
+  return SwapsSides(header.orientation) ? FitThumbnail(header.height, header.width, box, box)
+                                        : FitThumbnail(header.width, header.height, box, box);
 }
 
 }  // namespace
@@ -336,22 +432,13 @@ ScaleResult ScaleToJpeg(const PhotoImage& photo, CBudgetShare& share, const std:
   // Only the header is read here; pixels come when the pipeline runs. The
   // pipeline owns it, so whatever the decoder holds goes with the pipeline.
   CImages pipeline;
-  VipsImage* headerImage = pipeline.Keep(OpenHeader(photo));
-  if (!headerImage) {
-    vips_error_clear();
-    return ScaleResult::Undecodable;
-  }
-  PhotoHeader header = ReadHeader(headerImage);
-  header.copied = photo.format == PhotoFormat::Bmp;
-  if (header.orientation == 1) header.orientation = photo.orientation;
-  if (header.width <= 0 || header.height <= 0) return ScaleResult::Undecodable;
-  if (photo.bytes.size() > PlausibleFileBytes(header)) return ScaleResult::Undecodable;
+  VipsImage* headerImage = nullptr;
+  const std::optional<PhotoHeader> read = ReadPhotoHeader(photo, pipeline, headerImage);
+  if (!read) return ScaleResult::Undecodable;
+  const PhotoHeader& header = *read;
 
-  // The rule applies to the photo as a browser shows it, turned by its
-  // EXIF orientation.
   const bool swap = SwapsSides(header.orientation);
-  ThumbnailSize size =
-      swap ? FitThumbnail(header.height, header.width, box, box) : FitThumbnail(header.width, header.height, box, box);
+  ThumbnailSize size = ShownSize(header, box);
   // A small photo stands for its own thumbnail only where a browser can
   // show it; one it cannot is copied into a JPEG at its own size.
   if (size.result == SizeRule::FitsAsItIs) {
@@ -367,6 +454,11 @@ ScaleResult ScaleToJpeg(const PhotoImage& photo, CBudgetShare& share, const std:
   needed = photo.bytes.size() + kHeaderAllowance + cost;
   if (!share.TryGrowTo(needed)) {
     return needed > ThumbnailDecodeBudget().Limit() ? ScaleResult::Refused : ScaleResult::NeedsMore;
+  }
+  if (TakesJpegWay(header, options)) {
+    const std::optional<ScaleResult> result = ScaleJpegTiles(photo, header, {{width, height, &targetPath}});
+    if (cost >= kTrimAfterDecode) malloc_trim(0);
+    if (result) return *result;
   }
   CImages images;
   VipsImage* scaled = nullptr;
@@ -404,6 +496,34 @@ ScaleResult ScaleToJpeg(const PhotoImage& photo, CBudgetShare& share, const std:
   SaveInPlace(scaled, targetPath);
   vips_error_clear();
   return ScaleResult::Saved;
+}
+
+std::optional<ScaleResult> ScaleJpegToBoxes(const PhotoImage& photo, CBudgetShare& share,
+                                            const std::vector<BoxTarget>& targets, std::size_t& needed) {
+  if (photo.format != PhotoFormat::Jpeg || targets.empty() || !StartImageLibrary()) return std::nullopt;
+  CImages pipeline;
+  VipsImage* headerImage = nullptr;
+  const std::optional<PhotoHeader> read = ReadPhotoHeader(photo, pipeline, headerImage);
+  if (!read || !read->jpeg || (read->bands != 1 && read->bands != 3)) return std::nullopt;
+  const PhotoHeader& header = *read;
+  const bool swap = SwapsSides(header.orientation);
+  std::vector<JpegTarget> sized;
+  for (const BoxTarget& target : targets) {
+    const ThumbnailSize size = ShownSize(header, target.box);
+    if (size.result != SizeRule::Scale) return std::nullopt;
+    sized.push_back({swap ? size.height : size.width, swap ? size.width : size.height, &target.path});
+  }
+  const JpegTarget& largest = *std::max_element(
+      sized.begin(), sized.end(), [](const JpegTarget& a, const JpegTarget& b) { return a.width < b.width; });
+  const std::size_t cost = DecodeCost(header, ShrinkToBox(header, largest.width, largest.height));
+  needed = photo.bytes.size() + kHeaderAllowance + cost;
+  if (!share.TryGrowTo(needed)) {
+    return needed > ThumbnailDecodeBudget().Limit() ? ScaleResult::Refused : ScaleResult::NeedsMore;
+  }
+  pipeline.Clear();
+  const std::optional<ScaleResult> result = ScaleJpegTiles(photo, header, sized);
+  if (cost >= kTrimAfterDecode) malloc_trim(0);
+  return result;
 }
 
 }  // namespace velto

@@ -1,9 +1,11 @@
 #pragma once
 // The scaling step of the thumbnail maker: decode a photo held in memory,
 // scale it into a box by the size rule and save it as JPEG. Runs in the
-// process on libvips; safe to call from several threads at once.
+// process on libvips, the gallery tiles of JPEG photos on libjpeg itself
+// (JpegPixels.h); safe to call from several threads at once.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,17 @@ struct ScaleOptions {
 };
 ScaleResult ScaleToJpeg(const PhotoImage& photo, CBudgetShare& share, const std::string& targetPath, int box,
                         std::size_t& needed, const ScaleOptions& options);
+
+// Several thumbnails of one JPEG photo from a single decode, sized by the
+// same rule, each saved as ScaleToJpeg saves one; nothing (and nothing
+// written) unless the photo is a plain RGB or grey JPEG larger than every
+// box, for the boxes are then best made one by one.
+struct BoxTarget {
+  int box = 0;
+  std::string path;
+};
+std::optional<ScaleResult> ScaleJpegToBoxes(const PhotoImage& photo, CBudgetShare& share,
+                                            const std::vector<BoxTarget>& targets, std::size_t& needed);
 
 // Whether the image library has a saver for the MIME type; out its name.
 int FindEncoder(const std::string& mimeType, std::string& encoder);

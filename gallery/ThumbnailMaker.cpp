@@ -40,9 +40,9 @@ namespace {
 thread_local bool tl_bMakerThread = false;
 
 template <typename Work>
-ThumbnailOutcome OnMakerThread(Work work) {
+auto OnMakerThread(Work work) -> decltype(work()) {
   if (tl_bMakerThread) return work();
-  ThumbnailOutcome outcome = ThumbnailOutcome::None;
+  decltype(work()) outcome{};
   try {
     std::thread maker([&] {
       tl_bMakerThread = true;
@@ -80,11 +80,12 @@ ScaleResult ScaleRawToJpeg(const std::vector<unsigned char>& bytes, CBudgetShare
   return ReplaceFileAtomically(target, preview) ? ScaleResult::Saved : ScaleResult::Undecodable;
 }
 
-// What is left to decide once the file's bytes are in memory within the
-// budget; NeedsMore comes back at most once, as the second share holds the
-// whole decode from the start.
-ScaleResult ReadAndScale(const CPhotoFile& file, PhotoFormat format, const std::string& target,
-                         const ThumbnailClass& sizeClass) {
+// The file's bytes read into memory within the budget and handed to
+// scale(bytes, share, needed), with the share that holds them: what is
+// left to decide. NeedsMore comes back at most once, as the second share
+// holds the whole decode from the start.
+template <typename Scale>
+std::optional<ScaleResult> ReadWithinBudget(const CPhotoFile& file, Scale scale) {
   CDecodeBudget& budget = ThumbnailDecodeBudget();
   const std::size_t size = static_cast<std::size_t>(file.Stamp().size);
   std::size_t share = size + kHeaderAllowance;
@@ -93,20 +94,37 @@ ScaleResult ReadAndScale(const CPhotoFile& file, PhotoFormat format, const std::
     if (!held.Held()) return ScaleResult::Refused;
     std::vector<unsigned char> bytes;
     if (file.ReadAll(size, bytes) != PhotoRead::Read) return ScaleResult::Refused;  // changing: not remembered
+    std::size_t needed = 0;
+    const std::optional<ScaleResult> result = scale(bytes, held, needed);
+    if (result != ScaleResult::NeedsMore) return result;
+    share = needed;
+  }
+  return ScaleResult::Refused;
+}
+
+ScaleResult ReadAndScale(const CPhotoFile& file, PhotoFormat format, const std::string& target,
+                         const ThumbnailClass& sizeClass) {
+  const ScaleOptions options{sizeClass.shrinkToBox, sizeClass.libraryThreads};
+  const auto scale = [&](const std::vector<unsigned char>& bytes, CBudgetShare& held,
+                         std::size_t& needed) -> std::optional<ScaleResult> {
     if (format == PhotoFormat::Tiff) {
       const std::string_view tiff(reinterpret_cast<const char*>(bytes.data()), bytes.size());
       const int pages = TiffPageCount(tiff, kMaxTiffPages);
       if (pages < 1 || pages > kMaxTiffPages) return ScaleResult::Undecodable;
     }
-    std::size_t needed = 0;
-    const ScaleOptions options{sizeClass.shrinkToBox, sizeClass.libraryThreads};
-    ScaleResult result = format == PhotoFormat::Raw
-                             ? ScaleRawToJpeg(bytes, held, target, sizeClass.box, needed)
-                             : ScaleToJpeg(PhotoImage{bytes, format}, held, target, sizeClass.box, needed, options);
-    if (result != ScaleResult::NeedsMore) return result;
-    share = needed;
-  }
-  return ScaleResult::Refused;
+    return format == PhotoFormat::Raw
+               ? ScaleRawToJpeg(bytes, held, target, sizeClass.box, needed)
+               : ScaleToJpeg(PhotoImage{bytes, format}, held, target, sizeClass.box, needed, options);
+  };
+  return *ReadWithinBudget(file, scale);
+}
+
+// Several boxes of a JPEG photo as ReadAndScale makes one; nothing when
+// they are to be made one by one.
+std::optional<ScaleResult> ReadAndScaleTogether(const CPhotoFile& file, const std::vector<BoxTarget>& targets) {
+  return ReadWithinBudget(file, [&](const std::vector<unsigned char>& bytes, CBudgetShare& held, std::size_t& needed) {
+    return ScaleJpegToBoxes(PhotoImage{bytes, PhotoFormat::Jpeg}, held, targets, needed);
+  });
 }
 
 // The frame a video's helper hands back fits this square: room for the
@@ -224,6 +242,62 @@ ThumbnailOutcome CThumbnailMaker::MakeMissing(const Photo& photo) const {
       break;
   }
   return ThumbnailOutcome::None;
+}
+
+// Only the plain case is taken here; whatever else the photo is, its
+// classes' own makers answer for it as they would one by one.
+std::optional<std::vector<ThumbnailOutcome>> CThumbnailMaker::MakeMissingTogether(
+    const std::vector<Photo>& photos, const std::vector<Wanted>& wanted) const {
+  const Photo& photo = photos.front();
+  if (IsVideoName(photo.path) || !EnsureFolder(m_strFolder)) return std::nullopt;
+  CPhotoFile file;
+  if (file.Open(photo.path) != PhotoRead::Read) return std::nullopt;
+  if (file.Stamp().size != photo.size || file.Stamp().writeNanoseconds != photo.writeNanoseconds ||
+      file.Stamp().size <= 0 || ThumbnailFailures().Failed(photo.path, file.Stamp()))
+    return std::nullopt;
+  if (static_cast<std::uint64_t>(file.Stamp().size) + kHeaderAllowance > ThumbnailDecodeBudget().Limit())
+    return std::nullopt;
+  const std::vector<unsigned char> start = file.ReadStart(kPhotoSignatureBytes);
+  if (PhotoFormatOf(std::string_view(reinterpret_cast<const char*>(start.data()), start.size())) != PhotoFormat::Jpeg)
+    return std::nullopt;
+  std::vector<BoxTarget> targets;
+  for (std::size_t i = 0; i < wanted.size(); ++i) targets.push_back({wanted[i].sizeClass.box, photos[i].target});
+  const std::optional<ScaleResult> result = ReadAndScaleTogether(file, targets);
+  if (!result) return std::nullopt;
+  std::vector<ThumbnailOutcome> outcomes;
+  for (const Photo& each : photos) {
+    if (*result == ScaleResult::Saved && FileExists(each.target)) {
+      outcomes.push_back(ThumbnailOutcome::Ready);
+    } else {
+      outcomes.push_back(ThumbnailOutcome::None);
+    }
+  }
+  if (*result == ScaleResult::Undecodable) ThumbnailFailures().Remember(photo.path, file.Stamp());
+  return outcomes;
+}
+
+std::optional<std::vector<ThumbnailOutcome>> CThumbnailMaker::MakeTogether(const std::string& filePath,
+                                                                           const std::vector<Wanted>& wanted) const {
+  std::vector<ThumbnailOutcome> outcomes(wanted.size(), ThumbnailOutcome::None);
+  std::vector<Photo> photos;
+  std::vector<Wanted> missing;
+  std::vector<std::size_t> at;
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    Photo photo;
+    if (std::optional<ThumbnailOutcome> found = LookUp(filePath, wanted[i].thumbnailName, photo)) {
+      outcomes[i] = *found;
+    } else {
+      photos.push_back(std::move(photo));
+      missing.push_back(wanted[i]);
+      at.push_back(i);
+    }
+  }
+  if (missing.size() < 2) return std::nullopt;
+  const std::optional<std::vector<ThumbnailOutcome>> made =
+      OnMakerThread([&] { return MakeMissingTogether(photos, missing); });
+  if (!made) return std::nullopt;
+  for (std::size_t k = 0; k < at.size(); ++k) outcomes[at[k]] = (*made)[k];
+  return outcomes;
 }
 
 ThumbnailOutcome CThumbnailMaker::Make(const std::string& filePath, const std::string& thumbnailName) const {

@@ -41,6 +41,17 @@ class CThumbnailMaker {
   // The same for several photos at once, made in parallel.
   void MakeAll(std::vector<ThumbnailJob>& jobs) const;
 
+  // Thumbnails of other classes of the same photo, into this maker's
+  // folder, made from one decode where the photo allows: a plain JPEG
+  // larger than every box. Their outcomes in order; nothing when they are
+  // to be made one by one, each by its own class's maker.
+  struct Wanted {
+    ThumbnailClass sizeClass;
+    std::string thumbnailName;
+  };
+  std::optional<std::vector<ThumbnailOutcome>> MakeTogether(const std::string& filePath,
+                                                            const std::vector<Wanted>& wanted) const;
+
   const ThumbnailClass& SizeClass() const { return m_class; }
 
   // The duration kept beside a video's poster in this maker's folder, in
@@ -52,6 +63,8 @@ class CThumbnailMaker {
   std::optional<ThumbnailOutcome> LookUp(const std::string& filePath, const std::string& thumbnailName,
                                          Photo& photo) const;
   ThumbnailOutcome MakeMissing(const Photo& photo) const;
+  std::optional<std::vector<ThumbnailOutcome>> MakeMissingTogether(const std::vector<Photo>& photos,
+                                                                   const std::vector<Wanted>& wanted) const;
   static void ReadDurations(std::vector<ThumbnailJob>& jobs, const std::vector<Photo>& photos);
 
   std::string m_strFolder;

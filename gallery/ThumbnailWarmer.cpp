@@ -111,6 +111,8 @@ struct CThumbnailWarmer::State {
   void MakeThumbnails(CLibraryHelper& helper);
   bool WaitForQuiet();
   void Make(const Job& job);
+  // What a made thumbnail counts for; false when the photo is gone.
+  bool Note(const Job& job, std::size_t classIndex, ThumbnailOutcome outcome, std::uint64_t limit);
   std::string FitsKey(const Job& job, std::size_t classIndex) const;
 
   const CSite& site;
@@ -503,39 +505,62 @@ void CThumbnailWarmer::State::MakeThumbnails(CLibraryHelper& helper) {
   CLibraryHelper::Install(nullptr);
 }
 
+// The classes missing when the job was queued come from one decode of the
+// photo where it allows, else one by one, each after a quiet moment.
 void CThumbnailWarmer::State::Make(const Job& job) {
   const std::string escaped = EscapePercentSigns(job.path);
+  if (job.classes.size() > 1) {
+    if (!WaitForQuiet()) return;
+    const std::uint64_t limit = limitBytes;
+    if (limit && progress.Read().capped) return;
+    std::vector<CThumbnailMaker::Wanted> wanted;
+    for (std::size_t c : job.classes) wanted.push_back({classes[c], classes[c].name(job.entry)});
+    const std::optional<std::vector<ThumbnailOutcome>> outcomes =
+        CThumbnailMaker(site.folders.thumbnails, classes[job.classes.front()]).MakeTogether(escaped, wanted);
+    if (outcomes) {
+      for (std::size_t i = 0; i < job.classes.size(); ++i) {
+        if (!Note(job, job.classes[i], (*outcomes)[i], limit)) break;
+      }
+      progress.AddDone();
+      return;
+    }
+  }
   for (std::size_t c : job.classes) {
     if (!WaitForQuiet()) return;
     const std::uint64_t limit = limitBytes;
     if (limit && progress.Read().capped) return;  // not done: past the cap nothing more is made ahead
     const ThumbnailClass& sizeClass = classes[c];
-    const std::string name = sizeClass.name(job.entry);
-    const std::string target = JoinPath(site.folders.thumbnails, name);
-    const ThumbnailOutcome outcome = CThumbnailMaker(site.folders.thumbnails, sizeClass).Make(escaped, name);
-    if (outcome == ThumbnailOutcome::Ready) {
-      // Missing when it was queued: made now, here or by a listing.
-      bool first = false;
-      {
-        std::lock_guard lock(cs);
-        first = counted.insert(name).second;
-      }
-      if (first) progress.AddCacheBytes(GetFileInfo(target).size);
-      // The count is near enough to say when to look; only the folder
-      // itself, counted by the controller, says the cap is reached.
-      if (limit && progress.Read().cacheBytes >= limit) {
-        std::lock_guard lock(cs);
-        evictWanted = true;
-        wake.Set();
-      }
-    } else if (outcome == ThumbnailOutcome::PhotoItself) {
-      std::lock_guard lock(cs);
-      fits.insert(FitsKey(job, c));
-    } else if (outcome == ThumbnailOutcome::NoSuchPhoto) {
-      break;
-    }
+    const ThumbnailOutcome outcome =
+        CThumbnailMaker(site.folders.thumbnails, sizeClass).Make(escaped, sizeClass.name(job.entry));
+    if (!Note(job, c, outcome, limit)) break;
   }
   progress.AddDone();
+}
+
+bool CThumbnailWarmer::State::Note(const Job& job, std::size_t c, ThumbnailOutcome outcome, std::uint64_t limit) {
+  const std::string name = classes[c].name(job.entry);
+  if (outcome == ThumbnailOutcome::Ready) {
+    // Missing when it was queued: made now, here or by a listing.
+    bool first = false;
+    {
+      std::lock_guard lock(cs);
+      first = counted.insert(name).second;
+    }
+    if (first) progress.AddCacheBytes(GetFileInfo(JoinPath(site.folders.thumbnails, name)).size);
+    // The count is near enough to say when to look; only the folder
+    // itself, counted by the controller, says the cap is reached.
+    if (limit && progress.Read().cacheBytes >= limit) {
+      std::lock_guard lock(cs);
+      evictWanted = true;
+      wake.Set();
+    }
+  } else if (outcome == ThumbnailOutcome::PhotoItself) {
+    std::lock_guard lock(cs);
+    fits.insert(FitsKey(job, c));
+  } else if (outcome == ThumbnailOutcome::NoSuchPhoto) {
+    return false;
+  }
+  return true;
 }
 
 CThumbnailWarmer::CThumbnailWarmer(const CSite& site, WarmingOptions options)

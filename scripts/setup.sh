@@ -8,7 +8,7 @@ packages=(
   build-essential cmake pkg-config git
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsqlite3-dev sqlite3 zlib1g-dev unzip
-  libvips-dev libvips-tools libjpeg-turbo-progs
+  libvips-dev libvips-tools libjpeg-dev libjpeg-turbo-progs
   libqrencode-dev zbar-tools libsodium-dev libexif-dev
   ffmpeg ffmpegthumbnailer libraw-dev
   python3 python3-pil
