@@ -68,7 +68,22 @@ unsigned char Sample(std::int32_t sum) {
   return static_cast<unsigned char>(std::clamp((sum + kOne / 2) >> kWeightBits, 0, 255));
 }
 
-RgbPixels ReduceColumns(const RgbPixels& in, int width) {
+// The sums' loops run along a whole row. Built a second time for AVX2,
+// picked when the processor has it: eight products at once instead of the
+// base instruction set's four, emulated at that.
+#define VELTO_ROW_LOOP __attribute__((target_clones("avx2", "default")))
+
+VELTO_ROW_LOOP void AddWeightedRow(std::int32_t* __restrict sums, const unsigned char* __restrict row,
+                                   std::int32_t weight, std::size_t bytes) {
+  for (std::size_t x = 0; x < bytes; ++x) sums[x] += weight * row[x];
+}
+
+VELTO_ROW_LOOP void StoreRow(const std::int32_t* __restrict sums, unsigned char* __restrict target,
+                             std::size_t bytes) {
+  for (std::size_t x = 0; x < bytes; ++x) target[x] = Sample(sums[x]);
+}
+
+VELTO_ROW_LOOP RgbPixels ReduceColumns(const RgbPixels& in, int width) {
   const Filter filter = MakeFilter(in.width, width);
   const std::size_t inRow = static_cast<std::size_t>(in.width) * 3, outRow = static_cast<std::size_t>(width) * 3;
   RgbPixels out{width, in.height, std::vector<unsigned char>(outRow * static_cast<std::size_t>(in.height))};
@@ -116,20 +131,17 @@ void CRowReducer::Push(const unsigned char* row) {
 }
 
 void CRowReducer::MakeRow(int y) {
-  // Plain pointers the compiler knows apart, so that it vectorises.
   const std::size_t bytes = m_rowBytes;
-  std::int32_t* __restrict sums = m_sums.data();
+  std::int32_t* sums = m_sums.data();
   std::fill(sums, sums + bytes, 0);
   const std::int32_t* weights = m_filter.weights.data() + static_cast<std::size_t>(y) * m_filter.taps;
   for (int k = 0; k < m_filter.taps; ++k) {
     const std::int32_t weight = weights[k];
     if (weight == 0) continue;
     const std::size_t slot = static_cast<std::size_t>((m_filter.first[y] + k) % m_filter.taps);
-    const unsigned char* __restrict row = m_recent.data() + slot * bytes;
-    for (std::size_t x = 0; x < bytes; ++x) sums[x] += weight * row[x];
+    AddWeightedRow(sums, m_recent.data() + slot * bytes, weight, bytes);
   }
-  unsigned char* __restrict target = m_rows.rgb.data() + bytes * static_cast<std::size_t>(y);
-  for (std::size_t x = 0; x < bytes; ++x) target[x] = Sample(sums[x]);
+  StoreRow(sums, m_rows.rgb.data() + bytes * static_cast<std::size_t>(y), bytes);
 }
 
 RgbPixels CRowReducer::Finish() {
