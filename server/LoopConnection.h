@@ -41,7 +41,6 @@ class CLoopConnection {
   std::atomic<std::int64_t> state{kServing};
   CEventLoop* home = nullptr;  // the loop whose set holds it
   std::uint32_t interest = 0;  // the events it waits for in the set
-  bool started = false;        // the socket options are set
   std::list<std::unique_ptr<CLoopConnection>>::iterator entry;  // in CWebServer::m_clients
 };
 

@@ -2,8 +2,6 @@
 // connection of a wake-up at once, each until it would block; under load the
 // next ones are ready when it comes back, so it takes them without sleeping.
 
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <signal.h>
 #include <sys/epoll.h>
 
@@ -119,13 +117,6 @@ ConnectionWait CWebServer::Step(CLoopConnection& connection, std::uint32_t event
   if (armed <= CLoopConnection::kServing ||
       !connection.state.compare_exchange_strong(armed, CLoopConnection::kServing))
     return ConnectionWait::kEnd;
-  if (!connection.started) {
-    // A response's last small segment must not wait for the peer's ACK of
-    // the one before; head and body are kept together by MSG_MORE instead.
-    int on = 1;
-    setsockopt(connection.block->socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    connection.started = true;
-  }
   ConnectionWait next = ConnectionWait::kEnd;
   // No exception may leave the thread: a failed allocation ends this
   // connection only, and the server goes on.
@@ -177,7 +168,7 @@ bool CWebServer::StartLoopThread(CEventLoop& loop) {
     const unsigned generation = ++loop.generation;
     m_nThreads.fetch_add(1);
     if (thread->Start([this, &loop, generation] { return LoopThread(loop, generation); }, kSmallStack)) {
-      if (!loop.thread) CountLoopThreads(1);
+      if (!loop.thread) CountLoopThread(loop, true);
       loop.thread = std::move(thread);
       return true;
     }
@@ -191,14 +182,14 @@ bool CWebServer::StartLoopThread(CEventLoop& loop) {
 }
 
 // A loop without connections needs no thread once its wait ran out; the
-// next connection it is given starts one (AddClient counts the connection
+// next connection it is given starts one (Enter counts the connection
 // in before it looks for the thread, and this looks under the same lock).
 bool CWebServer::EndLoopThread(CEventLoop& loop, bool told) {
   std::lock_guard poolLock(m_csPool);
   std::lock_guard lock(loop.cs);
   if (!told && loop.connections.load() > 0) return false;
   m_nThreads.fetch_sub(1);
-  if (loop.thread) CountLoopThreads(-1);
+  if (loop.thread) CountLoopThread(loop, false);
   Retire(std::move(loop.thread));
   return true;
 }

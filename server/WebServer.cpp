@@ -146,14 +146,6 @@ void CWebServer::StopThreads() {
   ReapFinished(-1);
 }
 
-AddResult CWebServer::AddClient(int socket, const std::string& clientAddress) {
-  AddResult result = AddResult::kServing;
-  CLoopConnection* added = Register(socket, clientAddress, result);
-  if (!added) return result;
-  // Each loop in turn: under load every loop's thread has its share.
-  return Enter(*added, *m_loops[m_nNextLoop.fetch_add(1) % m_loops.size()], true);
-}
-
 CLoopConnection* CWebServer::Register(int socket, const std::string& clientAddress, AddResult& result) {
   const std::string address = clientAddress.substr(0, 254);
   const bool local = m_handler.IsLocalClient(address);
