@@ -144,8 +144,7 @@ unsigned CWebServer::AcceptThread() {
     for (int i = 0; i < ready; ++i) stopped = stopped || !events[i].data.ptr;
     if (stopped) break;
     // The listeners of loops without a thread: a connection is taken from
-    // each and given to its loop, which starts the loop's thread, and that
-    // thread takes the listener's next ones.
+    // each and given to a loop.
     for (int i = 0; i < ready && running; ++i) {
       CEventLoop& loop = *static_cast<CEventLoop*>(events[i].data.ptr);
       if (events[i].events & EPOLLERR) {
@@ -163,7 +162,7 @@ unsigned CWebServer::AcceptThread() {
       const AcceptStep step = AcceptOne(loop.listener, client, address);
       if (step == AcceptStep::kAccepted) {
         AddResult result = AddResult::kServing;
-        if (CLoopConnection* added = Register(client, address, result)) Enter(*added, loop, true);
+        if (CLoopConnection* added = Register(client, address, result)) Enter(*added, HomeFor(loop), true);
       } else if (step == AcceptStep::kOutOfResources) {
         m_hShutdownEvent->Wait(kAcceptRetryPauseMs);
       }
@@ -189,10 +188,25 @@ bool CWebServer::ShareListeners(int acceptSet) {
     if (epoll_ctl(acceptSet, EPOLL_CTL_ADD, loop->listener, &event) != 0) return false;
   }
   m_acceptSet = acceptSet;
+  m_nLoopsWithThread = 0;
   return true;
 }
 
+CEventLoop& CWebServer::HomeFor(CEventLoop& listening) {
+  std::lock_guard poolLock(m_csPool);
+  // While the loops' threads outnumber the connections, some wait with
+  // nothing to serve, and one of them takes it. Otherwise it starts its own
+  // loop's thread, which accepts from that listener from then on.
+  if (m_nLoopsWithThread <= m_nClients.load()) return listening;
+  for (std::size_t tried = 0; tried < m_loops.size(); ++tried) {
+    CEventLoop& loop = *m_loops[m_nNextLoop.fetch_add(1) % m_loops.size()];
+    if (loop.thread) return loop;
+  }
+  return listening;
+}
+
 void CWebServer::CountLoopThread(CEventLoop& loop, bool started) {
+  m_nLoopsWithThread += started ? 1 : -1;
   // A loop's thread accepts from its listener without a hand-over; the
   // accept thread, woken whenever that thread is busy, would only add one.
   if (m_acceptSet < 0) return;
@@ -225,13 +239,14 @@ void CWebServer::CloseListeners() {
   }
 }
 
-void CWebServer::AcceptInLoop(CEventLoop& loop) {
+CLoopConnection* CWebServer::AcceptInLoop(CEventLoop& loop) {
   {
     std::lock_guard lock(loop.cs);
-    if (!loop.listening) return;
+    if (!loop.listening) return nullptr;
     m_nAccepting.fetch_add(1);
   }
-  for (int accepted = 0; accepted < kAcceptsAWake; ++accepted) {
+  CLoopConnection* kept = nullptr;
+  for (int accepted = 0; accepted < kAcceptsAWake && !kept; ++accepted) {
     int client = -1;
     std::string address;
     const AcceptStep step = AcceptOne(loop.listener, client, address);
@@ -252,12 +267,15 @@ void CWebServer::AcceptInLoop(CEventLoop& loop) {
     // A loop keeps what it accepts, served without a wake-up, up to a little
     // over its share; past that the loops take it in turn.
     const int loops = static_cast<int>(m_loops.size());
-    if (loop.connections.load() * loops <= m_nClients.load() + kAcceptShareSlack * loops)
-      Enter(*added, loop, false);
-    else
+    if (loop.connections.load() * loops <= m_nClients.load() + kAcceptShareSlack * loops) {
+      Keep(*added, loop);
+      kept = added;
+    } else {
       Enter(*added, *m_loops[m_nNextLoop.fetch_add(1) % m_loops.size()], true);
+    }
   }
   m_nAccepting.fetch_sub(1);
+  return kept;
 }
 
 void CWebServer::ResumeAccepting() {

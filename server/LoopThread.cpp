@@ -69,8 +69,10 @@ unsigned CWebServer::LoopThread(CEventLoop& loop, unsigned generation) {
     }
     for (int i = 0; i < ready; ++i) {
       if (events[i].data.ptr == &loop) {  // the listening socket
-        AcceptInLoop(loop);
-        continue;
+        CLoopConnection* kept = AcceptInLoop(loop);
+        if (!kept) continue;
+        events[i].events = EPOLLIN;
+        events[i].data.ptr = kept;
       }
       auto* connection = static_cast<CLoopConnection*>(events[i].data.ptr);
       if (!connection) {  // the server stops
@@ -139,6 +141,7 @@ bool CWebServer::Arm(CLoopConnection& connection, ConnectionWait next, std::uniq
   }
   const std::uint32_t wanted = EventsFor(next);
   const bool change = putBack || wanted != connection.interest;
+  const int operation = putBack || connection.interest == 0 ? EPOLL_CTL_ADD : EPOLL_CTL_MOD;
   connection.interest = wanted;
   const std::int64_t armed = SteadyNanoseconds(connection.loop.Deadline());
   // Armed before it is back in the set, where the loop's new thread may
@@ -148,9 +151,7 @@ bool CWebServer::Arm(CLoopConnection& connection, ConnectionWait next, std::uniq
   epoll_event event{};
   event.events = wanted;
   event.data.ptr = &connection;
-  if (epoll_ctl(connection.home->epoll, putBack ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, connection.block->socket, &event) ==
-      0)
-    return true;
+  if (epoll_ctl(connection.home->epoll, operation, connection.block->socket, &event) == 0) return true;
   const int error = errno;
   CServerLog::Log(LogLevel::kError, "epoll_ctl(...) failure, LoopThread: %d (%s)", error, ErrnoText(error));
   // No event will come for it, so it is still this thread's, unless the
@@ -229,7 +230,8 @@ void CWebServer::WatchLongWork() {
     // never sees an event of the held connection. Its old thread does not
     // touch the set before it has taken this lock after its step.
     const int socket = busy.block->socket;
-    if (epoll_ctl(loop->epoll, EPOLL_CTL_DEL, socket, nullptr) != 0) {
+    const bool inSet = busy.interest != 0;  // not one served straight from the accept
+    if (inSet && epoll_ctl(loop->epoll, EPOLL_CTL_DEL, socket, nullptr) != 0) {
       m_detached.pop_back();
       continue;
     }
@@ -239,7 +241,7 @@ void CWebServer::WatchLongWork() {
       epoll_event event{};
       event.events = busy.interest;
       event.data.ptr = &busy;
-      epoll_ctl(loop->epoll, EPOLL_CTL_ADD, socket, &event);
+      if (inSet) epoll_ctl(loop->epoll, EPOLL_CTL_ADD, socket, &event);
       return;
     }
     // The marks were the old thread's; the new one sets its own.

@@ -92,16 +92,23 @@ class CWebServer {
   // Takes them out of the loops' sets; returns once no loop accepts any more.
   void WithdrawListeners();
   void CloseListeners();
-  // On a loop's thread, when its listening socket is ready in its set.
-  void AcceptInLoop(CEventLoop& loop);
+  // On a loop's thread, when its listening socket is ready in its set. The
+  // connection the loop keeps for itself, if any, is in no set yet: the
+  // thread serves it at once, as its request has most likely come with it.
+  CLoopConnection* AcceptInLoop(CEventLoop& loop);
   // Called by the helper thread: loops that paused accepting take part again.
   void ResumeAccepting();
+  // The loop that serves a connection the accept thread took from the
+  // listener of a loop without a thread.
+  CEventLoop& HomeFor(CEventLoop& listening);
   // Under m_csPool and the loop's lock: the loop got its thread (started)
   // or lost it; its listener leaves the accept thread's set or comes back.
   void CountLoopThread(CEventLoop& loop, bool started);
   // Caps, then the connection into the client list; null when it was
   // closed instead (result says why).
   CLoopConnection* Register(int socket, const std::string& clientAddress, AddResult& result);
+  // Makes loop its home, armed but in no set: for its loop's thread to step.
+  void Keep(CLoopConnection& connection, CEventLoop& loop);
   // Into loop's set; with needsThread, the loop gets a thread if it has none.
   AddResult Enter(CLoopConnection& connection, CEventLoop& loop, bool needsThread);
   unsigned HelperThread();
@@ -154,8 +161,10 @@ class CWebServer {
   std::mutex m_csPool;
   std::atomic<int> m_nThreads{0};  // loops' and detached threads
   std::atomic<int> m_nIdle{0};     // those waiting in their sets
-  // Under m_csPool: the accept thread's set while it may be changed.
+  // Under m_csPool: the accept thread's set while it may be changed, and the
+  // loops that have a thread.
   int m_acceptSet = -1;
+  int m_nLoopsWithThread = 0;
 
   std::list<std::shared_ptr<CThread>> m_finished;
   std::mutex m_csFinished;
