@@ -100,7 +100,14 @@ unsigned CWebServer::LoopThread(CEventLoop& loop, unsigned generation) {
           loop.busySince.store(0, std::memory_order_relaxed);
         }
       }
-      if (next == ConnectionWait::kEnd || !Arm(*connection, next, spare, !kept)) RemoveClient(*connection);
+      if (next == ConnectionWait::kEnd || !Arm(*connection, next, spare, !kept)) {
+        // Its buffers serve the next connection, which needs no new ones.
+        if (!spare && connection->buffers) {
+          spare = std::move(connection->buffers);
+          spare->Clear();
+        }
+        RemoveClient(*connection);
+      }
       // The loop went to another thread during this step: the rest of the
       // wake-up's events are still in the set, for that thread.
       if (!kept) {
