@@ -97,12 +97,13 @@ constexpr int kClientPollMs = 10;
 // After a failed accept that would repeat at once (out of descriptors), the
 // accepting thread pauses this long instead of spinning.
 constexpr int kAcceptRetryPauseMs = 100;
-// Every loop's set holds the listening socket, and a loop's thread woken by
-// it accepts at most this many connections before it serves the ready ones.
-// One, as the socket stays ready while more wait, so the next wait returns
-// at once: a further try that finds the queue empty costs the listening
-// socket's lock as much as a real accept, and every loop contends for it
-// when new connections come fast.
+// Each loop's set holds a listening socket of its own, all of them on the
+// server's port, among which the kernel spreads new connections by their
+// addresses; one socket for all would make every accept contend for its
+// lock. A loop's thread woken by its listener accepts at most this many
+// connections before it serves the ready ones. One, as the socket stays
+// ready while more wait, so the next wait returns at once, and the one it
+// keeps is served at once, its request most likely come with it.
 constexpr int kAcceptsAWake = 1;
 // A loop keeps a connection it accepted, served on the same thread without a
 // wake-up, while it holds at most this many more than the average loop;

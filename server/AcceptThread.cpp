@@ -1,5 +1,6 @@
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -67,38 +68,62 @@ int LocalPort(int socket) {
 
 unsigned CWebServer::AcceptThread() {
   // Run is released before anything is logged.
-  auto fail = [this](int listener, const char* format, int error) {
+  auto fail = [this](const char* format, int error) {
     m_bStartFailed = true;
     m_hStartupEvent->Set();
     if (format) CServerLog::Log(LogLevel::kError, format, error, ErrnoText(error));
-    if (listener >= 0) close(listener);
+    CloseListeners();
     return kThreadExitCode;
   };
 
-  int listener = socket(m_addressFamily, m_socketType | SOCK_NONBLOCK | SOCK_CLOEXEC, m_protocol);
-  if (listener < 0) return fail(-1, nullptr, errno);
   int on = 1;
+  int first = socket(m_addressFamily, m_socketType | SOCK_NONBLOCK | SOCK_CLOEXEC, m_protocol);
+  if (first < 0) return fail(nullptr, errno);
+  m_loops.front()->listener = first;
   // A restart must not lose its port to connections in TIME_WAIT.
-  setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  if (bind(listener, reinterpret_cast<const sockaddr*>(&m_address), m_addressLength) != 0)
-    return fail(listener, "bind(...) failure, AcceptThread: %d", errno);
-  if (listen(listener, SOMAXCONN) != 0) return fail(listener, "listen(...) failure, AcceptThread, %d", errno);
+  setsockopt(first, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  // Bound alone, so that a port anybody holds fails the start; only then is
+  // it opened to the other loops' listeners, and a second server, which binds
+  // alone as well, still finds it taken.
+  if (bind(first, reinterpret_cast<const sockaddr*>(&m_address), m_addressLength) != 0)
+    return fail("bind(...) failure, AcceptThread: %d", errno);
+  sockaddr_storage bound{};
+  socklen_t boundLength = sizeof bound;
+  if (setsockopt(first, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on) != 0 ||
+      getsockname(first, reinterpret_cast<sockaddr*>(&bound), &boundLength) != 0)
+    return fail("setsockopt(...) failure, AcceptThread: %d (%s)", errno);
+  for (const std::unique_ptr<CEventLoop>& loop : m_loops) {
+    int listener = loop->listener;
+    if (listener < 0) {
+      listener = socket(m_addressFamily, m_socketType | SOCK_NONBLOCK | SOCK_CLOEXEC, m_protocol);
+      if (listener < 0) return fail("socket(...) failure, AcceptThread: %d (%s)", errno);
+      loop->listener = listener;
+      setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+      if (setsockopt(listener, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on) != 0 ||
+          bind(listener, reinterpret_cast<const sockaddr*>(&bound), boundLength) != 0)
+        return fail("bind(...) failure, AcceptThread: %d", errno);
+    }
+    // Accepted sockets inherit it, which spares a call for every connection:
+    // a response's last small segment must not wait for the peer's ACK of the
+    // one before; head and body are kept together by MSG_MORE instead.
+    setsockopt(listener, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    if (listen(listener, SOMAXCONN) != 0) return fail("listen(...) failure, AcceptThread, %d", errno);
+  }
   if (!m_hShutdownEvent->IsValid())
-    return fail(listener, "eventfd(...) failure for ShutdownEvent, AcceptThread: %d (%s)",
-                m_hShutdownEvent->CreateError());
+    return fail("eventfd(...) failure for ShutdownEvent, AcceptThread: %d (%s)", m_hShutdownEvent->CreateError());
   const int waits = epoll_create1(EPOLL_CLOEXEC);
-  if (waits < 0) return fail(listener, "epoll_create1(...) failure, AcceptThread: %d (%s)", errno);
+  if (waits < 0) return fail("epoll_create1(...) failure, AcceptThread: %d (%s)", errno);
   epoll_event stop{};
   stop.events = EPOLLIN;
   stop.data.ptr = nullptr;
-  if (epoll_ctl(waits, EPOLL_CTL_ADD, m_hShutdownEvent->Fd(), &stop) != 0 || !ShareListener(listener, waits)) {
+  if (epoll_ctl(waits, EPOLL_CTL_ADD, m_hShutdownEvent->Fd(), &stop) != 0 || !ShareListeners(waits)) {
     const int error = errno;
-    WithdrawListener();
+    WithdrawListeners();
     close(waits);
-    return fail(listener, "epoll_ctl(...) failure, AcceptThread: %d (%s)", error);
+    return fail("epoll_ctl(...) failure, AcceptThread: %d (%s)", error);
   }
 
-  m_nBoundPort = LocalPort(listener);
+  m_nBoundPort = LocalPort(first);
   char message[256];
   std::snprintf(message, sizeof message, "'Listening' on port %d, protocol TCP, protocol family %s",
                 m_nPort != 0 ? m_nPort : m_nBoundPort.load(), m_addressFamily == AF_INET ? "PF_INET" : "PF_INET6");
@@ -106,9 +131,9 @@ unsigned CWebServer::AcceptThread() {
   CServerLog::Log(LogLevel::kInformation, "%s", message);
   m_hStartupEvent->Set();
 
-  for (;;) {
-    epoll_event events[2];
-    int ready = epoll_wait(waits, events, 2, -1);
+  for (bool running = true; running;) {
+    epoll_event events[kMaxLoopThreads + 1];
+    int ready = epoll_wait(waits, events, kMaxLoopThreads + 1, -1);
     if (ready < 0) {
       if (errno == EINTR) continue;
       const int error = errno;
@@ -116,120 +141,120 @@ unsigned CWebServer::AcceptThread() {
       break;
     }
     bool stopped = false;
-    std::uint32_t listenEvents = 0;
-    for (int i = 0; i < ready; ++i) {
-      if (!events[i].data.ptr) stopped = true;
-      else listenEvents = events[i].events;
-    }
+    for (int i = 0; i < ready; ++i) stopped = stopped || !events[i].data.ptr;
     if (stopped) break;
-    if (listenEvents & EPOLLERR) {
-      int error = 0;
-      socklen_t size = sizeof error;
-      if (getsockopt(listener, SOL_SOCKET, SO_ERROR, &error, &size) != 0) error = errno;
-      CServerLog::Log(LogLevel::kError, "epoll_wait(...) reported the listening socket failed, AcceptThread: %d (%s)",
-                      error, ErrnoText(error));
-      break;
-    }
-    // Woken only while no loop has a thread (or the loops cannot accept):
-    // every connection waiting is taken and handed to the loops in turn.
-    for (;;) {
+    // The listeners of loops without a thread: a connection is taken from
+    // each and given to a loop.
+    for (int i = 0; i < ready && running; ++i) {
+      CEventLoop& loop = *static_cast<CEventLoop*>(events[i].data.ptr);
+      if (events[i].events & EPOLLERR) {
+        int error = 0;
+        socklen_t size = sizeof error;
+        if (getsockopt(loop.listener, SOL_SOCKET, SO_ERROR, &error, &size) != 0) error = errno;
+        CServerLog::Log(LogLevel::kError,
+                        "epoll_wait(...) reported the listening socket failed, AcceptThread: %d (%s)", error,
+                        ErrnoText(error));
+        running = false;
+        break;
+      }
       int client = -1;
       std::string address;
-      const AcceptStep step = AcceptOne(listener, client, address);
+      const AcceptStep step = AcceptOne(loop.listener, client, address);
       if (step == AcceptStep::kAccepted) {
-        AddClient(client, address);
-        continue;
+        AddResult result = AddResult::kServing;
+        if (CLoopConnection* added = Register(client, address, result)) Enter(*added, HomeFor(loop), true);
+      } else if (step == AcceptStep::kOutOfResources) {
+        m_hShutdownEvent->Wait(kAcceptRetryPauseMs);
       }
-      if (step == AcceptStep::kOutOfResources) m_hShutdownEvent->Wait(kAcceptRetryPauseMs);
-      break;
     }
   }
-  WithdrawListener();
+  WithdrawListeners();
   close(waits);
-  close(listener);
-  m_listener = -1;
+  CloseListeners();
   return kThreadExitCode;
 }
 
-bool CWebServer::ShareListener(int listener, int acceptSet) {
-  m_listener = listener;
-  // One waiter is woken a connection, not all of them. The accept thread's
-  // set comes last: the kernel tries the waiters in the order they came.
+bool CWebServer::ShareListeners(int acceptSet) {
+  // No loop has a thread before its first connection: the accept thread's
+  // set holds every listener until then.
+  std::lock_guard poolLock(m_csPool);
   epoll_event event{};
-  event.events = EPOLLIN | EPOLLEXCLUSIVE;
+  event.events = EPOLLIN;
   for (const std::unique_ptr<CEventLoop>& loop : m_loops) {
     event.data.ptr = loop.get();
     std::lock_guard lock(loop->cs);
-    // A kernel without EPOLLEXCLUSIVE refuses it: the accept thread alone
-    // takes the connections then, as it does while no loop has a thread.
-    loop->listening = epoll_ctl(loop->epoll, EPOLL_CTL_ADD, listener, &event) == 0;
+    if (epoll_ctl(loop->epoll, EPOLL_CTL_ADD, loop->listener, &event) != 0) return false;
+    loop->listening = true;
+    if (epoll_ctl(acceptSet, EPOLL_CTL_ADD, loop->listener, &event) != 0) return false;
   }
-  event.data.ptr = this;
-  bool added = epoll_ctl(acceptSet, EPOLL_CTL_ADD, listener, &event) == 0;
-  if (!added) {
-    event.events = EPOLLIN;
-    added = epoll_ctl(acceptSet, EPOLL_CTL_ADD, listener, &event) == 0;
-  }
-  if (!added) return false;
-  std::lock_guard poolLock(m_csPool);
-  m_bLoopsAccept = true;
-  for (const std::unique_ptr<CEventLoop>& loop : m_loops) {
-    std::lock_guard lock(loop->cs);
-    m_bLoopsAccept = m_bLoopsAccept && loop->listening;
-  }
-  m_nLoopsWithThread = 0;  // none has one before the first connection
   m_acceptSet = acceptSet;
+  m_nLoopsWithThread = 0;
   return true;
 }
 
-void CWebServer::CountLoopThreads(int change) {
-  const bool before = m_nLoopsWithThread > 0;
-  m_nLoopsWithThread += change;
-  const bool now = m_nLoopsWithThread > 0;
-  // A loop's thread accepts without a hand-over; the accept thread, woken
-  // whenever they are all busy, would only add one.
-  if (!m_bLoopsAccept || m_acceptSet < 0 || before == now) return;
-  if (now) {
-    epoll_ctl(m_acceptSet, EPOLL_CTL_DEL, m_listener, nullptr);
-    return;
+CEventLoop& CWebServer::HomeFor(CEventLoop& listening) {
+  std::lock_guard poolLock(m_csPool);
+  // While the loops' threads outnumber the connections, some wait with
+  // nothing to serve, and one of them takes it. Otherwise it starts its own
+  // loop's thread, which accepts from that listener from then on.
+  if (m_nLoopsWithThread <= m_nClients.load()) return listening;
+  for (std::size_t tried = 0; tried < m_loops.size(); ++tried) {
+    CEventLoop& loop = *m_loops[m_nNextLoop.fetch_add(1) % m_loops.size()];
+    if (loop.thread) return loop;
   }
-  epoll_event event{};
-  event.events = EPOLLIN | EPOLLEXCLUSIVE;
-  event.data.ptr = this;
-  epoll_ctl(m_acceptSet, EPOLL_CTL_ADD, m_listener, &event);
+  return listening;
 }
 
-void CWebServer::WithdrawListener() {
+void CWebServer::CountLoopThread(CEventLoop& loop, bool started) {
+  m_nLoopsWithThread += started ? 1 : -1;
+  // A loop's thread accepts from its listener without a hand-over; the
+  // accept thread, woken whenever that thread is busy, would only add one.
+  if (m_acceptSet < 0) return;
+  epoll_event event{};
+  event.events = EPOLLIN;
+  event.data.ptr = &loop;
+  epoll_ctl(m_acceptSet, started ? EPOLL_CTL_DEL : EPOLL_CTL_ADD, loop.listener, &event);
+}
+
+void CWebServer::WithdrawListeners() {
   {
     std::lock_guard poolLock(m_csPool);
     m_acceptSet = -1;  // about to be closed
   }
   for (const std::unique_ptr<CEventLoop>& loop : m_loops) {
     std::lock_guard lock(loop->cs);
-    if (loop->listening) epoll_ctl(loop->epoll, EPOLL_CTL_DEL, m_listener, nullptr);
+    if (loop->listening) epoll_ctl(loop->epoll, EPOLL_CTL_DEL, loop->listener, nullptr);
     loop->listening = false;
     loop->resumeAt = 0;
   }
-  // A loop's thread that came in before is still accepting: the socket
-  // stays open, and Shutdown counts its connections, once it is done.
+  // A loop's thread that came in before is still accepting: the sockets
+  // stay open, and Shutdown counts its connections, once it is done.
   while (m_nAccepting.load() > 0) std::this_thread::yield();
 }
 
-void CWebServer::AcceptInLoop(CEventLoop& loop) {
+void CWebServer::CloseListeners() {
+  for (const std::unique_ptr<CEventLoop>& loop : m_loops) {
+    if (loop->listener >= 0) close(loop->listener);
+    loop->listener = -1;
+  }
+}
+
+CLoopConnection* CWebServer::AcceptInLoop(CEventLoop& loop) {
   {
     std::lock_guard lock(loop.cs);
-    if (!loop.listening) return;
+    if (!loop.listening) return nullptr;
     m_nAccepting.fetch_add(1);
   }
-  for (int accepted = 0; accepted < kAcceptsAWake; ++accepted) {
+  CLoopConnection* kept = nullptr;
+  for (int accepted = 0; accepted < kAcceptsAWake && !kept; ++accepted) {
     int client = -1;
     std::string address;
-    const AcceptStep step = AcceptOne(m_listener, client, address);
+    const AcceptStep step = AcceptOne(loop.listener, client, address);
     if (step == AcceptStep::kOutOfResources) {
       // Out of the set for a while: the listening socket stays ready, and
       // the wait would return at once, again and again.
       std::lock_guard lock(loop.cs);
-      if (loop.listening && epoll_ctl(loop.epoll, EPOLL_CTL_DEL, m_listener, nullptr) == 0) {
+      if (loop.listening && epoll_ctl(loop.epoll, EPOLL_CTL_DEL, loop.listener, nullptr) == 0) {
         loop.listening = false;
         loop.resumeAt = SteadyNanoseconds(std::chrono::steady_clock::now()) +
                         std::int64_t{kAcceptRetryPauseMs} * 1000000;
@@ -242,23 +267,26 @@ void CWebServer::AcceptInLoop(CEventLoop& loop) {
     // A loop keeps what it accepts, served without a wake-up, up to a little
     // over its share; past that the loops take it in turn.
     const int loops = static_cast<int>(m_loops.size());
-    if (loop.connections.load() * loops <= m_nClients.load() + kAcceptShareSlack * loops)
-      Enter(*added, loop, false);
-    else
+    if (loop.connections.load() * loops <= m_nClients.load() + kAcceptShareSlack * loops) {
+      Keep(*added, loop);
+      kept = added;
+    } else {
       Enter(*added, *m_loops[m_nNextLoop.fetch_add(1) % m_loops.size()], true);
+    }
   }
   m_nAccepting.fetch_sub(1);
+  return kept;
 }
 
 void CWebServer::ResumeAccepting() {
   const std::int64_t now = SteadyNanoseconds(std::chrono::steady_clock::now());
   epoll_event event{};
-  event.events = EPOLLIN | EPOLLEXCLUSIVE;
+  event.events = EPOLLIN;
   for (const std::unique_ptr<CEventLoop>& loop : m_loops) {
     std::lock_guard lock(loop->cs);
     if (loop->resumeAt == 0 || loop->resumeAt > now) continue;
     event.data.ptr = loop.get();
-    loop->listening = epoll_ctl(loop->epoll, EPOLL_CTL_ADD, m_listener, &event) == 0;
+    loop->listening = epoll_ctl(loop->epoll, EPOLL_CTL_ADD, loop->listener, &event) == 0;
     loop->resumeAt = 0;
   }
 }

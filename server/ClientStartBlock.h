@@ -1,5 +1,5 @@
 #pragma once
-// What AddClient hands over with an accepted connection. It owns the socket:
+// What the engine keeps of an accepted connection. It owns the socket:
 // whoever holds the block serves the connection, and dropping the block
 // closes it.
 

@@ -24,6 +24,14 @@ class CConnection {
   CResponse m_response;     // m_send, m_nPending, m_hFile, m_bKeepAlive
   // Bytes received while a response was pending; parsed once it is sent.
   std::string m_held;
+
+  // As new, for the next connection; the space is kept.
+  void Clear() {
+    m_pRequest.reset();
+    m_parser.Reset();
+    m_response.Reset();
+    m_held.clear();
+  }
 };
 
 }  // namespace velto

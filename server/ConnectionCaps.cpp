@@ -21,23 +21,27 @@ void CConnectionCaps::Configure(const ServerLimits& limits, long descriptorLimit
 }
 
 bool CConnectionCaps::Admit(const std::string& address, bool local) {
+  // No cap applies to this computer's own clients: nothing to count, and
+  // no lock that every local connection would contend for.
+  if (local) return true;
   std::lock_guard lock(m_cs);
   int& count = m_perAddress[address];
-  if (!local && (count >= m_nMaxPerAddress || m_nRemote >= m_nMaxRemote)) {
+  if (count >= m_nMaxPerAddress || m_nRemote >= m_nMaxRemote) {
     if (count == 0) m_perAddress.erase(address);
     ReportRefusal(address);
     return false;
   }
   ++count;
-  if (!local) ++m_nRemote;
+  ++m_nRemote;
   return true;
 }
 
 void CConnectionCaps::Release(const std::string& address, bool local) {
+  if (local) return;
   std::lock_guard lock(m_cs);
   auto entry = m_perAddress.find(address);
   if (entry != m_perAddress.end() && --entry->second <= 0) m_perAddress.erase(entry);
-  if (!local && m_nRemote > 0) --m_nRemote;
+  if (m_nRemote > 0) --m_nRemote;
 }
 
 void CConnectionCaps::ReportRefusal(const std::string& address) {

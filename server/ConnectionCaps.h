@@ -1,6 +1,6 @@
 #pragma once
 // How many connections a server takes, per remote address and from remote
-// peers in all. Clients of this computer are counted but never refused, so
+// peers in all. Clients of this computer are neither counted nor refused, so
 // a crowd of remote peers cannot lock the user out of their own gallery.
 
 #include <chrono>
@@ -18,10 +18,11 @@ class CConnectionCaps {
   // than the descriptors allow after the reserve.
   void Configure(const ServerLimits& limits, long descriptorLimit);
 
-  // Counts a new connection in. False when a cap refuses it; refusals are
-  // logged as one line, then counted into the next line for a while.
+  // Counts a new remote connection in. False when a cap refuses it;
+  // refusals are logged as one line, then counted into the next line for a
+  // while.
   bool Admit(const std::string& address, bool local);
-  // Counts an admitted connection out.
+  // Counts an admitted remote connection out.
   void Release(const std::string& address, bool local);
 
   int RemoteCap() const { return m_nMaxRemote; }

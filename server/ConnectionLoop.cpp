@@ -1,5 +1,7 @@
 #include "server/ConnectionLoop.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -205,6 +207,7 @@ bool CConnectionLoop::ProcessBytes(const char* data, int n) {
     m_handler.Dispatch(request, response, keepAlive, m_clientAddress);
     m_bCloseAfterSend = !(keepAlive && response.m_bKeepAlive);
     m_bClientExpectsClose = m_bCloseAfterSend && pos == n && ClientExpectsClose(request, m_bKeepAlive);
+    if (m_bCloseAfterSend) HoldLastSegment();
 
     // The parser stopped right after this request: whatever follows is the
     // next one, whichever method this was.
@@ -251,6 +254,7 @@ bool CConnectionLoop::AnswerEarly() {
   m_bCloseAfterSend = true;
   m_bClientExpectsClose = false;  // the rest of its request is still unread
   m_pConnection->m_held.clear();
+  HoldLastSegment();
   switch (SendPending(m_socket, response)) {
     case SendResult::kAllSent:
       return EndAfterResponse();
@@ -262,6 +266,14 @@ bool CConnectionLoop::AnswerEarly() {
   m_bSendPending = true;
   m_bPeerDone = true;  // nothing more is read from this client
   return true;
+}
+
+// The connection's last response: its last segment waits for the FIN that
+// follows it at once (the close, or the shut-down before lingering), and
+// both go out as one, a segment less for each side to handle.
+void CConnectionLoop::HoldLastSegment() {
+  int on = 1;
+  setsockopt(m_socket, IPPROTO_TCP, TCP_CORK, &on, sizeof on);
 }
 
 void CConnectionLoop::FinishRequest() {

@@ -57,6 +57,7 @@ class CConnectionLoop {
   bool AnswerBeforeBody(CRequest& request);
   bool AnswerRejected(int status);
   bool AnswerEarly();
+  void HoldLastSegment();
   void FinishRequest();
 
   int m_socket;

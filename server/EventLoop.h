@@ -1,6 +1,8 @@
 #pragma once
 // One of the server's loops: an epoll set and the thread that serves it;
-// the set holds the listening socket too, so its thread accepts for itself.
+// the set holds the loop's own listening socket too (one of a group on the
+// same port, among which the kernel spreads new connections), so its thread
+// accepts for itself, without contending for one socket with the others.
 // Each connection lives in the set of one loop, so its requests are served
 // on the same thread one after another, with no lock and no hand-over
 // between threads. When long work holds a loop's thread, the helper thread
@@ -28,6 +30,7 @@ struct CEventLoop {
   // steps that connection; read by the helper thread without the lock.
   std::atomic<std::int64_t> busySince{0};
   std::atomic<int> connections{0};
+  int listener = -1;  // opened before any set holds it, closed after none does
   // Under cs: the listening socket is in the set, or, paused after a
   // failed accept, is put back at resumeAt (steady clock nanoseconds).
   bool listening = false;

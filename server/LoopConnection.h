@@ -40,8 +40,7 @@ class CLoopConnection {
   std::unique_ptr<CConnection> buffers;  // only while a request is in hand
   std::atomic<std::int64_t> state{kServing};
   CEventLoop* home = nullptr;  // the loop whose set holds it
-  std::uint32_t interest = 0;  // the events it waits for in the set
-  bool started = false;        // the socket options are set
+  std::uint32_t interest = 0;  // the events it waits for in the set; 0 before it first is
   std::list<std::unique_ptr<CLoopConnection>>::iterator entry;  // in CWebServer::m_clients
 };
 

@@ -2,8 +2,6 @@
 // connection of a wake-up at once, each until it would block; under load the
 // next ones are ready when it comes back, so it takes them without sleeping.
 
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <signal.h>
 #include <sys/epoll.h>
 
@@ -79,8 +77,10 @@ unsigned CWebServer::LoopThread(CEventLoop& loop, unsigned generation) {
     }
     for (int i = 0; i < ready; ++i) {
       if (events[i].data.ptr == &loop) {  // the listening socket
-        AcceptInLoop(loop);
-        continue;
+        CLoopConnection* kept = AcceptInLoop(loop);
+        if (!kept) continue;
+        events[i].events = EPOLLIN;
+        events[i].data.ptr = kept;
       }
       auto* connection = static_cast<CLoopConnection*>(events[i].data.ptr);
       if (!connection) {  // the server stops
@@ -113,7 +113,14 @@ unsigned CWebServer::LoopThread(CEventLoop& loop, unsigned generation) {
           loop.busySince.store(0, std::memory_order_relaxed);
         }
       }
-      if (next == ConnectionWait::kEnd || !Arm(*connection, next, spare, !kept)) RemoveClient(*connection);
+      if (next == ConnectionWait::kEnd || !Arm(*connection, next, spare, !kept)) {
+        // Its buffers serve the next connection, which needs no new ones.
+        if (!spare && connection->buffers) {
+          spare = std::move(connection->buffers);
+          spare->Clear();
+        }
+        RemoveClient(*connection);
+      }
       // The loop went to another thread during this step: the rest of the
       // wake-up's events are still in the set, for that thread.
       if (!kept) {
@@ -132,13 +139,6 @@ ConnectionWait CWebServer::Step(CLoopConnection& connection, std::uint32_t event
   if (armed <= CLoopConnection::kServing ||
       !connection.state.compare_exchange_strong(armed, CLoopConnection::kServing))
     return ConnectionWait::kEnd;
-  if (!connection.started) {
-    // A response's last small segment must not wait for the peer's ACK of
-    // the one before; head and body are kept together by MSG_MORE instead.
-    int on = 1;
-    setsockopt(connection.block->socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    connection.started = true;
-  }
   ConnectionWait next = ConnectionWait::kEnd;
   // No exception may leave the thread: a failed allocation ends this
   // connection only, and the server goes on.
@@ -161,6 +161,7 @@ bool CWebServer::Arm(CLoopConnection& connection, ConnectionWait next, std::uniq
   }
   const std::uint32_t wanted = EventsFor(next);
   const bool change = putBack || wanted != connection.interest;
+  const int operation = putBack || connection.interest == 0 ? EPOLL_CTL_ADD : EPOLL_CTL_MOD;
   connection.interest = wanted;
   const std::int64_t armed = SteadyNanoseconds(connection.loop.Deadline());
   // Armed before it is back in the set, where the loop's new thread may
@@ -170,9 +171,7 @@ bool CWebServer::Arm(CLoopConnection& connection, ConnectionWait next, std::uniq
   epoll_event event{};
   event.events = wanted;
   event.data.ptr = &connection;
-  if (epoll_ctl(connection.home->epoll, putBack ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, connection.block->socket, &event) ==
-      0)
-    return true;
+  if (epoll_ctl(connection.home->epoll, operation, connection.block->socket, &event) == 0) return true;
   const int error = errno;
   CServerLog::Log(LogLevel::kError, "epoll_ctl(...) failure, LoopThread: %d (%s)", error, ErrnoText(error));
   // No event will come for it, so it is still this thread's, unless the
@@ -190,7 +189,7 @@ bool CWebServer::StartLoopThread(CEventLoop& loop) {
     const unsigned generation = ++loop.generation;
     m_nThreads.fetch_add(1);
     if (thread->Start([this, &loop, generation] { return LoopThread(loop, generation); }, kSmallStack)) {
-      if (!loop.thread) CountLoopThreads(1);
+      if (!loop.thread) CountLoopThread(loop, true);
       loop.thread = std::move(thread);
       return true;
     }
@@ -204,14 +203,14 @@ bool CWebServer::StartLoopThread(CEventLoop& loop) {
 }
 
 // A loop without connections needs no thread once its wait ran out; the
-// next connection it is given starts one (AddClient counts the connection
+// next connection it is given starts one (Enter counts the connection
 // in before it looks for the thread, and this looks under the same lock).
 bool CWebServer::EndLoopThread(CEventLoop& loop, bool told) {
   std::lock_guard poolLock(m_csPool);
   std::lock_guard lock(loop.cs);
   if (!told && loop.connections.load() > 0) return false;
   m_nThreads.fetch_sub(1);
-  if (loop.thread) CountLoopThreads(-1);
+  if (loop.thread) CountLoopThread(loop, false);
   Retire(std::move(loop.thread));
   return true;
 }
@@ -243,7 +242,8 @@ bool CWebServer::GiveLoopAway(CEventLoop& loop) {
   // never sees an event of the held connection. Its old thread does not
   // touch the set before it has taken this lock after its step.
   const int socket = busy.block->socket;
-  if (epoll_ctl(loop.epoll, EPOLL_CTL_DEL, socket, nullptr) != 0) {
+  const bool inSet = busy.interest != 0;  // not one served straight from the accept
+  if (inSet && epoll_ctl(loop.epoll, EPOLL_CTL_DEL, socket, nullptr) != 0) {
     m_detached.pop_back();
     return true;
   }
@@ -253,7 +253,7 @@ bool CWebServer::GiveLoopAway(CEventLoop& loop) {
     epoll_event event{};
     event.events = busy.interest;
     event.data.ptr = &busy;
-    epoll_ctl(loop.epoll, EPOLL_CTL_ADD, socket, &event);
+    if (inSet) epoll_ctl(loop.epoll, EPOLL_CTL_ADD, socket, &event);
     return false;
   }
   // The marks were the old thread's; the new one sets its own.

@@ -146,14 +146,6 @@ void CWebServer::StopThreads() {
   ReapFinished(-1);
 }
 
-AddResult CWebServer::AddClient(int socket, const std::string& clientAddress) {
-  AddResult result = AddResult::kServing;
-  CLoopConnection* added = Register(socket, clientAddress, result);
-  if (!added) return result;
-  // Each loop in turn: under load every loop's thread has its share.
-  return Enter(*added, *m_loops[m_nNextLoop.fetch_add(1) % m_loops.size()], true);
-}
-
 CLoopConnection* CWebServer::Register(int socket, const std::string& clientAddress, AddResult& result) {
   const std::string address = clientAddress.substr(0, 254);
   const bool local = m_handler.IsLocalClient(address);
@@ -185,14 +177,19 @@ CLoopConnection* CWebServer::Register(int socket, const std::string& clientAddre
   return added;
 }
 
+void CWebServer::Keep(CLoopConnection& c, CEventLoop& loop) {
+  c.home = &loop;
+  loop.connections.fetch_add(1);
+  // Armed, so that its first step claims it as every later one does.
+  c.state.store(SteadyNanoseconds(c.loop.Deadline()));
+}
+
 AddResult CWebServer::Enter(CLoopConnection& c, CEventLoop& loop, bool needsThread) {
   const int socket = c.block->socket;
-  c.home = &loop;
-  c.interest = EPOLLIN;
-  loop.connections.fetch_add(1);
   // Armed before it is in the set: from the moment it is, the loop's
   // thread may take it, serve it and even free it.
-  c.state.store(SteadyNanoseconds(c.loop.Deadline()));
+  Keep(c, loop);
+  c.interest = EPOLLIN;
   epoll_event event{};
   event.events = EPOLLIN;
   event.data.ptr = &c;
@@ -220,8 +217,10 @@ AddResult CWebServer::Enter(CLoopConnection& c, CEventLoop& loop, bool needsThre
 void CWebServer::RemoveClient(CLoopConnection& connection) {
   // Closing the socket leaves it in the set while a child process started
   // meanwhile (a video's poster, a test's tool) holds a copy of it: its next
-  // event would name this connection after it is freed.
-  if (connection.home) epoll_ctl(connection.home->epoll, EPOLL_CTL_DEL, connection.block->socket, nullptr);
+  // event would name this connection after it is freed. One served to its
+  // end straight from the accept was never in the set.
+  if (connection.home && connection.interest != 0)
+    epoll_ctl(connection.home->epoll, EPOLL_CTL_DEL, connection.block->socket, nullptr);
   std::unique_ptr<CLoopConnection> owned;
   if (connection.home) connection.home->connections.fetch_sub(1);
   {

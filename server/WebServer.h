@@ -1,7 +1,8 @@
 #pragma once
-// The HTTP server engine: the listening socket and its accept thread, a
-// loop a processor (an epoll set and its thread) that holds and serves the
-// connections, and a helper thread that ends connections at their
+// The HTTP server engine: a loop a processor (an epoll set and its thread,
+// with a listening socket of its own on the server's port) that accepts,
+// holds and serves the connections, an accept thread for the listeners of
+// loops without a thread, and a helper thread that ends connections at their
 // deadlines, gives a loop to a new thread while long work holds its own,
 // and joins the threads that ended. Each complete request goes to a
 // CRequestHandler.
@@ -39,8 +40,8 @@ enum class RunResult {
   kStartFailed,     // nothing is left running (the log says why)
 };
 
-// What became of a connection handed to AddClient; it is closed in every
-// case but the first.
+// What became of an accepted connection; it is closed in every case but
+// the first.
 enum class AddResult {
   kServing,    // in the set, and served from now on
   kRefused,    // a connection cap refused it
@@ -59,9 +60,6 @@ class CWebServer {
   // only after every connection has been answered or closed and every
   // thread of the server has ended.
   int Shutdown();
-
-  // Takes over an accepted, non-blocking socket.
-  AddResult AddClient(int socket, const std::string& clientAddress);
 
   // Connection caps and the head deadline, set before Run.
   void SetLimits(const ServerLimits& limits) { m_limits = limits; }
@@ -88,22 +86,29 @@ class CWebServer {
   using ReceiveSpace = std::array<char, kReceiveBufferSize>;
 
   unsigned AcceptThread();
-  // Puts the listening socket into every loop's set and the accept
-  // thread's own, last, so that a new connection wakes a waiting loop's
-  // thread, and the accept thread only when none waits.
-  bool ShareListener(int listener, int acceptSet);
-  // Takes it out of the loops' sets; returns once no loop accepts any more.
-  void WithdrawListener();
-  // On a loop's thread, when the listening socket is ready in its set.
-  void AcceptInLoop(CEventLoop& loop);
+  // Puts each loop's listener into its set and into the accept thread's,
+  // which holds it while the loop has no thread.
+  bool ShareListeners(int acceptSet);
+  // Takes them out of the loops' sets; returns once no loop accepts any more.
+  void WithdrawListeners();
+  void CloseListeners();
+  // On a loop's thread, when its listening socket is ready in its set. The
+  // connection the loop keeps for itself, if any, is in no set yet: the
+  // thread serves it at once, as its request has most likely come with it.
+  CLoopConnection* AcceptInLoop(CEventLoop& loop);
   // Called by the helper thread: loops that paused accepting take part again.
   void ResumeAccepting();
-  // Under m_csPool: a loop got its thread (1) or lost it (-1). While any
-  // loop has one, the accept thread's set leaves the listening socket out.
-  void CountLoopThreads(int change);
+  // The loop that serves a connection the accept thread took from the
+  // listener of a loop without a thread.
+  CEventLoop& HomeFor(CEventLoop& listening);
+  // Under m_csPool and the loop's lock: the loop got its thread (started)
+  // or lost it; its listener leaves the accept thread's set or comes back.
+  void CountLoopThread(CEventLoop& loop, bool started);
   // Caps, then the connection into the client list; null when it was
   // closed instead (result says why).
   CLoopConnection* Register(int socket, const std::string& clientAddress, AddResult& result);
+  // Makes loop its home, armed but in no set: for its loop's thread to step.
+  void Keep(CLoopConnection& connection, CEventLoop& loop);
   // Into loop's set; with needsThread, the loop gets a thread if it has none.
   AddResult Enter(CLoopConnection& connection, CEventLoop& loop, bool needsThread);
   unsigned HelperThread();
@@ -150,7 +155,6 @@ class CWebServer {
 
   std::vector<std::unique_ptr<CEventLoop>> m_loops;  // fixed while the server runs
   std::atomic<unsigned> m_nNextLoop{0};
-  int m_listener = -1;                // set before any loop holds it, closed after none does
   std::atomic<int> m_nAccepting{0};   // loops' threads inside AcceptInLoop
   // Under m_csPool (taken before a loop's lock): the threads whose loop
   // was given to another while they served long work, until they end.
@@ -159,10 +163,9 @@ class CWebServer {
   std::mutex m_csPool;
   std::atomic<int> m_nThreads{0};  // loops' and detached threads
   std::atomic<int> m_nIdle{0};     // those waiting in their sets
-  // Under m_csPool: the accept thread's set while it may be changed, every
-  // loop's set holds the listening socket, and the loops that have a thread.
+  // Under m_csPool: the accept thread's set while it may be changed, and the
+  // loops that have a thread.
   int m_acceptSet = -1;
-  bool m_bLoopsAccept = false;
   int m_nLoopsWithThread = 0;
 
   std::list<std::shared_ptr<CThread>> m_finished;

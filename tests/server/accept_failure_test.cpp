@@ -1,6 +1,6 @@
 // Out of descriptors, a connection waits in the listen queue: whichever
 // thread takes it (a loop's thread waiting in its set, or the accept thread
-// while no loop has one) pauses instead of spinning on the failing accept,
+// while its loop has none) pauses instead of spinning on the failing accept,
 // and serves the connection once descriptors are free again.
 
 #include <arpa/inet.h>
@@ -12,10 +12,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/EchoHandler.h"
 #include "tests/support/RawClient.h"
@@ -70,7 +72,7 @@ std::string ReadAll(int fd, int timeoutMs) {
 
 struct Case {
   const char* name;
-  bool loopWaits;  // a kept-alive connection gives a loop a waiting thread
+  bool loopWaits;  // kept-alive connections give every loop a waiting thread
 };
 
 class AcceptFailureTest : public ::testing::TestWithParam<Case> {};
@@ -79,11 +81,20 @@ TEST_P(AcceptFailureTest, OutOfDescriptorsPausesAndServesTheConnectionOnceTheyAr
   EchoHandler handler;
   TestServer server(handler);
   ASSERT_TRUE(server.Start());
-  RawClient kept;
+  // Each loop accepts from a listener of its own, which the kernel picks by
+  // the connection's addresses: kept-alive connections are opened until
+  // every loop has a thread, so that one of them takes the late connection.
+  std::vector<RawClient> kept;
+  const std::size_t loops = std::clamp<std::size_t>(std::thread::hardware_concurrency(), kMinLoopThreads,
+                                                    kMaxLoopThreads);
+  while (GetParam().loopWaits && server.Server().PoolThreadCount() < loops && kept.size() < 2000) {
+    RawClient& client = kept.emplace_back();
+    ASSERT_TRUE(client.Connect(server.Port()));
+    ASSERT_TRUE(client.Send("GET /kept HTTP/1.1\r\nConnection: keep-alive\r\n\r\n"));
+    ASSERT_TRUE(client.ReadResponse());
+  }
   if (GetParam().loopWaits) {
-    ASSERT_TRUE(kept.Connect(server.Port()));
-    ASSERT_TRUE(kept.Send("GET /kept HTTP/1.1\r\nConnection: keep-alive\r\n\r\n"));
-    ASSERT_TRUE(kept.ReadResponse());
+    ASSERT_EQ(server.Server().PoolThreadCount(), loops);
   }
 
   // The client's socket is made first: connecting takes no descriptor, and

@@ -127,6 +127,40 @@ TEST(LifecycleTest, PortAlreadyTakenFailsTheStartWithTheBindLogLine) {
       << log;
 }
 
+// The loops' listeners share the server's port among themselves only: a
+// port held by a listener open to sharing, or by another running server,
+// fails the start as well, and the running server keeps every connection.
+TEST(LifecycleTest, APortHeldByASharingListenerOrAnotherServerFailsTheStart) {
+  EchoHandler handler;
+  TestServer first(handler);
+  ASSERT_TRUE(first.Start());
+  TakenPort sharing(true);
+  const struct {
+    const char* holder;
+    int port;
+  } cases[] = {{"a listener open to sharing", sharing.Port()}, {"a running server", first.Port()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.holder);
+    ASSERT_NE(c.port, 0);
+    TestServer second(handler);
+    EXPECT_FALSE(second.Start(c.port));
+    EXPECT_FALSE(second.Server().IsRunning());
+    EXPECT_EQ(second.Stop(), 0);
+    const std::string log = second.LogText();
+    EXPECT_NE(log.find("\tbind(...) failure, AcceptThread: " + std::to_string(EADDRINUSE) + "\r\n"),
+              std::string::npos)
+        << log;
+  }
+  // New connections spread over the listeners by their addresses: enough
+  // of them reach each of the first server's, and none went anywhere else.
+  for (int i = 0; i < 100; ++i) {
+    auto response = Exchange(first.Port(), "GET /after HTTP/1.1\r\n\r\n");
+    ASSERT_TRUE(response) << i;
+    EXPECT_EQ(response->status, 200);
+  }
+  EXPECT_EQ(first.Stop(), 1);
+}
+
 TEST(LifecycleTest, StartLogsTheListeningPortAndServesEveryInterface) {
   EchoHandler handler;
   TestServer server(handler);

@@ -141,5 +141,36 @@ TEST(LongWork, AnnouncedLongWorkGivesItsLoopAwayAtOnce) {
   EXPECT_EQ(server.Stop(), 1);
 }
 
+// Each loop accepts from a listener of its own, and the kernel chooses the
+// listener by the connection's addresses: the listener of a loop whose
+// thread long work holds must be served too, by the thread the loop gets.
+TEST(LongWork, NewConnectionsAreAnsweredWhileLongWorkHoldsALoopThread) {
+  LongWorkHandler handler;
+  TestServer server(handler);
+  ASSERT_TRUE(server.Start());
+  RawClient longClient;
+  ASSERT_TRUE(longClient.Connect(server.Port()));
+  ASSERT_TRUE(longClient.Send("GET /long HTTP/1.1\r\n\r\n"));
+  ASSERT_TRUE(WaitFor([&] { return handler.m_nRunning == 1; }));
+
+  // Each loop's listener gets some of them; the slowest still comes at once.
+  std::chrono::microseconds slowest{0};
+  for (int i = 0; i < 200; ++i) {
+    const auto start = Clock::now();
+    RawClient fresh;
+    ASSERT_TRUE(fresh.Connect(server.Port())) << i;
+    ASSERT_TRUE(fresh.Send("GET /small HTTP/1.1\r\n\r\n")) << i;
+    ASSERT_TRUE(fresh.ReadResponse()) << i;
+    slowest = std::max(slowest, std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start));
+  }
+  std::printf("slowest new connection beside a long request: %lld us\n", static_cast<long long>(slowest.count()));
+  EXPECT_LT(slowest, std::chrono::milliseconds(250));
+  EXPECT_EQ(handler.m_nRunning, 1);  // still held all along
+
+  handler.m_bRelease = true;
+  EXPECT_TRUE(longClient.ReadResponse());
+  EXPECT_EQ(server.Stop(), 1);
+}
+
 }  // namespace
 }  // namespace velto::test

@@ -7,9 +7,11 @@
 
 namespace velto::test {
 
-TakenPort::TakenPort() {
+TakenPort::TakenPort(bool openToSharing) {
   m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (m_fd < 0) return;
+  int on = 1;
+  if (openToSharing && setsockopt(m_fd, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on) != 0) return;
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_ANY);

@@ -9,7 +9,9 @@ namespace velto::test {
 
 class TakenPort {
  public:
-  TakenPort();
+  // openToSharing: the listener lets others of the same user bind the port
+  // too (SO_REUSEPORT), as the members of a listening group do.
+  explicit TakenPort(bool openToSharing = false);
   ~TakenPort();
   TakenPort(const TakenPort&) = delete;
   TakenPort& operator=(const TakenPort&) = delete;
