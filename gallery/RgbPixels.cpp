@@ -71,7 +71,13 @@ unsigned char Sample(std::int32_t sum) {
 // The sums' loops run along a whole row. Built a second time for AVX2,
 // picked when the processor has it: eight products at once instead of the
 // base instruction set's four, emulated at that.
+// The thread sanitizer's runtime is not up yet when the loader calls the
+// function that picks the build, which it would check: one build there.
+#if defined(__SANITIZE_THREAD__)
+#define VELTO_ROW_LOOP
+#else
 #define VELTO_ROW_LOOP __attribute__((target_clones("avx2", "default")))
+#endif
 
 VELTO_ROW_LOOP void AddWeightedRow(std::int32_t* __restrict sums, const unsigned char* __restrict row,
                                    std::int32_t weight, std::size_t bytes) {
