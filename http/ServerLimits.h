@@ -110,6 +110,13 @@ constexpr int kAcceptsAWake = 1;
 // past that it goes to the loops in turn, so that the keep-alive
 // connections of a burst do not all pile up on the first loop to wake.
 constexpr int kAcceptShareSlack = 2;
+// A kept-alive connection, after its first request, moves to the fullest
+// loop holding fewer than this many: with a few connections, a few loops'
+// threads stay busy and serve a request as soon as it comes, where a thread
+// each would sleep and wake for every request, and wait for a processor
+// each time it wakes. Eight keep a loop's thread well short of a processor
+// for small answers and photos alike.
+constexpr int kPackedConnections = 8;
 
 // The server log. A writer thread drains the queue; a flood of failing
 // connections must neither grow memory nor fill the disk.

@@ -41,6 +41,7 @@ class CLoopConnection {
   std::atomic<std::int64_t> state{kServing};
   CEventLoop* home = nullptr;  // the loop whose set holds it
   std::uint32_t interest = 0;  // the events it waits for in the set; 0 before it first is
+  bool settled = false;        // past the loop it first had (SettleConnection)
   std::list<std::unique_ptr<CLoopConnection>>::iterator entry;  // in CWebServer::m_clients
 };
 

@@ -159,6 +159,7 @@ bool CWebServer::Arm(CLoopConnection& connection, ConnectionWait next, std::uniq
     if (!spare) spare = std::move(connection.buffers);
     connection.buffers.reset();
   }
+  if (!putBack && !connection.settled && next == ConnectionWait::kRead) SettleConnection(connection);
   const std::uint32_t wanted = EventsFor(next);
   const bool change = putBack || wanted != connection.interest;
   const int operation = putBack || connection.interest == 0 ? EPOLL_CTL_ADD : EPOLL_CTL_MOD;
@@ -180,6 +181,37 @@ bool CWebServer::Arm(CLoopConnection& connection, ConnectionWait next, std::uniq
   if (!connection.state.compare_exchange_strong(expected, CLoopConnection::kServing))
     connection.state.store(CLoopConnection::kServing);
   return false;
+}
+
+// A connection kept alive past its first request joins the fullest loop
+// that still has room: a few busy loops serve a handful of connections with
+// far fewer wake-ups than many nearly idle ones, whose threads would each
+// sleep and wake for every request. The kernel spreads new connections over
+// every loop's listener; past kPackedConnections a loop takes no more.
+void CWebServer::SettleConnection(CLoopConnection& connection) {
+  connection.settled = true;
+  CEventLoop* home = connection.home;
+  int fewest = home->connections.load(std::memory_order_relaxed);
+  if (fewest >= kPackedConnections) return;
+  CEventLoop* fuller = nullptr;
+  for (const std::unique_ptr<CEventLoop>& loop : m_loops) {
+    const int count = loop->connections.load(std::memory_order_relaxed);
+    if (loop.get() == home || count >= kPackedConnections || count < fewest) continue;
+    if (fuller && count <= fuller->connections.load(std::memory_order_relaxed)) continue;
+    fuller = loop.get();
+  }
+  if (!fuller) return;
+  {
+    // Counted in under its lock while it has a thread: that thread ends
+    // only with no connection left, and looks under the same lock.
+    std::lock_guard lock(fuller->cs);
+    if (!fuller->thread || fuller->connections.load() >= kPackedConnections) return;
+    fuller->connections.fetch_add(1);
+  }
+  if (connection.interest != 0) epoll_ctl(home->epoll, EPOLL_CTL_DEL, connection.block->socket, nullptr);
+  home->connections.fetch_sub(1);
+  connection.home = fuller;
+  connection.interest = 0;  // in no set: Arm adds it to its new loop's
 }
 
 // Starts the thread that owns the loop from now on.

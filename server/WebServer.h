@@ -118,6 +118,9 @@ class CWebServer {
   // Makes the connection wait in its loop's set for what its next step
   // needs (again, when put back). False when the set refuses it.
   bool Arm(CLoopConnection& connection, ConnectionWait next, std::unique_ptr<CConnection>& spare, bool putBack);
+  // On its loop's thread, before the connection first waits for a next
+  // request: it may move to a fuller loop.
+  void SettleConnection(CLoopConnection& connection);
   // Unregisters the connection, counts it out of the caps and frees it,
   // which closes its socket. Only the thread that steps it calls this.
   void RemoveClient(CLoopConnection& connection);

@@ -119,6 +119,35 @@ TEST(PoolThreadsTest, OneThreadStaysWhileAConnectionIsOpen) {
   EXPECT_EQ(server.Stop(), 1);
 }
 
+// Kept-alive connections gather on a few loops after their first request,
+// however the kernel spread them over the loops' listeners: the loops left
+// without any end their threads, and every connection is served on where it
+// went.
+TEST(PoolThreadsTest, KeptConnectionsGatherOnAFewLoops) {
+  EchoHandler handler;
+  TestServer server(handler);
+  server.Server().SetParkIdleTimeout(100);
+  ASSERT_TRUE(server.Start());
+  constexpr int kKept = 2 * kPackedConnections;
+  std::vector<RawClient> kept(kKept);
+  for (int i = 0; i < kKept; ++i) {
+    ASSERT_TRUE(kept[i].Connect(server.Port())) << i;
+    ASSERT_TRUE(kept[i].Send("GET /first HTTP/1.1\r\nConnection: keep-alive\r\n\r\n")) << i;
+    ASSERT_TRUE(kept[i].ReadResponse()) << i;
+  }
+  CWebServer& engine = server.Server();
+  // Two full loops, and a third at most for one that came straight to a
+  // full loop's listener while the second filled.
+  EXPECT_TRUE(WaitFor([&] { return engine.PoolThreadCount() <= 3; })) << engine.PoolThreadCount();
+  for (int i = 0; i < kKept; ++i) {
+    ASSERT_TRUE(kept[i].Send("GET /again" + std::to_string(i) + " HTTP/1.1\r\nConnection: keep-alive\r\n\r\n"));
+    auto again = kept[i].ReadResponse();
+    ASSERT_TRUE(again) << i;
+    EXPECT_NE(again->body.find("path=/again" + std::to_string(i) + "\n"), std::string::npos);
+  }
+  EXPECT_EQ(server.Stop(), 1);
+}
+
 // Records the scheduling policy of the thread that answers each request.
 class PolicyHandler : public EchoHandler {
  public:
