@@ -194,9 +194,14 @@ void CWebServer::SettleConnection(CLoopConnection& connection) {
   int fewest = home->connections.load(std::memory_order_relaxed);
   if (fewest >= kPackedConnections) return;
   CEventLoop* fuller = nullptr;
+  // Not to a loop whose thread has been in one step for a while: it may be
+  // long work that nobody announced.
+  const std::int64_t stepping = Now() - std::int64_t{1000000};
   for (const std::unique_ptr<CEventLoop>& loop : m_loops) {
     const int count = loop->connections.load(std::memory_order_relaxed);
     if (loop.get() == home || count >= kPackedConnections || count < fewest) continue;
+    const std::int64_t since = loop->busySince.load(std::memory_order_relaxed);
+    if (since != 0 && since < stepping) continue;
     if (fuller && count <= fuller->connections.load(std::memory_order_relaxed)) continue;
     fuller = loop.get();
   }
