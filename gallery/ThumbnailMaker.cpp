@@ -127,6 +127,26 @@ std::optional<ScaleResult> ReadAndScaleTogether(const CPhotoFile& file, const st
   });
 }
 
+// The photo opened as the lookup found it, not empty and not known to
+// fail. Written since the lookup, its thumbnail's name, made of the write
+// time the listing saw, would not be this content's: the next listing has
+// the name that fits.
+bool OpenAsLookedUp(const std::string& path, std::int64_t size, std::int64_t writeNanoseconds, CPhotoFile& file) {
+  if (file.Open(path) != PhotoRead::Read) return false;
+  if (file.Stamp().size != size || file.Stamp().writeNanoseconds != writeNanoseconds) return false;
+  return !ThumbnailFailures().Failed(path, file.Stamp()) && file.Stamp().size > 0;
+}
+
+// Larger than the whole budget: refused before a byte is read.
+bool FitsTheBudget(const CPhotoFile& file) {
+  return static_cast<std::uint64_t>(file.Stamp().size) + kHeaderAllowance <= ThumbnailDecodeBudget().Limit();
+}
+
+PhotoFormat SignatureFormat(const CPhotoFile& file) {
+  const std::vector<unsigned char> start = file.ReadStart(kPhotoSignatureBytes);
+  return PhotoFormatOf(std::string_view(reinterpret_cast<const char*>(start.data()), start.size()));
+}
+
 // The frame a video's helper hands back fits this square: room for the
 // box's final bicubic step, and a few megabytes at most.
 int FrameBound(int box) { return std::clamp(box * 8, 512, 2048); }
@@ -206,22 +226,12 @@ ThumbnailOutcome CThumbnailMaker::MakeMissing(const Photo& photo) const {
   if (FileExists(photo.target)) return ThumbnailOutcome::Ready;
   if (!EnsureFolder(m_strFolder)) return FileExists(photo.target) ? ThumbnailOutcome::Ready : ThumbnailOutcome::None;
   CPhotoFile file;
-  if (file.Open(photo.path) != PhotoRead::Read) return ThumbnailOutcome::None;
-  // Written since the lookup: its thumbnail's name, made of the write time
-  // the listing saw, would not be this content's. The next listing has the
-  // name that fits.
-  if (file.Stamp().size != photo.size || file.Stamp().writeNanoseconds != photo.writeNanoseconds)
-    return ThumbnailOutcome::None;
+  if (!OpenAsLookedUp(photo.path, photo.size, photo.writeNanoseconds, file)) return ThumbnailOutcome::None;
   CThumbnailFailures& failures = ThumbnailFailures();
-  if (failures.Failed(photo.path, file.Stamp())) return ThumbnailOutcome::None;
-  if (file.Stamp().size <= 0) return ThumbnailOutcome::None;
   // A video is never read here, however large it is.
   if (IsVideoName(photo.path)) return MakePoster(file, photo.path, photo.target, m_class.box);
-  // Larger than the whole budget: refused before a byte is read.
-  if (static_cast<std::uint64_t>(file.Stamp().size) + kHeaderAllowance > ThumbnailDecodeBudget().Limit())
-    return ThumbnailOutcome::None;
-  const std::vector<unsigned char> start = file.ReadStart(kPhotoSignatureBytes);
-  PhotoFormat format = PhotoFormatOf(std::string_view(reinterpret_cast<const char*>(start.data()), start.size()));
+  if (!FitsTheBudget(file)) return ThumbnailOutcome::None;
+  PhotoFormat format = SignatureFormat(file);
   // Most raw files begin as a TIFF does; LibRaw tells a raw one from the rest.
   if (IsRawName(photo.path) && (format == PhotoFormat::Tiff || format == PhotoFormat::Unknown))
     format = PhotoFormat::Raw;
@@ -251,14 +261,8 @@ std::optional<std::vector<ThumbnailOutcome>> CThumbnailMaker::MakeMissingTogethe
   const Photo& photo = photos.front();
   if (IsVideoName(photo.path) || !EnsureFolder(m_strFolder)) return std::nullopt;
   CPhotoFile file;
-  if (file.Open(photo.path) != PhotoRead::Read) return std::nullopt;
-  if (file.Stamp().size != photo.size || file.Stamp().writeNanoseconds != photo.writeNanoseconds ||
-      file.Stamp().size <= 0 || ThumbnailFailures().Failed(photo.path, file.Stamp()))
-    return std::nullopt;
-  if (static_cast<std::uint64_t>(file.Stamp().size) + kHeaderAllowance > ThumbnailDecodeBudget().Limit())
-    return std::nullopt;
-  const std::vector<unsigned char> start = file.ReadStart(kPhotoSignatureBytes);
-  if (PhotoFormatOf(std::string_view(reinterpret_cast<const char*>(start.data()), start.size())) != PhotoFormat::Jpeg)
+  if (!OpenAsLookedUp(photo.path, photo.size, photo.writeNanoseconds, file) || !FitsTheBudget(file) ||
+      SignatureFormat(file) != PhotoFormat::Jpeg)
     return std::nullopt;
   std::vector<BoxTarget> targets;
   for (std::size_t i = 0; i < wanted.size(); ++i) targets.push_back({wanted[i].sizeClass.box, photos[i].target});
