@@ -23,8 +23,6 @@ class CLongWorkNotice {
   CLongWorkNotice(const CLongWorkNotice&) = delete;
   CLongWorkNotice& operator=(const CLongWorkNotice&) = delete;
 
-  bool Given() const { return m_bGiven; }
-
  private:
   friend void AnnounceLongWork();
 
