@@ -3,29 +3,15 @@
 #include <string>
 
 #include "catalogue/Catalog.h"
+#include "platform/FullPath.h"
 
 namespace velto {
-
-namespace {
-
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-}  // namespace
 
 CFileWriteWatch* CAlbumListCache::WatchFor(const std::string& databasePath) {
   std::call_once(m_watchMade, [&] {
     // The write-ahead log takes every commit; the database file its
     // checkpoints, and a replacement of the whole catalogue.
-    const std::string name = NameOf(databasePath);
+    const std::string name = FileNameOf(databasePath);
     m_pWatch = std::make_unique<CFileWriteWatch>(FolderOf(databasePath), std::vector<std::string>{name, name + "-wal"});
     m_strWatchedPath = databasePath;
   });

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cerrno>
 
+#include "platform/FullPath.h"
+
 namespace velto {
 
 namespace {
@@ -37,12 +39,6 @@ bool WriteAll(int fd, const std::string& content) {
     done += static_cast<std::size_t>(written);
   }
   return true;
-}
-
-std::string FolderOf(const std::string& path) {
-  std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // A new, unique file beside the target. O_EXCL keeps two writers (threads or

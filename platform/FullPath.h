@@ -14,4 +14,9 @@ std::optional<std::string> FullPath(const std::string& path, std::size_t maxLeng
 // Joins two path pieces with exactly one "/".
 std::string JoinPath(const std::string& folder, const std::string& name);
 
+// The folder a path names its file in: "." for a bare name, "/" at the root.
+std::string FolderOf(const std::string& path);
+// The last piece of a path, the whole of it when it has no "/".
+std::string FileNameOf(const std::string& path);
+
 }  // namespace velto
