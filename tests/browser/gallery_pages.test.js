@@ -15,7 +15,7 @@
 const fs = require('fs');
 const path = require('path');
 const {
-  option, tempDir, writeCatalogue, startServer, stopServer, launchBrowser, check, expect, expectEqual,
+  option, tempDir, writeCatalogue, startServer, checkCleanStop, launchBrowser, check, expect, expectEqual,
   waitFor, settles, brokenImages, run, wavBytes,
 } = require('./support');
 
@@ -253,8 +253,7 @@ async function main() {
   } finally {
     await context.close();
   }
-  const status = await stopServer(child);
-  await check('velto-server shuts down cleanly on SIGTERM', async () => expectEqual(status, 0, 'exit status'));
+  await checkCleanStop(child);
 }
 
 run(main);

@@ -13,7 +13,7 @@ const { execFileSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const {
-  option, tempDir, writeCatalogue, startServer, stopServer, launchBrowser, check, expect, expectEqual,
+  option, tempDir, writeCatalogue, startServer, checkCleanStop, launchBrowser, check, expect, expectEqual,
   waitFor, settles, run,
 } = require('./support');
 const { FolderPages, TOOL, byName } = require('./folder_pages');
@@ -118,8 +118,7 @@ async function main() {
   } finally {
     await context.close();
   }
-  const status = await stopServer(child);
-  await check('velto-server shuts down cleanly on SIGTERM', async () => expectEqual(status, 0, 'exit status'));
+  await checkCleanStop(child);
 }
 
 run(main);

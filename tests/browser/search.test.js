@@ -13,7 +13,7 @@ const { execFileSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const {
-  option, tempDir, writeCatalogue, startServer, stopServer, launchBrowser, check, expect, expectEqual, waitFor, run,
+  option, tempDir, writeCatalogue, startServer, checkCleanStop, launchBrowser, check, expect, expectEqual, waitFor, run,
 } = require('./support');
 const { FolderPages, byName } = require('./folder_pages');
 
@@ -104,8 +104,7 @@ async function main() {
   } finally {
     await context.close();
   }
-  const status = await stopServer(child);
-  await check('velto-server shuts down cleanly on SIGTERM', async () => expectEqual(status, 0, 'exit status'));
+  await checkCleanStop(child);
 }
 
 run(main);

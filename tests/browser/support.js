@@ -155,6 +155,12 @@ async function brokenImages(frame) {
     .filter((img) => !img.complete || img.naturalWidth === 0).map((img) => img.getAttribute('src')));
 }
 
+// Stops the server with SIGTERM, which must end it cleanly.
+async function checkCleanStop(child) {
+  const status = await stopServer(child);
+  await check('velto-server shuts down cleanly on SIGTERM', async () => expectEqual(status, 0, 'exit status'));
+}
+
 // Runs main, then the cleanups, and reports "N passed, N failed".
 function run(main) {
   main()
@@ -209,6 +215,6 @@ function swipeAcross(page, selector, dx) {
 }
 
 module.exports = {
-  SAFETY_MS, cleanups, option, tempDir, writeCatalogue, startServer, stopServer, launchBrowser,
+  SAFETY_MS, cleanups, option, tempDir, writeCatalogue, startServer, stopServer, checkCleanStop, launchBrowser,
   check, expect, expectEqual, waitFor, settles, brokenImages, run, wavBytes, swipeAcross,
 };

@@ -17,7 +17,7 @@ const fs = require('fs');
 const http = require('http');
 const path = require('path');
 const {
-  option, tempDir, writeCatalogue, startServer, stopServer, launchBrowser, check, expect, expectEqual, waitFor, run,
+  option, tempDir, writeCatalogue, startServer, checkCleanStop, launchBrowser, check, expect, expectEqual, waitFor, run,
 } = require('./support');
 
 const ALBUM = 'Clips';
@@ -156,8 +156,7 @@ async function main() {
   } finally {
     await context.close();
   }
-  const status = await stopServer(child);
-  await check('velto-server shuts down cleanly on SIGTERM', async () => expectEqual(status, 0, 'exit status'));
+  await checkCleanStop(child);
 }
 
 run(main);

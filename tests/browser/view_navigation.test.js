@@ -14,7 +14,7 @@ const { execFileSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const {
-  option, tempDir, writeCatalogue, startServer, stopServer, launchBrowser, check, expect, expectEqual, waitFor,
+  option, tempDir, writeCatalogue, startServer, checkCleanStop, launchBrowser, check, expect, expectEqual, waitFor,
   settles, run, wavBytes, swipeAcross,
 } = require('./support');
 
@@ -178,8 +178,7 @@ async function main() {
   } finally {
     await context.close();
   }
-  const status = await stopServer(child);
-  await check('velto-server shuts down cleanly on SIGTERM', async () => expectEqual(status, 0, 'exit status'));
+  await checkCleanStop(child);
 }
 
 run(main);
