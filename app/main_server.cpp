@@ -65,7 +65,9 @@ void ReportWarmingUntilSignal(const CVeltoApp& app, CShutdownSignal& signal) {
     const bool start = figures.running && !wasRunning;
     const bool end = figures.rounds != rounds && !figures.running;
     wasRunning = figures.running;
-    rounds = figures.rounds;
+    // The figures are read one after another: a round that ends between
+    // them counts as ended only at the next look, which then tells it.
+    if (!figures.running) rounds = figures.rounds;
     if (!start && !end && !(figures.running && ++looks % kLineEvery == 0)) continue;
     if (start) looks = 0;
     std::printf("%s\n", WarmingReportLine(figures).c_str());
