@@ -106,6 +106,14 @@ struct CThumbnailWarmer::State {
   void EvictTo(std::vector<CacheFile> files, std::uint64_t total, std::uint64_t limit);
   void BuildNames();
   bool Stopping() const { return stopping.load(); }
+  // Past the cap nothing more is made ahead. The makers' own count says so
+  // at once; the controller's measure of the folder, which sets capped,
+  // may come only after every maker has run through the queue.
+  bool PastCap(std::uint64_t limit) const {
+    if (!limit) return false;
+    const WarmingFigures figures = progress.Read();
+    return figures.capped || figures.cacheBytes >= limit;
+  }
 
   // A maker's thread.
   void MakeThumbnails(CLibraryHelper& helper);
@@ -512,7 +520,7 @@ void CThumbnailWarmer::State::Make(const Job& job) {
   if (job.classes.size() > 1) {
     if (!WaitForQuiet()) return;
     const std::uint64_t limit = limitBytes;
-    if (limit && progress.Read().capped) return;
+    if (PastCap(limit)) return;
     std::vector<CThumbnailMaker::Wanted> wanted;
     for (std::size_t c : job.classes) wanted.push_back({classes[c], classes[c].name(job.entry)});
     const std::optional<std::vector<ThumbnailOutcome>> outcomes =
@@ -528,7 +536,7 @@ void CThumbnailWarmer::State::Make(const Job& job) {
   for (std::size_t c : job.classes) {
     if (!WaitForQuiet()) return;
     const std::uint64_t limit = limitBytes;
-    if (limit && progress.Read().capped) return;  // not done: past the cap nothing more is made ahead
+    if (PastCap(limit)) return;  // not done
     const ThumbnailClass& sizeClass = classes[c];
     const ThumbnailOutcome outcome =
         CThumbnailMaker(site.folders.thumbnails, sizeClass).Make(escaped, sizeClass.name(job.entry));
