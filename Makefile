@@ -8,11 +8,12 @@ PREFIX ?= $(HOME)/.local
 .PHONY: setup build run install test test-sanitize test-tsan bench clean
 
 setup:
-	./scripts/setup.sh
+	@./scripts/setup.sh
 
+# Quiet unless something fails: the build's output goes to its log.
 build: setup
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build $(BUILD) -j $(JOBS)
+	@./scripts/quietly.sh $(BUILD)/build.log "Building into $(BUILD)/" \
+	  sh -c 'cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo && cmake --build $(BUILD) -j $(JOBS)'
 
 # The window where there is a display to show it, else the server alone.
 run: build
@@ -35,15 +36,15 @@ install: build
 	@-command -v gtk-update-icon-cache >/dev/null && gtk-update-icon-cache -q -t $(PREFIX)/share/icons/hicolor || true
 
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@./scripts/run_tests.sh $(BUILD) -j $(JOBS)
 
 # The core tests once more under AddressSanitizer and UndefinedBehaviorSanitizer;
 # the desktop program is left out, as the core tests do not need it.
 test-sanitize: setup
-	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVELTO_SANITIZE=ON -DVELTO_WITH_QT=OFF
-	cmake --build $(SAN_BUILD) -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  VELTO_IDLE_CONNECTIONS=2000 VELTO_WARMING_PHOTOS=100 ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS) -L core
+	@./scripts/quietly.sh $(SAN_BUILD)/build.log "Building the sanitizer build into $(SAN_BUILD)/" \
+	  sh -c 'cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVELTO_SANITIZE=ON -DVELTO_WITH_QT=OFF && cmake --build $(SAN_BUILD) -j $(JOBS)'
+	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  VELTO_IDLE_CONNECTIONS=2000 VELTO_WARMING_PHOTOS=100 ./scripts/run_tests.sh $(SAN_BUILD) -j $(JOBS) -L core
 
 # The engine's tests (tests/server, and the hostile peers over loopback) under
 # ThreadSanitizer, in a build of their own. Not part of CI: run it after a

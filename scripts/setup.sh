@@ -43,9 +43,9 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  echo "Installing: ${missing[*]}"
-  $sudo apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+  # apt's own lines go to a log, shown only when it fails.
+  ./scripts/quietly.sh build/setup.log "Installing: ${missing[*]}" \
+    sh -c "$sudo apt-get update -q && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends ${missing[*]}"
 fi
 
 # Browser tests drive Debian's chromium through playwright-core from npm,
@@ -59,6 +59,6 @@ if [ -f tests/browser/package.json ] && command -v npm >/dev/null 2>&1; then
     installed=$(version_of < tests/browser/node_modules/playwright-core/package.json)
   fi
   if [ "$installed" != "$wanted" ]; then
-    (cd tests/browser && npm ci --no-audit --no-fund --silent)
+    ./scripts/quietly.sh build/npm.log "Installing playwright-core $wanted" sh -c 'cd tests/browser && npm ci --no-audit --no-fund --silent'
   fi
 fi
