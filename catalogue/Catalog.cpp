@@ -36,28 +36,42 @@ constexpr const char* kTagSearchSchema =
     "INSERT INTO t_tag_search (t_tag_search, rowid, f_tag) VALUES ('delete', old.rowid, old.f_tag); "
     "INSERT INTO t_tag_search (rowid, f_tag) VALUES (new.rowid, new.f_tag); END;"
     "INSERT INTO t_tag_search (t_tag_search) VALUES ('rebuild');";
+constexpr const char* kTagSearchPresence = "SELECT 1 FROM sqlite_master WHERE name = 't_tag_search'";
 
-bool HasTagSearch(sqlite3* db, int& result) {
+// Whether the query finds a row; result holds a failure to prepare it.
+bool FindsRow(sqlite3* db, const char* query, int& result) {
   sqlite3_stmt* statement = nullptr;
-  result = sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE name = 't_tag_search'", -1, &statement, nullptr);
-  const bool present = result == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW;
+  result = sqlite3_prepare_v2(db, query, -1, &statement, nullptr);
+  const bool found = result == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW;
   sqlite3_finalize(statement);
-  return present;
+  return found;
 }
 
-// A catalogue made before the index gets it, filled from its rows, once.
-int EnsureTagSearch(sqlite3* db) {
+// A catalogue made before a part of the schema gets it, once, in one
+// transaction; another connection may have added it while this one waited
+// for the lock.
+int AddSchemaOnce(sqlite3* db, const char* presence, const char* schema) {
   int result = SQLITE_OK;
-  if (HasTagSearch(db, result) || result != SQLITE_OK) return result;
+  if (FindsRow(db, presence, result) || result != SQLITE_OK) return result;
   if ((result = Execute(db, "BEGIN IMMEDIATE")) != SQLITE_OK) return result;
-  // Another connection may have made it while this one waited for the lock.
-  if (!HasTagSearch(db, result) && result == SQLITE_OK) result = Execute(db, kTagSearchSchema);
+  if (!FindsRow(db, presence, result) && result == SQLITE_OK) result = Execute(db, schema);
   if (result != SQLITE_OK) {
     Execute(db, "ROLLBACK");
     return result;
   }
   return Execute(db, "COMMIT");
 }
+
+// A tag row names its photo's album and path inside it, beside the keys of
+// name and times that many photos share. Rows of an older catalogue keep
+// no place and are found by their keys; its four columns stay as they are,
+// so an older program still reads the file. Paths compare with their letter
+// case, as the file system does.
+constexpr const char* kTagPlaceSchema =
+    "ALTER TABLE t_tag ADD COLUMN f_album TEXT COLLATE NOCASE;"
+    "ALTER TABLE t_tag ADD COLUMN f_path TEXT;"
+    "CREATE INDEX IF NOT EXISTS ix_tag_place ON t_tag (f_album, f_path);";
+constexpr const char* kTagPlacePresence = "SELECT 1 FROM pragma_table_info('t_tag') WHERE name = 'f_path'";
 
 int CheckSchema(sqlite3* db) {
   for (const char* probe : kSchemaProbes) {
@@ -100,7 +114,9 @@ int CCatalog::OpenConnection(std::string& error) {
   if (result == SQLITE_OK) result = CheckSchema(db);
   // WAL lets readers go on while another connection writes.
   if (result == SQLITE_OK) result = Execute(db, "PRAGMA journal_mode=WAL");
-  if (result == SQLITE_OK) result = EnsureTagSearch(db);
+  // The search's index is filled from the rows it is added to.
+  if (result == SQLITE_OK) result = AddSchemaOnce(db, kTagSearchPresence, kTagSearchSchema);
+  if (result == SQLITE_OK) result = AddSchemaOnce(db, kTagPlacePresence, kTagPlaceSchema);
   if (result != SQLITE_OK) {
     error = velto::DatabaseErrorText(db);
     sqlite3_close_v2(db);

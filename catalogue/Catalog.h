@@ -28,12 +28,22 @@ enum CatalogResult : int {
   kDatabaseError = 100,
 };
 
-// One row of t_tag: the file's name checksum and times, and its text.
+// Where a tagged photo lives: its album's id and its path inside the
+// album's folder. Rows stored before places were kept have none.
+struct TagPlace {
+  std::string album;
+  std::string path;  // "sub/name.jpg"; empty when the place is unknown
+  bool Known() const { return !path.empty(); }
+};
+
+// One row of t_tag: the file's name checksum and times, its place where it
+// was stored with one, and its text.
 struct TagRow {
   std::string nameKey;
   std::string createKey;
   std::string modifyKey;
   std::string tag;
+  TagPlace place{};
 };
 
 inline constexpr const char kAlbumNameTakenText[] = "The album name already exist.";
@@ -66,12 +76,24 @@ class CCatalog {
   // Leaves the row alone when the stored folder exists and equals folder
   // without regard to case; stores folder otherwise.
   int SetAlbumFolder(const std::string& id, const std::string& folder, std::string& error);
+  // A photo's tag is kept under its place, so no other photo ever shows it;
+  // without a place it is kept under the keys alone, in a row of no place.
   int SetTag(const std::string& createKey, const std::string& modifyKey, const std::string& nameKey,
-             const std::string& tag, std::string& error);
-  // Looks for the same file unchanged, then with one of its times changed,
-  // then by name alone; 2 leaves tag untouched.
+             const TagPlace& place, const std::string& tag, std::string& error);
+  int SetTag(const std::string& createKey, const std::string& modifyKey, const std::string& nameKey,
+             const std::string& tag, std::string& error) {
+    return SetTag(createKey, modifyKey, nameKey, TagPlace{}, tag, error);
+  }
+  // Looks for the row of the photo's place, then among rows of no place for
+  // the same file unchanged, then with one of its times changed; never by
+  // the name's checksum alone, which thousands of names share. 2 leaves tag
+  // untouched.
   int GetTag(const std::string& createKey, const std::string& modifyKey, const std::string& nameKey,
-             std::string& tag, std::string& error);
+             const TagPlace& place, std::string& tag, std::string& error);
+  int GetTag(const std::string& createKey, const std::string& modifyKey, const std::string& nameKey,
+             std::string& tag, std::string& error) {
+    return GetTag(createKey, modifyKey, nameKey, TagPlace{}, tag, error);
+  }
   // The tag rows whose text holds every word of text as the start of one
   // of its words, without regard to case or accents, newest first, at most
   // limit; 2 and no rows when none does or text has no word.

@@ -14,14 +14,16 @@ namespace velto {
 
 namespace {
 
-// ?1 name key, ?2 creation key, ?3 modification key.
+// ?1 name key, ?2 creation key, ?3 modification key, ?4 album, ?5 path.
 constexpr const char* kTagSearches[] = {
-    // the same file, unchanged
-    "SELECT f_tag FROM t_tag WHERE f_name = ?1 AND f_create = ?2 AND f_modify = ?3 ORDER BY rowid LIMIT 1",
-    // the same file after one of its times changed
-    "SELECT f_tag FROM t_tag WHERE f_name = ?1 AND (f_create = ?2 OR f_modify = ?3) ORDER BY rowid LIMIT 1",
-    // a file of that name
-    "SELECT f_tag FROM t_tag WHERE f_name = ?1 ORDER BY rowid LIMIT 1",
+    // the photo at its place, whatever its times
+    "SELECT f_tag FROM t_tag WHERE ?5 <> '' AND f_album = ?4 AND f_path = ?5 ORDER BY rowid LIMIT 1",
+    // a row stored before places were kept: the same file, unchanged
+    "SELECT f_tag FROM t_tag WHERE f_path IS NULL AND f_name = ?1 AND f_create = ?2 AND f_modify = ?3 "
+    "ORDER BY rowid LIMIT 1",
+    // such a row, after one of the file's times changed
+    "SELECT f_tag FROM t_tag WHERE f_path IS NULL AND f_name = ?1 AND (f_create = ?2 OR f_modify = ?3) "
+    "ORDER BY rowid LIMIT 1",
 };
 
 // Each word of the text as a quoted prefix, so that no character of the
@@ -58,14 +60,14 @@ int CCatalog::SearchTags(const std::string& text, int limit, std::vector<TagRow>
   std::lock_guard lock(m_cs);
   if (int result = OpenConnection(error)) return result;
   CStatement search(m_pConnection,
-                    "SELECT t.f_name, t.f_create, t.f_modify, t.f_tag FROM t_tag_search s "
+                    "SELECT t.f_name, t.f_create, t.f_modify, t.f_tag, t.f_album, t.f_path FROM t_tag_search s "
                     "JOIN t_tag t ON t.rowid = s.rowid WHERE t_tag_search MATCH ?1 ORDER BY s.rowid DESC LIMIT ?2");
   search.Bind(1, query);
   search.Bind(2, static_cast<long long>(limit));
   int step;
   while ((step = search.Step()) == SQLITE_ROW) {
     rows.push_back({search.Text(0).value_or(""), search.Text(1).value_or(""), search.Text(2).value_or(""),
-                    search.Text(3).value_or("")});
+                    search.Text(3).value_or(""), {search.Text(4).value_or(""), search.Text(5).value_or("")}});
   }
   if (step != SQLITE_DONE) {
     rows.clear();
@@ -75,27 +77,27 @@ int CCatalog::SearchTags(const std::string& text, int limit, std::vector<TagRow>
 }
 
 int CCatalog::SetTag(const std::string& createKey, const std::string& modifyKey, const std::string& nameKey,
-                     const std::string& tag, std::string& error) {
+                     const TagPlace& place, const std::string& tag, std::string& error) {
   std::lock_guard lock(m_cs);
   if (int result = OpenConnection(error)) return result;
   CImmediateTransaction transaction(m_pConnection);
   if (!transaction.Begin()) return Failed(error);
 
+  // The photo's own row; without a place, the row of no place with its keys.
   CStatement update(m_pConnection,
-                    "UPDATE t_tag SET f_name = ?1, f_create = ?2, f_modify = ?3, f_tag = ?4 WHERE rowid = "
-                    "(SELECT rowid FROM t_tag WHERE f_name = ?1 AND f_create = ?2 AND f_modify = ?3 "
-                    "ORDER BY rowid LIMIT 1)");
-  update.Bind(1, nameKey);
-  update.Bind(2, createKey);
-  update.Bind(3, modifyKey);
-  update.Bind(4, tag);
+                    place.Known()
+                        ? "UPDATE t_tag SET f_name = ?1, f_create = ?2, f_modify = ?3, f_tag = ?4 WHERE rowid = "
+                          "(SELECT rowid FROM t_tag WHERE f_album = ?5 AND f_path = ?6 ORDER BY rowid LIMIT 1)"
+                        : "UPDATE t_tag SET f_tag = ?4 WHERE rowid = (SELECT rowid FROM t_tag WHERE f_path IS NULL "
+                          "AND f_name = ?1 AND f_create = ?2 AND f_modify = ?3 ORDER BY rowid LIMIT 1)");
+  const std::string* values[] = {&nameKey, &createKey, &modifyKey, &tag, &place.album, &place.path};
+  for (int index = 1; index <= update.ParameterCount(); ++index) update.Bind(index, *values[index - 1]);
   if (!update.Run()) return Failed(error);
   if (sqlite3_changes(m_pConnection) == 0) {
-    CStatement insert(m_pConnection, "INSERT INTO t_tag (f_name, f_create, f_modify, f_tag) VALUES (?1, ?2, ?3, ?4)");
-    insert.Bind(1, nameKey);
-    insert.Bind(2, createKey);
-    insert.Bind(3, modifyKey);
-    insert.Bind(4, tag);
+    CStatement insert(m_pConnection,
+                      "INSERT INTO t_tag (f_name, f_create, f_modify, f_tag, f_album, f_path) "
+                      "VALUES (?1, ?2, ?3, ?4, NULLIF(?5, ''), NULLIF(?6, ''))");
+    for (int index = 1; index <= 6; ++index) insert.Bind(index, *values[index - 1]);
     if (!insert.Run()) return Failed(error);
   }
   if (!transaction.Commit()) return Failed(error);
@@ -103,11 +105,11 @@ int CCatalog::SetTag(const std::string& createKey, const std::string& modifyKey,
 }
 
 int CCatalog::GetTag(const std::string& createKey, const std::string& modifyKey, const std::string& nameKey,
-                     std::string& tag, std::string& error) {
+                     const TagPlace& place, std::string& tag, std::string& error) {
   std::lock_guard lock(m_cs);
   if (int result = OpenConnection(error)) return result;
   // A failed step counts as finding nothing; the last step's outcome stands.
-  const std::string* keys[] = {&nameKey, &createKey, &modifyKey};
+  const std::string* keys[] = {&nameKey, &createKey, &modifyKey, &place.album, &place.path};
   int result = kNothingFound;
   for (const char* search : kTagSearches) {
     CStatement query(m_pConnection, search);

@@ -5,6 +5,8 @@
 
 #include "gallery/DirectoryEntry.h"
 #include "gallery/SearchFold.h"
+#include "gallery/TagPlace.h"
+#include "platform/AsciiCase.h"
 #include "gallery/Site.h"
 #include "gallery/ViewPages.h"
 
@@ -12,23 +14,28 @@ namespace velto {
 
 namespace {
 
-void CollectFolder(const CSite& site, const std::string& localPath, const std::string& path, int depth,
-                   std::vector<NameEntry>& out) {
+// place holds the album's key and the folder's path inside the album.
+void CollectFolder(const CSite& site, const std::string& localPath, const std::string& path, const TagPlace& place,
+                   int depth, std::vector<NameEntry>& out) {
   if (depth > kDeepestAlbumFolder) return;
   std::vector<DirectoryEntry> entries;
   ReadDirectoryEntries(localPath, site.Settings().AlbumsOnly(), entries);
   for (const DirectoryEntry& entry : entries) {
     const std::string childPath = path + "/" + entry.name;
+    const TagPlace childPlace{place.album, place.path.empty() ? entry.name : place.path + "/" + entry.name};
     if (entry.IsDirectory()) {
-      CollectFolder(site, localPath + "/" + entry.name, childPath, depth + 1, out);
+      CollectFolder(site, localPath + "/" + entry.name, childPath, childPlace, depth + 1, out);
     } else if (IsViewPhoto(entry)) {
       FileInfo times;
       times.creationTime = entry.creationTime;
       times.writeTime = entry.WriteSeconds();
       out.push_back({childPath, MakeTagKey(times, TagNameSegment(childPath))});
+      out.back().key.place = childPlace;
     }
   }
 }
+
+std::string PlaceIndexKey(const TagPlace& place) { return AsciiLower(place.album) + '\n' + place.path; }
 
 }  // namespace
 
@@ -41,6 +48,7 @@ void CNameIndex::Replace(std::vector<NameEntry> entries) {
     built->names += FoldForSearch(std::string_view(path).substr(path.rfind('/') + 1));
     built->names += '\0';
     built->byNameKey.emplace(entries[i].key.nameKey, i);
+    built->byPlace.emplace(PlaceIndexKey(entries[i].key.place), i);
   }
   built->entries = std::move(entries);
   built->at = std::chrono::steady_clock::now();
@@ -110,6 +118,11 @@ std::vector<NameEntry> CNameIndex::FilesOf(const TagRow& row) const {
   std::vector<NameEntry> files;
   std::shared_ptr<const Built> built = Current();
   if (!built) return files;
+  if (row.place.Known()) {
+    auto found = built->byPlace.find(PlaceIndexKey(row.place));
+    if (found != built->byPlace.end()) files.push_back(built->entries[found->second]);
+    return files;
+  }
   auto [first, last] = built->byNameKey.equal_range(row.nameKey);
   for (auto it = first; it != last; ++it) {
     const NameEntry& entry = built->entries[it->second];
@@ -122,15 +135,15 @@ std::vector<NameEntry> CNameIndex::FilesOf(const TagRow& row) const {
 
 std::vector<NameEntry> CollectAlbumNames(const CSite& site) {
   struct Album {
-    std::string alias, folder;
+    std::string alias, folder, key;
   };
   std::vector<Album> albums;
   site.albums.Visit([&](const std::vector<FolderRecord>& rows) {
-    for (const FolderRecord& row : rows) albums.push_back({row.f_alias, row.f_directory});
+    for (const FolderRecord& row : rows) albums.push_back({row.f_alias, row.f_directory, TagAlbumKey(row)});
   });
   std::vector<NameEntry> names;
   for (const Album& album : albums) {
-    if (!album.alias.empty()) CollectFolder(site, album.folder, "/" + album.alias, 0, names);
+    if (!album.alias.empty()) CollectFolder(site, album.folder, "/" + album.alias, TagPlace{album.key, ""}, 0, names);
   }
   return names;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The file names of every album in memory, for the search: a name found
 // by any part of it without regard to case or accents, and a tag row found
-// back to its files by the name checksum and times it is keyed by. A
+// back to its photo by its place (or, for an older row, to its files by
+// the name checksum and times it is keyed by). A
 // search reads one built index while the next one is built beside it.
 
 #include <atomic>
@@ -42,8 +43,9 @@ class CNameIndex {
   // The entries whose name holds every word of the text, in the order they
   // were given, at most limit.
   std::vector<NameEntry> Find(std::string_view text, std::size_t limit) const;
-  // The files the tag row belongs to: the same name checksum and at least
-  // one of its two times, as a tag is looked for when a file has changed.
+  // The files the tag row belongs to: the photo at its place; for a row of
+  // no place, those of the same name checksum and at least one of its two
+  // times, as such a row is looked for when a file has changed.
   std::vector<NameEntry> FilesOf(const TagRow& row) const;
 
  private:
@@ -54,6 +56,7 @@ class CNameIndex {
     std::string names;
     std::vector<std::size_t> starts;
     std::unordered_multimap<std::string, std::size_t> byNameKey;
+    std::unordered_map<std::string, std::size_t> byPlace;
     std::chrono::steady_clock::time_point at;
   };
   std::shared_ptr<const Built> Current() const;

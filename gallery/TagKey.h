@@ -1,10 +1,11 @@
 #pragma once
-// The key a tag is stored under: the file's name and times, not its path, so
-// a tag stays with its photo when the album folder moves or is renamed.
+// The key a tag is stored under: the file's place in its album, and its
+// name and times, which rows stored before places were kept are found by.
 
 #include <ctime>
 #include <string>
 
+#include "catalogue/Catalog.h"
 #include "platform/FileInfo.h"
 
 namespace velto {
@@ -13,6 +14,7 @@ struct TagKey {
   std::string createKey;  // "%04d%02d%02d%02d%02d%02d", UTC
   std::string modifyKey;  // same form
   std::string nameKey;    // "%05d_2" of the name segment's checksum
+  TagPlace place{};       // unknown until the caller sets it
 };
 
 // The last "/" and what follows it, after dropping an "http://host" in

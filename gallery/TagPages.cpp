@@ -8,6 +8,7 @@
 #include "gallery/HtmlEscape.h"
 #include "gallery/QueryNumber.h"
 #include "gallery/TagKey.h"
+#include "gallery/TagPlace.h"
 #include "gallery/PageTemplates.h"
 #include "platform/TextRoutines.h"
 #include "platform/ErrorText.h"
@@ -47,10 +48,11 @@ CPageAnswer CGalleryPages::TagFramePage(int status, const std::string& localPath
   std::string tag;
   if (photo.find(kLostFilePicture) == std::string::npos) {
     TagKey key = MakeTagKey(entry, TagNameSegment(path));
+    key.place = TagPlaceOf(m_site, path, localPath);
     std::string found;
     std::string ignored;
     // A failed lookup shows an empty field.
-    m_site.catalog.GetTag(key.createKey, key.modifyKey, key.nameKey, found, ignored);
+    m_site.catalog.GetTag(key.createKey, key.modifyKey, key.nameKey, key.place, found, ignored);
     tag = found;
   }
 
@@ -72,9 +74,10 @@ CPageAnswer CGalleryPages::SaveTagPost(const std::string& localPath, const std::
   std::string tag = DecodeFormValue(field, true);
 
   TagKey key = MakeTagKey(entry, TagNameSegment(path));
+  key.place = TagPlaceOf(m_site, path, localPath);
   std::string ignored;
   // A failed store still answers "completed!", as the page has always done.
-  m_site.catalog.SetTag(key.createKey, key.modifyKey, key.nameKey, tag, ignored);
+  m_site.catalog.SetTag(key.createKey, key.modifyKey, key.nameKey, key.place, tag, ignored);
   return TagFramePage(kTagStored, localPath, path, query);
 }
 

@@ -7,6 +7,7 @@
 #include "gallery/HtmlEscape.h"
 #include "gallery/QueryNumber.h"
 #include "gallery/TagKey.h"
+#include "gallery/TagPlace.h"
 #include "gallery/ViewDetails.h"
 #include "gallery/ViewPages.h"
 #include "platform/FileInfo.h"
@@ -32,9 +33,10 @@ std::string CViewPages::TagOf(const std::string& localPath, const std::string& p
   FileInfo entry = GetFileInfo(localPath);
   if (!entry.exists) return "";
   TagKey key = MakeTagKey(entry, TagNameSegment(path));
+  key.place = TagPlaceOf(m_site, path, localPath);
   std::string tag;
   std::string ignored;
-  m_site.catalog.GetTag(key.createKey, key.modifyKey, key.nameKey, tag, ignored);
+  m_site.catalog.GetTag(key.createKey, key.modifyKey, key.nameKey, key.place, tag, ignored);
   return tag;
 }
 

@@ -6,6 +6,7 @@
 #include "gallery/FileDeletion.h"
 #include "gallery/HtmlEscape.h"
 #include "gallery/TagKey.h"
+#include "gallery/TagPlace.h"
 #include "gallery/PageTemplates.h"
 #include "gallery/ViewPages.h"
 #include "platform/AsciiCase.h"
@@ -86,8 +87,9 @@ CPageAnswer CViewPages::SaveTag(const CPageRequest& request, bool script) {
   std::string tag = FormField(request.body, "tag=");
   FileInfo entry = GetFileInfo(request.localPath);
   TagKey key = MakeTagKey(entry, TagNameSegment(request.path));
+  key.place = TagPlaceOf(m_site, request.path, request.localPath);
   std::string error;
-  bool stored = m_site.catalog.SetTag(key.createKey, key.modifyKey, key.nameKey, tag, error) == 0;
+  bool stored = m_site.catalog.SetTag(key.createKey, key.modifyKey, key.nameKey, key.place, tag, error) == 0;
   if (script) return stored ? Text(200, TagOf(request.localPath, request.path)) : Text(500, error);
   return PhotoPage(request, stored ? "Tag saved." : "The tag could not be saved.");
 }

@@ -23,7 +23,7 @@ constexpr std::chrono::seconds kNameIndexAge{30};
 std::string CurrentTag(CCatalog& catalog, const TagKey& key) {
   std::string tag;
   std::string ignored;
-  catalog.GetTag(key.createKey, key.modifyKey, key.nameKey, tag, ignored);
+  catalog.GetTag(key.createKey, key.modifyKey, key.nameKey, key.place, tag, ignored);
   return tag;
 }
 

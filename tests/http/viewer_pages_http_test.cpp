@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "gallery/HtmlEscape.h"
+#include "gallery/NameChecksum.h"
+#include "gallery/TagKey.h"
 #include "platform/FileInfo.h"
 #include "tests/catalogue/CatalogueFixture.h"
 #include "tests/support/GalleryServer.h"
@@ -180,29 +182,69 @@ TEST_F(ViewerPagesOverHttp, TagWithSpacesAndNonAsciiLettersComesBackUnchanged) {
   EXPECT_TRUE(Has(Get("/trip/photo.jpg?action=tag").body, "value=\"&quot;&gt;&lt;b&gt; &amp;amp;\""));
 }
 
-// The key is the file's name and times, not its path.
-TEST_F(ViewerPagesOverHttp, TagFollowsTheFilesNameAndTimesNotItsFolder) {
+// A tag belongs to the photo at its place in its album: the same name and
+// times elsewhere are another photo, while the album's folder may move.
+TEST_F(ViewerPagesOverHttp, TagStaysWithItsOwnPhotoAlone) {
   std::string photo = AlbumFile("photo.jpg");
   utimbuf times{1167652800, 1167652800};
   ASSERT_EQ(utime(photo.c_str(), &times), 0);
   PostTag("/trip/photo.jpg?action=tag", "tag=harbour");
 
-  // The same photo in another album, its times kept.
+  // The same photo in another album, its times kept: not this tag, and its
+  // own tag leaves the first one alone.
   std::string other = m_gallery.Home().MakeDir("albums/other");
   m_gallery.SetAlbums({{"trip", m_album}, {"other", other}});
   std::string copy = m_gallery.Home().WriteFile("albums/other/photo.jpg", "photo bytes");
   ASSERT_EQ(utime(copy.c_str(), &times), 0);
-  EXPECT_TRUE(Has(Get("/other/photo.jpg?action=tag").body, "value=\"harbour\""));
+  EXPECT_TRUE(Has(Get("/other/photo.jpg?action=tag").body, "value=\"\""));
+  PostTag("/other/photo.jpg?action=tag", "tag=pier");
+  EXPECT_TRUE(Has(Get("/other/photo.jpg?action=tag").body, "value=\"pier\""));
+  EXPECT_TRUE(Has(Get("/trip/photo.jpg?action=tag").body, "value=\"harbour\""));
 
-  // Rewritten later: still found by its name and creation time.
+  // Rewritten later: still its tag.
   utimbuf later{1199188800, 1199188800};
   ASSERT_EQ(utime(photo.c_str(), &later), 0);
   EXPECT_TRUE(Has(Get("/trip/photo.jpg?action=tag").body, "value=\"harbour\""));
 
-  // Another name is another key.
-  std::string renamed = m_album + "/renamed.jpg";
-  ASSERT_EQ(std::rename(photo.c_str(), renamed.c_str()), 0);
+  // The album's folder moved: its photos keep their tags.
+  const std::string moved = m_gallery.Home().Path("albums/moved");
+  ASSERT_EQ(std::rename(m_album.c_str(), moved.c_str()), 0);
+  m_gallery.SetAlbums({{"trip", moved}, {"other", other}});
+  EXPECT_TRUE(Has(Get("/trip/photo.jpg?action=tag").body, "value=\"harbour\""));
+
+  // Another name is another photo.
+  ASSERT_EQ(std::rename((moved + "/photo.jpg").c_str(), (moved + "/renamed.jpg").c_str()), 0);
   EXPECT_TRUE(Has(Get("/trip/renamed.jpg?action=tag").body, "value=\"\""));
+}
+
+// "/xabcd.jpg" and "/xcdab.jpg" swap two aligned pairs of bytes: one name
+// checksum, as thousands of camera names share one.
+TEST_F(ViewerPagesOverHttp, PhotosOfOneNameChecksumEachShowOnlyTheirOwnTag) {
+  ASSERT_EQ(NameChecksum("/xabcd.jpg"), NameChecksum("/xcdab.jpg"));
+  std::string first = AlbumFile("xabcd.jpg");
+  std::string second = AlbumFile("xcdab.jpg");
+  utimbuf firstTimes{1167652800, 1167652800};
+  utimbuf secondTimes{1199188800, 1199188800};
+  ASSERT_EQ(utime(first.c_str(), &firstTimes), 0);
+  ASSERT_EQ(utime(second.c_str(), &secondTimes), 0);
+
+  // A row of an older catalogue, kept under the first photo's keys alone:
+  // its name and last write (both files were made this second, so a
+  // creation time would match the second photo too, as it may).
+  const TagKey key = MakeTagKey(GetFileInfo(first), "/xabcd.jpg");
+  Sql(m_gallery.Home().Path("velto.mdb"), "INSERT INTO t_tag (f_name, f_create, f_modify, f_tag) VALUES ('" +
+                                              key.nameKey + "', '19990101000000', '" + key.modifyKey + "', 'old')");
+  EXPECT_TRUE(Has(Get("/trip/xabcd.jpg?action=tag").body, "value=\"old\""));
+  EXPECT_TRUE(Has(Get("/trip/xcdab.jpg?action=tag").body, "value=\"\""));
+
+  // Tags stored now: each photo its own.
+  PostTag("/trip/xcdab.jpg?action=tag", "tag=second");
+  PostTag("/trip/xabcd.jpg?action=tag", "tag=first");
+  EXPECT_TRUE(Has(Get("/trip/xabcd.jpg?action=tag").body, "value=\"first\""));
+  EXPECT_TRUE(Has(Get("/trip/xcdab.jpg?action=tag").body, "value=\"second\""));
+  EXPECT_TRUE(Has(Get("/view/trip/xcdab.jpg").body, "second"));
+  // The older row stays, as no row is ever removed.
+  EXPECT_EQ(Tags().size(), 3u);
 }
 
 TEST_F(ViewerPagesOverHttp, TagForAMissingFileReportsItAndStoresNothing) {
