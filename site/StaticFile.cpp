@@ -1,10 +1,10 @@
 #include "site/StaticFile.h"
 
-#include <cstdint>
-#include <limits>
-
 #include <cerrno>
+#include <cstdint>
 
+#include "http/ByteRange.h"
+#include "http/HttpDateParser.h"
 #include "http/OpenFileCache.h"
 #include "platform/AsciiCase.h"
 #include "platform/ErrorText.h"
@@ -21,24 +21,15 @@ std::string ExtensionWithDot(const std::string& path) {
   return dot == std::string::npos ? path : path.substr(dot);
 }
 
-// The start of an open-ended range 'bytes=N-'; 0 (the whole file) for every
-// other form. A number too large for the file saturates, so it is refused
-// as lying past the end.
-std::int64_t RangeStart(const std::string& range) {
-  const std::string prefix = "bytes=";
-  if (range.compare(0, prefix.size(), prefix) != 0) return 0;
-  std::string byteRange = range.substr(prefix.size());
-  std::size_t comma = byteRange.find(',');
-  if (comma != std::string::npos && comma > 0) byteRange.resize(comma);
-  std::size_t dash = byteRange.find('-');
-  if (dash == std::string::npos || dash + 1 != byteRange.size()) return 0;
-  std::int64_t start = 0;
-  for (char c : byteRange) {
-    if (c < '0' || c > '9') break;
-    if (start > (std::numeric_limits<std::int64_t>::max() - 9) / 10) return std::numeric_limits<std::int64_t>::max();
-    start = start * 10 + (c - '0');
-  }
-  return start;
+// If-Range names the version a client holds the rest of: with no entity
+// tags sent, only the file's own last write time matches; otherwise the
+// whole file answers.
+bool RangeStillApplies(const CRequest& request, const CFile& file) {
+  std::string ifRange = AsciiLower(request.GetHeader("If-Range"));
+  if (ifRange.empty()) return true;
+  std::time_t since = 0;
+  std::time_t written = 0;
+  return ParseHttpDate(ifRange, since) && file.WriteTime(written) && written == since;
 }
 
 bool AnswerNotModified(const CRequest& request, CResponse& response) {
@@ -55,6 +46,7 @@ bool AnswerNotModified(const CRequest& request, CResponse& response) {
 
 void AnswerNotSatisfiable(std::int64_t size, CResponse& response) {
   response.StartResponse(416);
+  response.AddHeader("Accept-Ranges", "bytes");
   response.AddHeader("Content-Range", "bytes */" + std::to_string(size));
   response.AddHeader("Content-length", "0");
   response.m_hFile.Close();
@@ -87,29 +79,32 @@ FileHead SendFileHeaders(const CRequest& request, CResponse& response) {
 
   if (AnswerNotModified(request, response)) return {};
 
-  std::int64_t start = RangeStart(AsciiLower(request.GetHeader("Range")));
-  if (start > 0 && start >= size) {
+  ByteRangeAnswer range;
+  if (RangeStillApplies(request, response.m_hFile))
+    range = ResolveByteRange(AsciiLower(request.GetHeader("Range")), size);
+  if (range.kind == ByteRangeAnswer::Kind::kUnsatisfiable) {
     AnswerNotSatisfiable(size, response);
     return {};
   }
-  if (start > 0 && !response.m_hFile.Seek(start)) {
+  const bool part = range.kind == ByteRangeAnswer::Kind::kPart;
+  const std::int64_t first = part ? range.first : 0;
+  const std::int64_t length = part ? range.last - range.first + 1 : size;
+  if (first > 0 && !response.m_hFile.Seek(first)) {
     int error = errno;
     response.m_hFile.Close();
     return {.errorStatus = ErrnoToHttpStatus(error)};
   }
 
-  if (start == 0) {
-    response.StartResponse(200);
-    AddContentTypeHeaders(request.m_strFilePath, response);
-  } else {
-    response.StartResponse(206);
-    AddContentTypeHeaders(request.m_strFilePath, response);
-    response.AddHeader("Content-Range",
-                       "bytes " + std::to_string(start) + "-" + std::to_string(size - 1) + "/" + std::to_string(size));
+  response.StartResponse(part ? 206 : 200);
+  AddContentTypeHeaders(request.m_strFilePath, response);
+  response.AddHeader("Accept-Ranges", "bytes");
+  if (part) {
+    response.AddHeader("Content-Range", "bytes " + std::to_string(range.first) + "-" + std::to_string(range.last) +
+                                            "/" + std::to_string(size));
   }
   // Streaming stops at the announced length even if the file grows meanwhile.
-  response.m_nFileRemaining = size - start;
-  response.AddHeaderInt("Content-length", size - start);
+  response.m_nFileRemaining = length;
+  response.AddHeaderInt("Content-length", length);
   std::time_t written = 0;
   if (response.m_hFile.WriteTime(written)) response.AddHeader("Last-Modified", HttpDate(&written));
   response.Append("\r\n");

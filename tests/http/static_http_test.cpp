@@ -105,34 +105,54 @@ TEST_F(StaticHttpTest, IfModifiedSinceInEachDateForm) {
   }
 }
 
-TEST_F(StaticHttpTest, OnlyOpenEndedRangesArePartial) {
+// One range of bytes in any of its three forms; ranges that overlap or
+// touch are one; several apart, or a form that cannot be read, get the
+// whole file. If-Range holds a range to the version it names. HEAD gets
+// GET's head.
+TEST_F(StaticHttpTest, RangesOfBytes) {
   struct Case {
-    const char* range;
+    const char* method;
+    const char* headers;
     int status;
     const char* contentRange;
     std::size_t from;
+    std::size_t length;
   } cases[] = {
-      {"bytes=100-", 206, "bytes 100-999/1000", 100},
-      {"bytes=999-", 206, "bytes 999-999/1000", 999},
-      {"bytes=100-,300-", 206, "bytes 100-999/1000", 100},
-      {"bytes=0-", 200, "", 0},
-      {"bytes=100-199", 200, "", 0},
-      {"bytes=-100", 200, "", 0},
-      {"items=100-", 200, "", 0},
+      {"GET", "Range: bytes=100-", 206, "bytes 100-999/1000", 100, 900},
+      {"GET", "Range: bytes=999-", 206, "bytes 999-999/1000", 999, 1},
+      {"GET", "Range: bytes=100-199", 206, "bytes 100-199/1000", 100, 100},
+      {"GET", "Range: bytes=0-1", 206, "bytes 0-1/1000", 0, 2},  // a player's first look at a video
+      {"GET", "Range: bytes=900-5000", 206, "bytes 900-999/1000", 900, 100},
+      {"GET", "Range: bytes=-100", 206, "bytes 900-999/1000", 900, 100},
+      {"GET", "Range: bytes=-5000", 200, "", 0, 1000},
+      {"GET", "Range: bytes=100-,300-", 206, "bytes 100-999/1000", 100, 900},
+      {"GET", "Range: bytes=100-199, 200-299", 206, "bytes 100-299/1000", 100, 200},
+      {"GET", "Range: bytes=0-99,500-599", 200, "", 0, 1000},
+      {"GET", "Range: bytes=0-", 200, "", 0, 1000},
+      {"GET", "Range: bytes=0-999", 200, "", 0, 1000},
+      {"GET", "Range: bytes=199-100", 200, "", 0, 1000},
+      {"GET", "Range: bytes=a-", 200, "", 0, 1000},
+      {"GET", "Range: items=100-", 200, "", 0, 1000},
+      {"GET", "Range: bytes=100-199\r\nIf-Range: Sun, 06 Nov 1994 08:49:37 GMT", 206, "bytes 100-199/1000", 100,
+       100},
+      {"GET", "Range: bytes=100-199\r\nIf-Range: Sun, 06 Nov 1994 08:49:36 GMT", 200, "", 0, 1000},
+      {"GET", "Range: bytes=100-199\r\nIf-Range: \"an-old-tag\"", 200, "", 0, 1000},
+      {"HEAD", "Range: bytes=100-199", 206, "bytes 100-199/1000", 100, 100},
   };
   for (const Case& c : cases) {
-    std::string raw = Raw("GET", "/page.txt", std::string("Range: ") + c.range + "\r\n");
+    std::string raw = Raw(c.method, "/page.txt", std::string(c.headers) + "\r\n");
     HttpResponse r = Parsed(raw);
-    SCOPED_TRACE(std::string(c.range) + "\n" + raw.substr(0, 400));
+    SCOPED_TRACE(std::string(c.method) + " " + c.headers + "\n" + raw.substr(0, 400));
     EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.Header("accept-ranges"), "bytes");
     EXPECT_EQ(r.Header("content-range"), c.contentRange);
-    EXPECT_EQ(r.Header("content-length"), std::to_string(1000 - c.from));
-    EXPECT_EQ(r.body, content.substr(c.from));
+    EXPECT_EQ(r.Header("content-length"), std::to_string(c.length));
+    EXPECT_EQ(r.body, std::string(c.method) == "HEAD" ? "" : content.substr(c.from, c.length));
   }
 }
 
 TEST_F(StaticHttpTest, RangePastTheEndSendsNothingOfTheFile) {
-  for (const char* range : {"bytes=1000-", "bytes=5000-"}) {
+  for (const char* range : {"bytes=1000-", "bytes=5000-", "bytes=1000-2000", "bytes=-0"}) {
     std::string raw = Raw("GET", "/page.txt", std::string("Range: ") + range + "\r\n");
     HttpResponse r = Parsed(raw);
     EXPECT_EQ(r.status, 416) << raw;

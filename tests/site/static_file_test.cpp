@@ -228,10 +228,33 @@ TEST_F(StaticFileTest, AnOpenEndedRangeGivesPartialContent) {
   }
 }
 
+TEST_F(StaticFileTest, OneRangeOfBytesInEachFormIsPartial) {
+  std::string content = Pattern(1000);
+  std::string path = WriteFile("music.mp3", content);
+  struct Case {
+    const char* range;
+    const char* contentRange;
+    std::size_t from;
+    std::size_t length;
+  } cases[] = {
+      {"bytes=100-199", "bytes 100-199/1000", 100, 100},
+      {"bytes=-100", "bytes 900-999/1000", 900, 100},
+      {"bytes=,100-", "bytes 100-999/1000", 100, 900},  // an empty element of the list is skipped
+  };
+  for (const Case& c : cases) {
+    Answer answer = Get(path, {{"range", c.range}});
+    EXPECT_TRUE(answer.continues) << c.range;
+    EXPECT_EQ(answer.head.rfind("HTTP/1.1 206 Partial Content\r\n", 0), 0u) << c.range;
+    EXPECT_EQ(HeaderValue(answer.head, "Content-Range"), c.contentRange) << c.range;
+    EXPECT_EQ(HeaderValue(answer.head, "Content-length"), std::to_string(c.length)) << c.range;
+    EXPECT_EQ(answer.rest + Rest(), content.substr(c.from, c.length)) << c.range;
+  }
+}
+
 TEST_F(StaticFileTest, OtherRangeFormsGetTheWholeFile) {
   std::string content = Pattern(1000);
   std::string path = WriteFile("music.mp3", content);
-  for (const char* range : {"bytes=0-", "bytes=100-199", "bytes=-100", "bytes=-", "bytes=,100-", "items=100-", ""}) {
+  for (const char* range : {"bytes=0-", "bytes=0-999", "bytes=-", "bytes=0-9,20-29", "items=100-", ""}) {
     Answer answer = Get(path, {{"range", range}});
     EXPECT_TRUE(answer.continues) << range;
     EXPECT_EQ(answer.head.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << range;
