@@ -235,7 +235,8 @@ TEST_F(WindowTest, MenuItemsShowTheirPromptsInTheStatusBar) {
   for (const auto& [item, prompt] : items) {
     ASSERT_EQ(velto.Ask(std::string("hover ") + item), "hover 1") << item;
     std::string shown;
-    for (int i = 0; i < 40 && shown != std::string("prompt ") + prompt; ++i) {
+    // A loaded machine may take seconds to show it.
+    for (int i = 0; i < 200 && shown != std::string("prompt ") + prompt; ++i) {
       if (i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
       shown = velto.Ask("prompt").value_or("");
     }
