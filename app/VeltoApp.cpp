@@ -81,6 +81,10 @@ StartupResult CVeltoApp::InitInstance(const StartupOptions& options, std::string
   m_pSite->names = &m_names;
   m_pSite->log = [](const std::string& line) { CServerLog::Log(LogLevel::kInformation, "%s", line.c_str()); };
   m_pSite->activity = &m_activity;
+  m_pRawHelper = std::make_unique<CRawHelper>(
+      options.programFolder.empty() ? std::string() : JoinPath(options.programFolder, kRawHelperName),
+      [](const std::string& line) { CServerLog::Log(LogLevel::kError, "%s", line.c_str()); });
+  m_pSite->raw = m_pRawHelper.get();
   m_pWarmer = std::make_unique<CThumbnailWarmer>(*m_pSite);
   m_pSite->warming = &m_pWarmer->Progress();
   m_pHandler = std::make_unique<CDispatcher>(*m_pSite);
@@ -111,6 +115,7 @@ int CVeltoApp::ExitInstance() {
   m_pHandler.reset();
   m_pWarmer.reset();
   m_pSite.reset();
+  m_pRawHelper.reset();
   m_pGuests.reset();
   m_albumList.Replace({});
   return 0;

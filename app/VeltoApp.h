@@ -12,6 +12,7 @@
 #include "catalogue/Catalog.h"
 #include "gallery/SignInThrottle.h"
 #include "gallery/NameIndex.h"
+#include "gallery/RawPreview.h"
 #include "gallery/RequestActivity.h"
 #include "gallery/ThumbnailWarmer.h"
 #include "gallery/Site.h"
@@ -29,6 +30,7 @@ inline constexpr const char* kGuestSessionsFile = "guests.dat";
 struct StartupOptions {
   std::string home;           // absolute; created when missing
   std::string installSource;  // where a new home's installation data comes from
+  std::string programFolder;  // the running executable's, which holds the helper programs
   const char* programName = "velto";
 };
 
@@ -96,6 +98,7 @@ class CVeltoApp {
   std::unique_ptr<CRequestHandler> m_pHandler;
   CRequestActivity m_activity;
   std::unique_ptr<CThumbnailWarmer> m_pWarmer;
+  std::unique_ptr<CRawHelper> m_pRawHelper;
 };
 
 }  // namespace velto

@@ -87,6 +87,7 @@ int Serve(const ServerOptions& options, CShutdownSignal& signal, const char* pro
   StartupOptions startup;
   startup.home = ChooseHome(options.home);
   startup.installSource = InstallationSource(ExecutableFolder());
+  startup.programFolder = ExecutableFolder();
   startup.programName = programName;
   if (startup.home.empty()) {
     std::fprintf(stderr, "velto-server: cannot find a home folder; use --home DIR\n");

@@ -166,7 +166,7 @@ CPageAnswer CGalleryPages::FolderListPage(const std::string& cookieTheme, const 
 
   std::vector<int> jobOfEntry;
   std::vector<ThumbnailJob> jobs = ThumbnailJobs(localPath, entries, range, jobOfEntry);
-  if (!jobs.empty()) CThumbnailMaker(m_site.folders.thumbnails, kListingThumbnail).MakeAll(jobs);
+  if (!jobs.empty()) CThumbnailMaker(m_site.folders.thumbnails, kListingThumbnail, m_site.raw).MakeAll(jobs);
 
   page += kGridStart;
   int photoCounter = 0;

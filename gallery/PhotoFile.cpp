@@ -50,6 +50,13 @@ PhotoRead CPhotoFile::Open(const std::string& path) {
     ::close(fd);
     return PhotoRead::NotRegular;
   }
+  // A regular file after all: the helpers that read it get it blocking, as
+  // a program expects its input.
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return PhotoRead::Missing;
+  }
   m_fd = fd;
   m_stamp = StampOf(facts);
   return PhotoRead::Read;

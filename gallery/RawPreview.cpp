@@ -1,104 +1,85 @@
 #include "gallery/RawPreview.h"
 
-#include <libraw/libraw.h>
+#include <unistd.h>
 
-#include <cstring>
-#include <memory>
-#include <utility>
+#include <string>
+#include <vector>
 
+#include "gallery/PhotoFile.h"
 #include "platform/AsciiCase.h"
-#include "platform/FileInfo.h"
+#include "platform/ChildProcess.h"
 
 namespace velto {
 
 namespace {
 
-// A development at half size holds the raw samples (2 bytes a pixel), the
-// half-size picture (8 bytes a quarter pixel) and its 8-bit copy: about
-// five bytes a sensor pixel. Beyond 100 megapixels no camera of today.
-constexpr double kDevelopBytesPerPixel = 5.0;
-constexpr double kMostSensorPixels = 100e6;
-// What LibRaw may allocate for the raw data at all, in MiB.
-constexpr unsigned kMostRawMemoryMb = 1024;
-
-struct Closer {
-  void operator()(libraw_data_t* raw) const { libraw_close(raw); }
-};
-struct Freer {
-  void operator()(libraw_processed_image_t* image) const { libraw_dcraw_clear_mem(image); }
-};
-
-// LibRaw's flip: 3 half a turn, 5 a quarter turn anticlockwise, 6 clockwise.
-int OrientationOf(int flip) {
-  switch (flip) {
-    case 3:
-      return 3;
-    case 5:
-      return 8;
-    case 6:
-      return 6;
-    default:
-      return 1;
-  }
-}
-
-bool TakePicture(const libraw_processed_image_t& image, RawPicture& picture) {
-  if (image.type == LIBRAW_IMAGE_JPEG) {
-    picture.jpeg = true;
-    picture.bytes.assign(image.data, image.data + image.data_size);
-    return image.data_size > 0;
-  }
-  const std::size_t pixels = static_cast<std::size_t>(image.width) * image.height;
-  if (image.type != LIBRAW_IMAGE_BITMAP || image.colors != 3 || image.bits != 8 || pixels == 0 ||
-      image.data_size != pixels * 3)
-    return false;
-  picture.jpeg = false;
-  picture.width = image.width;
-  picture.height = image.height;
-  picture.bytes.assign(image.data, image.data + image.data_size);
-  return true;
-}
+// A half-size development of a 50-megapixel file takes about two seconds;
+// a file that keeps LibRaw busy longer is one it will not finish.
+constexpr int kHelperTimeMs = 10000;
+// Beyond the file (mapped whole) and what the answer holds: LibRaw's own
+// tables and buffers, the helper's libraries.
+constexpr std::size_t kHelperBytes = std::size_t{256} << 20;
+// JPEG's own limit on a side.
+constexpr int kMostSide = 65535;
+constexpr std::size_t kFrameHead = 4096;
 
 }  // namespace
 
-bool DecodeRawPicture(const std::vector<unsigned char>& file, CBudgetShare& share, RawPicture& picture) {
-  std::unique_ptr<libraw_data_t, Closer> raw(libraw_init(0));
-  if (!raw) return false;
-  raw->params.max_raw_memory_mb = kMostRawMemoryMb;
-  if (libraw_open_buffer(raw.get(), const_cast<unsigned char*>(file.data()), file.size()) != LIBRAW_SUCCESS)
-    return false;
-  picture.orientation = OrientationOf(raw->sizes.flip);
-  int error = 0;
-  // The camera's own preview: no development, a fraction of the file.
-  if (libraw_unpack_thumb(raw.get()) == LIBRAW_SUCCESS) {
-    std::unique_ptr<libraw_processed_image_t, Freer> thumb(libraw_dcraw_make_mem_thumb(raw.get(), &error));
-    if (thumb && TakePicture(*thumb, picture)) return true;
-  }
-  const double sensor = static_cast<double>(raw->sizes.raw_width) * raw->sizes.raw_height;
-  if (sensor <= 0 || sensor > kMostSensorPixels) return false;
-  if (!share.TryGrowTo(share.Bytes() + static_cast<std::size_t>(sensor * kDevelopBytesPerPixel))) return false;
-  raw->params.half_size = 1;
-  raw->params.use_camera_wb = 1;
-  raw->params.output_bps = 8;
-  if (libraw_unpack(raw.get()) != LIBRAW_SUCCESS || libraw_dcraw_process(raw.get()) != LIBRAW_SUCCESS) return false;
-  std::unique_ptr<libraw_processed_image_t, Freer> image(libraw_dcraw_make_mem_image(raw.get(), &error));
-  // The developed picture is turned already.
-  picture.orientation = 1;
-  return image && TakePicture(*image, picture);
+bool CRawHelper::Installed() const {
+  if (!m_strProgram.empty() && ::access(m_strProgram.c_str(), X_OK) == 0) return true;
+  if (!m_bMissingTold.exchange(true) && m_log)
+    m_log("The raw photo helper " + (m_strProgram.empty() ? std::string(kRawHelperName) : m_strProgram) +
+          " is missing: raw photos get no thumbnail and no pixel size.");
+  return false;
 }
 
-bool ReadRawPixelSize(const std::string& path, int& width, int& height) {
-  // LibRaw opens the file itself; a FIFO named like a raw file must not
-  // hold the page up.
-  const FileInfo info = GetFileInfo(path);
-  if (!info.exists || info.IsDirectory() || info.IsSystem()) return false;
-  std::unique_ptr<libraw_data_t, Closer> raw(libraw_init(0));
-  if (!raw || libraw_open_file(raw.get(), path.c_str()) != LIBRAW_SUCCESS) return false;
-  width = raw->sizes.width;
-  height = raw->sizes.height;
-  const int orientation = OrientationOf(raw->sizes.flip);
-  if (orientation >= 5) std::swap(width, height);
-  return width > 0 && height > 0;
+RawResult CRawHelper::Run(const char* mode, const std::string& argument, int fd, std::size_t size,
+                          std::size_t allowance, RawAnswer& answer) const {
+  if (fd < 0) return RawResult::Undecodable;
+  if (!Installed()) return RawResult::NotNow;
+  ChildLimits limits;
+  limits.timeoutMs = kHelperTimeMs;
+  limits.cpuSeconds = kHelperTimeMs / 1000 + 1;
+  // The file is mapped, its preview copied twice on the way out.
+  limits.memoryBytes = 3 * size + allowance + kHelperBytes;
+  // A preview is a part of the file; a development, within the allowance.
+  limits.outputBytes = size + allowance + kFrameHead;
+  std::vector<std::string> argv = {m_strProgram, mode};
+  if (!argument.empty()) argv.push_back(argument);
+  const ChildRun run = RunChild(argv, limits, fd, ChildInput::Stdin);
+  switch (run.result) {
+    case ChildResult::Cancelled:
+    case ChildResult::NotStarted:
+      return RawResult::NotNow;
+    case ChildResult::TimedOut:
+    case ChildResult::Killed:
+      return RawResult::Undecodable;
+    case ChildResult::Exited:
+      break;
+  }
+  if (run.exitCode != 0 || !ParseRawFrame(run.output, kMostSide, answer)) return RawResult::Undecodable;
+  return RawResult::Answered;
+}
+
+RawResult CRawHelper::Picture(int fd, std::size_t size, std::size_t allowance, RawAnswer& answer) const {
+  const RawResult result = Run("picture", std::to_string(allowance), fd, size, allowance, answer);
+  if (result == RawResult::Answered && answer.kind == RawAnswer::Kind::Size) return RawResult::Undecodable;
+  return result;
+}
+
+bool CRawHelper::PixelSize(const std::string& path, int& width, int& height) const {
+  // Opened here, without blocking, and only a regular file is handed on:
+  // a FIFO named like a raw file holds nobody up.
+  CPhotoFile file;
+  if (file.Open(path) != PhotoRead::Read) return false;
+  RawAnswer answer;
+  if (Run("size", "", file.Descriptor(), static_cast<std::size_t>(file.Stamp().size), 0, answer) !=
+          RawResult::Answered ||
+      answer.kind != RawAnswer::Kind::Size)
+    return false;
+  width = answer.width;
+  height = answer.height;
+  return true;
 }
 
 bool IsRawName(std::string_view name) {

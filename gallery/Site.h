@@ -19,6 +19,7 @@ namespace velto {
 class CGuestSessions;
 class CSignInThrottle;
 class CNameIndex;
+class CRawHelper;
 class CRequestActivity;
 class CWarmingProgress;
 
@@ -55,6 +56,9 @@ struct CSite {
   // is done ahead.
   CRequestActivity* activity = nullptr;
   const CWarmingProgress* warming = nullptr;
+  // The helper program that reads camera raw files, kept by the
+  // application; without one they get no thumbnail and no pixel size.
+  const CRawHelper* raw = nullptr;
 
   CSettings Settings() const { return CSettings(config); }
 };

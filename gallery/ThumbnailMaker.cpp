@@ -60,24 +60,43 @@ bool IsCacheName(const std::string& name) {
 }
 
 // A camera's raw file: its preview, scaled as a photo is, or its raw data
-// developed. The preview is a JPEG within the file, so the share that held
-// the file holds it twice over from the start.
-ScaleResult ScaleRawToJpeg(const std::vector<unsigned char>& bytes, CBudgetShare& held, const std::string& target,
-                           int box, std::size_t& needed) {
-  RawPicture picture;
-  if (!held.TryGrowTo(held.Bytes() + bytes.size())) {
-    needed = 2 * bytes.size() + kHeaderAllowance;
-    return needed > ThumbnailDecodeBudget().Limit() ? ScaleResult::Refused : ScaleResult::NeedsMore;
+// developed, both taken by the raw helper from the open file. The share
+// holds the helper's answer, a preview within the file, and the decode of
+// that preview; a development grows it first.
+ScaleResult ScaleRawToJpeg(const CPhotoFile& file, const CRawHelper* raw, const std::string& target, int box) {
+  if (!raw) return ScaleResult::Refused;
+  const std::size_t size = static_cast<std::size_t>(file.Stamp().size);
+  CBudgetShare held(ThumbnailDecodeBudget(), 2 * size + kHeaderAllowance);
+  if (!held.Held()) return ScaleResult::Refused;
+  RawAnswer answer;
+  std::size_t allowance = 0;
+  for (int attempt = 0;; ++attempt) {
+    switch (raw->Picture(file.Descriptor(), size, allowance, answer)) {
+      case RawResult::Answered:
+        break;
+      case RawResult::Undecodable:
+        return ScaleResult::Undecodable;
+      case RawResult::NotNow:
+        return ScaleResult::Refused;
+    }
+    if (answer.kind == RawAnswer::Kind::Picture) break;
+    if (attempt > 0 || !held.TryGrowTo(held.Bytes() + answer.neededBytes)) return ScaleResult::Refused;
+    allowance = answer.neededBytes;
   }
-  if (!DecodeRawPicture(bytes, held, picture)) return ScaleResult::Undecodable;
+  // Rewritten while the helper read it: the thumbnail's name would not fit.
+  if (!file.Unchanged()) return ScaleResult::Refused;
+  const RawPicture& picture = answer.picture;
   if (!picture.jpeg) return ScalePixelsToJpeg(picture.bytes, picture.width, picture.height, target, box);
-  const ScaleResult result =
-      ScaleToJpeg(PhotoImage{picture.bytes, PhotoFormat::Jpeg, picture.orientation}, held, target, box, needed);
+  const PhotoImage preview{picture.bytes, PhotoFormat::Jpeg, picture.orientation};
+  std::size_t needed = 0;
+  ScaleResult result = ScaleToJpeg(preview, held, target, box, needed);
+  if (result == ScaleResult::NeedsMore && held.TryGrowTo(needed)) result = ScaleToJpeg(preview, held, target, box, needed);
+  if (result == ScaleResult::NeedsMore) return ScaleResult::Refused;
   // A preview that fits the box is a thumbnail as it is; the raw file
   // itself is nothing a browser could show in its place.
   if (result != ScaleResult::FitsAsItIs) return result;
-  const std::string preview(picture.bytes.begin(), picture.bytes.end());
-  return ReplaceFileAtomically(target, preview) ? ScaleResult::Saved : ScaleResult::Undecodable;
+  const std::string bytes(picture.bytes.begin(), picture.bytes.end());
+  return ReplaceFileAtomically(target, bytes) ? ScaleResult::Saved : ScaleResult::Undecodable;
 }
 
 // The file's bytes read into memory within the budget and handed to
@@ -112,9 +131,7 @@ ScaleResult ReadAndScale(const CPhotoFile& file, PhotoFormat format, const std::
       const int pages = TiffPageCount(tiff, kMaxTiffPages);
       if (pages < 1 || pages > kMaxTiffPages) return ScaleResult::Undecodable;
     }
-    return format == PhotoFormat::Raw
-               ? ScaleRawToJpeg(bytes, held, target, sizeClass.box, needed)
-               : ScaleToJpeg(PhotoImage{bytes, format}, held, target, sizeClass.box, needed, options);
+    return ScaleToJpeg(PhotoImage{bytes, format}, held, target, sizeClass.box, needed, options);
   };
   return *ReadWithinBudget(file, scale);
 }
@@ -239,7 +256,9 @@ ThumbnailOutcome CThumbnailMaker::MakeMissing(const Photo& photo) const {
     failures.Remember(photo.path, file.Stamp());
     return ThumbnailOutcome::None;
   }
-  switch (ReadAndScale(file, format, photo.target, m_class)) {
+  const ScaleResult scaled = format == PhotoFormat::Raw ? ScaleRawToJpeg(file, m_pRaw, photo.target, m_class.box)
+                                                         : ReadAndScale(file, format, photo.target, m_class);
+  switch (scaled) {
     case ScaleResult::Saved:
       return FileExists(photo.target) ? ThumbnailOutcome::Ready : ThumbnailOutcome::None;
     case ScaleResult::FitsAsItIs:

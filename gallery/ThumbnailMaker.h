@@ -3,7 +3,7 @@
 // thumbnail folder by its name, or made there from the photo, one at a time
 // or a page's worth at once on a pool of makers.
 //
-//   CThumbnailMaker maker(ProgramPath("thumbnail"), kListingThumbnail);
+//   CThumbnailMaker maker(site.folders.thumbnails, kListingThumbnail, site.raw);
 //   if (maker.Make(photoPath, name) == ThumbnailOutcome::Ready) ... "/thumbnail/" + name
 //
 // Videos (mp4, m4v, mov, webm, mkv, avi) get a poster of a frame a tenth
@@ -18,6 +18,8 @@
 #include "gallery/ThumbnailOutcome.h"
 
 namespace velto {
+
+class CRawHelper;
 
 // One thumbnail a listing wants; the maker fills in the outcome.
 struct ThumbnailJob {
@@ -34,8 +36,10 @@ void DecodeOnThisThread();
 
 class CThumbnailMaker {
  public:
-  CThumbnailMaker(std::string folder, ThumbnailClass sizeClass = kListingThumbnail)
-      : m_strFolder(std::move(folder)), m_class(sizeClass) {}
+  // raw: the helper that reads camera raw files; without one they get no
+  // thumbnail.
+  CThumbnailMaker(std::string folder, ThumbnailClass sizeClass = kListingThumbnail, const CRawHelper* raw = nullptr)
+      : m_strFolder(std::move(folder)), m_class(sizeClass), m_pRaw(raw) {}
 
   ThumbnailOutcome Make(const std::string& filePath, const std::string& thumbnailName) const;
   // The same for several photos at once, made in parallel.
@@ -69,6 +73,7 @@ class CThumbnailMaker {
 
   std::string m_strFolder;
   ThumbnailClass m_class;
+  const CRawHelper* m_pRaw;
 };
 
 }  // namespace velto

@@ -524,7 +524,7 @@ void CThumbnailWarmer::State::Make(const Job& job) {
     std::vector<CThumbnailMaker::Wanted> wanted;
     for (std::size_t c : job.classes) wanted.push_back({classes[c], classes[c].name(job.entry)});
     const std::optional<std::vector<ThumbnailOutcome>> outcomes =
-        CThumbnailMaker(site.folders.thumbnails, classes[job.classes.front()]).MakeTogether(escaped, wanted);
+        CThumbnailMaker(site.folders.thumbnails, classes[job.classes.front()], site.raw).MakeTogether(escaped, wanted);
     if (outcomes) {
       for (std::size_t i = 0; i < job.classes.size(); ++i) {
         if (!Note(job, job.classes[i], (*outcomes)[i], limit)) break;
@@ -539,7 +539,7 @@ void CThumbnailWarmer::State::Make(const Job& job) {
     if (PastCap(limit)) return;  // not done
     const ThumbnailClass& sizeClass = classes[c];
     const ThumbnailOutcome outcome =
-        CThumbnailMaker(site.folders.thumbnails, sizeClass).Make(escaped, sizeClass.name(job.entry));
+        CThumbnailMaker(site.folders.thumbnails, sizeClass, site.raw).Make(escaped, sizeClass.name(job.entry));
     if (!Note(job, c, outcome, limit)) break;
   }
   progress.AddDone();

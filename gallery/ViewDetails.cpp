@@ -79,8 +79,9 @@ std::string DetailsList(const std::string& localPath, const DetailsOptions& opti
     Row(list, "Focal length", details.focalLength, "focal");
   }
   PhotoPixels pixels;
-  const bool sized = IsRawName(localPath) ? ReadRawPixelSize(localPath, pixels.width, pixels.height)
-                                          : ReadPixelSize(localPath, pixels);
+  const bool sized = IsRawName(localPath)
+                         ? options.raw && options.raw->PixelSize(localPath, pixels.width, pixels.height)
+                         : ReadPixelSize(localPath, pixels);
   if (sized)
     Row(list, "Pixels", std::to_string(pixels.width) + " \u00d7 " + std::to_string(pixels.height), "pixels");
   FileInfo info = GetFileInfo(localPath);

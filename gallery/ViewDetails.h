@@ -7,11 +7,15 @@
 
 namespace velto {
 
+class CRawHelper;
+
 struct DetailsOptions {
   // The map site's address with {lat} and {lon}; empty for no link.
   std::string mapUrl;
   // The GPS position is shown at all: a photo's location is private.
   bool showPosition = false;
+  // Reads a camera raw file's pixel size; without one it is not shown.
+  const CRawHelper* raw = nullptr;
 };
 
 // A <dl> of the facts known; an empty string when none is.

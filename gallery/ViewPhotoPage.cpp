@@ -42,7 +42,8 @@ std::string CViewPages::TagOf(const std::string& localPath, const std::string& p
 
 std::string CViewPages::DetailsOf(const CPageRequest& request) const {
   const CSettings settings = m_site.Settings();
-  return DetailsList(request.localPath, {settings.MapUrl(), !request.remote || settings.RemoteSeesPosition()});
+  return DetailsList(request.localPath,
+                     {settings.MapUrl(), !request.remote || settings.RemoteSeesPosition(), m_site.raw});
 }
 
 CPageAnswer CViewPages::PhotoPage(const CPageRequest& request, const std::string& notice) {

@@ -49,8 +49,8 @@ void LimitTo(int resource, rlim_t value) {
 
 // Between fork and exec only calls that are safe in a copy of a threaded
 // process: system calls, no allocation, no locks.
-[[noreturn]] void BecomeChild(char* const* argv, int output, int devNull, int inherited, const ChildLimits& limits,
-                              pid_t parent) {
+[[noreturn]] void BecomeChild(char* const* argv, int output, int devNull, int inherited, ChildInput input,
+                              const ChildLimits& limits, pid_t parent) {
   ::setpgid(0, 0);
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (::getppid() != parent) ::_exit(127);  // the parent died before the line above
@@ -60,12 +60,19 @@ void LimitTo(int resource, rlim_t value) {
   struct sigaction standard {};
   standard.sa_handler = SIG_DFL;
   for (int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGCHLD}) ::sigaction(signal, &standard, nullptr);
-  if (::dup2(devNull, 0) < 0 || ::dup2(output, 1) < 0 || ::dup2(devNull, 2) < 0) ::_exit(127);
-  if (inherited >= 0) {
+  const bool onStdin = inherited >= 0 && input == ChildInput::Stdin;
+  const bool on3 = inherited >= 0 && !onStdin;
+  // The inherited descriptor may be 0 to 2 itself: moved out of their way first.
+  if (inherited >= 0 && inherited <= 2) {
+    inherited = ::fcntl(inherited, F_DUPFD_CLOEXEC, 3);
+    if (inherited < 0) ::_exit(127);
+  }
+  if (::dup2(onStdin ? inherited : devNull, 0) < 0 || ::dup2(output, 1) < 0 || ::dup2(devNull, 2) < 0) ::_exit(127);
+  if (on3) {
     if (inherited != 3 && ::dup2(inherited, 3) < 0) ::_exit(127);
     ::fcntl(3, F_SETFD, 0);  // dup2 onto itself would keep close-on-exec
   }
-  ::syscall(SYS_close_range, inherited >= 0 ? 4u : 3u, ~0u, 0u);
+  ::syscall(SYS_close_range, on3 ? 4u : 3u, ~0u, 0u);
   LimitTo(RLIMIT_AS, static_cast<rlim_t>(limits.memoryBytes));
   LimitTo(RLIMIT_CPU, static_cast<rlim_t>(limits.cpuSeconds));
   if (!limits.writesFiles) LimitTo(RLIMIT_FSIZE, 0);
@@ -121,7 +128,7 @@ bool AwaitEnd(pid_t pid, std::int64_t deadline) {
 
 }  // namespace
 
-ChildRun RunChild(const std::vector<std::string>& argv, const ChildLimits& limits, int inheritedFd) {
+ChildRun RunChild(const std::vector<std::string>& argv, const ChildLimits& limits, int inheritedFd, ChildInput input) {
   ChildRun run;
   if (argv.empty() || argv[0].empty() || argv[0][0] != '/') return run;
   std::vector<char*> arguments;
@@ -146,7 +153,7 @@ ChildRun RunChild(const std::vector<std::string>& argv, const ChildLimits& limit
     // starts unseen while the program shuts down.
     std::lock_guard lock(children.mutex);
     if (!children.refusing) pid = ::fork();
-    if (pid == 0) BecomeChild(arguments.data(), pipeEnds[1], devNull, inheritedFd, limits, parent);
+    if (pid == 0) BecomeChild(arguments.data(), pipeEnds[1], devNull, inheritedFd, input, limits, parent);
     if (pid > 0) children.cancelled[pid] = false;
   }
   ::close(pipeEnds[1]);

@@ -1,7 +1,7 @@
 #pragma once
 // Runs a helper program in a child process that cannot take the server
 // with it: no shell (the arguments go to the program as they are), stdin
-// closed, stderr dropped, stdout captured up to a cap, its memory, CPU
+// empty unless it is the file handed on, stderr dropped, stdout captured up to a cap, its memory, CPU
 // time, files and descriptors limited, and the whole process group killed
 // and reaped when its time is up or the program shuts down.
 //
@@ -36,11 +36,18 @@ struct ChildRun {
   std::string output;  // what it wrote to stdout before it ended or was killed, up to the cap
 };
 
+// Where the child finds the file handed on to it.
+enum class ChildInput {
+  Descriptor3,  // read as /dev/fd/3; its stdin is empty
+  Stdin,        // its descriptor 0
+};
+
 // argv[0] is the program's full path; it is not looked up on PATH. A file
-// the caller holds open may be handed on as the child's descriptor 3
-// (read as /dev/fd/3), so the child reads the very file the caller looked
-// at, whatever the name points to meanwhile.
-ChildRun RunChild(const std::vector<std::string>& argv, const ChildLimits& limits, int inheritedFd = -1);
+// the caller holds open may be handed on to the child, so the child reads
+// the very file the caller looked at, whatever the name points to
+// meanwhile.
+ChildRun RunChild(const std::vector<std::string>& argv, const ChildLimits& limits, int inheritedFd = -1,
+                  ChildInput input = ChildInput::Descriptor3);
 
 // Kills every running child and refuses new ones, until ResumeChildren:
 // a server that stops must not wait for helpers that run for seconds.

@@ -7,10 +7,17 @@
 //   std::string bare = DngBytes(400, 300, "");   // no preview: developed
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace velto::test {
+
+// The build's raw helper, velto-raw in VELTO_PROGRAM_DIR.
+inline std::string RawHelperPath() {
+  const char* dir = std::getenv("VELTO_PROGRAM_DIR");
+  return std::string(dir ? dir : ".") + "/velto-raw";
+}
 
 class CTiffWriter {
  public:
@@ -113,6 +120,27 @@ inline std::string DngBytes(int width, int height, const std::string& previewJpe
   if (withPreview) dng += W::Directory(previewAt, preview(jpegAt));
   dng += samples;
   dng += previewJpeg;
+  return dng;
+}
+
+// The DNG with its preview's Compression (259) set to compression: 0 is
+// none TIFF knows, and a JPEG's bytes are then read as pixels.
+inline std::string WithPreviewCompression(std::string dng, std::uint16_t compression) {
+  auto u16 = [&](std::size_t at) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(dng[at]) | static_cast<unsigned char>(dng[at + 1]) << 8);
+  };
+  auto u32 = [&](std::size_t at) { return static_cast<std::uint32_t>(u16(at) | static_cast<std::uint32_t>(u16(at + 2)) << 16); };
+  // The entry of tag in the directory at, or 0.
+  auto entry = [&](std::size_t at, std::uint16_t tag) -> std::size_t {
+    for (std::size_t i = 0, count = u16(at); i < count; ++i) {
+      if (u16(at + 2 + 12 * i) == tag) return at + 2 + 12 * i;
+    }
+    return 0;
+  };
+  const std::size_t sub = entry(u32(4), 330);
+  if (!sub) return dng;
+  const std::size_t field = entry(u32(sub + 8), 259);
+  if (field) dng.replace(field + 8, 2, CTiffWriter::Short(compression));
   return dng;
 }
 

@@ -37,7 +37,8 @@ class RawPhotoTest : public ::testing::Test {
   std::string Thumbnail(const std::string& name) const { return m_dir.Path("thumbnail/" + name + ".jpg"); }
 
   TempDir m_dir;
-  CThumbnailMaker m_maker{m_dir.Path("thumbnail"), kListingThumbnail};
+  CRawHelper m_raw{RawHelperPath()};
+  CThumbnailMaker m_maker{m_dir.Path("thumbnail"), kListingThumbnail, &m_raw};
 };
 
 TEST_F(RawPhotoTest, ThumbnailComesFromTheEmbeddedPreviewTurnedAsTheCameraWasHeld) {
@@ -72,12 +73,12 @@ TEST_F(RawPhotoTest, PixelSizeIsTheRawPicturesTurnedAsTheCameraWasHeld) {
     const bool bare = std::string(c.name) == "bare.dng";
     m_dir.WriteFile("photos/" + std::string(c.name),
                     bare ? DngBytes(400, 300, "") : DngBytes(64, 48, preview, 320, 240, c.orientation));
-    const std::string list = DetailsList(m_dir.Path("photos/" + std::string(c.name)), {});
+    const std::string list = DetailsList(m_dir.Path("photos/" + std::string(c.name)), {"", false, &m_raw});
     EXPECT_NE(list.find(std::string("<dd data-key=pixels>") + c.pixels + "</dd>"), std::string::npos)
         << c.name << ": " << list;
   }
   m_dir.WriteFile("photos/cut.dng", "II*\0 not a raw file");
-  EXPECT_EQ(DetailsList(m_dir.Path("photos/cut.dng"), {}).find("data-key=pixels"), std::string::npos);
+  EXPECT_EQ(DetailsList(m_dir.Path("photos/cut.dng"), {"", false, &m_raw}).find("data-key=pixels"), std::string::npos);
 }
 
 TEST_F(RawPhotoTest, RawFileWithoutAPreviewIsDevelopedAtHalfSize) {
@@ -111,6 +112,24 @@ TEST_F(RawPhotoTest, FilesThatAreNoRawGetTheIconAndAreRemembered) {
   // A photo under a raw file's name is still a photo.
   EXPECT_EQ(Make("really-a-jpeg.nef", Jpeg(300, 200)), ThumbnailOutcome::Ready);
   EXPECT_EQ(ImageSize(Thumbnail("really-a-jpeg.nef")), (PixelSize{48, 32}));
+}
+
+// Without the helper a raw file gets the icon, and is tried again once the
+// helper is there; its absence is told once, not for every photo.
+TEST_F(RawPhotoTest, WithoutTheHelperRawFilesGetTheIconAndTheLogSaysSoOnce) {
+  std::vector<std::string> lines;
+  const CRawHelper missing(m_dir.Path("nowhere/velto-raw"), [&](const std::string& line) { lines.push_back(line); });
+  const CThumbnailMaker maker(m_dir.Path("thumbnail"), kListingThumbnail, &missing);
+  const std::string dng = DngBytes(64, 48, Jpeg(320, 240), 320, 240);
+  for (const char* name : {"one.dng", "two.nef"}) {
+    m_dir.WriteFile(std::string("photos/") + name, dng);
+    EXPECT_EQ(maker.Make(m_dir.Path(std::string("photos/") + name), std::string(name) + ".jpg"), ThumbnailOutcome::None);
+  }
+  int width = 0, height = 0;
+  EXPECT_FALSE(missing.PixelSize(m_dir.Path("photos/one.dng"), width, height));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find(m_dir.Path("nowhere/velto-raw")), std::string::npos) << lines[0];
+  EXPECT_EQ(m_maker.Make(m_dir.Path("photos/one.dng"), "one.dng.jpg"), ThumbnailOutcome::Ready);
 }
 
 TEST(RawNameTest, CameraRawKindsAreKnownByName) {

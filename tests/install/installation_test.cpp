@@ -1,13 +1,16 @@
 // An installed copy: `cmake --install` of this build into a temporary
 // prefix, then the installed velto-server started with no home given.
 
+#include <fcntl.h>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "tests/app/ServerProcess.h"
+#include "tests/gallery/TestRaws.h"
 #include "tests/support/RawClient.h"
 #include "tests/support/TempDir.h"
 
@@ -30,6 +33,25 @@ int RunToEnd(std::vector<std::string> args) {
   argv.push_back(nullptr);
   pid_t pid = 0;
   if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs a program with a file on its stdin and another for its stdout; its
+// exit code, -1 when it could not run.
+int RunWithFiles(const std::vector<std::string>& args, const std::string& input, const std::string& output) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -65,6 +87,12 @@ bool Installation::s_installed = false;
 TEST_F(Installation, PutsTheProgramsTheirDataAndTheMenuEntryInPlace) {
   ASSERT_TRUE(s_installed);
   EXPECT_TRUE(fs::is_regular_file(Prefix("bin/velto-server")));
+  // The raw helper beside it, where the server looks for it, and working.
+  EXPECT_EQ(access(Prefix("bin/velto-raw").c_str(), X_OK), 0);
+  TempDir work;
+  const std::string dng = work.WriteFile("bare.dng", DngBytes(400, 300, ""));
+  EXPECT_EQ(RunWithFiles({Prefix("bin/velto-raw"), "size"}, dng, work.Path("size.txt")), 0);
+  EXPECT_EQ(work.ReadFile("size.txt"), "size 400 300 0\n");
   for (const char* data : {"templates/velto.mdb", "sample1/Aqua.jpg", "sample2/Garden.jpg", "music/chime-morning.wav",
                            "help/welcome.htm", "welcome.htm"}) {
     EXPECT_TRUE(fs::is_regular_file(Prefix(std::string("share/velto/") + data))) << data;

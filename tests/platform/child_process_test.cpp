@@ -115,6 +115,34 @@ TEST(ChildProcessTest, HandsOnAnOpenFileAsDescriptorThree) {
   ExpectNoChildren();
 }
 
+// On its stdin instead, as the raw helper reads it, and nowhere else:
+// descriptor 3 is closed. The caller's own descriptor 0 is handed on too.
+TEST(ChildProcessTest, HandsOnAnOpenFileAsStdin) {
+  test::TempDir dir;
+  const std::string path = dir.WriteFile("photo.dng", "raw bytes");
+  for (bool asZero : {false, true}) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const int savedStdin = asZero ? ::dup(0) : -1;
+    if (asZero) {
+      ASSERT_EQ(::dup2(fd, 0), 0);
+      ::close(fd);
+      fd = 0;
+    }
+    const ChildRun run = RunChild({"/bin/sh", "-c", "cat; cat /dev/fd/3 2>/dev/null || echo :no3"}, Within(10000), fd,
+                                  ChildInput::Stdin);
+    if (asZero) {
+      ::dup2(savedStdin, 0);
+      ::close(savedStdin);
+    } else {
+      ::close(fd);
+    }
+    EXPECT_EQ(run.result, ChildResult::Exited) << asZero;
+    EXPECT_EQ(run.output, "raw bytes:no3\n") << asZero;
+  }
+  ExpectNoChildren();
+}
+
 TEST(ChildProcessTest, ShutDownKillsRunningChildrenAndRefusesNewOnes) {
   ChildRun run;
   std::thread waiting([&] { run = RunChild({"/bin/sleep", "30"}, Within(60000)); });

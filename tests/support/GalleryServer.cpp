@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -11,6 +12,7 @@
 #include "gallery/GuestSessions.h"
 #include "gallery/SignInThrottle.h"
 #include "gallery/NameIndex.h"
+#include "gallery/RawPreview.h"
 #include "gallery/RequestActivity.h"
 #include "gallery/Site.h"
 #include "site/Dispatcher.h"
@@ -42,6 +44,13 @@ struct GalleryServer::Parts {
   std::vector<std::string> logLines;
   CNameIndex names;
   CRequestActivity activity;
+  // The build's raw helper, as the application finds it beside velto-server.
+  CRawHelper raw{std::string(std::getenv("VELTO_PROGRAM_DIR") ? std::getenv("VELTO_PROGRAM_DIR") : ".") + "/" +
+                     kRawHelperName,
+                 [this](const std::string& line) {
+                   std::lock_guard lock(logMutex);
+                   logLines.push_back(line);
+                 }};
   CSite site{config, catalog, albums, CSiteFolders::OfHome(home.Path()), kHostAddress, kComputerName};
   CDispatcher dispatcher{site};
   CWebServer server{dispatcher};
@@ -54,6 +63,7 @@ GalleryServer::GalleryServer() : m_parts(std::make_unique<Parts>()) {
   parts.site.signInThrottle = &parts.throttle;
   parts.site.names = &parts.names;
   parts.site.activity = &parts.activity;
+  parts.site.raw = &parts.raw;
   parts.site.log = [&parts](const std::string& line) {
     std::lock_guard lock(parts.logMutex);
     parts.logLines.push_back(line);
