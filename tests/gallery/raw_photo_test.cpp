@@ -4,6 +4,7 @@
 // gets the icon.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -130,6 +131,37 @@ TEST_F(RawPhotoTest, WithoutTheHelperRawFilesGetTheIconAndTheLogSaysSoOnce) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find(m_dir.Path("nowhere/velto-raw")), std::string::npos) << lines[0];
   EXPECT_EQ(m_maker.Make(m_dir.Path("photos/one.dng"), "one.dng.jpg"), ThumbnailOutcome::Ready);
+}
+
+// Whatever the helper does on a file, a crash by a signal, a lie about its
+// answer or running on for ever, the caller gets no picture and goes on.
+TEST_F(RawPhotoTest, AHelperThatCrashesOrLiesCostsOnlyItsThumbnail) {
+  struct Case {
+    const char* name;
+    const char* script;
+  };
+  const Case cases[] = {
+      {"crash", "kill -SEGV $$"},
+      {"abort", "kill -ABRT $$"},
+      {"garbage", "printf 'jpeg 99999 1 5\\nab'"},
+      {"long-answer", "head -c 100000000 /dev/zero"},
+      {"failure", "exit 3"},
+  };
+  const std::string dng = DngBytes(64, 48, Jpeg(320, 240), 320, 240);
+  m_dir.WriteFile("photos/good.dng", dng);
+  for (const Case& c : cases) {
+    const std::string helper = m_dir.WriteFile(std::string("helpers/") + c.name, std::string("#!/bin/sh\n") + c.script + "\n");
+    ASSERT_EQ(::chmod(helper.c_str(), 0755), 0);
+    const CRawHelper broken(helper);
+    CPhotoFile file;
+    ASSERT_EQ(file.Open(m_dir.Path("photos/good.dng")), PhotoRead::Read);
+    RawAnswer answer;
+    EXPECT_EQ(broken.Picture(file.Descriptor(), dng.size(), 0, answer), RawResult::Undecodable) << c.name;
+    int width = 0, height = 0;
+    EXPECT_FALSE(broken.PixelSize(m_dir.Path("photos/good.dng"), width, height)) << c.name;
+  }
+  // The real helper still reads it.
+  EXPECT_EQ(m_maker.Make(m_dir.Path("photos/good.dng"), "good.dng.jpg"), ThumbnailOutcome::Ready);
 }
 
 TEST(RawNameTest, CameraRawKindsAreKnownByName) {
