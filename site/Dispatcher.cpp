@@ -138,6 +138,7 @@ void CDispatcher::Answer(CRequest& request, CResponse& response, bool keepAlive,
   bool head = EqualsNoCase(method, "HEAD");
   if (length == 0 && (head || EqualsNoCase(method, "GET"))) {
     CPageRequest page = PageRequestOf(request, remote, head, clientAddress);
+    if (NamesOwnFolderOrPage(page)) return response.SendError(404);
     CGalleryRouter router(m_site);
     if (std::optional<CPageAnswer> answer = router.Route(page)) {
       WritePageAnswer(*answer, keepAlive, head, response);
@@ -145,12 +146,20 @@ void CDispatcher::Answer(CRequest& request, CResponse& response, bool keepAlive,
       ServeFile(request, response, page.kind, page.localPath, !head);
     }
   } else if (length > 0 && EqualsNoCase(method, "POST")) {
+    CPageRequest page = PageRequestOf(request, remote, false, clientAddress);
+    if (NamesOwnFolderOrPage(page)) return response.SendError(404);
     CGalleryRouter router(m_site);
-    WritePageAnswer(router.RoutePost(PageRequestOf(request, remote, false, clientAddress)), keepAlive, false,
-                    response);
+    WritePageAnswer(router.RoutePost(page), keepAlive, false, response);
   } else {
     response.SendError(501);
   }
+}
+
+bool CDispatcher::NamesOwnFolderOrPage(const CPageRequest& page) const {
+  // A plain album file is judged by its descriptor when it is served.
+  const bool plainFile = page.kind == PathKind::kAlbumFile && !page.view && page.query == "/";
+  if (page.kind != PathKind::kAlbumFolder && (page.kind != PathKind::kAlbumFile || plainFile)) return false;
+  return m_site.folders.own.Holds(page.localPath);
 }
 
 void CDispatcher::ServeFile(CRequest& request, CResponse& response, PathKind kind, const std::string& localPath,
@@ -158,7 +167,7 @@ void CDispatcher::ServeFile(CRequest& request, CResponse& response, PathKind kin
   // Every refusal of a static answer is sent from here, as its error page.
   if (int status = LocateFile(request, kind, localPath, m_site.folders.webRoot)) return response.SendError(status);
   if (request.m_nKind != RequestKind::kPlain) return response.SendError(501);
-  FileHead head = SendFileHeaders(request, response);
+  FileHead head = SendFileHeaders(request, m_site.folders.own, response);
   if (head.errorStatus) return response.SendError(head.errorStatus);
   // A HEAD answer stops after the head (Dispatch cuts it there).
   if (head.bodyFollows && withBody) StartBody(response);

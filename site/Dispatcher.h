@@ -31,6 +31,9 @@ class CDispatcher : public CRequestHandler {
   // True when sharing is off and the request is not for a picture that the
   // Forbidden page shows.
   bool IsRefusedRemote(const CRequest& request, const std::string& clientAddress) const;
+  // True when a page or action would show a folder or file of the home's
+  // own (CHomeFiles) through an album that holds it or links to it.
+  bool NamesOwnFolderOrPage(const CPageRequest& page) const;
   void AnswerForbidden(CResponse& response, bool keepAlive);
   // What the gallery's pages see of the request: built once, here.
   CPageRequest PageRequestOf(const CRequest& request, bool remote, bool head, const std::string& clientAddress) const;
