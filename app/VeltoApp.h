@@ -10,6 +10,7 @@
 #include "app/SingleInstance.h"
 #include "catalogue/AlbumListCache.h"
 #include "catalogue/Catalog.h"
+#include "gallery/GuestSessions.h"
 #include "gallery/SignInThrottle.h"
 #include "gallery/NameIndex.h"
 #include "gallery/RawPreview.h"
@@ -23,9 +24,6 @@ namespace velto {
 
 class CGuestSessions;
 class CRequestHandler;
-
-// The signed-in guests of a home, kept (hashed) between runs.
-inline constexpr const char* kGuestSessionsFile = "guests.dat";
 
 struct StartupOptions {
   std::string home;           // absolute; created when missing

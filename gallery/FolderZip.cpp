@@ -1,15 +1,15 @@
 #include "gallery/FolderZip.h"
 
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
 #include <set>
 
 #include "gallery/DirectoryEntry.h"
 #include "gallery/ErrorPage.h"
+#include "gallery/GalleryPages.h"
 #include "gallery/GalleryRouter.h"
 #include "gallery/HtmlEscape.h"
 #include "http/ResponseHead.h"
+#include "platform/FullPath.h"
 
 namespace velto {
 
@@ -30,29 +30,29 @@ class CZipBodySource : public CBodySource {
   CZipStream m_zip;
 };
 
-std::string RealPath(const std::string& path) {
-  char resolved[PATH_MAX];
-  return realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
-}
+struct ZipWalk {
+  bool recursive;
+  const CHomeFiles& own;
+  std::set<std::string> visited{};
+  std::vector<ZipEntrySource> entries{};
+};
 
-void AddFolder(const std::string& folder, const std::string& prefix, bool recursive, int depth,
-               std::set<std::string>& visited, std::vector<ZipEntrySource>& entries) {
+void AddFolder(const std::string& folder, const std::string& prefix, int depth, ZipWalk& walk) {
   std::string real = RealPath(folder);
-  if (real.empty() || !visited.insert(real).second) return;
+  if (real.empty() || walk.own.Holds(real) || !walk.visited.insert(real).second) return;
   std::vector<DirectoryEntry> listed;
   if (!ReadDirectoryEntries(folder, true, listed)) return;
   std::sort(listed.begin(), listed.end(),
             [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
   std::string base = folder.ends_with('/') ? folder : folder + "/";
   for (const DirectoryEntry& entry : listed) {
-    if (entry.IsDirectory()) continue;
-    entries.push_back({prefix + entry.name, base + entry.name, static_cast<std::int64_t>(entry.size),
-                       entry.WriteSeconds()});
+    if (entry.IsDirectory() || walk.own.Holds(base + entry.name)) continue;
+    walk.entries.push_back({prefix + entry.name, base + entry.name, static_cast<std::int64_t>(entry.size),
+                            entry.WriteSeconds()});
   }
-  if (!recursive || depth >= kMaxZipDepth) return;
+  if (!walk.recursive || depth >= kMaxZipDepth) return;
   for (const DirectoryEntry& entry : listed) {
-    if (entry.IsDirectory())
-      AddFolder(base + entry.name, prefix + entry.name + "/", recursive, depth + 1, visited, entries);
+    if (entry.IsDirectory()) AddFolder(base + entry.name, prefix + entry.name + "/", depth + 1, walk);
   }
 }
 
@@ -73,11 +73,10 @@ CPageAnswer NotFound() {
 
 }  // namespace
 
-std::vector<ZipEntrySource> FolderZipEntries(const std::string& folder, bool recursive) {
-  std::vector<ZipEntrySource> entries;
-  std::set<std::string> visited;
-  AddFolder(folder, "", recursive, 0, visited, entries);
-  return entries;
+std::vector<ZipEntrySource> FolderZipEntries(const std::string& folder, bool recursive, const CHomeFiles& own) {
+  ZipWalk walk{recursive, own};
+  AddFolder(folder, "", 0, walk);
+  return std::move(walk.entries);
 }
 
 std::string ZipDisposition(const std::string& folderName) {
@@ -94,17 +93,21 @@ std::string ZipDisposition(const std::string& folderName) {
          "\r\n";
 }
 
-CPageAnswer FolderZipAnswer(const CPageRequest& request) {
+CPageAnswer FolderZipAnswer(const CPageRequest& request, const CHomeFiles& own) {
   if (request.kind != PathKind::kAlbumFolder || request.localPath.empty()) return NotFound();
   std::string all;
   bool recursive = CGalleryRouter::GetQueryParam(request.query, "all=", all) && all == "1";
-  auto source = std::make_shared<CZipBodySource>(FolderZipEntries(request.localPath, recursive));
+  auto source = std::make_shared<CZipBodySource>(FolderZipEntries(request.localPath, recursive, own));
   CPageAnswer answer;
   answer.contentType = "application/zip";
   answer.extraHeaders = ZipDisposition(FolderNameOf(request.path));
   answer.bodyLength = source->Length();
   answer.bodySource = std::move(source);
   return answer;
+}
+
+CPageAnswer CGalleryPages::FolderZipPage(const CPageRequest& request) {
+  return FolderZipAnswer(request, m_site.folders.own);
 }
 
 }  // namespace velto

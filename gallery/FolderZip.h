@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "gallery/HomeFiles.h"
 #include "gallery/PageAnswer.h"
 #include "gallery/PageRequest.h"
 #include "gallery/ZipStream.h"
@@ -14,7 +15,8 @@ namespace velto {
 // The photos and videos of folder, by the listing's rules (hidden and system
 // entries left out), in name order; with recursive, those of its sub-folders
 // too, named "sub/x.jpg". A folder reached twice through links is read once.
-std::vector<ZipEntrySource> FolderZipEntries(const std::string& folder, bool recursive);
+// Nothing that own holds goes in, whatever link leads to it.
+std::vector<ZipEntrySource> FolderZipEntries(const std::string& folder, bool recursive, const CHomeFiles& own);
 
 // The "Content-Disposition" line for an archive named after the folder: a
 // UTF-8 filename* and an ASCII fallback for clients without it.
@@ -22,6 +24,6 @@ std::string ZipDisposition(const std::string& folderName);
 
 // The answer to "?action=zip" of an album folder, "&all=1" with its
 // sub-folders; Not Found for anything else.
-CPageAnswer FolderZipAnswer(const CPageRequest& request);
+CPageAnswer FolderZipAnswer(const CPageRequest& request, const CHomeFiles& own);
 
 }  // namespace velto

@@ -59,6 +59,8 @@ class CGalleryPages : public CGalleryRouter {
 
   // File actions.
   CPageAnswer DownloadPage(const std::string& path);
+  // "?action=zip" of an album folder (FolderZipAnswer), without the home's own files.
+  CPageAnswer FolderZipPage(const CPageRequest& request);
 };
 
 }  // namespace velto

@@ -12,6 +12,9 @@
 
 namespace velto {
 
+// The signed-in guests of a home, kept (hashed) between runs.
+inline constexpr const char* kGuestSessionsFile = "guests.dat";
+
 class CGuestSessions {
  public:
   // storePath: the file that keeps the sessions between runs; "" keeps

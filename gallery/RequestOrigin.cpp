@@ -1,5 +1,8 @@
 #include "gallery/RequestOrigin.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <string_view>
 
 #include "gallery/PathKind.h"
@@ -26,11 +29,27 @@ std::string_view PortOf(std::string_view authority) {
   return authority.substr(colon + 1);
 }
 
+bool IsLoopbackLiteral(const std::string& name) {
+  in_addr v4{};
+  if (inet_pton(AF_INET, name.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+  in6_addr v6{};
+  return inet_pton(AF_INET6, name.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
+}
+
 bool IsOwnHostName(std::string_view name, const CSite& site) {
   if (!name.empty() && name.back() == '.') name.remove_suffix(1);  // "localhost." is the same name
   if (name.empty()) return false;
-  return name == "127.0.0.1" || EqualsNoCase(name, "localhost") || EqualsNoCase(name, site.hostAddress) ||
-         (!site.computerName.empty() && EqualsNoCase(name, site.computerName));
+  if (EqualsNoCase(name, "localhost") || EqualsNoCase(name, site.hostAddress)) return true;
+  if (IsLoopbackLiteral(std::string(name))) return true;
+  for (const std::string& own : site.ownAddresses)
+    if (EqualsNoCase(name, own)) return true;
+  if (site.computerName.empty()) return false;
+  // The name as this network's multicast DNS answers for it, too.
+  constexpr std::string_view kLocalDomain = ".local";
+  std::string_view bare = name;
+  if (bare.size() > kLocalDomain.size() && EqualsNoCase(bare.substr(bare.size() - kLocalDomain.size()), kLocalDomain))
+    bare.remove_suffix(kLocalDomain.size());
+  return EqualsNoCase(name, site.computerName) || EqualsNoCase(bare, site.computerName);
 }
 
 bool SameAuthority(std::string_view a, std::string_view b) {
@@ -65,6 +84,10 @@ bool ProvesOwnPage(const CRequestOrigin& origin) {
 }
 
 }  // namespace
+
+bool NamesThisComputer(std::string_view host, const CSite& site) {
+  return host.empty() || IsOwnHostName(HostName(host), site);
+}
 
 bool IsOwnSiteRequest(const CRequestOrigin& origin, const CSite& site) {
   if (origin.headOnly) return false;

@@ -5,6 +5,7 @@
 // with its own name in Host.
 
 #include <string>
+#include <string_view>
 
 #include "gallery/PathKind.h"
 #include "gallery/Site.h"
@@ -18,6 +19,14 @@ struct CRequestOrigin {
   std::string referer{};  // the Referer header, empty when none
   bool headOnly = false;  // a HEAD, which must change nothing
 };
+
+// True when a Host header names this computer, with or without a port and
+// in any letter case: "localhost", a loopback address (127.0.0.0/8, ::1,
+// "[::1]"), an address of one of its interfaces, or its host name, alone
+// or with ".local". Also true for an empty host: a request without one
+// (HTTP/1.0) names no other site. Any other name is a site whose address
+// was rebound to this computer, which gets nothing of the albums.
+bool NamesThisComputer(std::string_view host, const CSite& site);
 
 // True when the request may change files or tags. It is no HEAD; Host names
 // the loopback address, "localhost" or this computer (by name or address);

@@ -2,7 +2,6 @@
 // "action=", then an album folder's page, each a row of its table.
 
 #include "gallery/FileDeletion.h"
-#include "gallery/FolderZip.h"
 #include "gallery/GalleryPages.h"
 #include "gallery/GuestAccess.h"
 #include "gallery/ViewPages.h"
@@ -89,7 +88,7 @@ const ActionRow kActions[] = {
      [](CGalleryPages& pages, const CPageRequest& r) {
        return pages.FolderListPage(r.theme, r.localPath, r.path, r.query, r.pageType);
      }},
-    {"zip", [](CGalleryPages&, const CPageRequest& r) { return FolderZipAnswer(r); }},
+    {"zip", [](CGalleryPages& pages, const CPageRequest& r) { return pages.FolderZipPage(r); }},
 };
 
 }  // namespace

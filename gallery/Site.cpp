@@ -5,7 +5,9 @@
 namespace velto {
 
 CSiteFolders CSiteFolders::OfHome(const std::string& home) {
-  return {home, JoinPath(home, "templates"), JoinPath(home, "thumbnail")};
+  CSiteFolders folders{home, JoinPath(home, "templates"), JoinPath(home, "thumbnail")};
+  folders.own = CHomeFiles(folders.home, folders.webRoot, folders.thumbnails);
+  return folders;
 }
 
 }  // namespace velto

@@ -11,6 +11,7 @@
 
 #include "catalogue/AlbumListCache.h"
 #include "catalogue/Catalog.h"
+#include "gallery/HomeFiles.h"
 #include "platform/ConfigFile.h"
 #include "platform/Settings.h"
 
@@ -28,6 +29,7 @@ struct CSiteFolders {
   std::string home;        // the music list "music.txt"
   std::string webRoot;     // home + "/templates": the static files
   std::string thumbnails;  // home + "/thumbnail": the thumbnail cache
+  CHomeFiles own{};        // what of the home is never served
 
   static CSiteFolders OfHome(const std::string& home);
 };

@@ -41,6 +41,8 @@ bool COpenFileCache::OpenAndKeep(Shard& shard, const std::string& path, CFile& f
     // The kept descriptors go first when there are no more to be had.
     if (Clear() == 0 || !opened->OpenForRead(path)) return false;
   }
+  // Once per open: every answer from this descriptor is judged by it.
+  opened->ResolveRealPath();
   std::shared_ptr<const CFile> kept = std::move(opened);
   std::shared_ptr<const CFile> replaced;  // closed outside the lock
   {

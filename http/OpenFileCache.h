@@ -4,7 +4,8 @@
 // found (device, inode, size, write and change times); otherwise it is
 // opened afresh and replaces the kept one. A send holds a share of the
 // descriptor, so replacing or dropping an entry never closes it under a
-// send still running.
+// send still running. A kept file knows where it really is
+// (CFile::RealPath), read once at its open, for the site to judge.
 
 #include <chrono>
 #include <cstddef>

@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cerrno>
+#include <cstdio>
+#include <string_view>
 
 namespace velto {
 
@@ -14,6 +17,8 @@ CFile& CFile::operator=(CFile&& other) noexcept {
     m_fd = other.m_fd;
     m_nOffset = other.m_nOffset;
     m_identity = other.m_identity;
+    m_nLinks = other.m_nLinks;
+    m_strRealPath = std::move(other.m_strRealPath);
     m_pOwner = std::move(other.m_pOwner);
     other.m_fd = -1;
     other.m_nOffset = 0;
@@ -50,6 +55,22 @@ bool CFile::OpenForRead(const std::string& path) {
                 .writeNanoseconds = info.st_mtim.tv_nsec,
                 .changeSeconds = info.st_ctim.tv_sec,
                 .changeNanoseconds = info.st_ctim.tv_nsec};
+  m_nLinks = static_cast<unsigned>(info.st_nlink);
+  return true;
+}
+
+bool CFile::ResolveRealPath() {
+  m_strRealPath.clear();
+  if (m_fd < 0 || m_pOwner) return false;
+  char link[64];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", m_fd);
+  char target[PATH_MAX];
+  ssize_t length = readlink(link, target, sizeof target);
+  if (length <= 0 || length >= static_cast<ssize_t>(sizeof target) || target[0] != '/') return false;
+  m_strRealPath.assign(target, static_cast<std::size_t>(length));
+  // A file removed since its open is named where it was, with this mark.
+  constexpr std::string_view kDeleted = " (deleted)";
+  if (m_strRealPath.ends_with(kDeleted)) m_strRealPath.resize(m_strRealPath.size() - kDeleted.size());
   return true;
 }
 
@@ -62,6 +83,7 @@ bool CFile::Share(const std::shared_ptr<const CFile>& owner) {
   m_pOwner = owner;
   m_fd = owner->m_fd;
   m_identity = owner->m_identity;
+  m_nLinks = owner->m_nLinks;
   return true;
 }
 
@@ -73,6 +95,8 @@ void CFile::Close() {
   }
   m_fd = -1;
   m_nOffset = 0;
+  m_nLinks = 0;
+  m_strRealPath.clear();
 }
 
 std::int64_t CFile::Read(void* buffer, std::int64_t count) {

@@ -42,12 +42,22 @@ class CFile {
   bool WriteTime(std::time_t& out) const;
   // Which version of the file the open found.
   const FileIdentity& Identity() const { return m_identity; }
+  // How many names the file had when it was opened (more than one: hard links).
+  unsigned LinkCount() const { return m_nLinks; }
+  // Where the open file really is, every link resolved, as the kernel names
+  // the descriptor; empty when closed or unknown. A share reads its owner's,
+  // so the cost of the look is paid once per open, not once per answer.
+  const std::string& RealPath() const { return m_pOwner ? m_pOwner->m_strRealPath : m_strRealPath; }
+  // Reads RealPath from the descriptor; false when it cannot be read.
+  bool ResolveRealPath();
   int Fd() const { return m_fd; }
 
  private:
   int m_fd = -1;
   std::int64_t m_nOffset = 0;
   FileIdentity m_identity;
+  unsigned m_nLinks = 0;
+  std::string m_strRealPath;
   // Set for a share: the owner closes the descriptor, not this.
   std::shared_ptr<const CFile> m_pOwner;
 };

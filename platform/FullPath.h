@@ -19,4 +19,8 @@ std::string FolderOf(const std::string& path);
 // The last piece of a path, the whole of it when it has no "/".
 std::string FileNameOf(const std::string& path);
 
+// Unlike FullPath, the path as the file system resolves it, every link
+// followed; empty when it names nothing.
+std::string RealPath(const std::string& path);
+
 }  // namespace velto

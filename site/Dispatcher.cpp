@@ -6,6 +6,7 @@
 #include "gallery/ErrorPage.h"
 #include "gallery/GalleryRouter.h"
 #include "gallery/GuestAccess.h"
+#include "gallery/RequestOrigin.h"
 #include "gallery/RequestActivity.h"
 #include "http/ErrorPage.h"
 #include "site/PageResponse.h"
@@ -36,6 +37,15 @@ bool HasHiddenStep(std::string_view path) {
   return false;
 }
 
+// A proxy on this computer (nginx or Caddy in front for HTTPS) connects
+// from the loopback address for whoever is outside, and says so in one of
+// these; a browser on this computer sends none of them.
+bool CameThroughProxy(const CRequest& request) {
+  for (const char* name : {"forwarded", "x-forwarded-for", "x-real-ip", "via"})
+    if (request.m_headers.contains(name)) return true;
+  return false;
+}
+
 // A HEAD answer is its head alone, whichever answer it is: the client reads
 // no body, so bytes after the head would start the next response. Page
 // answers are written so already; this cuts error pages and files.
@@ -63,9 +73,15 @@ bool CDispatcher::IsLocalClient(const std::string& clientAddress) const {
   return false;
 }
 
-bool CDispatcher::IsRefusedRemote(const CRequest& request, const std::string& clientAddress) const {
-  return !IsLocalClient(clientAddress) && !m_site.Settings().WebShare() &&
-         !IsForbiddenPagePicture(request.m_strPath);
+bool CDispatcher::IsRemote(const CRequest& request, const std::string& clientAddress) const {
+  return !IsLocalClient(clientAddress) || CameThroughProxy(request);
+}
+
+bool CDispatcher::IsRefused(const CRequest& request, const std::string& clientAddress) const {
+  if (IsForbiddenPagePicture(request.m_strPath)) return false;
+  // A page of a site whose name now leads here is not this gallery's.
+  if (!NamesThisComputer(request.GetHeader("host"), m_site)) return true;
+  return IsRemote(request, clientAddress) && !m_site.Settings().WebShare();
 }
 
 void CDispatcher::AnswerForbidden(CResponse& response, bool keepAlive) {
@@ -99,7 +115,7 @@ CPageRequest CDispatcher::PageRequestOf(const CRequest& request, bool remote, bo
 }
 
 bool CDispatcher::AnswerBeforeBody(CRequest& request, CResponse& response, const std::string& clientAddress) {
-  if (!IsRefusedRemote(request, clientAddress)) return false;
+  if (!IsRefused(request, clientAddress)) return false;
   AnswerForbidden(response, response.m_bKeepAlive);
   if (EqualsNoCase(request.m_strMethod, "HEAD")) CutToHead(response);
   return true;
@@ -117,8 +133,8 @@ void CDispatcher::Answer(CRequest& request, CResponse& response, bool keepAlive,
   response.m_bKeepAlive = keepAlive;
   // Albums added or removed meanwhile by a command or another window.
   m_site.albums.RefreshWhenChanged(m_site.catalog);
-  bool remote = !IsLocalClient(clientAddress);
-  if (IsRefusedRemote(request, clientAddress)) {
+  bool remote = IsRemote(request, clientAddress);
+  if (IsRefused(request, clientAddress)) {
     AnswerForbidden(response, keepAlive);
     return;
   }
@@ -138,6 +154,7 @@ void CDispatcher::Answer(CRequest& request, CResponse& response, bool keepAlive,
   bool head = EqualsNoCase(method, "HEAD");
   if (length == 0 && (head || EqualsNoCase(method, "GET"))) {
     CPageRequest page = PageRequestOf(request, remote, head, clientAddress);
+    if (NamesOwnFolderOrPage(page)) return response.SendError(404);
     CGalleryRouter router(m_site);
     if (std::optional<CPageAnswer> answer = router.Route(page)) {
       WritePageAnswer(*answer, keepAlive, head, response);
@@ -145,12 +162,20 @@ void CDispatcher::Answer(CRequest& request, CResponse& response, bool keepAlive,
       ServeFile(request, response, page.kind, page.localPath, !head);
     }
   } else if (length > 0 && EqualsNoCase(method, "POST")) {
+    CPageRequest page = PageRequestOf(request, remote, false, clientAddress);
+    if (NamesOwnFolderOrPage(page)) return response.SendError(404);
     CGalleryRouter router(m_site);
-    WritePageAnswer(router.RoutePost(PageRequestOf(request, remote, false, clientAddress)), keepAlive, false,
-                    response);
+    WritePageAnswer(router.RoutePost(page), keepAlive, false, response);
   } else {
     response.SendError(501);
   }
+}
+
+bool CDispatcher::NamesOwnFolderOrPage(const CPageRequest& page) const {
+  // A plain album file is judged by its descriptor when it is served.
+  const bool plainFile = page.kind == PathKind::kAlbumFile && !page.view && page.query == "/";
+  if (page.kind != PathKind::kAlbumFolder && (page.kind != PathKind::kAlbumFile || plainFile)) return false;
+  return m_site.folders.own.Holds(page.localPath);
 }
 
 void CDispatcher::ServeFile(CRequest& request, CResponse& response, PathKind kind, const std::string& localPath,
@@ -158,7 +183,7 @@ void CDispatcher::ServeFile(CRequest& request, CResponse& response, PathKind kin
   // Every refusal of a static answer is sent from here, as its error page.
   if (int status = LocateFile(request, kind, localPath, m_site.folders.webRoot)) return response.SendError(status);
   if (request.m_nKind != RequestKind::kPlain) return response.SendError(501);
-  FileHead head = SendFileHeaders(request, response);
+  FileHead head = SendFileHeaders(request, m_site.folders.own, response);
   if (head.errorStatus) return response.SendError(head.errorStatus);
   // A HEAD answer stops after the head (Dispatch cuts it there).
   if (head.bodyFollows && withBody) StartBody(response);

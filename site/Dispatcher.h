@@ -19,7 +19,8 @@ class CDispatcher : public CRequestHandler {
   void Dispatch(CRequest& request, CResponse& response, bool keepAlive,
                 const std::string& clientAddress) override;
 
-  // A remote client that the sharing rule refuses is answered from its head.
+  // A client that the sharing rule or the Host rule refuses is answered
+  // from its head.
   bool AnswerBeforeBody(CRequest& request, CResponse& response, const std::string& clientAddress) override;
 
   // "127.0.0.1", "::1", the computer's own address or any address of one
@@ -28,9 +29,15 @@ class CDispatcher : public CRequestHandler {
 
  private:
   void Answer(CRequest& request, CResponse& response, bool keepAlive, const std::string& clientAddress);
-  // True when sharing is off and the request is not for a picture that the
-  // Forbidden page shows.
-  bool IsRefusedRemote(const CRequest& request, const std::string& clientAddress) const;
+  // Another machine, or anyone at all through a proxy on this one.
+  bool IsRemote(const CRequest& request, const std::string& clientAddress) const;
+  // True for a Host that does not name this computer, and for a remote
+  // client while sharing is off; never for a picture that the Forbidden
+  // page shows.
+  bool IsRefused(const CRequest& request, const std::string& clientAddress) const;
+  // True when a page or action would show a folder or file of the home's
+  // own (CHomeFiles) through an album that holds it or links to it.
+  bool NamesOwnFolderOrPage(const CPageRequest& page) const;
   void AnswerForbidden(CResponse& response, bool keepAlive);
   // What the gallery's pages see of the request: built once, here.
   CPageRequest PageRequestOf(const CRequest& request, bool remote, bool head, const std::string& clientAddress) const;

@@ -55,12 +55,13 @@ void AnswerNotSatisfiable(std::int64_t size, CResponse& response) {
 
 }  // namespace
 
-FileHead SendFileHeaders(const CRequest& request, CResponse& response) {
+FileHead SendFileHeaders(const CRequest& request, const CHomeFiles& own, CResponse& response) {
   std::uint32_t attributes = request.m_dwAttributes;
   // A FIFO, device or socket is refused before any open: opening one could
   // block the thread or touch hardware.
   if ((attributes & kAttrHidden) || (attributes & kAttrSystem)) return {.errorStatus = 403};
   if (attributes & kAttrDirectory) {
+    if (own.Holds(request.m_strFilePath)) return {.errorStatus = 404};
     // The folder answer has no length, so only the close can end it: on a
     // kept connection the browser would wait for more forever.
     response.m_bKeepAlive = false;
@@ -75,6 +76,11 @@ FileHead SendFileHeaders(const CRequest& request, CResponse& response) {
     int error = errno;
     response.m_hFile.Close();
     return {.errorStatus = ErrnoToHttpStatus(error)};
+  }
+  // Judged by the descriptor itself, so no link or second name gets past.
+  if (own.HoldsOpenFile(response.m_hFile)) {
+    response.m_hFile.Close();
+    return {.errorStatus = 404};
   }
 
   if (AnswerNotModified(request, response)) return {};

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <string>
 
+#include "gallery/HomeFiles.h"
 #include "http/HttpDateParser.h"
 #include "http/Request.h"
 #include "http/Response.h"
@@ -21,12 +22,14 @@ struct FileHead {
 };
 
 // Writes the head for request.m_strFilePath / m_dwAttributes.
+// What own holds (the home's files, the thumbnail folder's listing): 404,
+// as if it were not there, so that nobody learns which of them exist.
 // Hidden entries and entries that are neither file nor folder: 403, never
 // opened. A file that cannot be opened or read: the status its errno maps
 // to (ErrnoToHttpStatus). Not modified: 304. A range starting at or past
 // the end of the file: 416 with "Content-Range: bytes */SIZE". The last two
 // are whole answers without a body.
-FileHead SendFileHeaders(const CRequest& request, CResponse& response);
+FileHead SendFileHeaders(const CRequest& request, const CHomeFiles& own, CResponse& response);
 // Puts a folder's final CR LF behind the head. A file's body is left to the
 // send loop, whose sendfile takes it from the page cache without a copy; an
 // empty file is closed.

@@ -33,6 +33,9 @@ TEST(RequestOriginTest, OnlyTheGallerysOwnPagesMayChangeThings) {
       {"photo-box:91", "", "", "http://Photo-Box:91/trip/a.jpg?action=ht", true},
       {"192.168.1.20:8091", "http://192.168.1.20:8091", "same-origin", "", true},
       {"127.0.0.1", "http://127.0.0.1:80", "", "", true},  // port 80 written or not
+      // Every loopback address is this computer; only a page it served names one.
+      {"127.0.0.2:91", "", "same-origin", "", true},
+      {"[::1]:91", "http://[::1]:91", "", "", true},
       {"127.0.0.1:91", "", "", "http://127.0.0.1:91?x", true},
       // No proof at all: what an <img> of another page sends to a plain-http
       // name, or any page with referrerpolicy="no-referrer".
@@ -45,7 +48,6 @@ TEST(RequestOriginTest, OnlyTheGallerysOwnPagesMayChangeThings) {
       {"evil.example:91", "http://evil.example:91", "", "http://evil.example:91/", false},
       {"127.0.0.1.evil.example:91", "", "none", "", false},
       {"photo-box.evil.example", "", "same-origin", "", false},
-      {"127.0.0.2:91", "", "same-origin", "", false},
       {":91", "", "same-origin", "", false},
       // A page of another site made the browser send it.
       {"127.0.0.1:91", "http://evil.example", "", "", false},

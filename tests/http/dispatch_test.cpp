@@ -40,7 +40,7 @@ class DispatchTest : public ::testing::Test {
 
   HttpResponse Get(const std::string& target, const std::string& from = "127.0.0.1",
                    const std::string& headers = "") {
-    auto response = gallery.Exchange("GET " + target + " HTTP/1.1\r\nHost: x\r\n" + headers + "\r\n", from);
+    auto response = gallery.Exchange("GET " + target + " HTTP/1.1\r\nHost: localhost\r\n" + headers + "\r\n", from);
     EXPECT_TRUE(response.has_value()) << target;
     return response.value_or(HttpResponse{});
   }

@@ -193,7 +193,7 @@ TEST_F(FolderNames, AlbumFolderAddressIsTheFolderFramePage) {
   // The query travels to the listing frame; a remote browser gets the forbid flag.
   EXPECT_TRUE(Has(Get("/trip?css=red&x=1").body, "src=\"/trip?action=load&amp;css=red&amp;x=1\""));
   std::optional<HttpResponse> remote =
-      m_gallery.Exchange("GET /trip/day1 HTTP/1.1\r\nHost: x\r\n\r\n", GalleryServer::kRemoteAddress);
+      m_gallery.Exchange("GET /trip/day1 HTTP/1.1\r\nHost: localhost\r\n\r\n", GalleryServer::kRemoteAddress);
   ASSERT_TRUE(remote);
   EXPECT_TRUE(Has(remote->body, "var forbid = 1;"));
   EXPECT_TRUE(Has(remote->body, "src=\"/trip/day1?action=load\""));

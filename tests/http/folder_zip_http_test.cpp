@@ -46,7 +46,7 @@ class FolderZipTest : public ::testing::Test {
 
   // The archive of the address, unpacked into a fresh folder after unzip -t.
   std::string Unpacked(const std::string& target, const std::string& from = "127.0.0.1") {
-    std::optional<HttpResponse> r = m_gallery.Exchange("GET " + target + " HTTP/1.1\r\nHost: x\r\n\r\n", from);
+    std::optional<HttpResponse> r = m_gallery.Exchange("GET " + target + " HTTP/1.1\r\nHost: localhost\r\n\r\n", from);
     EXPECT_TRUE(r);
     if (!r) return "";
     EXPECT_EQ(r->status, 200);

@@ -61,7 +61,7 @@ class StaticFileTest : public ::testing::Test {
     response.Reset();
     Answer answer;
     // As the dispatcher answers a refusal.
-    FileHead head = SendFileHeaders(request, response);
+    FileHead head = SendFileHeaders(request, CHomeFiles{}, response);
     if (head.errorStatus) response.SendError(head.errorStatus);
     answer.continues = head.bodyFollows;
     if (answer.continues) StartBody(response);
@@ -131,7 +131,7 @@ TEST_F(StaticFileTest, StreamingStopsAtTheAnnouncedLength) {
   CRequest request;
   request.m_strFilePath = path;
   request.m_dwAttributes = kAttrNormal;
-  ASSERT_TRUE(SendFileHeaders(request, response).bodyFollows);
+  ASSERT_TRUE(SendFileHeaders(request, CHomeFiles{}, response).bodyFollows);
   int fd = open(path.c_str(), O_WRONLY | O_APPEND);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(write(fd, "MORE", 4), 4);
