@@ -1,5 +1,6 @@
 // The guest password's sign-in page and the post that checks it.
 
+#include <chrono>
 #include <ctime>
 #include <mutex>
 
@@ -50,6 +51,12 @@ void Log(const CSite& site, const std::string& line) {
   if (site.log) site.log(line);
 }
 
+// A wait as the whole seconds a person is told, rounded up: "wait 1
+// second" while 0.2 s are left, never "wait 0 seconds".
+std::string SecondsText(CSignInThrottle::Clock::duration wait) {
+  return std::to_string(std::chrono::ceil<std::chrono::seconds>(wait).count());
+}
+
 }  // namespace
 
 CPageAnswer CGalleryPages::SignInPage(const CPageRequest& request, const std::string& message) {
@@ -64,25 +71,30 @@ CPageAnswer CGalleryPages::SignInPost(const CPageRequest& request) {
   const std::string hash = settings.GuestPasswordHash();
   // Nothing to sign in to: the gallery is open.
   if (hash.empty()) return CPageAnswer::Redirect("/");
+  // Local browsers are always in: nothing to check, and no queue to join.
+  if (!request.remote) return CPageAnswer::Redirect("/");
   if (m_site.guests == nullptr || m_site.signInThrottle == nullptr) return SignInPage(request, kNoSessionText);
 
   CSignInThrottle& throttle = *m_site.signInThrottle;
   std::unique_lock lock(g_csPasswordCheck);
-  const std::time_t now = std::time(nullptr);  // after any queueing
-  if (long wait = throttle.WaitBefore(request.clientAddress, now); wait > 0) {
-    Log(m_site, "Sign-in from " + request.clientAddress + " refused unchecked: it must wait " +
-                    std::to_string(wait) + " s more after wrong passwords");
-    return SignInPage(request, "Too many wrong passwords. Please wait " + std::to_string(wait) +
+  const auto checkedAt = CSignInThrottle::Clock::now();  // after any queueing
+  if (auto wait = throttle.WaitBefore(request.clientAddress, checkedAt); wait > wait.zero()) {
+    const bool everyone = throttle.OverallWait(checkedAt) >= wait;
+    Log(m_site, "Sign-in from " + request.clientAddress + " refused unchecked: " +
+                    (everyone ? "too many wrong passwords from all addresses; " + SecondsText(wait) + " s more"
+                              : "it must wait " + SecondsText(wait) + " s more after wrong passwords"));
+    return SignInPage(request, "Too many wrong passwords. Please wait " + SecondsText(wait) +
                                    " seconds before you try again.");
   }
   if (!GuestPasswordMatches(hash, PostedPassword(request.body))) {
-    if (long wait = throttle.RecordFailure(request.clientAddress, now); wait > 0)
+    if (auto wait = throttle.RecordFailure(request.clientAddress, checkedAt); wait > wait.zero())
       Log(m_site, "Sign-in from " + request.clientAddress + ": another wrong password; its next attempt waits " +
-                      std::to_string(wait) + " s");
+                      SecondsText(wait) + " s");
     return SignInPage(request, kWrongPasswordText);
   }
   throttle.RecordSuccess(request.clientAddress);
   lock.unlock();
+  const std::time_t now = std::time(nullptr);
   const long lifetime = static_cast<long>(settings.GuestSessionDays()) * 24 * 60 * 60;
   std::string token = m_site.guests->Open(hash, now, lifetime);
   if (token.empty()) return SignInPage(request, kNoSessionText);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/TextRoutines.h"
+
 namespace velto {
 
 namespace {
@@ -15,8 +17,9 @@ constexpr std::uint32_t kZip64EndSignature = 0x06064b50;
 constexpr std::uint32_t kZip64LocatorSignature = 0x07064b50;
 constexpr std::uint32_t kEndSignature = 0x06054b50;
 constexpr std::uint16_t kZip64ExtraId = 0x0001;
-// Bit 3: the CRC and sizes follow the data; bit 11: names are UTF-8.
-constexpr std::uint16_t kFlags = 0x0008 | 0x0800;
+constexpr std::uint16_t kUnicodePathExtraId = 0x7075;
+constexpr std::uint16_t kFlagDescriptor = 0x0008;  // the CRC and sizes follow the data
+constexpr std::uint16_t kFlagUtf8 = 0x0800;        // the name is UTF-8
 constexpr std::uint16_t kVersionStored = 20;
 constexpr std::uint16_t kVersionZip64 = 45;
 constexpr std::uint16_t kMadeByUnix = 3 << 8;
@@ -62,9 +65,33 @@ void DosDateTime(std::time_t time, std::uint16_t& dosTime, std::uint16_t& dosDat
   dosDate = static_cast<std::uint16_t>((year << 9) | ((parts.tm_mon + 1) << 5) | parts.tm_mday);
 }
 
-std::int64_t LocalPartSize(const ZipEntrySource& entry, bool zip64) {
-  return kLocalHeaderSize + static_cast<std::int64_t>(entry.archiveName.size()) + (zip64 ? kLocalZip64Extra : 0) +
-         entry.size + (zip64 ? 24 : 16);
+// The Unicode Path field of a name that is not UTF-8: its UTF-8 rendering,
+// tied by the CRC to the stored bytes so a reader can tell it is current.
+std::string UnicodePathExtra(const std::string& name) {
+  if (IsValidUtf8(name)) return {};
+  const std::string text = Utf8WithLatin1Fallback(name);
+  std::string field;
+  Put16(field, kUnicodePathExtraId);
+  Put16(field, 5 + text.size());
+  field += '\x01';  // version
+  Put32(field, crc32(0L, reinterpret_cast<const Bytef*>(name.data()), static_cast<uInt>(name.size())));
+  field += text;
+  return field;
+}
+
+bool UsesDescriptor(const ZipEntrySource& entry) { return entry.size > CZipStream::kCrcPassLimit; }
+
+// A descriptor holds 8-byte sizes only after a local header with a ZIP64
+// field, so a descriptor entry that needs ZIP64 carries one (its sizes left
+// zero); an entry whose header holds its sizes, all under 4 GiB, needs
+// ZIP64 only in the central directory.
+bool LocalZip64Extra(bool zip64, bool descriptor) { return zip64 && descriptor; }
+
+std::int64_t LocalPartSize(const ZipEntrySource& entry, bool zip64, std::size_t unicodePath) {
+  const bool descriptor = UsesDescriptor(entry);
+  return kLocalHeaderSize + static_cast<std::int64_t>(entry.archiveName.size() + unicodePath) +
+         (LocalZip64Extra(zip64, descriptor) ? kLocalZip64Extra : 0) + entry.size +
+         (descriptor ? (zip64 ? 24 : 16) : 0);
 }
 
 // The ZIP64 fields of a central entry: the sizes when the file is too big
@@ -73,9 +100,10 @@ std::int64_t CentralZip64Fields(std::int64_t size, std::int64_t headerOffset) {
   return (size >= kMax32 ? 16 : 0) + (headerOffset >= kMax32 ? 8 : 0);
 }
 
-std::int64_t CentralEntrySize(const ZipEntrySource& entry, std::int64_t headerOffset) {
+std::int64_t CentralEntrySize(const ZipEntrySource& entry, std::int64_t headerOffset, std::size_t unicodePath) {
   const std::int64_t fields = CentralZip64Fields(entry.size, headerOffset);
-  return kCentralHeaderSize + static_cast<std::int64_t>(entry.archiveName.size()) + (fields ? 4 + fields : 0);
+  return kCentralHeaderSize + static_cast<std::int64_t>(entry.archiveName.size() + unicodePath) +
+         (fields ? 4 + fields : 0);
 }
 
 bool NeedsZip64End(std::size_t entries, std::int64_t centralStart, std::int64_t centralSize) {
@@ -88,10 +116,16 @@ CZipStream::CZipStream(std::vector<ZipEntrySource> entries) : m_entries(std::mov
   m_written.resize(m_entries.size());
   std::int64_t offset = 0;
   std::int64_t centralSize = 0;
-  for (ZipEntrySource& entry : m_entries) {
+  for (std::size_t i = 0; i < m_entries.size(); ++i) {
+    ZipEntrySource& entry = m_entries[i];
+    Written& written = m_written[i];
     entry.size = std::max<std::int64_t>(entry.size, 0);
-    centralSize += CentralEntrySize(entry, offset);
-    offset += LocalPartSize(entry, NeedsZip64(entry, offset));
+    written.unicodePath = UnicodePathExtra(entry.archiveName);
+    written.descriptor = UsesDescriptor(entry);
+    written.flags = static_cast<std::uint16_t>((written.unicodePath.empty() ? kFlagUtf8 : 0) |
+                                               (written.descriptor ? kFlagDescriptor : 0));
+    centralSize += CentralEntrySize(entry, offset, written.unicodePath.size());
+    offset += LocalPartSize(entry, NeedsZip64(entry, offset), written.unicodePath.size());
   }
   const bool zip64End = NeedsZip64End(m_entries.size(), offset, centralSize);
   m_nExpectedSize = offset + centralSize + (zip64End ? kZip64EndSize + kZip64LocatorSize : 0) + kEndSize;
@@ -125,10 +159,8 @@ ZipStep CZipStream::Produce(std::string& out, std::size_t limit) {
       case Stage::kData:
         ContinueData(out, limit - (out.size() - start));
         break;
-      case Stage::kDescriptor:
+      case Stage::kEntryEnd:
         FinishEntry(out);
-        ++m_nCurrent;
-        m_stage = Stage::kHeader;
         break;
       case Stage::kCentral:
         if (m_nCurrent == m_entries.size()) {
@@ -148,6 +180,31 @@ ZipStep CZipStream::Produce(std::string& out, std::size_t limit) {
   return out.size() > start ? ZipStep::kMore : ZipStep::kDone;
 }
 
+// Every byte of an entry's data is read through here, in the CRC pass and
+// in the stream alike, so the CRC in a header is that of the bytes sent.
+std::int64_t CZipStream::ReadEntryBytes(char* to, std::int64_t count) { return m_file.Read(to, count); }
+
+// Reads the open file up to its listed size for the CRC and size its
+// header will hold, then goes back to its start for the data.
+void CZipStream::PassForCrc(const ZipEntrySource& entry, Written& written) {
+  std::uint32_t crc = static_cast<std::uint32_t>(crc32(0L, Z_NULL, 0));
+  std::int64_t size = 0;
+  m_passBuffer.resize(static_cast<std::size_t>(kReadPiece));
+  while (size < entry.size) {
+    const std::int64_t got = ReadEntryBytes(m_passBuffer.data(), std::min(kReadPiece, entry.size - size));
+    if (got <= 0) break;
+    crc = static_cast<std::uint32_t>(
+        crc32(crc, reinterpret_cast<const Bytef*>(m_passBuffer.data()), static_cast<uInt>(got)));
+    size += got;
+  }
+  if (size < entry.size) ++m_nShortFiles;
+  // Unable to go back, the stream reads nothing and the check after the
+  // data stops the archive.
+  if (!m_file.Seek(0)) m_file.Close();
+  written.headerCrc = crc;
+  written.headerSize = size;
+}
+
 void CZipStream::StartEntry(std::string& out) {
   const ZipEntrySource& entry = m_entries[m_nCurrent];
   Written& written = m_written[m_nCurrent];
@@ -155,49 +212,63 @@ void CZipStream::StartEntry(std::string& out) {
   written.zip64 = NeedsZip64(entry, m_nOffset);
   written.crc = static_cast<std::uint32_t>(crc32(0L, Z_NULL, 0));
   DosDateTime(entry.writeTime, written.dosTime, written.dosDate);
-  if (!m_file.OpenForRead(entry.filePath)) ++m_nShortFiles;
+  if (!m_file.OpenForRead(entry.filePath)) {
+    ++m_nShortFiles;
+  } else if (!written.descriptor) {
+    PassForCrc(entry, written);
+  }
 
+  const bool zip64Extra = LocalZip64Extra(written.zip64, written.descriptor);
   std::string header;
   Put32(header, kLocalHeaderSignature);
   Put16(header, written.zip64 ? kVersionZip64 : kVersionStored);
-  Put16(header, kFlags);
+  Put16(header, written.flags);
   Put16(header, 0);  // stored
   Put16(header, written.dosTime);
   Put16(header, written.dosDate);
-  Put32(header, 0);  // CRC, in the descriptor
-  Put32(header, written.zip64 ? kMax32 : 0);
-  Put32(header, written.zip64 ? kMax32 : 0);
+  if (written.descriptor) {
+    Put32(header, 0);
+    Put32(header, zip64Extra ? kMax32 : 0);
+    Put32(header, zip64Extra ? kMax32 : 0);
+  } else {
+    Put32(header, written.headerCrc);
+    Put32(header, static_cast<std::uint64_t>(written.headerSize));
+    Put32(header, static_cast<std::uint64_t>(written.headerSize));
+  }
   Put16(header, entry.archiveName.size());
-  Put16(header, written.zip64 ? kLocalZip64Extra : 0);
+  Put16(header, (zip64Extra ? kLocalZip64Extra : 0) + written.unicodePath.size());
   header += entry.archiveName;
-  if (written.zip64) {
+  if (zip64Extra) {
     Put16(header, kZip64ExtraId);
     Put16(header, 16);
     Put64(header, 0);
     Put64(header, 0);
   }
+  header += written.unicodePath;
   Append(out, header);
 }
 
 void CZipStream::ContinueData(std::string& out, std::size_t limit) {
   const ZipEntrySource& entry = m_entries[m_nCurrent];
   Written& written = m_written[m_nCurrent];
-  const std::int64_t left = entry.size - written.size;
+  const std::int64_t left = (written.descriptor ? entry.size : written.headerSize) - written.size;
   if (!m_file.IsOpen() || left <= 0) {
     m_file.Close();
-    m_stage = Stage::kDescriptor;
+    m_stage = Stage::kEntryEnd;
     return;
   }
   const std::int64_t want = std::min({left, kReadPiece, static_cast<std::int64_t>(std::max<std::size_t>(limit, 1))});
   const std::size_t at = out.size();
   out.resize(at + static_cast<std::size_t>(want));
-  const std::int64_t got = m_file.Read(out.data() + at, want);
+  const std::int64_t got = ReadEntryBytes(out.data() + at, want);
   if (got <= 0) {
-    // The file shrank or failed under us: its entry keeps what was read.
+    // The file shrank or failed under us: its entry keeps what was read,
+    // which its descriptor tells; an entry whose header told is stopped by
+    // the check after the data.
     out.resize(at);
-    ++m_nShortFiles;
+    if (written.descriptor) ++m_nShortFiles;
     m_file.Close();
-    m_stage = Stage::kDescriptor;
+    m_stage = Stage::kEntryEnd;
     return;
   }
   out.resize(at + static_cast<std::size_t>(got));
@@ -209,6 +280,16 @@ void CZipStream::ContinueData(std::string& out, std::size_t limit) {
 
 void CZipStream::FinishEntry(std::string& out) {
   const Written& written = m_written[m_nCurrent];
+  if (!written.descriptor) {
+    if (written.crc != written.headerCrc || written.size != written.headerSize) {
+      m_bStoppedShort = true;
+      m_stage = Stage::kDone;
+      return;
+    }
+    ++m_nCurrent;
+    m_stage = Stage::kHeader;
+    return;
+  }
   std::string descriptor;
   Put32(descriptor, kDescriptorSignature);
   Put32(descriptor, written.crc);
@@ -220,6 +301,8 @@ void CZipStream::FinishEntry(std::string& out) {
     Put32(descriptor, static_cast<std::uint64_t>(written.size));
   }
   Append(out, descriptor);
+  ++m_nCurrent;
+  m_stage = Stage::kHeader;
 }
 
 void CZipStream::WriteCentralEntry(std::string& out, std::size_t index) {
@@ -233,7 +316,7 @@ void CZipStream::WriteCentralEntry(std::string& out, std::size_t index) {
   Put32(central, kCentralSignature);
   Put16(central, kMadeByUnix | kVersionZip64);
   Put16(central, written.zip64 ? kVersionZip64 : kVersionStored);
-  Put16(central, kFlags);
+  Put16(central, written.flags);
   Put16(central, 0);
   Put16(central, written.dosTime);
   Put16(central, written.dosDate);
@@ -241,7 +324,7 @@ void CZipStream::WriteCentralEntry(std::string& out, std::size_t index) {
   Put32(central, bigSize ? kMax32 : Clamp32(written.size));
   Put32(central, bigSize ? kMax32 : Clamp32(written.size));
   Put16(central, entry.archiveName.size());
-  Put16(central, fields ? 4 + fields : 0);
+  Put16(central, (fields ? 4 + fields : 0) + written.unicodePath.size());
   Put16(central, 0);  // comment
   Put16(central, 0);  // disk
   Put16(central, 0);  // internal attributes
@@ -257,6 +340,7 @@ void CZipStream::WriteCentralEntry(std::string& out, std::size_t index) {
     }
     if (farHeader) Put64(central, static_cast<std::uint64_t>(written.headerOffset));
   }
+  central += written.unicodePath;
   Append(out, central);
 }
 

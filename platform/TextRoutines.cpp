@@ -42,15 +42,16 @@ std::size_t SequenceLength(std::string_view bytes, std::size_t i) {
   return length;
 }
 
-// What a conversion from UTF-8 makes of bytes that are not UTF-8: each
-// ill-formed byte becomes U+FFFD, so the result is always valid text.
-std::string ReplaceInvalidUtf8(std::string_view bytes) {
+// Valid UTF-8 sequences as they are; each byte outside one goes through
+// replace, so the result is always valid text.
+template <typename Replace>
+std::string RepairUtf8(std::string_view bytes, Replace replace) {
   std::string out;
   out.reserve(bytes.size());
   for (std::size_t i = 0; i < bytes.size();) {
     std::size_t length = SequenceLength(bytes, i);
     if (length == 0) {
-      out += "\xEF\xBF\xBD";
+      replace(static_cast<unsigned char>(bytes[i]), out);
       ++i;
     } else {
       out.append(bytes.substr(i, length));
@@ -58,6 +59,12 @@ std::string ReplaceInvalidUtf8(std::string_view bytes) {
     }
   }
   return out;
+}
+
+// What a conversion from UTF-8 makes of bytes that are not UTF-8: each
+// ill-formed byte becomes U+FFFD.
+std::string ReplaceInvalidUtf8(std::string_view bytes) {
+  return RepairUtf8(bytes, [](unsigned char, std::string& out) { out += "\xEF\xBF\xBD"; });
 }
 
 }  // namespace
@@ -88,6 +95,14 @@ std::string DecodeFormValue(std::string_view value, bool plusToSpace) {
   std::string converted;
   if (!Utf8ToAnsi(decoded, converted)) return ReplaceInvalidUtf8(decoded);
   return converted;
+}
+
+std::string Utf8WithLatin1Fallback(std::string_view bytes) {
+  return RepairUtf8(bytes, [](unsigned char byte, std::string& out) {
+    // Latin-1 is the first 256 code points: a byte from 0x80 up takes two.
+    out += static_cast<char>(0xC0 | (byte >> 6));
+    out += static_cast<char>(0x80 | (byte & 0x3F));
+  });
 }
 
 bool IsValidUtf8(std::string_view bytes) {

@@ -14,6 +14,10 @@ void PercentDecode(std::string_view text, std::string& out);
 // are not UTF-8 become U+FFFD, as a conversion from UTF-8 makes of them.
 std::string DecodeFormValue(std::string_view value, bool plusToSpace);
 bool IsValidUtf8(std::string_view bytes);
+// The bytes as UTF-8 text for display: valid sequences as they are, each
+// other byte read as Latin-1 (a name written in an old 8-bit code page
+// mostly reads right).
+std::string Utf8WithLatin1Fallback(std::string_view bytes);
 std::string AnsiToUtf8(std::string_view text);
 // Returns false (out untouched) when bytes are not valid UTF-8.
 bool Utf8ToAnsi(std::string_view bytes, std::string& out);

@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config git
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libsqlite3-dev sqlite3 zlib1g-dev unzip
+  libsqlite3-dev sqlite3 zlib1g-dev unzip libarchive-tools
   libvips-dev libvips-tools libjpeg-dev libjpeg-turbo-progs
   libqrencode-dev zbar-tools libsodium-dev libexif-dev
   ffmpeg ffmpegthumbnailer libraw-dev

@@ -136,6 +136,108 @@ TEST(ZipStream, AFileThatShrinksOrGoesLeavesAWholeArchive) {
   EXPECT_EQ(sizes, "[('a.jpg', 100), ('b.jpg', 0), ('c.jpg', 3)]\n");
 }
 
+void MakeSparse(const TempDir& dir, const std::string& name, std::int64_t size) {
+  int fd = open(dir.Path(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  EXPECT_EQ(write(fd, name.data(), name.size()), static_cast<ssize_t>(name.size()));
+  EXPECT_EQ(ftruncate(fd, size), 0);
+  close(fd);
+}
+
+// Up to the CRC pass's limit a header holds the CRC and sizes; past it they
+// follow the data in a descriptor (flag bit 3). Both read back unchanged.
+TEST(ZipStream, FilesUpToTheCrcPassLimitCarryTheirCrcInTheHeader) {
+  TempDir folder;
+  MakeSparse(folder, "photo.jpg", CZipStream::kCrcPassLimit);
+  MakeSparse(folder, "video.mp4", CZipStream::kCrcPassLimit + 1);
+  folder.WriteFile("small.jpg", "tiny");
+  CZipStream zip({Entry(folder, "photo.jpg"), Entry(folder, "video.mp4"), Entry(folder, "small.jpg")});
+  TempDir out;
+  const std::string archive = out.Path("limit.zip");
+  EXPECT_EQ(WriteArchive(zip, archive, 1 << 20), zip.ExpectedSize());
+  int status = 0;
+  const std::string test = RunCommand("unzip -t '" + archive + "'", status);
+  EXPECT_EQ(status, 0) << test;
+  const std::string check = RunCommand(
+      "python3 -c 'import zipfile,sys\n"
+      "z = zipfile.ZipFile(sys.argv[1])\n"
+      "for i in z.infolist():\n"
+      "  same = z.read(i) == open(sys.argv[2] + \"/\" + i.filename, \"rb\").read()\n"
+      "  print(i.filename, i.file_size, \"descriptor\" if i.flag_bits & 8 else \"header\", same)' '" +
+          archive + "' '" + folder.Path() + "'",
+      status);
+  EXPECT_EQ(status, 0) << check;
+  EXPECT_EQ(check, "photo.jpg " + std::to_string(CZipStream::kCrcPassLimit) + " header True\n" +
+                       "video.mp4 " + std::to_string(CZipStream::kCrcPassLimit + 1) + " descriptor True\n" +
+                       "small.jpg 4 header True\n");
+}
+
+// A header that holds the CRC is written before the data is read a second
+// time. A file changed in place between the two stops the archive short of
+// its length (the server then ends the connection) rather than let it hold
+// bytes its header does not describe; a change the open file does not see
+// (a new file renamed over it, bytes added past its listed size) keeps it whole.
+TEST(ZipStream, AFileChangedAfterItsCrcPassStopsTheArchiveShort) {
+  struct Case {
+    const char* name;
+    void (*change)(const TempDir& folder);
+    bool stopped;
+  };
+  const Case cases[] = {
+      {"same length, other bytes",
+       [](const TempDir& folder) {
+         int fd = open(folder.Path("a.jpg").c_str(), O_WRONLY);
+         EXPECT_EQ(pwrite(fd, "XYZ", 3, 4000), 3);
+         close(fd);
+       },
+       true},
+      {"shrunk", [](const TempDir& folder) { EXPECT_EQ(truncate(folder.Path("a.jpg").c_str(), 100), 0); }, true},
+      {"grown past its size",
+       [](const TempDir& folder) {
+         int fd = open(folder.Path("a.jpg").c_str(), O_WRONLY | O_APPEND);
+         EXPECT_EQ(write(fd, "more", 4), 4);
+         close(fd);
+       },
+       false},
+      {"replaced by a rename",
+       [](const TempDir& folder) {
+         folder.WriteFile("new.jpg", std::string(5000, 'n'));
+         EXPECT_EQ(std::rename(folder.Path("new.jpg").c_str(), folder.Path("a.jpg").c_str()), 0);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    TempDir folder;
+    const std::string original(5000, 'a');
+    folder.WriteFile("a.jpg", original);
+    folder.WriteFile("b.jpg", "bbb");
+    CZipStream zip({Entry(folder, "a.jpg"), Entry(folder, "b.jpg")});
+    std::string archive;
+    // The first piece is the first header, after the CRC pass.
+    ASSERT_EQ(zip.Produce(archive, 1), ZipStep::kMore) << c.name;
+    c.change(folder);
+    std::string piece;
+    while (zip.Produce(piece, 1000) == ZipStep::kMore) {
+      archive += piece;
+      piece.clear();
+    }
+    EXPECT_EQ(zip.StoppedShort(), c.stopped) << c.name;
+    EXPECT_EQ(static_cast<std::int64_t>(archive.size()) < zip.ExpectedSize(), c.stopped) << c.name;
+    TempDir out;
+    const std::string path = out.WriteFile("changed.zip", archive);
+    int status = 0;
+    const std::string read = RunCommand(
+        "python3 -c 'import zipfile,sys; z = zipfile.ZipFile(sys.argv[1]); print(z.read(\"a.jpg\") == sys.argv[2].encode())' '" +
+            path + "' '" + original + "'",
+        status);
+    if (c.stopped) {
+      EXPECT_NE(status, 0) << c.name << ": a reader took the stopped archive: " << read;
+    } else {
+      EXPECT_EQ(status, 0) << c.name << ": " << read;
+      EXPECT_EQ(read, "True\n") << c.name;
+    }
+  }
+}
+
 // Past 4 GiB the sizes and offsets move into ZIP64 fields. The big file is
 // sparse, so the test writes and reads zeros the disk never holds.
 TEST(ZipStream, AFilePastFourGibibytesUsesZip64) {

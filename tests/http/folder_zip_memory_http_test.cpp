@@ -1,5 +1,6 @@
 // A folder of 3 GiB (sparse files) as one ZIP through the real server to a
-// reader that keeps nothing: every byte of the announced length arrives
+// reader that keeps nothing, videos that stream once and photos read twice
+// (a CRC pass, then the data): every byte of the announced length arrives
 // (ZIP64 past 4 GiB of offsets is the writer's own test) while the
 // process's peak resident memory grows by less than 50 MiB. A test program
 // of its own, so that its peak is this download's.
@@ -9,6 +10,7 @@
 
 #include <string>
 
+#include "gallery/ZipStream.h"
 #include "tests/support/GalleryServer.h"
 #include "tests/support/ProcessMemory.h"
 
@@ -17,6 +19,7 @@ namespace {
 
 constexpr long long kFileSize = 768LL << 20;
 constexpr int kFiles = 4;  // 3 GiB in all
+constexpr int kPhotos = 8;  // at the largest size read twice
 constexpr std::size_t kMemoryBound = 50u << 20;
 
 TEST(FolderZipMemoryOverHttp, ThreeGigabytesStreamWithFlatMemory) {
@@ -25,6 +28,10 @@ TEST(FolderZipMemoryOverHttp, ThreeGigabytesStreamWithFlatMemory) {
   for (int i = 0; i < kFiles; ++i) {
     std::string path = gallery.Home().WriteFile("albums/big/video" + std::to_string(i) + ".mp4", "start");
     ASSERT_EQ(truncate(path.c_str(), kFileSize), 0);
+  }
+  for (int i = 0; i < kPhotos; ++i) {
+    std::string path = gallery.Home().WriteFile("albums/big/photo" + std::to_string(i) + ".jpg", "start");
+    ASSERT_EQ(truncate(path.c_str(), CZipStream::kCrcPassLimit), 0);
   }
   gallery.SetAlbums({{"big", folder}});
   ASSERT_TRUE(gallery.Start());
@@ -45,7 +52,7 @@ TEST(FolderZipMemoryOverHttp, ThreeGigabytesStreamWithFlatMemory) {
 
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 200);
-  EXPECT_GT(received, kFiles * kFileSize);
+  EXPECT_GT(received, kFiles * kFileSize + kPhotos * CZipStream::kCrcPassLimit);
   EXPECT_EQ(std::to_string(received), r->Header("content-length"));
   EXPECT_LT(peak - before, kMemoryBound) << "before " << before << ", peak " << peak;
   std::printf("peak resident growth: %zu KiB over %lld bytes\n", (peak - before) / 1024, received);

@@ -76,5 +76,28 @@ TEST(TextRoutinesTest, DecodeFormValue) {
   EXPECT_EQ(DecodeFormValue("caf%E9!", false), "caf\xEF\xBF\xBD!");
 }
 
+TEST(TextRoutinesTest, Utf8WithLatin1FallbackKeepsValidSequencesAndReadsOtherBytesAsLatin1) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"ASCII", "photo 1.jpg", "photo 1.jpg"},
+      {"valid UTF-8 untouched", "\xC3\xA9t\xC3\xA9 \xE5\xA4\x8F", "\xC3\xA9t\xC3\xA9 \xE5\xA4\x8F"},
+      {"Latin-1", "caf\xE9.jpg", "caf\xC3\xA9.jpg"},
+      {"bytes 0x80 and 0xFF", std::string("\x80\xFF"), "\xC2\x80\xC3\xBF"},
+      {"valid and invalid mixed", "\xC3\xA9\xE9", "\xC3\xA9\xC3\xA9"},
+      {"cut sequence at the end", "a\xE5\xA4", "a\xC3\xA5\xC2\xA4"},
+      {"surrogate encoded", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},
+      {"overlong slash", "\xC0\xAF", "\xC3\x80\xC2\xAF"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = Utf8WithLatin1Fallback(c.bytes);
+    EXPECT_EQ(text, c.text) << c.name;
+    EXPECT_TRUE(IsValidUtf8(text)) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace velto

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "gallery/GuestPassword.h"
+#include "gallery/SignInThrottle.h"
 #include "platform/ConfigFile.h"
 #include "platform/Settings.h"
 #include "tests/support/GalleryServer.h"
@@ -49,7 +50,7 @@ struct Shared {
   }
 
   // The form as a browser posts it.
-  HttpResponse SignIn(const std::string& password) {
+  HttpResponse SignIn(const std::string& password, const std::string& from = GalleryServer::kRemoteAddress) {
     std::string body = "password=";
     for (char c : password) {
       if (c == ' ') body += '+';
@@ -60,7 +61,7 @@ struct Shared {
     return gallery
         .Exchange("POST /signin.htm HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
                   "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body,
-                  GalleryServer::kRemoteAddress)
+                  from)
         .value_or(HttpResponse{});
   }
 };
@@ -158,6 +159,34 @@ TEST(GuestPassword, WrongPasswordsAreSlowedDownAndLogged) {
     EXPECT_NE(line.find(GalleryServer::kRemoteAddress), std::string::npos) << line;
     EXPECT_EQ(line.find("guess"), std::string::npos) << "a password reached the log: " << line;
     EXPECT_EQ(line.find("correct horse"), std::string::npos) << "a password reached the log: " << line;
+  }
+}
+
+// Each address within its own free attempts, together past the limit on
+// wrong passwords from all addresses: a guest from a fresh address waits,
+// the right password unchecked, while local browsers go on as before.
+TEST(GuestPassword, WrongPasswordsFromManyAddressesHoldEveryGuestButNotLocalBrowsers) {
+  Shared shared(kPassword);
+  for (int i = 0; i < CSignInThrottle::kOverallBurst; ++i) {
+    HttpResponse wrong = shared.SignIn("guess", "127.0.1." + std::to_string(10 + i));
+    ASSERT_NE(wrong.body.find("not the password"), std::string::npos) << i;
+  }
+  HttpResponse held = shared.SignIn(kPassword, "127.0.2.10");
+  EXPECT_EQ(held.status, 403);
+  EXPECT_NE(held.body.find("Please wait "), std::string::npos) << held.body;
+  EXPECT_TRUE(held.Header("set-cookie").empty());
+  const std::vector<std::string> lines = shared.gallery.LogLines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.back().find("127.0.2.10 refused unchecked: too many wrong passwords from all addresses"),
+            std::string::npos)
+      << lines.back();
+
+  for (const char* from : {"127.0.0.1", GalleryServer::kHostAddress}) {
+    EXPECT_EQ(shared.Get("/trip/notes.txt", from).body, "notes") << from;
+    // A local post is never checked, so never held: there is nothing to sign in to.
+    HttpResponse post = shared.SignIn(kPassword, from);
+    EXPECT_EQ(post.status, 302) << from;
+    EXPECT_TRUE(post.Header("set-cookie").empty()) << from;
   }
 }
 
