@@ -139,7 +139,7 @@ class FolderZipReadersTest : public ::testing::Test {
     m_gallery.SetAlbums({{"names", m_folder}});
     ASSERT_TRUE(m_gallery.Start());
     std::optional<HttpResponse> r =
-        m_gallery.Exchange("GET /names/?action=zip&all=1 HTTP/1.1\r\nHost: x\r\n\r\n");
+        m_gallery.Exchange("GET /names/?action=zip&all=1 HTTP/1.1\r\nHost: localhost\r\n\r\n");
     ASSERT_TRUE(r);
     ASSERT_EQ(r->status, 200);
     ASSERT_EQ(r->Header("content-length"), std::to_string(r->body.size()));
