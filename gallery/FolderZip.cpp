@@ -7,6 +7,7 @@
 
 #include "gallery/DirectoryEntry.h"
 #include "gallery/ErrorPage.h"
+#include "gallery/GalleryPages.h"
 #include "gallery/GalleryRouter.h"
 #include "gallery/HtmlEscape.h"
 #include "http/ResponseHead.h"
@@ -22,7 +23,10 @@ constexpr int kMaxZipDepth = 64;
 // The engine pulls the archive through the protocol's body interface.
 class CZipBodySource : public CBodySource {
  public:
-  explicit CZipBodySource(std::vector<ZipEntrySource> entries) : m_zip(std::move(entries)) {}
+  CZipBodySource(std::vector<ZipEntrySource> entries, std::shared_ptr<CPositionPatchCache> positions)
+      : m_zip(std::move(entries)) {
+    m_zip.BlankPositionsWith(std::move(positions));
+  }
   std::int64_t Length() const { return m_zip.ExpectedSize(); }
   bool Produce(std::string& out, std::size_t limit) override { return m_zip.Produce(out, limit) == ZipStep::kMore; }
 
@@ -94,17 +98,21 @@ std::string ZipDisposition(const std::string& folderName) {
          "\r\n";
 }
 
-CPageAnswer FolderZipAnswer(const CPageRequest& request) {
+CPageAnswer FolderZipAnswer(const CPageRequest& request, std::shared_ptr<CPositionPatchCache> positions) {
   if (request.kind != PathKind::kAlbumFolder || request.localPath.empty()) return NotFound();
   std::string all;
   bool recursive = CGalleryRouter::GetQueryParam(request.query, "all=", all) && all == "1";
-  auto source = std::make_shared<CZipBodySource>(FolderZipEntries(request.localPath, recursive));
+  auto source = std::make_shared<CZipBodySource>(FolderZipEntries(request.localPath, recursive), std::move(positions));
   CPageAnswer answer;
   answer.contentType = "application/zip";
   answer.extraHeaders = ZipDisposition(FolderNameOf(request.path));
   answer.bodyLength = source->Length();
   answer.bodySource = std::move(source);
   return answer;
+}
+
+CPageAnswer CGalleryPages::FolderZip(const CPageRequest& request) {
+  return FolderZipAnswer(request, m_site.HidesPositionFrom(request.remote) ? m_site.positions : nullptr);
 }
 
 }  // namespace velto

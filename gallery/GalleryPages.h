@@ -59,6 +59,9 @@ class CGalleryPages : public CGalleryRouter {
 
   // File actions.
   CPageAnswer DownloadPage(const std::string& path);
+  // "?action=zip": the folder as one ZIP, without positions for a guest
+  // who may not see them.
+  CPageAnswer FolderZip(const CPageRequest& request);
 };
 
 }  // namespace velto

@@ -89,7 +89,7 @@ const ActionRow kActions[] = {
      [](CGalleryPages& pages, const CPageRequest& r) {
        return pages.FolderListPage(r.theme, r.localPath, r.path, r.query, r.pageType);
      }},
-    {"zip", [](CGalleryPages&, const CPageRequest& r) { return FolderZipAnswer(r); }},
+    {"zip", [](CGalleryPages& pages, const CPageRequest& r) { return pages.FolderZip(r); }},
 };
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "gallery/PositionPatchCache.h"
+
 namespace velto {
 
 namespace {
@@ -188,6 +190,7 @@ void CZipStream::ContinueData(std::string& out, std::size_t limit) {
     m_stage = Stage::kDescriptor;
     return;
   }
+  if (written.size == 0) m_pPatches = m_pPositions ? m_pPositions->For(entry.filePath, m_file) : nullptr;
   const std::int64_t want = std::min({left, kReadPiece, static_cast<std::int64_t>(std::max<std::size_t>(limit, 1))});
   const std::size_t at = out.size();
   out.resize(at + static_cast<std::size_t>(want));
@@ -201,6 +204,7 @@ void CZipStream::ContinueData(std::string& out, std::size_t limit) {
     return;
   }
   out.resize(at + static_cast<std::size_t>(got));
+  if (m_pPatches) ApplyPatches(*m_pPatches, written.size, out.data() + at, static_cast<std::size_t>(got));
   written.crc = static_cast<std::uint32_t>(
       crc32(written.crc, reinterpret_cast<const Bytef*>(out.data() + at), static_cast<uInt>(got)));
   written.size += got;
