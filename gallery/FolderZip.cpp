@@ -22,7 +22,10 @@ constexpr int kMaxZipDepth = 64;
 // The engine pulls the archive through the protocol's body interface.
 class CZipBodySource : public CBodySource {
  public:
-  explicit CZipBodySource(std::vector<ZipEntrySource> entries) : m_zip(std::move(entries)) {}
+  CZipBodySource(std::vector<ZipEntrySource> entries, std::shared_ptr<CPositionPatchCache> positions)
+      : m_zip(std::move(entries)) {
+    m_zip.BlankPositionsWith(std::move(positions));
+  }
   std::int64_t Length() const { return m_zip.ExpectedSize(); }
   bool Produce(std::string& out, std::size_t limit) override { return m_zip.Produce(out, limit) == ZipStep::kMore; }
 
@@ -93,11 +96,13 @@ std::string ZipDisposition(const std::string& folderName) {
          "\r\n";
 }
 
-CPageAnswer FolderZipAnswer(const CPageRequest& request, const CHomeFiles& own) {
+CPageAnswer FolderZipAnswer(const CPageRequest& request, const CHomeFiles& own,
+                            std::shared_ptr<CPositionPatchCache> positions) {
   if (request.kind != PathKind::kAlbumFolder || request.localPath.empty()) return NotFound();
   std::string all;
   bool recursive = CGalleryRouter::GetQueryParam(request.query, "all=", all) && all == "1";
-  auto source = std::make_shared<CZipBodySource>(FolderZipEntries(request.localPath, recursive, own));
+  auto source =
+      std::make_shared<CZipBodySource>(FolderZipEntries(request.localPath, recursive, own), std::move(positions));
   CPageAnswer answer;
   answer.contentType = "application/zip";
   answer.extraHeaders = ZipDisposition(FolderNameOf(request.path));
@@ -107,7 +112,8 @@ CPageAnswer FolderZipAnswer(const CPageRequest& request, const CHomeFiles& own) 
 }
 
 CPageAnswer CGalleryPages::FolderZipPage(const CPageRequest& request) {
-  return FolderZipAnswer(request, m_site.folders.own);
+  return FolderZipAnswer(request, m_site.folders.own,
+                         m_site.HidesPositionFrom(request.remote) ? m_site.positions : nullptr);
 }
 
 }  // namespace velto

@@ -2,6 +2,7 @@
 // A folder's photos and videos as one ZIP download, streamed as it is sent:
 // the answer carries the archive's length and a source the engine pulls.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,9 @@ std::vector<ZipEntrySource> FolderZipEntries(const std::string& folder, bool rec
 std::string ZipDisposition(const std::string& folderName);
 
 // The answer to "?action=zip" of an album folder, "&all=1" with its
-// sub-folders; Not Found for anything else.
-CPageAnswer FolderZipAnswer(const CPageRequest& request, const CHomeFiles& own);
+// sub-folders, without the home's own files; Not Found for anything else.
+// With positions, every entry goes out with its position blanked.
+CPageAnswer FolderZipAnswer(const CPageRequest& request, const CHomeFiles& own,
+                            std::shared_ptr<CPositionPatchCache> positions = nullptr);
 
 }  // namespace velto

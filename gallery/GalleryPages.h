@@ -59,7 +59,8 @@ class CGalleryPages : public CGalleryRouter {
 
   // File actions.
   CPageAnswer DownloadPage(const std::string& path);
-  // "?action=zip" of an album folder (FolderZipAnswer), without the home's own files.
+  // "?action=zip" of an album folder (FolderZipAnswer): without the home's
+  // own files, and without positions for a guest who may not see them.
   CPageAnswer FolderZipPage(const CPageRequest& request);
 };
 

@@ -6,12 +6,14 @@
 // so two sites with two homes can serve in one process.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "catalogue/AlbumListCache.h"
 #include "catalogue/Catalog.h"
 #include "gallery/HomeFiles.h"
+#include "gallery/PositionPatchCache.h"
 #include "platform/ConfigFile.h"
 #include "platform/Settings.h"
 
@@ -62,7 +64,13 @@ struct CSite {
   // application; without one they get no thumbnail and no pixel size.
   const CRawHelper* raw = nullptr;
 
+  // The position patches of files handed to guests, one cache a site.
+  std::shared_ptr<CPositionPatchCache> positions = std::make_shared<CPositionPatchCache>();
+
   CSettings Settings() const { return CSettings(config); }
+  // What a remote client is given carries no position unless the setting
+  // lets other machines see it.
+  bool HidesPositionFrom(bool remote) const { return remote && !Settings().RemoteSeesPosition(); }
 };
 
 }  // namespace velto

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "gallery/PositionPatchCache.h"
 #include "platform/TextRoutines.h"
 
 namespace velto {
@@ -182,7 +183,15 @@ ZipStep CZipStream::Produce(std::string& out, std::size_t limit) {
 
 // Every byte of an entry's data is read through here, in the CRC pass and
 // in the stream alike, so the CRC in a header is that of the bytes sent.
-std::int64_t CZipStream::ReadEntryBytes(char* to, std::int64_t count) { return m_file.Read(to, count); }
+// Every byte of an entry is read here, for the CRC pass and the data alike,
+// so both see a guest's file with its position blanked.
+std::int64_t CZipStream::ReadEntryBytes(char* to, std::int64_t count) {
+  const std::int64_t got = m_file.Read(to, count);
+  if (got <= 0) return got;
+  if (m_pPatches) ApplyPatches(*m_pPatches, m_nEntryReadAt, to, static_cast<std::size_t>(got));
+  m_nEntryReadAt += got;
+  return got;
+}
 
 // Reads the open file up to its listed size for the CRC and size its
 // header will hold, then goes back to its start for the data.
@@ -201,6 +210,7 @@ void CZipStream::PassForCrc(const ZipEntrySource& entry, Written& written) {
   // Unable to go back, the stream reads nothing and the check after the
   // data stops the archive.
   if (!m_file.Seek(0)) m_file.Close();
+  m_nEntryReadAt = 0;
   written.headerCrc = crc;
   written.headerSize = size;
 }
@@ -212,10 +222,13 @@ void CZipStream::StartEntry(std::string& out) {
   written.zip64 = NeedsZip64(entry, m_nOffset);
   written.crc = static_cast<std::uint32_t>(crc32(0L, Z_NULL, 0));
   DosDateTime(entry.writeTime, written.dosTime, written.dosDate);
+  m_pPatches = nullptr;
+  m_nEntryReadAt = 0;
   if (!m_file.OpenForRead(entry.filePath)) {
     ++m_nShortFiles;
-  } else if (!written.descriptor) {
-    PassForCrc(entry, written);
+  } else {
+    if (m_pPositions) m_pPatches = m_pPositions->For(entry.filePath, m_file);
+    if (!written.descriptor) PassForCrc(entry, written);
   }
 
   const bool zip64Extra = LocalZip64Extra(written.zip64, written.descriptor);

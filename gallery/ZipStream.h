@@ -16,12 +16,16 @@
 
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "gallery/BytePatch.h"
 #include "platform/File.h"
 
 namespace velto {
+
+class CPositionPatchCache;
 
 struct ZipEntrySource {
   std::string archiveName;  // "sub/photo.jpg": "/" between folders, never leading
@@ -39,6 +43,10 @@ class CZipStream {
   // Appends the next piece of the archive to out, at most about limit bytes;
   // kDone once the archive is complete (nothing is appended then).
   ZipStep Produce(std::string& out, std::size_t limit);
+
+  // Each entry's data goes out with the file's position blanked, as the
+  // cache finds it (a guest's archive); its CRC is that of the bytes sent.
+  void BlankPositionsWith(std::shared_ptr<CPositionPatchCache> positions) { m_pPositions = std::move(positions); }
 
   // The archive's length if every file keeps the size it was listed with.
   std::int64_t ExpectedSize() const { return m_nExpectedSize; }
@@ -91,6 +99,10 @@ class CZipStream {
   std::int64_t m_nExpectedSize = 0;
   int m_nShortFiles = 0;
   bool m_bStoppedShort = false;
+  std::shared_ptr<CPositionPatchCache> m_pPositions;
+  // Of the entry being read, and how far into its file the reads are.
+  std::shared_ptr<const BytePatches> m_pPatches;
+  std::int64_t m_nEntryReadAt = 0;
 };
 
 }  // namespace velto

@@ -10,6 +10,7 @@
 #include "gallery/RequestActivity.h"
 #include "http/ErrorPage.h"
 #include "site/PageResponse.h"
+#include "site/PatchedFileBody.h"
 #include "site/PathMapping.h"
 #include "site/StaticFile.h"
 #include "platform/AsciiCase.h"
@@ -159,7 +160,7 @@ void CDispatcher::Answer(CRequest& request, CResponse& response, bool keepAlive,
     if (std::optional<CPageAnswer> answer = router.Route(page)) {
       WritePageAnswer(*answer, keepAlive, head, response);
     } else {
-      ServeFile(request, response, page.kind, page.localPath, !head);
+      ServeFile(request, response, page.kind, page.localPath, !head, m_site.HidesPositionFrom(remote));
     }
   } else if (length > 0 && EqualsNoCase(method, "POST")) {
     CPageRequest page = PageRequestOf(request, remote, false, clientAddress);
@@ -179,14 +180,19 @@ bool CDispatcher::NamesOwnFolderOrPage(const CPageRequest& page) const {
 }
 
 void CDispatcher::ServeFile(CRequest& request, CResponse& response, PathKind kind, const std::string& localPath,
-                            bool withBody) {
+                            bool withBody, bool hidePosition) {
   // Every refusal of a static answer is sent from here, as its error page.
   if (int status = LocateFile(request, kind, localPath, m_site.folders.webRoot)) return response.SendError(status);
   if (request.m_nKind != RequestKind::kPlain) return response.SendError(501);
   FileHead head = SendFileHeaders(request, m_site.folders.own, response);
   if (head.errorStatus) return response.SendError(head.errorStatus);
   // A HEAD answer stops after the head (Dispatch cuts it there).
-  if (head.bodyFollows && withBody) StartBody(response);
+  if (!head.bodyFollows || !withBody) return;
+  StartBody(response);
+  // A file that holds a position goes out patched; every other one keeps
+  // sendfile.
+  if (hidePosition && response.m_hFile.IsOpen())
+    SendPatched(response, m_site.positions->For(request.m_strFilePath, response.m_hFile));
 }
 
 }  // namespace velto

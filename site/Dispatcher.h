@@ -41,8 +41,9 @@ class CDispatcher : public CRequestHandler {
   void AnswerForbidden(CResponse& response, bool keepAlive);
   // What the gallery's pages see of the request: built once, here.
   CPageRequest PageRequestOf(const CRequest& request, bool remote, bool head, const std::string& clientAddress) const;
+  // hidePosition: the file goes out without its position (a guest's).
   void ServeFile(CRequest& request, CResponse& response, PathKind kind, const std::string& localPath,
-                 bool withBody);
+                 bool withBody, bool hidePosition);
 
   const CSite& m_site;
 };

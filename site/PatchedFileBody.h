@@ -1,0 +1,33 @@
+#pragma once
+// A file sent with some of its bytes overwritten (its position blanked):
+// read a piece at a time from where the head's range starts and patched
+// as it goes, at the file's own length, in place of sendfile.
+
+#include <cstdint>
+#include <memory>
+
+#include "gallery/BytePatch.h"
+#include "http/BodySource.h"
+#include "http/Response.h"
+#include "platform/File.h"
+
+namespace velto {
+
+class CPatchedFileBody : public CBodySource {
+ public:
+  // file is read from its offset on, length bytes at most.
+  CPatchedFileBody(CFile file, std::int64_t length, std::shared_ptr<const BytePatches> patches)
+      : m_file(std::move(file)), m_nRemaining(length), m_pPatches(std::move(patches)) {}
+  bool Produce(std::string& out, std::size_t limit) override;
+
+ private:
+  CFile m_file;
+  std::int64_t m_nRemaining;
+  std::shared_ptr<const BytePatches> m_pPatches;
+};
+
+// Hands the open file of a 200 or 206 answer to a patched body when the
+// patches hold any; the file then leaves response.m_hFile.
+void SendPatched(CResponse& response, std::shared_ptr<const BytePatches> patches);
+
+}  // namespace velto
