@@ -1,23 +1,17 @@
 #include "gallery/FolderZip.h"
 
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
-#include <set>
 
 #include "gallery/DirectoryEntry.h"
 #include "gallery/ErrorPage.h"
 #include "gallery/GalleryRouter.h"
 #include "gallery/HtmlEscape.h"
 #include "http/ResponseHead.h"
+#include "platform/FolderWalk.h"
 
 namespace velto {
 
 namespace {
-
-// Links may lead a folder back into itself; past this depth a chain of
-// distinct folders is taken for such a loop too.
-constexpr int kMaxZipDepth = 64;
 
 // The engine pulls the archive through the protocol's body interface.
 class CZipBodySource : public CBodySource {
@@ -30,15 +24,9 @@ class CZipBodySource : public CBodySource {
   CZipStream m_zip;
 };
 
-std::string RealPath(const std::string& path) {
-  char resolved[PATH_MAX];
-  return realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
-}
-
-void AddFolder(const std::string& folder, const std::string& prefix, bool recursive, int depth,
-               std::set<std::string>& visited, std::vector<ZipEntrySource>& entries) {
-  std::string real = RealPath(folder);
-  if (real.empty() || !visited.insert(real).second) return;
+void AddFolder(const std::string& folder, const std::string& prefix, bool recursive, int depth, CFolderWalk& walk,
+               std::vector<ZipEntrySource>& entries) {
+  if (!walk.Enter(folder, depth)) return;
   std::vector<DirectoryEntry> listed;
   if (!ReadDirectoryEntries(folder, true, listed)) return;
   std::sort(listed.begin(), listed.end(),
@@ -49,10 +37,10 @@ void AddFolder(const std::string& folder, const std::string& prefix, bool recurs
     entries.push_back({prefix + entry.name, base + entry.name, static_cast<std::int64_t>(entry.size),
                        entry.WriteSeconds()});
   }
-  if (!recursive || depth >= kMaxZipDepth) return;
+  if (!recursive) return;
   for (const DirectoryEntry& entry : listed) {
     if (entry.IsDirectory())
-      AddFolder(base + entry.name, prefix + entry.name + "/", recursive, depth + 1, visited, entries);
+      AddFolder(base + entry.name, prefix + entry.name + "/", recursive, depth + 1, walk, entries);
   }
 }
 
@@ -75,8 +63,8 @@ CPageAnswer NotFound() {
 
 std::vector<ZipEntrySource> FolderZipEntries(const std::string& folder, bool recursive) {
   std::vector<ZipEntrySource> entries;
-  std::set<std::string> visited;
-  AddFolder(folder, "", recursive, 0, visited, entries);
+  CFolderWalk walk;
+  AddFolder(folder, "", recursive, 0, walk, entries);
   return entries;
 }
 
