@@ -130,6 +130,7 @@ int CVeltoApp::StartServer(int port) {
   m_nPort = port;
   m_strStartError.clear();
   if (!m_pServer) return 0;
+  m_names.AllowWalks();
   int started = StartWebServer(*m_pServer, port, kIdleTimeoutMs, &m_strStartError);
   // Asked for any free port: from now on the one that listens.
   if (started && port == 0) m_nPort = m_pServer->BoundPort();
@@ -139,6 +140,8 @@ int CVeltoApp::StartServer(int port) {
 }
 
 void CVeltoApp::StopServer() {
+  // A search's walk of the albums would hold the stop as long as it walks.
+  m_names.StopWalks();
   // It reads the site, as the server's threads do, and its decodes would
   // hold the stop.
   if (m_pWarmer) m_pWarmer->Stop();

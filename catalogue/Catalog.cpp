@@ -11,10 +11,6 @@ namespace velto {
 
 namespace {
 
-// Long enough for another process's write to finish, short enough that a
-// stuck one is reported rather than hanging the caller.
-constexpr int kBusyTimeoutMs = 5000;
-
 // A file of another schema is refused at open, not at its first query.
 constexpr const char* kSchemaProbes[] = {
     "SELECT f_id, f_alias, f_directory, f_descript FROM t_folder LIMIT 0",
@@ -110,7 +106,7 @@ int CCatalog::OpenConnection(std::string& error) {
   // No SQLITE_OPEN_CREATE: a missing file is an error, not a new empty one.
   int result = sqlite3_open_v2(m_strDatabasePath.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
   if (db == nullptr) return kDatabaseError;
-  if (result == SQLITE_OK) result = sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  if (result == SQLITE_OK) result = sqlite3_busy_timeout(db, kCatalogBusyTimeoutMs);
   if (result == SQLITE_OK) result = CheckSchema(db);
   // WAL lets readers go on while another connection writes.
   if (result == SQLITE_OK) result = Execute(db, "PRAGMA journal_mode=WAL");

@@ -4,7 +4,8 @@
 //
 // Every operation holds m_cs from its first step to its last and takes no
 // other lock, so it may be called with the album list cache's lock held,
-// never the other way round. Checks and the writes that depend on them run
+// never the other way round; but the tag search, which holds it only to
+// open the shared connection and reads through one of its own. Checks and the writes that depend on them run
 // in one immediate transaction, so that several catalogues, in this process
 // or another, may share one file. Names compare without regard to ASCII
 // letter case.
@@ -48,6 +49,9 @@ struct TagRow {
 
 inline constexpr const char kAlbumNameTakenText[] = "The album name already exist.";
 inline constexpr const char kDatabaseFileName[] = "velto.mdb";
+// Long enough for another process's write to finish, short enough that a
+// stuck one is reported rather than hanging the caller.
+inline constexpr int kCatalogBusyTimeoutMs = 5000;
 
 class CCatalog {
  public:
@@ -96,7 +100,9 @@ class CCatalog {
   }
   // The tag rows whose text holds every word of text as the start of one
   // of its words, without regard to case or accents, newest first, at most
-  // limit; 2 and no rows when none does or text has no word.
+  // limit; 2 and no rows when none does or text has no word (a text
+  // holding a zero byte has none). Reads through a connection of its own,
+  // so other operations go on while it runs.
   int SearchTags(const std::string& text, int limit, std::vector<TagRow>& rows, std::string& error);
 
  private:

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 
 #include "catalogue/Catalog.h"
+#include "catalogue/DatabaseError.h"
 #include "catalogue/Statement.h"
 #include "catalogue/Transaction.h"
 
@@ -27,9 +29,11 @@ constexpr const char* kTagSearches[] = {
 };
 
 // Each word of the text as a quoted prefix, so that no character of the
-// user's text reads as an FTS5 operator; the words must all be found.
+// user's text reads as an FTS5 operator; the words must all be found. A
+// zero byte ends the text for FTS5, so a text holding one has no words.
 std::string TagSearchQuery(const std::string& text) {
   std::string query;
+  if (text.find('\0') != std::string::npos) return query;
   std::size_t at = 0;
   while (at < text.size()) {
     std::size_t end = text.find_first_of(" \t\r\n", at);
@@ -57,9 +61,28 @@ int CCatalog::SearchTags(const std::string& text, int limit, std::vector<TagRow>
   rows.clear();
   const std::string query = TagSearchQuery(text);
   if (query.empty()) return kNothingFound;
-  std::lock_guard lock(m_cs);
-  if (int result = OpenConnection(error)) return result;
-  CStatement search(m_pConnection,
+  std::string path;
+  {
+    // The shared connection has made sure the file holds the tables and
+    // the index; the lock guards no more than that and the path.
+    std::lock_guard lock(m_cs);
+    if (int result = OpenConnection(error)) return result;
+    path = m_strDatabasePath;
+  }
+  // A connection of its own, so that a long search holds up no other
+  // operation; WAL lets it read beside a writer, from one snapshot.
+  sqlite3* reader = nullptr;
+  sqlite3_open_v2(path.c_str(), &reader, SQLITE_OPEN_READONLY, nullptr);
+  std::unique_ptr<sqlite3, int (*)(sqlite3*)> own(reader, sqlite3_close_v2);
+  if (reader == nullptr) {
+    error = velto::DatabaseErrorText(SQLITE_NOMEM);
+    return kDatabaseError;
+  }
+  if (sqlite3_errcode(reader) != SQLITE_OK || sqlite3_busy_timeout(reader, kCatalogBusyTimeoutMs) != SQLITE_OK) {
+    error = velto::DatabaseErrorText(reader);
+    return kDatabaseError;
+  }
+  CStatement search(reader,
                     "SELECT t.f_name, t.f_create, t.f_modify, t.f_tag, t.f_album, t.f_path FROM t_tag_search s "
                     "JOIN t_tag t ON t.rowid = s.rowid WHERE t_tag_search MATCH ?1 ORDER BY s.rowid DESC LIMIT ?2");
   search.Bind(1, query);
@@ -71,7 +94,8 @@ int CCatalog::SearchTags(const std::string& text, int limit, std::vector<TagRow>
   }
   if (step != SQLITE_DONE) {
     rows.clear();
-    return Failed(error);
+    error = velto::DatabaseErrorText(reader);
+    return kDatabaseError;
   }
   return rows.empty() ? kNothingFound : kCatalogOk;
 }

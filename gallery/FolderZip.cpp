@@ -1,7 +1,6 @@
 #include "gallery/FolderZip.h"
 
 #include <algorithm>
-#include <set>
 
 #include "gallery/DirectoryEntry.h"
 #include "gallery/ErrorPage.h"
@@ -9,15 +8,11 @@
 #include "gallery/GalleryRouter.h"
 #include "gallery/HtmlEscape.h"
 #include "http/ResponseHead.h"
-#include "platform/FullPath.h"
+#include "platform/FolderWalk.h"
 
 namespace velto {
 
 namespace {
-
-// Links may lead a folder back into itself; past this depth a chain of
-// distinct folders is taken for such a loop too.
-constexpr int kMaxZipDepth = 64;
 
 // The engine pulls the archive through the protocol's body interface.
 class CZipBodySource : public CBodySource {
@@ -36,13 +31,12 @@ class CZipBodySource : public CBodySource {
 struct ZipWalk {
   bool recursive;
   const CHomeFiles& own;
-  std::set<std::string> visited{};
+  CFolderWalk folders{};
   std::vector<ZipEntrySource> entries{};
 };
 
 void AddFolder(const std::string& folder, const std::string& prefix, int depth, ZipWalk& walk) {
-  std::string real = RealPath(folder);
-  if (real.empty() || walk.own.Holds(real) || !walk.visited.insert(real).second) return;
+  if (walk.own.Holds(folder) || !walk.folders.Enter(folder, depth)) return;
   std::vector<DirectoryEntry> listed;
   if (!ReadDirectoryEntries(folder, true, listed)) return;
   std::sort(listed.begin(), listed.end(),
@@ -53,7 +47,7 @@ void AddFolder(const std::string& folder, const std::string& prefix, int depth, 
     walk.entries.push_back({prefix + entry.name, base + entry.name, static_cast<std::int64_t>(entry.size),
                             entry.WriteSeconds()});
   }
-  if (!walk.recursive || depth >= kMaxZipDepth) return;
+  if (!walk.recursive) return;
   for (const DirectoryEntry& entry : listed) {
     if (entry.IsDirectory()) AddFolder(base + entry.name, prefix + entry.name + "/", depth + 1, walk);
   }

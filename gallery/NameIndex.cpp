@@ -9,22 +9,23 @@
 #include "platform/AsciiCase.h"
 #include "gallery/Site.h"
 #include "gallery/ViewPages.h"
+#include "platform/FolderWalk.h"
 
 namespace velto {
 
 namespace {
 
 // place holds the album's key and the folder's path inside the album.
-void CollectFolder(const CSite& site, const std::string& localPath, const std::string& path, const TagPlace& place,
-                   int depth, std::vector<NameEntry>& out) {
-  if (depth > kDeepestAlbumFolder) return;
+void CollectFolder(const CSite& site, CFolderWalk& walk, const std::string& localPath, const std::string& path,
+                   const TagPlace& place, int depth, std::vector<NameEntry>& out) {
+  if (!walk.Enter(localPath, depth)) return;
   std::vector<DirectoryEntry> entries;
   ReadDirectoryEntries(localPath, site.Settings().AlbumsOnly(), entries);
   for (const DirectoryEntry& entry : entries) {
     const std::string childPath = path + "/" + entry.name;
     const TagPlace childPlace{place.album, place.path.empty() ? entry.name : place.path + "/" + entry.name};
     if (entry.IsDirectory()) {
-      CollectFolder(site, localPath + "/" + entry.name, childPath, childPlace, depth + 1, out);
+      CollectFolder(site, walk, localPath + "/" + entry.name, childPath, childPlace, depth + 1, out);
     } else if (IsViewPhoto(entry)) {
       FileInfo times;
       times.creationTime = entry.creationTime;
@@ -65,7 +66,10 @@ void CNameIndex::Refresh(const CSite& site, std::chrono::steady_clock::duration 
     walk.lock();
   }
   // The caller that walked while this one waited may have built it.
-  if (OlderThan(age)) Replace(CollectAlbumNames(site));
+  if (!OlderThan(age)) return;
+  std::vector<NameEntry> names = CollectAlbumNames(site, &m_bStopping);
+  // Cut short: the index as it was is better than a part of it.
+  if (!m_bStopping.load()) Replace(std::move(names));
 }
 
 std::shared_ptr<const CNameIndex::Built> CNameIndex::Current() const {
@@ -133,7 +137,7 @@ std::vector<NameEntry> CNameIndex::FilesOf(const TagRow& row) const {
   return files;
 }
 
-std::vector<NameEntry> CollectAlbumNames(const CSite& site) {
+std::vector<NameEntry> CollectAlbumNames(const CSite& site, const std::atomic<bool>* stop) {
   struct Album {
     std::string alias, folder, key;
   };
@@ -143,7 +147,10 @@ std::vector<NameEntry> CollectAlbumNames(const CSite& site) {
   });
   std::vector<NameEntry> names;
   for (const Album& album : albums) {
-    if (!album.alias.empty()) CollectFolder(site, album.folder, "/" + album.alias, TagPlace{album.key, ""}, 0, names);
+    // Each album its own walk: two albums of one folder give each its addresses.
+    CFolderWalk walk(stop);
+    if (!album.alias.empty())
+      CollectFolder(site, walk, album.folder, "/" + album.alias, TagPlace{album.key, ""}, 0, names);
   }
   return names;
 }

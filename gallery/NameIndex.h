@@ -37,6 +37,10 @@ class CNameIndex {
   // While a keeper replaces the index after every change it sees in the
   // albums, Refresh builds it only when there is none yet.
   void SetKeptFresh(bool kept) { m_bKept.store(kept); }
+  // Walks under way end at their next folder and leave the index as it
+  // was, and later ones walk nothing, until AllowWalks.
+  void StopWalks() { m_bStopping.store(true); }
+  void AllowWalks() { m_bStopping.store(false); }
   // Never built counts as older than any age.
   bool OlderThan(std::chrono::steady_clock::duration age) const;
   std::size_t Size() const;
@@ -64,14 +68,12 @@ class CNameIndex {
   mutable std::mutex m_cs;
   std::mutex m_csWalk;
   std::atomic<bool> m_bKept{false};
+  std::atomic<bool> m_bStopping{false};
   std::shared_ptr<const Built> m_built;
 };
 
-// Every photo of every album, walked in the listing's order of folders.
-std::vector<NameEntry> CollectAlbumNames(const CSite& site);
-
-// How deep below an album its walks go: deep enough for any real album,
-// short of a loop of linked folders.
-inline constexpr int kDeepestAlbumFolder = 32;
+// Every photo of every album, walked in the listing's order of folders by
+// the folder walk's rule; once stop is set, what was found until then.
+std::vector<NameEntry> CollectAlbumNames(const CSite& site, const std::atomic<bool>* stop = nullptr);
 
 }  // namespace velto

@@ -26,6 +26,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/Event.h"
 #include "platform/FileInfo.h"
+#include "platform/FolderWalk.h"
 #include "platform/FolderWatch.h"
 #include "platform/FullPath.h"
 #include "platform/Thread.h"
@@ -134,6 +135,9 @@ struct CThumbnailWarmer::State {
   // The controller's alone.
   std::vector<std::string> roots;
   std::unordered_map<std::string, Folder> folders;
+  // The folders entered since the last full walk, by what they are: a
+  // link back up the tree is one more name, never one more folder.
+  CFolderWalk walk{&stopping};
   std::unordered_map<std::string, int> stems;
   std::optional<CFolderWatch> watch;
   bool degraded = false;  // some folder has no watch
@@ -248,6 +252,7 @@ void CThumbnailWarmer::State::FullScan() {
   previous.swap(folders);
   stems.clear();
   dirty.clear();
+  walk = CFolderWalk(&stopping);
   degraded = watch && !watch->IsOpen();
   std::vector<std::string> walked;
   bool readable = true;
@@ -270,13 +275,18 @@ void CThumbnailWarmer::State::FullScan() {
 
 void CThumbnailWarmer::State::Walk(const std::string& path, int depth, std::vector<std::string>& walked,
                                    bool& readable) {
-  if (depth > kDeepestAlbumFolder || folders.count(path) || Stopping()) return;
+  if (folders.count(path)) return;
+  if (!walk.Enter(path, depth)) {
+    if (depth == 0 && !IsDirectory(path)) readable = false;
+    return;
+  }
   // Watched before it is read, so nothing added meanwhile goes unseen.
   if (watch && watch->IsOpen() && watch->Add(path) == WatchResult::NoMoreWatches) degraded = true;
   std::vector<DirectoryEntry> entries;
   if (!ReadDirectoryEntries(path, false, entries)) {
     if (depth == 0) readable = false;
     if (watch) watch->Remove(path);
+    walk.Leave(path);
     return;
   }
   Folder& folder = folders[path];
@@ -377,6 +387,7 @@ void CThumbnailWarmer::State::DropTree(const std::string& path) {
     std::vector<std::string> oldStems;
     for (const auto& [name, photo] : found->second.photos) oldStems.push_back(photo.stem);
     folders.erase(found);
+    walk.Leave(folderPath);
     if (watch) watch->Remove(folderPath);
     for (const std::string& stem : oldStems) ReleaseStem(stem);
   }
@@ -468,7 +479,9 @@ void CThumbnailWarmer::State::EvictTo(std::vector<CacheFile> files, std::uint64_
 void CThumbnailWarmer::State::BuildNames() {
   namesDue.reset();
   if (!site.names) return;
-  site.names->Replace(CollectAlbumNames(site));
+  std::vector<NameEntry> names = CollectAlbumNames(site, &stopping);
+  if (Stopping()) return;  // a part of the albums: the index as it was stays
+  site.names->Replace(std::move(names));
   // Without a watch on every folder a change may go unseen: the search's
   // own look at the index's age takes over.
   site.names->SetKeptFresh(watch && !degraded);
@@ -613,6 +626,7 @@ void CThumbnailWarmer::Stop() {
   if (state.site.names) state.site.names->SetKeptFresh(false);
   // A later start walks everything again.
   state.folders.clear();
+  state.walk = CFolderWalk(&state.stopping);
   state.stems.clear();
   state.roots.clear();
   state.watch.reset();

@@ -146,6 +146,23 @@ class ServerProcess {
     }
   }
 
+  // Reads standard output on from the "Serving" line until a line that
+  // starts with prefix; nothing when the process ended or timeoutMs passed.
+  std::optional<std::string> WaitForLine(const std::string& prefix, int timeoutMs = kSafetyMs) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+      for (auto end = m_stdout.find('\n'); end != std::string::npos; end = m_stdout.find('\n')) {
+        std::string line = m_stdout.substr(0, end);
+        m_stdout.erase(0, end + 1);
+        if (line.rfind(prefix, 0) == 0) return line;
+      }
+      int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      deadline - std::chrono::steady_clock::now()).count());
+      if (left <= 0 || !ReadSome(m_out, m_stdout, left)) return std::nullopt;
+    }
+  }
+
+  pid_t Pid() const { return m_pid; }
   bool Signal(int signal) { return m_pid > 0 && !m_exited && kill(m_pid, signal) == 0; }
 
   // The exit code, or 128 + signal when it was killed by one; nothing when it

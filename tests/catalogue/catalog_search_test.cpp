@@ -28,7 +28,7 @@ TEST_F(CatalogueTest, SearchFindsWordsWithoutRegardToCaseOrAccents) {
   const std::string cafeteria = "00002_2|C2|M2|CAFETERIA at work";
   const std::string strasse = "00003_2|C3|M3|Straße \"quoted\" AND OR NOT";
   struct Case {
-    const char* text;
+    std::string text;
     std::vector<std::string> found;
   };
   const Case cases[] = {
@@ -43,6 +43,8 @@ TEST_F(CatalogueTest, SearchFindsWordsWithoutRegardToCaseOrAccents) {
       {"   ", {}},
       {"\"", {}},
       {"*", {}},
+      {std::string("cafe\0cote", 9), {}},  // a zero byte is no syntax: nothing found, no error
+      {std::string("\0", 1), {}},
   };
   for (const Case& c : cases) EXPECT_EQ(Found(catalog, c.text), c.found) << c.text;
 }

@@ -113,6 +113,40 @@ TEST_F(ViewSearchTest, TheTextIsEscapedAndAnEmptySearchAsksForOne) {
   EXPECT_NE(albums->body.find("action=\"/view/search\""), std::string::npos);
 }
 
+TEST_F(ViewSearchTest, ALongTextIsAnsweredWithItsBoundsAndANulByteFindsNothing) {
+  Tag("/view/Home/cat.jpg", "tag=seaside+sun");
+  const std::string eightWords = "q=cat+a+b+c+d+e+f+g";
+  const std::string longest = "q=cat+" + std::string(196, 'x');  // 200 characters
+  struct Case {
+    std::string query;
+    int tiles;
+    const char* message;  // empty: searched
+  };
+  const Case cases[] = {
+      {eightWords, 0, ""},
+      {eightWords + "+h", 0, "Search for at most 8 words."},
+      {"q=" + std::string(20000, '+') + "cat", 1, ""},  // blanks are no words
+      {"q=%C3%A9" + std::string(199, 'x'), 0, ""},      // 200 characters in 201 bytes
+      {longest, 0, ""},
+      {longest + "x", 0, "Search for at most 200 characters."},
+      {"q=seaside", 1, ""},
+      {"q=seaside%00sun", 0, ""},  // neither a name nor a tag holds it
+      {"q=cat%00", 0, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string page = Search(c.query);
+    EXPECT_EQ(Tiles(page), c.tiles) << c.query.substr(0, 40);
+    EXPECT_EQ(page.find("could not be searched"), std::string::npos) << c.query.substr(0, 40);
+    if (*c.message) {
+      EXPECT_NE(page.find(std::string("<p class=empty>") + c.message + "</p>"), std::string::npos) << page;
+      EXPECT_EQ(page.find("No photo's name"), std::string::npos);
+    } else {
+      EXPECT_EQ(page.find("Search for at most"), std::string::npos) << c.query.substr(0, 40);
+    }
+  }
+  EXPECT_NE(Search("q=seaside%00sun").find("No photo's name or tag holds"), std::string::npos);
+}
+
 TEST(NameIndex, FindsOneHitANameAndTagRowsByChecksumAndOneTime) {
   CNameIndex index;
   EXPECT_TRUE(index.OlderThan(std::chrono::hours(1)));
