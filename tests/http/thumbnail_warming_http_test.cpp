@@ -214,7 +214,8 @@ TEST_F(ThumbnailWarming, AnAddedAlbumGetsEveryThumbnailWithoutARequest) {
   ASSERT_EQ(photos.size(), static_cast<std::size_t>(count));
   int missing = 0;
   for (const DirectoryEntry& photo : photos) {
-    for (const std::string& name : WantedNames(folder, photo)) missing += !std::filesystem::exists(m_thumbnails + "/" + name);
+    for (const std::string& name : WantedNames(folder, photo))
+      missing += !std::filesystem::exists(m_thumbnails + "/" + name);
   }
   EXPECT_EQ(missing, 0);
   EXPECT_EQ(done.cacheBytes, CacheBytes(m_thumbnails)) << "the cache's size is what the folder holds";
