@@ -261,6 +261,8 @@ TEST_F(ThumbnailWarming, AWatchedFolderLosesARemovedPhotosFilesAndWarmsANewOne) 
   // A sub-folder renamed keeps its photos' listing thumbnails, named by
   // time and name; their tiles, named by path, are made anew and the old
   // path's go. Removed, it takes them all along.
+  // Made before the move, so no maker still writes under the old path.
+  ASSERT_TRUE(WaitUntil([&] { return AllMade(inner, "p0020.jpg"); }, 30s));
   const std::vector<std::string> innerFiles = WantedNames(inner, EntryOf(inner, "p0020.jpg"));
   const std::string moved = m_gallery.Home().Path("albums/small/moved");
   std::filesystem::rename(inner, moved);
