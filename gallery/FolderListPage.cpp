@@ -118,7 +118,8 @@ std::vector<ThumbnailJob> ThumbnailJobs(const std::string& localPath, const std:
     if (!(IsPhoto(entries[i]) || video) || entries[i].size == 0) continue;
     jobOfEntry[i] = static_cast<int>(jobs.size());
     // The thumbnail maker percent-decodes the path: a "%" in a name must stay one.
-    jobs.push_back({EscapePercentSigns(localPath + "/" + entries[i].name), kListingThumbnail.name(entries[i])});
+    const std::string photoPath = localPath + "/" + entries[i].name;
+    jobs.push_back({EscapePercentSigns(photoPath), kListingThumbnail.name(photoPath, entries[i])});
   }
   return jobs;
 }

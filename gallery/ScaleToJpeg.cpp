@@ -1,13 +1,10 @@
 #include "gallery/ScaleToJpeg.h"
 
-#include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
 #include <vips/vips.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -16,6 +13,7 @@
 #include <vector>
 
 #include "gallery/BmpDecoder.h"
+#include "gallery/CacheTemporary.h"
 #include "gallery/DecodeBudget.h"
 #include "gallery/ImageLibrary.h"
 #include "gallery/JpegPixels.h"
@@ -258,44 +256,14 @@ int ShrinkToBox(const PhotoHeader& header, int width, int height) {
   return 1;
 }
 
-// A unique name beside the target that the listing never asks for.
-bool ReserveTemporaryName(const std::string& targetPath, std::string& temporary) {
-  std::string pattern = targetPath + ".XXXXXX.part";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  int fd = ::mkstemps(name.data(), 5);
-  if (fd < 0) return false;
-  ::close(fd);
-  temporary.assign(name.data());
-  return true;
-}
-
-// A thumbnail another maker put in place meanwhile stays: it is of the
-// same photo, and the warmer has counted its size, which a different
-// maker's file of the same picture need not share to the byte.
-bool MoveIntoPlace(const std::string& temporary, const std::string& targetPath) {
-  int moved = ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, targetPath.c_str(), RENAME_NOREPLACE);
-  if (moved != 0 && errno == EINVAL) moved = std::rename(temporary.c_str(), targetPath.c_str());  // not supported there
-  return moved == 0;
-}
-
-void SaveBytesInPlace(const std::string& jpeg, const std::string& targetPath) {
-  std::string temporary;
-  if (!ReserveTemporaryName(targetPath, temporary)) return;
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  bool saved = file && std::fwrite(jpeg.data(), 1, jpeg.size(), file) == jpeg.size();
-  if (file) saved = std::fclose(file) == 0 && saved;
-  if (!saved || !MoveIntoPlace(temporary, targetPath)) ::unlink(temporary.c_str());
-}
-
 void SaveInPlace(VipsImage* image, const std::string& targetPath) {
   std::string temporary;
-  if (!ReserveTemporaryName(targetPath, temporary)) return;
+  if (!ReserveCacheTemporary(targetPath, temporary)) return;
   bool saved = false;
   // The save runs on threads the library starts and keeps for later
   // callers: a thread at idle priority hands it to its helper.
   RunLibraryCall([&] { saved = vips_jpegsave(image, temporary.c_str(), nullptr) == 0; });
-  if (!saved || !MoveIntoPlace(temporary, targetPath)) ::unlink(temporary.c_str());
+  if (!saved || !MoveCacheTemporaryIntoPlace(temporary, targetPath)) ::unlink(temporary.c_str());
 }
 
 // HEIF holds AVIF photos too, which browsers show, beside HEIC ones, which
@@ -353,7 +321,7 @@ std::optional<ScaleResult> ScaleJpegTiles(const PhotoImage& photo, const PhotoHe
   for (std::size_t i = 0; i < targets.size(); ++i) {
     const RgbPixels tile = TurnUpright(reducers[i].Finish(), header.orientation);
     std::string jpeg;
-    if (EncodeJpeg(tile, header.xres, jpeg)) SaveBytesInPlace(jpeg, *targets[i].path);
+    if (EncodeJpeg(tile, header.xres, jpeg)) WriteCacheFile(*targets[i].path, jpeg);
   }
   return ScaleResult::Saved;
 }

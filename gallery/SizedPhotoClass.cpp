@@ -1,20 +1,20 @@
 #include "gallery/SizedPhotoClass.h"
 
+#include <sodium.h>
+
 #include <algorithm>
 #include <array>
-#include <cstdio>
-#include <ctime>
 #include <utility>
 
-#include "gallery/NameChecksum.h"
+#include "platform/FullPath.h"
 
 namespace velto {
 
 namespace {
 
 template <int Box>
-std::string NameOfBox(const DirectoryEntry& photo) {
-  return SizedPhotoName(photo, Box);
+std::string NameOfBox(const std::string& photoPath, const DirectoryEntry& photo) {
+  return SizedPhotoName(photoPath, photo, Box);
 }
 
 template <std::size_t... I>
@@ -28,16 +28,48 @@ constexpr auto kScreenClasses = ScreenClasses(std::make_index_sequence<kScreenMa
 constexpr ThumbnailClass kTileClasses[] = {
     {240, NameOfBox<240>, true, false}, {480, NameOfBox<480>, true, false}, {720, NameOfBox<720>, true, false}};
 
+void AddNumber(crypto_generichash_state& state, std::uint64_t number) {
+  unsigned char bytes[8];
+  for (unsigned char& byte : bytes) {
+    byte = static_cast<unsigned char>(number);
+    number >>= 8;
+  }
+  crypto_generichash_update(&state, bytes, sizeof bytes);
+}
+
 }  // namespace
 
-std::string SizedPhotoName(const DirectoryEntry& photo, int box) {
-  std::time_t seconds = photo.WriteSeconds();
-  std::tm utc{};
-  gmtime_r(&seconds, &utc);
-  char name[80];
-  std::snprintf(name, sizeof name, "%04d%02d%02d%02d%02d%02d_%05d_w%d.jpg", utc.tm_year + 1900, utc.tm_mon + 1,
-                utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(NameChecksum(photo.name)), box);
-  return name;
+std::string SizedPhotoStem(const std::string& photoPath, const DirectoryEntry& photo) {
+  static_assert(kSizedStemDigits / 2 >= crypto_generichash_BYTES_MIN);
+  if (sodium_init() < 0) return "";
+  const std::string path = FullPath(photoPath).value_or(photoPath);
+  crypto_generichash_state state;
+  crypto_generichash_init(&state, nullptr, 0, kSizedStemDigits / 2);
+  crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(path.data()), path.size());
+  // Numbers of a fixed width after the path: no two photos give one input.
+  AddNumber(state, photo.size);
+  AddNumber(state, photo.writeTime);
+  unsigned char digest[kSizedStemDigits / 2];
+  crypto_generichash_final(&state, digest, sizeof digest);
+  std::string stem(kSizedStemDigits + 1, '\0');
+  sodium_bin2hex(stem.data(), stem.size(), digest, sizeof digest);
+  stem.pop_back();
+  return stem;
+}
+
+std::string SizedNameOfStem(const std::string& stem, int box) {
+  if (stem.empty()) return "";
+  return stem + "_w" + std::to_string(box) + ".jpg";
+}
+
+std::string SizedPhotoName(const std::string& photoPath, const DirectoryEntry& photo, int box) {
+  return SizedNameOfStem(SizedPhotoStem(photoPath, photo), box);
+}
+
+std::vector<int> SizedBoxes() {
+  std::vector<int> boxes(std::begin(kTileBoxes), std::end(kTileBoxes));
+  for (int box = kScreenStep; box <= kScreenMax; box += kScreenStep) boxes.push_back(box);
+  return boxes;
 }
 
 std::optional<ThumbnailClass> TileClass(int box) {

@@ -7,6 +7,7 @@
 
 #include <cctype>
 
+#include "gallery/CacheTemporary.h"
 #include "gallery/PhotoThumbnailName.h"
 #include "gallery/SizedPhotoClass.h"
 #include "gallery/VideoDuration.h"
@@ -17,13 +18,43 @@ namespace velto {
 namespace {
 
 // "20071203141509_41234": fourteen digits, "_", five digits.
-constexpr std::size_t kStemLength = 20;
+constexpr std::size_t kListingStemLength = 20;
 
 bool AllDigits(std::string_view text) {
   for (char c : text) {
     if (!std::isdigit(static_cast<unsigned char>(c))) return false;
   }
   return !text.empty();
+}
+
+bool IsListingStem(std::string_view stem) {
+  return stem.size() == kListingStemLength && stem[14] == '_' && AllDigits(stem.substr(0, 14)) &&
+         AllDigits(stem.substr(15));
+}
+
+bool IsSizedStem(std::string_view stem) {
+  return stem.size() == kSizedStemDigits && stem.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+// "w480.jpg"
+bool IsBoxEnding(std::string_view ending) {
+  if (!ending.starts_with('w') || !ending.ends_with(".jpg")) return false;
+  const std::string_view box = ending.substr(1, ending.size() - 5);
+  return AllDigits(box) && box[0] != '0';
+}
+
+// A finished name as its stem and the rest after "_", a poster's duration
+// taken as its poster.
+struct NameParts {
+  std::string_view stem;
+  std::string_view ending;
+};
+
+NameParts SplitCacheName(std::string_view name) {
+  if (name.ends_with(kDurationSuffix)) name.remove_suffix(kDurationSuffix.size());
+  const std::size_t cut = name.rfind('_');
+  if (cut == std::string_view::npos) return {};
+  return {name.substr(0, cut), name.substr(cut + 1)};
 }
 
 std::int64_t Nanoseconds(const timespec& time) {
@@ -38,23 +69,25 @@ std::uint64_t RemoveFile(const std::string& path) {
 
 }  // namespace
 
-std::string ThumbnailStem(const DirectoryEntry& photo) { return PhotoThumbnailName(photo).substr(0, kStemLength); }
-
-bool IsUnfinishedCacheName(std::string_view name) {
-  return name.ends_with(".part") || name.find(".tmp.") != std::string_view::npos;
+PhotoStems StemsOf(const std::string& photoPath, const DirectoryEntry& photo) {
+  return {PhotoThumbnailName(photo).substr(0, kListingStemLength), SizedPhotoStem(photoPath, photo)};
 }
 
 std::string StemOfCacheName(std::string_view name) {
-  if (name.size() <= kStemLength + 1 || IsUnfinishedCacheName(name)) return "";
-  const std::string_view stem = name.substr(0, kStemLength);
-  if (stem[14] != '_' || !AllDigits(stem.substr(0, 14)) || !AllDigits(stem.substr(15)) || name[kStemLength] != '_')
-    return "";
-  std::string_view rest = name.substr(kStemLength + 1);
-  if (rest.ends_with(".duration")) rest.remove_suffix(9);
-  if (rest == "1.jpg") return std::string(stem);
-  if (rest.starts_with('w') && rest.ends_with(".jpg") && AllDigits(rest.substr(1, rest.size() - 5)))
-    return std::string(stem);
+  const NameParts parts = SplitCacheName(name);
+  if (IsListingStem(parts.stem) && parts.ending == "1.jpg") return std::string(parts.stem);
+  if (IsSizedStem(parts.stem) && IsBoxEnding(parts.ending)) return std::string(parts.stem);
   return "";
+}
+
+bool IsRetiredCacheName(std::string_view name) {
+  const NameParts parts = SplitCacheName(name);
+  return IsListingStem(parts.stem) && IsBoxEnding(parts.ending);
+}
+
+bool IsUnfinishedCacheName(std::string_view name) {
+  const std::string_view target = TargetOfCacheTemporary(name);
+  return !target.empty() && (!StemOfCacheName(target).empty() || IsRetiredCacheName(target));
 }
 
 std::vector<CacheFile> ListCacheFolder(const std::string& folder) {
@@ -79,10 +112,11 @@ std::vector<CacheFile> ListCacheFolder(const std::string& folder) {
 }
 
 std::uint64_t RemoveStemFiles(const std::string& folder, const std::string& stem) {
-  std::vector<std::string> names{stem + "_1.jpg"};
-  for (int box : kTileBoxes) names.push_back(stem + "_w" + std::to_string(box) + ".jpg");
-  for (int box = kScreenStep; box <= kScreenMax; box += kScreenStep)
-    names.push_back(stem + "_w" + std::to_string(box) + ".jpg");
+  std::vector<std::string> names;
+  if (IsListingStem(stem)) names.push_back(stem + "_1.jpg");
+  if (IsSizedStem(stem)) {
+    for (int box : SizedBoxes()) names.push_back(SizedNameOfStem(stem, box));
+  }
   std::uint64_t freed = 0;
   for (const std::string& name : names) {
     const std::string path = JoinPath(folder, name);

@@ -1,8 +1,11 @@
 #pragma once
-// The thumbnail folder as a whole: which of its files belong to one photo,
-// what each holds and when it was last read, and taking them out. Every
-// size class names a photo's file by the same stem, its write time and
-// name checksum ("20071203141509_41234"), and a suffix of its own.
+// The thumbnail folder as a whole: which of its files are the cache's and
+// belong to one photo, what each holds and when it was last read, and
+// taking them out. A photo's files fall under two stems: the listing's,
+// its write second and name checksum ("20071203141509_41234", which photos
+// of one name written in the same second share), and the other classes',
+// the hash of SizedPhotoStem. The folder may hold files of others too (a
+// user can point it at a folder of theirs): those are never touched.
 
 #include <cstdint>
 #include <string>
@@ -13,12 +16,22 @@
 
 namespace velto {
 
-std::string ThumbnailStem(const DirectoryEntry& photo);
-// The stem of a finished thumbnail's (or a poster's duration's) name;
-// empty for anything else, half-written files included.
+struct PhotoStems {
+  std::string listing;
+  std::string sized;
+  bool operator==(const PhotoStems&) const = default;
+};
+
+// photoPath is where the photo is, not escaped.
+PhotoStems StemsOf(const std::string& photoPath, const DirectoryEntry& photo);
+// The stem of a finished thumbnail's (or a poster's duration's) name of
+// either form; empty for anything else, half-written files included.
 std::string StemOfCacheName(std::string_view name);
-// A file a maker was writing when it stopped: the save's own temporary
-// name, or a replacement's.
+// A sized file of the earlier form, a write second and name checksum
+// ("20071203141509_41234_w480.jpg"): no photo's any more.
+bool IsRetiredCacheName(std::string_view name);
+// A file a maker was writing when it stopped: the cache's own temporary
+// form (CacheTemporary.h) of a finished name of the cache's.
 bool IsUnfinishedCacheName(std::string_view name);
 
 struct CacheFile {
@@ -32,7 +45,8 @@ struct CacheFile {
 
 // Every regular file of the folder; none when it cannot be read.
 std::vector<CacheFile> ListCacheFolder(const std::string& folder);
-// Removes every file of the stem in every size class; the bytes freed.
+// Removes every file of the stem in every size class of its form; the
+// bytes freed.
 std::uint64_t RemoveStemFiles(const std::string& folder, const std::string& stem);
 
 }  // namespace velto

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <thread>
 
+#include "gallery/CacheTemporary.h"
 #include "gallery/DecodeBudget.h"
 #include "gallery/EnsureFolder.h"
 #include "gallery/PhotoFile.h"
@@ -17,7 +18,6 @@
 #include "gallery/VideoDuration.h"
 #include "gallery/VideoFormat.h"
 #include "gallery/VideoPoster.h"
-#include "platform/AtomicFile.h"
 #include "platform/FileInfo.h"
 #include "platform/FullPath.h"
 #include "platform/LongWork.h"
@@ -95,8 +95,8 @@ ScaleResult ScaleRawToJpeg(const CPhotoFile& file, const CRawHelper* raw, const 
   // A preview that fits the box is a thumbnail as it is; the raw file
   // itself is nothing a browser could show in its place.
   if (result != ScaleResult::FitsAsItIs) return result;
-  const std::string bytes(picture.bytes.begin(), picture.bytes.end());
-  return ReplaceFileAtomically(target, bytes) ? ScaleResult::Saved : ScaleResult::Undecodable;
+  const std::string_view jpeg(reinterpret_cast<const char*>(picture.bytes.data()), picture.bytes.size());
+  return WriteCacheFile(target, jpeg) ? ScaleResult::Saved : ScaleResult::Undecodable;
 }
 
 // The file's bytes read into memory within the budget and handed to

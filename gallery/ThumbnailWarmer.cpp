@@ -72,7 +72,7 @@ std::int64_t WallNanoseconds() {
 struct CThumbnailWarmer::State {
   struct Photo {
     DirectoryEntry entry;
-    std::string stem;
+    PhotoStems stems;
   };
   struct Folder {
     int depth = 0;
@@ -96,7 +96,8 @@ struct CThumbnailWarmer::State {
   void Walk(const std::string& path, int depth, std::vector<std::string>& walked, bool& readable);
   void Rescan(const std::string& path);
   void DropTree(const std::string& path);
-  void HoldStem(const std::string& stem) { ++stems[stem]; }
+  void HoldStems(const PhotoStems& held);
+  void ReleaseStems(const PhotoStems& held);
   void ReleaseStem(const std::string& stem);
   // The photos' missing thumbnails to the makers; those made already
   // count as done.
@@ -158,7 +159,8 @@ struct CThumbnailWarmer::State {
   bool evictWanted = false;
   std::unordered_set<std::string> fits;  // photos no larger than a class's box
   // Files counted in the cache's size this round: two photos of one name
-  // and second share theirs, and a listing may have made one meanwhile.
+  // and second share their listing's, and a listing may have made one
+  // meanwhile.
   std::unordered_set<std::string> counted;
 
   std::vector<std::unique_ptr<CLibraryHelper>> helpers;
@@ -296,15 +298,25 @@ void CThumbnailWarmer::State::Walk(const std::string& path, int depth, std::vect
     if (entry.IsDirectory()) {
       folder.subfolders.push_back(entry.name);
     } else if (IsWarmed(entry)) {
-      std::string stem = ThumbnailStem(entry);
-      HoldStem(stem);
+      PhotoStems held = StemsOf(JoinPath(path, entry.name), entry);
+      HoldStems(held);
       std::string name = entry.name;
-      folder.photos.emplace(std::move(name), Photo{std::move(entry), std::move(stem)});
+      folder.photos.emplace(std::move(name), Photo{std::move(entry), std::move(held)});
     }
   }
   // Looked up again: the walk below adds to folders, which may move it.
   const std::vector<std::string> subfolders = folders[path].subfolders;
   for (const std::string& name : subfolders) Walk(JoinPath(path, name), depth + 1, walked, readable);
+}
+
+void CThumbnailWarmer::State::HoldStems(const PhotoStems& held) {
+  ++stems[held.listing];
+  ++stems[held.sized];
+}
+
+void CThumbnailWarmer::State::ReleaseStems(const PhotoStems& held) {
+  ReleaseStem(held.listing);
+  ReleaseStem(held.sized);
 }
 
 void CThumbnailWarmer::State::ReleaseStem(const std::string& stem) {
@@ -332,13 +344,13 @@ void CThumbnailWarmer::State::Rescan(const std::string& path) {
     if (entry.IsDirectory()) {
       subfolders.push_back(entry.name);
     } else if (IsWarmed(entry)) {
-      std::string stem = ThumbnailStem(entry);
+      PhotoStems its = StemsOf(JoinPath(path, entry.name), entry);
       std::string name = entry.name;
-      photos.emplace(std::move(name), Photo{std::move(entry), std::move(stem)});
+      photos.emplace(std::move(name), Photo{std::move(entry), std::move(its)});
     }
   }
   // Held before the old ones are let go, so a file both share stays.
-  for (const auto& [name, photo] : photos) HoldStem(photo.stem);
+  for (const auto& [name, photo] : photos) HoldStems(photo.stems);
   Folder& folder = known->second;
   const int depth = folder.depth;
   std::vector<std::string> gone;
@@ -350,21 +362,21 @@ void CThumbnailWarmer::State::Rescan(const std::string& path) {
     if (std::find(folder.subfolders.begin(), folder.subfolders.end(), name) == folder.subfolders.end())
       added.push_back(name);
   }
-  std::vector<std::string> oldStems;
+  std::vector<PhotoStems> oldStems;
   std::vector<std::string> fresh;  // new or rewritten
-  for (const auto& [name, photo] : folder.photos) oldStems.push_back(photo.stem);
+  for (const auto& [name, photo] : folder.photos) oldStems.push_back(photo.stems);
   for (const auto& [name, photo] : photos) {
     auto old = folder.photos.find(name);
-    if (old == folder.photos.end() || old->second.stem != photo.stem || old->second.entry.size != photo.entry.size)
-      fresh.push_back(name);
+    if (old == folder.photos.end() || old->second.stems != photo.stems) fresh.push_back(name);
   }
   folder.photos = std::move(photos);
   folder.subfolders = std::move(subfolders);
-  // New sub-folders first: a folder renamed keeps its photos' files.
+  // New sub-folders first: a folder renamed keeps its photos' listing
+  // thumbnails (their sized files are named by their paths).
   std::vector<std::string> walked;
   bool readable = true;
   for (const std::string& name : added) Walk(JoinPath(path, name), depth + 1, walked, readable);
-  for (const std::string& stem : oldStems) ReleaseStem(stem);
+  for (const PhotoStems& old : oldStems) ReleaseStems(old);
   for (const std::string& name : gone) DropTree(JoinPath(path, name));
 
   if (fresh.empty() && walked.empty()) return;
@@ -384,12 +396,12 @@ void CThumbnailWarmer::State::DropTree(const std::string& path) {
   }
   for (const std::string& folderPath : dropped) {
     auto found = folders.find(folderPath);
-    std::vector<std::string> oldStems;
-    for (const auto& [name, photo] : found->second.photos) oldStems.push_back(photo.stem);
+    std::vector<PhotoStems> oldStems;
+    for (const auto& [name, photo] : found->second.photos) oldStems.push_back(photo.stems);
     folders.erase(found);
     walk.Leave(folderPath);
     if (watch) watch->Remove(folderPath);
-    for (const std::string& stem : oldStems) ReleaseStem(stem);
+    for (const PhotoStems& old : oldStems) ReleaseStems(old);
   }
 }
 
@@ -409,7 +421,7 @@ void CThumbnailWarmer::State::Queue(const std::vector<std::pair<std::string, con
   for (const auto& [path, photo] : photos) {
     Job job{path, photo->entry, {}};
     for (std::size_t c = 0; c < classes.size(); ++c) {
-      if (FileExists(JoinPath(site.folders.thumbnails, classes[c].name(photo->entry)))) continue;
+      if (FileExists(JoinPath(site.folders.thumbnails, classes[c].name(path, photo->entry)))) continue;
       std::lock_guard lock(cs);
       if (!fits.count(FitsKey(job, c))) job.classes.push_back(c);
     }
@@ -429,10 +441,11 @@ void CThumbnailWarmer::State::Queue(const std::vector<std::pair<std::string, con
   changed.notify_all();
 }
 
-// The folder counted and held to its cap. After a full walk (mayRemove)
-// the files of photos no album holds any more go too, unless made since
-// the walk began (by a listing of a photo the walk missed); half-written
-// ones left by a stop go always.
+// The cache's files counted and held to its cap. After a full walk
+// (mayRemove) the files of photos no album holds any more go too, and
+// those of retired names, unless made since the walk began (by a listing
+// of a photo the walk missed); half-written ones left by a stop go always.
+// Files of other names are neither counted nor touched.
 void CThumbnailWarmer::State::Sweep(std::int64_t scanStartNs, bool mayRemove) {
   const std::string& folder = site.folders.thumbnails;
   std::vector<CacheFile> kept;
@@ -444,12 +457,14 @@ void CThumbnailWarmer::State::Sweep(std::int64_t scanStartNs, bool mayRemove) {
       continue;
     }
     const std::string stem = StemOfCacheName(file.name);
-    if (!stem.empty() && mayRemove && !stems.count(stem) && file.writtenNs < scanStartNs) {
+    const bool retired = stem.empty() && IsRetiredCacheName(file.name);
+    if (stem.empty() && !retired) continue;
+    if (mayRemove && (retired || !stems.count(stem)) && file.writtenNs < scanStartNs) {
       ::unlink(JoinPath(folder, file.name).c_str());
       continue;
     }
     total += file.bytes;
-    if (!stem.empty()) kept.push_back(std::move(file));
+    kept.push_back(std::move(file));
   }
   lastMeasure = Clock::now();
   const std::uint64_t limit = limitBytes;
@@ -535,7 +550,7 @@ void CThumbnailWarmer::State::Make(const Job& job) {
     const std::uint64_t limit = limitBytes;
     if (PastCap(limit)) return;
     std::vector<CThumbnailMaker::Wanted> wanted;
-    for (std::size_t c : job.classes) wanted.push_back({classes[c], classes[c].name(job.entry)});
+    for (std::size_t c : job.classes) wanted.push_back({classes[c], classes[c].name(job.path, job.entry)});
     const std::optional<std::vector<ThumbnailOutcome>> outcomes =
         CThumbnailMaker(site.folders.thumbnails, classes[job.classes.front()], site.raw).MakeTogether(escaped, wanted);
     if (outcomes) {
@@ -552,14 +567,14 @@ void CThumbnailWarmer::State::Make(const Job& job) {
     if (PastCap(limit)) return;  // not done
     const ThumbnailClass& sizeClass = classes[c];
     const ThumbnailOutcome outcome =
-        CThumbnailMaker(site.folders.thumbnails, sizeClass, site.raw).Make(escaped, sizeClass.name(job.entry));
+        CThumbnailMaker(site.folders.thumbnails, sizeClass, site.raw).Make(escaped, sizeClass.name(job.path, job.entry));
     if (!Note(job, c, outcome, limit)) break;
   }
   progress.AddDone();
 }
 
 bool CThumbnailWarmer::State::Note(const Job& job, std::size_t c, ThumbnailOutcome outcome, std::uint64_t limit) {
-  const std::string name = classes[c].name(job.entry);
+  const std::string name = classes[c].name(job.path, job.entry);
   if (outcome == ThumbnailOutcome::Ready) {
     // Missing when it was queued: made now, here or by a listing.
     bool first = false;

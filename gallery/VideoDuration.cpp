@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "gallery/CacheTemporary.h"
 #include "platform/AtomicFile.h"
 
 namespace velto {
@@ -13,11 +14,11 @@ constexpr std::size_t kMostDigits = 12;
 
 }  // namespace
 
-std::string DurationSidecarPath(const std::string& posterPath) { return posterPath + ".duration"; }
+std::string DurationSidecarPath(const std::string& posterPath) { return posterPath + std::string(kDurationSuffix); }
 
 bool WriteVideoDuration(const std::string& posterPath, std::int64_t milliseconds) {
   if (milliseconds < 0) return false;
-  return ReplaceFileAtomically(DurationSidecarPath(posterPath), std::to_string(milliseconds) + "\n");
+  return WriteCacheFile(DurationSidecarPath(posterPath), std::to_string(milliseconds) + "\n");
 }
 
 std::int64_t ReadVideoDuration(const std::string& posterPath) {

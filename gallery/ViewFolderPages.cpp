@@ -78,7 +78,8 @@ std::vector<VideoTileFacts> VideoPosters(const std::string& thumbnails, const st
   std::vector<std::size_t> entryOfJob;
   for (std::size_t i = from; i < end; ++i) {
     if (!IsViewVideo(entries[i]) || entries[i].size == 0) continue;
-    jobs.push_back({EscapePercentSigns(localPath + "/" + entries[i].name), tile->name(entries[i])});
+    const std::string videoPath = localPath + "/" + entries[i].name;
+    jobs.push_back({EscapePercentSigns(videoPath), tile->name(videoPath, entries[i])});
     entryOfJob.push_back(i);
   }
   if (jobs.empty()) return facts;

@@ -48,7 +48,7 @@ std::optional<CPageAnswer> CViewPages::SizedPhoto(const CPageRequest& request, c
   entry.attributes = info.attributes;
   entry.size = static_cast<std::uint64_t>(info.size);
   entry.writeTime = TicksSince1601(info.writeTime, info.writeNanoseconds);
-  const std::string name = sizeClass->name(entry);
+  const std::string name = sizeClass->name(request.localPath, entry);
 
   CThumbnailMaker maker(m_site.folders.thumbnails, *sizeClass, m_site.raw);
   switch (maker.Make(EscapePercentSigns(request.localPath), name)) {

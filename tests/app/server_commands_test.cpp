@@ -114,7 +114,8 @@ TEST(ServerCommands, AnAlbumAddedWhileServingGetsItsThumbnailsAheadAndTheOutputT
   ReadDirectoryEntries(folder, false, photos);
   for (const DirectoryEntry& photo : photos) {
     EXPECT_TRUE(std::filesystem::exists(served.home + "/thumbnail/" + PhotoThumbnailName(photo))) << photo.name;
-    EXPECT_TRUE(std::filesystem::exists(served.home + "/thumbnail/" + SizedPhotoName(photo, 240))) << photo.name;
+    const std::string tile = SizedPhotoName(folder + "/" + photo.name, photo, 240);
+    EXPECT_TRUE(std::filesystem::exists(served.home + "/thumbnail/" + tile)) << photo.name;
   }
 }
 

@@ -190,7 +190,9 @@ TEST_F(ThumbnailTest, SizeClassGivesTheBox) {
   DirectoryEntry photo;
   photo.name = "abc";
   photo.writeTime = TicksSince1601(1196691309, 0);  // 2007-12-03 14:15:09 UTC
-  EXPECT_EQ(kListingThumbnail.name(photo), "20071203141509_40251_1.jpg");
+  // Wherever the photo is: two of one name written in one second share it.
+  for (const char* path : {"/albums/a/abc", "/albums/b/abc"})
+    EXPECT_EQ(kListingThumbnail.name(path, photo), "20071203141509_40251_1.jpg") << path;
 
   SavePhoto("p.jpg", 300, 200);
   const ThumbnailClass wider{100, kListingThumbnail.name};

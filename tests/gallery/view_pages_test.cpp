@@ -82,13 +82,49 @@ TEST(SizedPhotoClassTest, ClassesAndTheirNames) {
   }
   DirectoryEntry photo;
   photo.name = "abc";
+  photo.size = 1000;
   photo.writeTime = TicksSince1601(1196691309, 0);  // 2007-12-03 14:15:09 UTC
-  EXPECT_EQ(SizedPhotoName(photo, 480), "20071203141509_40251_w480.jpg");
+  const std::string path = "/albums/a/abc";
   // Every class names its files apart from the others and from class 0.
   std::set<std::string> names{PhotoThumbnailName(photo)};
-  for (int box : {240, 480, 720}) names.insert(TileClass(box)->name(photo));
-  for (int side = 256; side <= 4096; side += 256) names.insert(ScreenClass(side)->name(photo));
+  for (int box : {240, 480, 720}) names.insert(TileClass(box)->name(path, photo));
+  for (int side = 256; side <= 4096; side += 256) names.insert(ScreenClass(side)->name(path, photo));
   EXPECT_EQ(names.size(), 1u + 3u + 16u);
+  // The hash first, so the names spread evenly over their first digits.
+  const std::string name = SizedPhotoName(path, photo, 480);
+  EXPECT_EQ(name.size(), 32u + 9u) << name;
+  EXPECT_EQ(name.find_first_not_of("0123456789abcdef"), 32u) << name;
+  EXPECT_TRUE(name.ends_with("_w480.jpg")) << name;
+}
+
+// Whatever the listing's name shares, a sized photo's is its own: another
+// folder, size or write time (within the same second) is another name; the
+// same path however written is the same.
+TEST(SizedPhotoClassTest, NoTwoPhotosShareASizedName) {
+  DirectoryEntry photo{"IMG_0001.jpg"};
+  photo.size = 4321;
+  photo.writeTime = TicksSince1601(1196691309, 0);
+  const std::string path = "/albums/a/IMG_0001.jpg";
+  const std::string name = SizedPhotoName(path, photo, 240);
+  DirectoryEntry larger = photo;
+  larger.size += 1;
+  DirectoryEntry later = photo;
+  later.writeTime += 1;  // 100 ns
+  const struct {
+    std::string path;
+    const DirectoryEntry& entry;
+    bool same;
+  } cases[] = {
+      {"/albums/b/IMG_0001.jpg", photo, false},
+      {"/albums/a/IMG_0001.JPG", photo, false},
+      {"/albums/a/IMG_0001.jpg", larger, false},
+      {"/albums/a/IMG_0001.jpg", later, false},
+      {"/albums/a/IMG_0001.jpg", photo, true},
+      {"/albums//a/./IMG_0001.jpg", photo, true},
+      {"/albums/b/../a/IMG_0001.jpg", photo, true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SizedPhotoName(c.path, c.entry, 240) == name, c.same) << c.path;
+  EXPECT_EQ(PhotoThumbnailName(photo), PhotoThumbnailName(later)) << "the listing's name is the classic one";
 }
 
 TEST_F(ViewPagesTest, AScreenSizedPhotoIsTurnedCachedAndNeverEnlarged) {

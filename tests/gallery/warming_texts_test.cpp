@@ -52,23 +52,65 @@ TEST(WarmingTexts, CacheSizesInKilobytesAndMegabytes) {
   for (const auto& c : cases) EXPECT_EQ(CacheSizeText(c.bytes), c.text) << c.bytes;
 }
 
-TEST(ThumbnailCacheNames, EveryClassOfAPhotoSharesItsStemAndNothingElseHasOne) {
+// What the sweep may take out of a thumbnail folder that holds a user's
+// files too: the cache's finished names of today, those of the earlier
+// sized form, and temporaries of exactly the writers' form; nothing else.
+TEST(ThumbnailCacheNames, OnlyTheCachesOwnNamesAreTheCaches) {
   DirectoryEntry photo{"IMG_0001.jpg"};
-  photo.writeTime = TicksSince1601(1196691309, 0);  // 2007-12-03 14:15:09 UTC
-  const std::string stem = ThumbnailStem(photo);
-  EXPECT_EQ(stem.size(), 20u);
-  EXPECT_EQ(stem.substr(0, 15), "20071203141509_");
-  for (const std::string& name : {PhotoThumbnailName(photo), SizedPhotoName(photo, 240), SizedPhotoName(photo, 480),
-                                  SizedPhotoName(photo, 4096), SizedPhotoName(photo, 240) + ".duration"})
-    EXPECT_EQ(StemOfCacheName(name), stem) << name;
-  const char* strangers[] = {"notes.txt", "20071203141509_12345_1.jpg.XyZ123.part",
-                             "20071203141509_12345_w240.jpg.duration.tmp.77.1", "20071203141509_12345_2.jpg",
-                             "2007120314150X_12345_1.jpg", "20071203141509-12345_1.jpg", "20071203141509_12345_w.jpg",
-                             "20071203141509_12345_wide.jpg", ".20071203141509_12345_1.jpg"};
-  for (const char* name : strangers) EXPECT_EQ(StemOfCacheName(name), "") << name;
-  EXPECT_TRUE(IsUnfinishedCacheName("20071203141509_12345_1.jpg.XyZ123.part"));
-  EXPECT_TRUE(IsUnfinishedCacheName("20071203141509_12345_w240.jpg.duration.tmp.77.1"));
-  EXPECT_FALSE(IsUnfinishedCacheName("20071203141509_12345_1.jpg"));
+  photo.size = 4321;
+  photo.writeTime = TicksSince1601(1196691309, 500);  // 2007-12-03 14:15:09 UTC
+  const std::string path = "/albums/a/IMG_0001.jpg";
+  const PhotoStems stems = StemsOf(path, photo);
+  EXPECT_EQ(stems.listing.size(), 20u);
+  EXPECT_EQ(stems.listing.substr(0, 15), "20071203141509_");
+  EXPECT_EQ(stems.sized.size(), 32u);
+
+  enum Kind { Finished, Retired, Stranger };
+  const std::string sized240 = SizedPhotoName(path, photo, 240);
+  const struct {
+    std::string name;
+    Kind kind;
+    std::string stem;
+  } cases[] = {
+      {PhotoThumbnailName(photo), Finished, stems.listing},
+      {PhotoThumbnailName(photo) + ".duration", Finished, stems.listing},
+      {sized240, Finished, stems.sized},
+      {SizedPhotoName(path, photo, 480), Finished, stems.sized},
+      {SizedPhotoName(path, photo, 4096), Finished, stems.sized},
+      {sized240 + ".duration", Finished, stems.sized},
+      {"20071203141509_12345_w240.jpg", Retired, ""},
+      {"20071203141509_12345_w2304.jpg.duration", Retired, ""},
+      {"notes.txt", Stranger, ""},
+      {"x.jpg", Stranger, ""},
+      {"holiday.part", Stranger, ""},
+      {"notes.tmp.txt", Stranger, ""},
+      {"20071203141509_12345_2.jpg", Stranger, ""},
+      {"2007120314150X_12345_1.jpg", Stranger, ""},
+      {"20071203141509-12345_1.jpg", Stranger, ""},
+      {".20071203141509_12345_1.jpg", Stranger, ""},
+      {"20071203141509_12345_w.jpg", Stranger, ""},
+      {"20071203141509_12345_wide.jpg", Stranger, ""},
+      {"20071203141509_12345_w0240.jpg", Stranger, ""},
+      {stems.sized + "_1.jpg", Stranger, ""},
+      {stems.sized.substr(1) + "_w240.jpg", Stranger, ""},
+      {"ABCDEF" + stems.sized.substr(6) + "_w240.jpg", Stranger, ""},
+      {stems.sized + "_w240.png", Stranger, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(StemOfCacheName(c.name), c.stem) << c.name;
+    EXPECT_EQ(IsRetiredCacheName(c.name), c.kind == Retired) << c.name;
+    EXPECT_FALSE(IsUnfinishedCacheName(c.name)) << c.name;
+    // A writer's temporary of it is the cache's exactly when it is.
+    const std::string temporary = c.name + ".Ab12Cd.part";
+    EXPECT_EQ(IsUnfinishedCacheName(temporary), c.kind != Stranger) << temporary;
+    EXPECT_EQ(StemOfCacheName(temporary), "") << temporary;
+  }
+  // Near the writers' form is not it.
+  const std::string finished = PhotoThumbnailName(photo);
+  for (const std::string& near : {finished + ".Ab12C.part", finished + ".Ab12Cde.part", finished + ".Ab-2Cd.part",
+                                  finished + "Ab12Cd.part", finished + ".Ab12Cd.part.x", finished + ".tmp.77.1",
+                                  std::string(".Ab12Cd.part"), finished + ".Ab12Cd.PART"})
+    EXPECT_FALSE(IsUnfinishedCacheName(near)) << near;
 }
 
 }  // namespace

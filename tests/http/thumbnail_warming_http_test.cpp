@@ -2,7 +2,8 @@
 // all three pictures a first visit asks for without any request, progress
 // is told, requests are answered meanwhile, a removed photo's files go, a
 // new photo in a watched folder (or, without watches, in any folder) is
-// made, the cache holds to its cap, a restart finishes what was left, and
+// made, the cache holds to its cap, a restart finishes what was left, the
+// sweep takes only the cache's own files out of a folder of the user's, and
 // no library thread is left at idle priority. Videos get their posters the
 // same way.
 //
@@ -85,8 +86,9 @@ bool CopiesOf(const std::string& photo, const std::string& folder, int count, in
 }
 
 // The three files a first visit asks for: the listing's and the tiles' at 1x and 2x.
-std::vector<std::string> WantedNames(const DirectoryEntry& photo) {
-  return {PhotoThumbnailName(photo), SizedPhotoName(photo, 240), SizedPhotoName(photo, 480)};
+std::vector<std::string> WantedNames(const std::string& folder, const DirectoryEntry& photo) {
+  const std::string path = folder + "/" + photo.name;
+  return {PhotoThumbnailName(photo), SizedPhotoName(path, photo, 240), SizedPhotoName(path, photo, 480)};
 }
 
 DirectoryEntry EntryOf(const std::string& folder, const std::string& name) {
@@ -146,7 +148,7 @@ class ThumbnailWarming : public ::testing::Test {
   bool AllMade(const std::string& folder, const std::string& name) const {
     const DirectoryEntry entry = EntryOf(folder, name);
     if (entry.name.empty()) return false;
-    for (const std::string& wanted : WantedNames(entry)) {
+    for (const std::string& wanted : WantedNames(folder, entry)) {
       if (!std::filesystem::exists(m_thumbnails + "/" + wanted)) return false;
     }
     return true;
@@ -212,7 +214,8 @@ TEST_F(ThumbnailWarming, AnAddedAlbumGetsEveryThumbnailWithoutARequest) {
   ASSERT_EQ(photos.size(), static_cast<std::size_t>(count));
   int missing = 0;
   for (const DirectoryEntry& photo : photos) {
-    for (const std::string& name : WantedNames(photo)) missing += !std::filesystem::exists(m_thumbnails + "/" + name);
+    for (const std::string& name : WantedNames(folder, photo))
+      missing += !std::filesystem::exists(m_thumbnails + "/" + name);
   }
   EXPECT_EQ(missing, 0);
   EXPECT_EQ(done.cacheBytes, CacheBytes(m_thumbnails)) << "the cache's size is what the folder holds";
@@ -229,13 +232,13 @@ TEST_F(ThumbnailWarming, AWatchedFolderLosesARemovedPhotosFilesAndWarmsANewOne) 
   StartWarmer();
   ASSERT_TRUE(WaitUntil([&] { return RoundEnded(0) && AllMade(folder, "p0004.jpg"); }, 60s));
 
-  const std::vector<std::string> removed = WantedNames(EntryOf(folder, "p0002.jpg"));
+  const std::vector<std::string> removed = WantedNames(folder, EntryOf(folder, "p0002.jpg"));
   ASSERT_TRUE(std::filesystem::remove(folder + "/p0002.jpg"));
   EXPECT_TRUE(WaitUntil([&] { return NoneLeft(removed); }, 30s));
   EXPECT_TRUE(AllMade(folder, "p0001.jpg")) << "the others stay";
 
   // A rewritten photo has a new name: the old files go, the new ones come.
-  const std::vector<std::string> before = WantedNames(EntryOf(folder, "p0003.jpg"));
+  const std::vector<std::string> before = WantedNames(folder, EntryOf(folder, "p0003.jpg"));
   std::this_thread::sleep_for(1100ms);
   TestImage changed(500, 400, {10, 20, 200});
   ASSERT_TRUE(changed.Save(m_gallery.Home().Path("changed.jpg")));
@@ -255,14 +258,21 @@ TEST_F(ThumbnailWarming, AWatchedFolderLosesARemovedPhotosFilesAndWarmsANewOne) 
   EXPECT_TRUE(WaitUntil([&] { return Searched("p0021").find("p0021.jpg") != std::string::npos; }, 10s));
   EXPECT_TRUE(WaitUntil([&] { return Searched("p0002").find("p0002.jpg") == std::string::npos; }, 10s));
 
-  // A sub-folder renamed keeps its photos' files; removed, it takes them along.
-  const std::vector<std::string> innerFiles = WantedNames(EntryOf(inner, "p0020.jpg"));
+  // A sub-folder renamed keeps its photos' listing thumbnails, named by
+  // time and name; their tiles, named by path, are made anew and the old
+  // path's go. Removed, it takes them all along.
+  // Made before the move, so no maker still writes under the old path.
+  ASSERT_TRUE(WaitUntil([&] { return AllMade(inner, "p0020.jpg"); }, 30s));
+  const std::vector<std::string> innerFiles = WantedNames(inner, EntryOf(inner, "p0020.jpg"));
   const std::string moved = m_gallery.Home().Path("albums/small/moved");
   std::filesystem::rename(inner, moved);
   EXPECT_TRUE(WaitUntil([&] { return Searched("p0020").find("/moved/p0020.jpg") != std::string::npos; }, 10s));
-  EXPECT_TRUE(AllMade(moved, "p0020.jpg"));
+  EXPECT_TRUE(WaitUntil([&] { return AllMade(moved, "p0020.jpg"); }, 30s));
+  const std::vector<std::string> movedFiles = WantedNames(moved, EntryOf(moved, "p0020.jpg"));
+  EXPECT_EQ(movedFiles[0], innerFiles[0]);
+  EXPECT_TRUE(WaitUntil([&] { return NoneLeft({innerFiles[1], innerFiles[2]}); }, 30s));
   std::filesystem::remove_all(moved);
-  EXPECT_TRUE(WaitUntil([&] { return NoneLeft(innerFiles); }, 30s));
+  EXPECT_TRUE(WaitUntil([&] { return NoneLeft(movedFiles); }, 30s));
 }
 
 TEST_F(ThumbnailWarming, AVideoGetsItsPostersAhead) {
@@ -299,7 +309,7 @@ TEST_F(ThumbnailWarming, TheCacheHoldsToItsCapAndTheLeastRecentlyUsedGoFirst) {
   StartWarmer();
   ASSERT_TRUE(WaitUntil([&] { return RoundEnded(0) && AllMade(old, "p0002.jpg"); }, 60s));
   m_warmer->Stop();
-  const std::vector<std::string> oldFiles = WantedNames(EntryOf(old, "p0000.jpg"));
+  const std::vector<std::string> oldFiles = WantedNames(old, EntryOf(old, "p0000.jpg"));
   for (const std::string& name : oldFiles) {
     const utimbuf longAgo{std::time(nullptr) - 86400 * 30, std::time(nullptr) - 86400 * 30};
     ASSERT_EQ(utime((m_thumbnails + "/" + name).c_str(), &longAgo), 0);
@@ -320,7 +330,7 @@ TEST_F(ThumbnailWarming, TheCacheHoldsToItsCapAndTheLeastRecentlyUsedGoFirst) {
   EXPECT_GT(CacheBytes(m_thumbnails), cap / 2) << "made up to the cap";
   // Eviction stops as soon as the folder fits, which may take one file of
   // the oldest photo or all of them, but they go before any other.
-  const std::vector<std::string> otherOld = WantedNames(EntryOf(old, "p0001.jpg"));
+  const std::vector<std::string> otherOld = WantedNames(old, EntryOf(old, "p0001.jpg"));
   EXPECT_FALSE(AllLeft(oldFiles)) << "the least recently used went";
   if (!AllLeft(otherOld)) {
     EXPECT_TRUE(NoneLeft(oldFiles)) << "a newer file went before the oldest";
@@ -337,12 +347,12 @@ TEST_F(ThumbnailWarming, ARestartFinishesWhatWasLeftAndClearsWhatIsStale) {
 
   // As a stop part-way would leave it: files missing, one half written;
   // and a photo gone while no server ran.
-  const std::vector<std::string> lost = WantedNames(EntryOf(folder, "p0005.jpg"));
+  const std::vector<std::string> lost = WantedNames(folder, EntryOf(folder, "p0005.jpg"));
   for (const std::string& name : lost) std::filesystem::remove(m_thumbnails + "/" + name);
   const std::string half = m_gallery.Home().WriteFile("thumbnail/" + lost[0] + ".ab12Cd.part", "\xFF\xD8");
   const utimbuf longAgo{std::time(nullptr) - 86400, std::time(nullptr) - 86400};
   ASSERT_EQ(utime(half.c_str(), &longAgo), 0);
-  const std::vector<std::string> gone = WantedNames(EntryOf(folder, "p0006.jpg"));
+  const std::vector<std::string> gone = WantedNames(folder, EntryOf(folder, "p0006.jpg"));
   std::filesystem::remove(folder + "/p0006.jpg");
   for (const std::string& name : gone) {
     ASSERT_EQ(utime((m_thumbnails + "/" + name).c_str(), &longAgo), 0);
@@ -357,6 +367,64 @@ TEST_F(ThumbnailWarming, ARestartFinishesWhatWasLeftAndClearsWhatIsStale) {
   EXPECT_TRUE(std::filesystem::exists(stranger)) << "only the thumbnails' own names are taken out";
   EXPECT_EQ(Figures().total, 7u);
   EXPECT_EQ(Figures().done, 7u);
+}
+
+// The thumbnail folder a link to a folder of the user's: the sweep takes
+// out its own stale files, today's names and the earlier sized ones, and
+// its own half-written ones, but nothing of the user's, however near its
+// name comes; nor do the user's files count toward the cap.
+TEST_F(ThumbnailWarming, TheSweepTakesOnlyTheCachesOwnFilesOutOfAUsersFolder) {
+  const std::string folder = m_gallery.Home().MakeDir("albums/linked");
+  ASSERT_TRUE(CopiesOf(m_photo, folder, 2));
+  const std::string mine = m_gallery.Home().MakeDir("mine");
+  std::filesystem::remove_all(m_thumbnails);
+  std::filesystem::create_directory_symlink(mine, m_thumbnails);
+
+  const DirectoryEntry live = EntryOf(folder, "p0000.jpg");
+  DirectoryEntry gone = live;
+  gone.name = "gone.jpg";
+  const std::string goneSized = SizedPhotoName(folder + "/gone.jpg", gone, 240);
+  const std::vector<std::string> ours = {
+      "20010101000000_00001_1.jpg",                                  // a photo no album holds
+      "20010101000000_00001_1.jpg.duration",
+      goneSized,
+      goneSized + ".duration",
+      PhotoThumbnailName(live).substr(0, 20) + "_w240.jpg",          // the earlier sized form
+      "20071203141509_12345_w2304.jpg",
+      PhotoThumbnailName(live) + ".Ab12Cd.part",                     // a maker stopped half-way
+      SizedPhotoName(folder + "/p0000.jpg", live, 480) + ".x1Y2z3.part",
+  };
+  const std::vector<std::string> theirs = {"holiday.part", "notes.tmp.txt", "x.jpg", "x.jpg.Ab12Cd.part",
+                                           "20010101000000_00001_1.jpg.tmp.77.1", "20010101000000_00001_2.jpg"};
+  const utimbuf longAgo{std::time(nullptr) - 86400, std::time(nullptr) - 86400};
+  for (const std::string& name : ours) {
+    const std::string path = m_gallery.Home().WriteFile("mine/" + name, "\xFF\xD8");
+    ASSERT_EQ(utime(path.c_str(), &longAgo), 0) << name;
+  }
+  // Larger than the cap on their own.
+  const std::string userBytes(std::size_t{2} << 20, 'u');
+  for (const std::string& name : theirs) {
+    const std::string path = m_gallery.Home().WriteFile("mine/" + name, name == "x.jpg" ? userBytes : "mine");
+    ASSERT_EQ(utime(path.c_str(), &longAgo), 0) << name;
+  }
+  CSettings(m_gallery.Config()).SetThumbnailCacheLimitMB(1);
+  m_gallery.SetAlbums({{"linked", folder}});
+
+  StartWarmer();
+  ASSERT_TRUE(WaitUntil([&] { return RoundEnded(0) && AllMade(folder, "p0001.jpg"); }, 60s));
+  EXPECT_TRUE(AllMade(folder, "p0000.jpg"));
+  EXPECT_TRUE(std::filesystem::exists(mine + "/" + WantedNames(folder, live)[1])) << "made through the link";
+  for (const std::string& name : ours) EXPECT_FALSE(std::filesystem::exists(mine + "/" + name)) << name;
+  std::uint64_t theirBytes = 0;
+  for (const std::string& name : theirs) {
+    std::error_code missing;
+    const std::uintmax_t bytes = std::filesystem::file_size(mine + "/" + name, missing);
+    EXPECT_FALSE(missing) << name << " was taken out";
+    if (!missing) theirBytes += bytes;
+  }
+  const WarmingFigures figures = Figures();
+  EXPECT_FALSE(figures.capped);
+  EXPECT_EQ(figures.cacheBytes, CacheBytes(mine) - theirBytes) << "the cache's size is its own files'";
 }
 
 TEST_F(ThumbnailWarming, WorksAtIdlePriorityAndLeavesNoLibraryThreadThere) {
