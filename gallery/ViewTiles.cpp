@@ -27,6 +27,13 @@ std::string AspectStyle(double aspect) {
   return text;
 }
 
+// A photo's or video's name and tag, laid over its foot when shown.
+std::string Label(const std::string& name, const std::string& tag) {
+  std::string label = "<span class=label><span class=name>" + EscapeHtml(name) + "</span>";
+  if (!tag.empty()) label += "<span class=tag>" + EscapeHtml(tag) + "</span>";
+  return label + "</span>";
+}
+
 std::string Plural(int count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
@@ -97,9 +104,7 @@ std::string PhotoTile(const std::string& path, const std::string& name, const st
   std::string tile =
       "<li class=\"tile photo\"" + AspectStyle(aspect) + "><a href=\"" + EscapeHtml(ViewAddress(path) + query) + "\"><span class=pic>";
   tile += TilePicture(path, tag.empty() ? name : name + ": " + tag);
-  tile += "</span><span class=name>" + EscapeHtml(name) + "</span>";
-  if (!tag.empty()) tile += "<span class=tag>" + EscapeHtml(tag) + "</span>";
-  tile += "</a></li>\n";
+  tile += "</span>" + Label(name, tag) + "</a></li>\n";
   return tile;
 }
 
@@ -111,9 +116,7 @@ std::string VideoTile(const std::string& path, const std::string& name, const st
   const std::string length = DurationText(durationMs);
   tile += length.empty() ? "<span class=duration aria-label=Video>&#9654;</span>"
                          : "<span class=duration aria-label=\"Video, " + length + "\">&#9654; " + length + "</span>";
-  tile += "</span><span class=name>" + EscapeHtml(name) + "</span>";
-  if (!tag.empty()) tile += "<span class=tag>" + EscapeHtml(tag) + "</span>";
-  tile += "</a></li>\n";
+  tile += "</span>" + Label(name, tag) + "</a></li>\n";
   return tile;
 }
 
