@@ -398,7 +398,8 @@ async function walk(device, serverPath, outDir) {
     expect(musicAsked().some((u) => u.includes('/bgmusic/')), 'the music asked for when the show started');
     await shots('slideshow');
     await tap(centre.x, centre.y);
-    await settles(() => page.evaluate(() => getComputedStyle(document.getElementById('play')).opacity), '1', 'Stop after a tap');
+    await settles(async () => (await controlFacts()).filter((c) => c.opacity === 1 && c.inside).map((c) => c.id), ['back', 'play'],
+      'back and stop after a tap');
     await shots('slideshow-controls');
     await page.click('#play');
     await settles(() => page.evaluate(() => [document.body.classList.contains('showing'),
