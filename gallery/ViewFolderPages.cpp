@@ -2,14 +2,18 @@
 // chunks of kViewChunk, sorted as the classic listing sorts them.
 
 #include <algorithm>
+#include <ctime>
+#include <set>
 
 #include "gallery/HtmlEscape.h"
 #include "gallery/QueryNumber.h"
 #include "gallery/SortEntries.h"
+#include "gallery/TakenDates.h"
 #include "gallery/SizedPhotoClass.h"
 #include "gallery/ThumbnailMaker.h"
 #include "gallery/ViewPages.h"
 #include "gallery/ViewTiles.h"
+#include "platform/FullPath.h"
 
 namespace velto {
 
@@ -20,6 +24,10 @@ constexpr const char* kSizeControl =
     "<button type=button data-size=s aria-label=\"Small tiles\">S</button>"
     "<button type=button data-size=m aria-label=\"Medium tiles\">M</button>"
     "<button type=button data-size=l aria-label=\"Large tiles\">L</button></div>\n";
+
+// Names stay off the photos until asked for; the script keeps the choice.
+constexpr const char* kNamesControl =
+    "<button type=button class=namesbtn aria-pressed=false>Names</button>\n";
 
 std::string SortQuery(int sortCode) { return sortCode ? "&amp;sort=" + std::to_string(sortCode) : ""; }
 
@@ -55,10 +63,10 @@ std::string SortControl(const std::string& folderAddress, int sortCode) {
 std::string DownloadLinks(const std::string& folderPath, const std::vector<DirectoryEntry>& entries) {
   if (entries.empty()) return "";
   std::string zip = EscapeHtml(EncodeUrlPath(folderPath)) + "/?action=zip";
-  std::string links = "<p class=download><a class=button href=\"" + zip + "\" download>Download all</a>";
+  std::string links = "<span class=download><a class=button href=\"" + zip + "\" download>Download all</a>";
   if (std::any_of(entries.begin(), entries.end(), [](const DirectoryEntry& e) { return e.IsDirectory(); }))
     links += " <a class=button href=\"" + zip + "&amp;all=1\" download>With sub-folders</a>";
-  return links + "</p>\n";
+  return links + "</span>\n";
 }
 
 // The chunk's videos' posters, made here in parallel when they are not
@@ -66,6 +74,7 @@ std::string DownloadLinks(const std::string& folderPath, const std::vector<Direc
 struct VideoTileFacts {
   bool poster = false;
   std::int64_t durationMs = -1;
+  double aspect = 0;
 };
 
 std::vector<VideoTileFacts> VideoPosters(const std::string& thumbnails, const std::string& localPath,
@@ -84,9 +93,47 @@ std::vector<VideoTileFacts> VideoPosters(const std::string& thumbnails, const st
   }
   if (jobs.empty()) return facts;
   CThumbnailMaker(thumbnails, *tile).MakeAll(jobs);
-  for (std::size_t j = 0; j < jobs.size(); ++j)
-    facts[entryOfJob[j]] = {jobs[j].result == ThumbnailOutcome::Ready, jobs[j].durationMs};
+  for (std::size_t j = 0; j < jobs.size(); ++j) {
+    const bool ready = jobs[j].result == ThumbnailOutcome::Ready;
+    facts[entryOfJob[j]] = {ready, jobs[j].durationMs,
+                            ready ? PhotoAspect(JoinPath(thumbnails, jobs[j].thumbnailName)) : 0};
+  }
   return facts;
+}
+
+// Sorted by date taken, the grid is headed by day, or by month where the
+// folder spans more days than a screen shows headings.
+constexpr std::size_t kDaysHeaded = 12;
+
+std::string DayOf(std::int64_t seconds, bool byMonth) {
+  const std::time_t time = static_cast<std::time_t>(seconds);
+  std::tm fields{};
+  if (!gmtime_r(&time, &fields)) return "";
+  char text[40];
+  std::strftime(text, sizeof text, byMonth ? "%B %Y" : "%A %e %B %Y", &fields);
+  std::string day(text);
+  // "%e" pads a day below 10 with a blank.
+  if (std::size_t twice = day.find("  "); twice != std::string::npos) day.erase(twice, 1);
+  return day;
+}
+
+// One heading an entry (empty where it continues the one before), for the
+// files of a folder sorted by date taken.
+std::vector<std::string> DayHeadings(const std::string& localPath, const std::vector<DirectoryEntry>& entries) {
+  std::vector<std::string> headings(entries.size());
+  const std::vector<std::int64_t> dates = TakenDates().DatesOf(localPath, entries);
+  std::set<std::string> days;
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (!entries[i].IsDirectory()) days.insert(DayOf(dates[i], false));
+  const bool byMonth = days.size() > kDaysHeaded;
+  std::string last;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].IsDirectory()) continue;
+    std::string day = DayOf(dates[i], byMonth);
+    if (day != last) headings[i] = day;
+    last = day;
+  }
+  return headings;
 }
 
 }  // namespace
@@ -100,8 +147,8 @@ CPageAnswer CViewPages::AlbumsPage(const CPageRequest& request) {
     for (const FolderRecord& row : rows) albums.push_back({row.f_alias, row.f_directory, row.f_descript});
   });
   std::string page = PageStart(request, "Albums", "albums", "/");
-  page += "<main><h1>Albums</h1>\n";
-  page += kSizeControl;
+  page += "<main><h1 class=hidden>Albums</h1>\n";
+  page += "<div class=controls>" + std::string(kSizeControl) + "</div>\n";
   page += "<ul class=grid>\n";
   for (const Album& album : albums) {
     if (album.alias.empty()) continue;
@@ -127,20 +174,25 @@ CPageAnswer CViewPages::FolderPage(const CPageRequest& request) {
   std::string tiles;
   const std::size_t end = std::min(entries.size(), from + kViewChunk);
   const std::vector<VideoTileFacts> videos = VideoPosters(m_site.folders.thumbnails, request.localPath, entries, from, end);
+  const std::vector<std::string> headings = sortCode == kSortTakenUp || sortCode == kSortTakenDown
+                                                ? DayHeadings(request.localPath, entries)
+                                                : std::vector<std::string>(entries.size());
   for (std::size_t i = from; i < end; ++i) {
     const DirectoryEntry& entry = entries[i];
     std::string path = folderPath + "/" + entry.name;
+    if (!headings[i].empty()) tiles += "<li class=day><h2>" + EscapeHtml(headings[i]) + "</h2></li>\n";
     if (entry.IsDirectory()) {
       tiles += FolderTile(path, entry.name, "", SummarizeFolder(m_site, request.localPath + "/" + entry.name, path));
     } else if (IsViewPhoto(entry)) {
-      tiles += PhotoTile(path, entry.name, TagOf(request.localPath + "/" + entry.name, path), viewerQuery);
+      const std::string local = request.localPath + "/" + entry.name;
+      tiles += PhotoTile(path, entry.name, TagOf(local, path), viewerQuery, PhotoAspect(local));
     } else if (IsViewVideo(entry) && videos[i].poster) {
       tiles += VideoTile(path, entry.name, TagOf(request.localPath + "/" + entry.name, path), videos[i].durationMs,
-                         viewerQuery);
+                         viewerQuery, videos[i].aspect);
     } else {
       // A video without a frame to show is a file like any other; its page
       // still offers the download.
-      tiles += "<li class=\"tile file\"><a href=\"" + EscapeHtml(ViewAddress(path)) +
+      tiles += "<li class=\"tile file\" style=\"--ar:1\"><a href=\"" + EscapeHtml(ViewAddress(path)) +
                "\"><span class=pic><span class=fileicon aria-hidden=true></span></span><span class=name>" +
                EscapeHtml(entry.name) + "</span></a></li>\n";
     }
@@ -155,9 +207,10 @@ CPageAnswer CViewPages::FolderPage(const CPageRequest& request) {
 
   std::string name = folderPath.substr(folderPath.rfind('/') + 1);
   std::string page = PageStart(request, name, "folder", folderPath);
-  page += "<main><h1>" + EscapeHtml(name) + "</h1>\n";
-  page += DownloadLinks(folderPath, entries);
-  page += "<div class=controls>" + SortControl(ViewAddress(folderPath) + "/", sortCode) + kSizeControl + "</div>\n";
+  // The trail above names the folder; the bar of controls is one line.
+  page += "<main><h1 class=hidden>" + EscapeHtml(name) + "</h1>\n";
+  page += "<div class=controls>" + SortControl(ViewAddress(folderPath) + "/", sortCode) + kSizeControl +
+          kNamesControl + DownloadLinks(folderPath, entries) + "</div>\n";
   page += "<ul class=grid id=grid data-count=" + std::to_string(entries.size()) + ">\n" + tiles + "</ul>\n";
   if (entries.empty()) page += "<p class=empty>This folder is empty.</p>\n";
   page += "</main>\n";

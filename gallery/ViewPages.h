@@ -22,6 +22,17 @@ inline constexpr int kViewChunk = 60;
 inline constexpr int kSortTakenUp = -5;
 inline constexpr int kSortTakenDown = 5;
 
+// A classic theme's bar colour on a light and on a dark page.
+struct ViewThemeColour {
+  const char* sheet;
+  const char* light;
+  const char* dark;
+};
+const ViewThemeColour& ViewThemeColours(const std::string& theme);
+
+// The web app manifest of the view in the colours of the theme cookie.
+CPageAnswer ViewManifest(const std::string& theme);
+
 class CViewPages : public CGalleryRouter {
  public:
   using CGalleryRouter::CGalleryRouter;

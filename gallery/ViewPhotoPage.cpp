@@ -1,8 +1,9 @@
 // The phone gallery's viewer: one photo filling the screen, sent at the
-// screen's size by the page's script (at 2048 px without it), with links
-// to the previous and next photo of the folder in its sorting, the
-// original as an explicit action, the tag, the photo's details, and for
-// this computer the tag form and delete.
+// screen's size by the page's script (at 2048 px without it), with its
+// controls over it: back to the folder, the previous and next photo of the
+// folder in its sorting, the details, the original as a download and the
+// slide show. Below the photo: its tag, its details, and for this computer
+// the tag form and delete.
 
 #include "gallery/HtmlEscape.h"
 #include "gallery/QueryNumber.h"
@@ -68,19 +69,26 @@ CPageAnswer CViewPages::PhotoPage(const CPageRequest& request, const std::string
   const std::string address = ViewAddress(request.path);
   const std::string alt = EscapeHtml(tag.empty() ? name : name + ": " + tag);
 
-  std::string page = PageStart(request, name, "viewer", folderPath);
+  std::string page = PageStart(request, name, "viewer photoview", folderPath);
   page += "<main class=stage id=stage><img id=photo class=lazy alt=\"" + alt + "\" data-base=\"" +
           EscapeHtml(address) + "\"><noscript><img class=still alt=\"" + alt + "\" src=\"" + EscapeHtml(address) +
-          "?fit=" + std::to_string(kScriptlessFit) + "\"></noscript></main>\n";
-  page += ViewSteps("Photos", photoAddress(previous) + sortQuery, index, photos.size(), photoAddress(next) + sortQuery);
-  page += "<section class=tools><h1 id=name>" + EscapeHtml(name) + "</h1>\n";
+          "?fit=" + std::to_string(kScriptlessFit) + "\"></noscript>\n";
+  page += "<div class=\"overlay top\"><a id=back class=ctl href=\"" + EscapeHtml(folderAddress + sortQuery) +
+          "\" aria-label=\"Back to the folder\">&larr;</a><span id=counter>" + std::to_string(index + 1) + " / " +
+          std::to_string(photos.size()) +
+          "</span><a id=info class=ctl href=\"#tools\" aria-label=Details>i</a><a id=original class=ctl href=\"" +
+          EscapeHtml(EncodeUrlPath(request.path)) +
+          "\" download aria-label=\"Download the original\">&#8615;</a><button type=button id=play class=ctl "
+          "aria-label=\"Slide show\">&#9654;</button></div>\n";
+  page += "<a id=prev class=\"overlay ctl side\" rel=prev href=\"" + EscapeHtml(photoAddress(previous) + sortQuery) +
+          "\" aria-label=Previous>&lsaquo;</a><a id=next class=\"overlay ctl side\" rel=next href=\"" +
+          EscapeHtml(photoAddress(next) + sortQuery) + "\" aria-label=Next>&rsaquo;</a>\n";
+  page += "<div class=\"overlay bottom\"><h1 id=name>" + EscapeHtml(name) + "</h1></div></main>\n";
+  page += "<section class=tools id=tools>\n";
   if (!notice.empty()) page += "<p class=notice role=status>" + EscapeHtml(notice) + "</p>\n";
   page += "<p class=tag id=tag>" + EscapeHtml(tag) + "</p>\n";
   page += "<details class=details id=details><summary>Details</summary><div id=facts>" + DetailsOf(request) +
           "</div></details>\n";
-  page += "<div class=actions><a id=original class=button href=\"" + EscapeHtml(EncodeUrlPath(request.path)) +
-          "\" download>Original</a><button type=button id=play class=button>Slide show</button>"
-          "<a class=button href=\"" + EscapeHtml(folderAddress + sortQuery) + "\">Folder</a></div>\n";
   if (!request.remote) {
     page += "<form id=tagform class=tagform method=post action=\"" + EscapeHtml(address) +
             "?action=tag\"><label for=tagfield>Tag</label><input id=tagfield name=tag maxlength=250 value=\"" +

@@ -1,6 +1,6 @@
-// The road of a "/view/" request: the page's style sheet and script, the
-// albums, a folder's grid, a photo's viewer or one of its sizes, a video's
-// player; and the two changes, a tag and a deletion, each behind
+// The road of a "/view/" request: the page's style sheet, script and app
+// manifest, the albums, a folder's grid, a photo's viewer or one of its
+// sizes, a video's player; and the two changes, a tag and a deletion, each behind
 // CPageRequest::mayChange.
 
 #include "gallery/FileDeletion.h"
@@ -51,6 +51,7 @@ std::optional<CPageAnswer> CViewPages::Get(const CPageRequest& request) {
     GetQueryParam(request.query, "asset=", asset);
     if (asset == "css") return Asset(kViewStyleTemplate, "text/css");
     if (asset == "js") return Asset(kViewScriptTemplate, "text/javascript");
+    if (asset == "manifest") return ViewManifest(request.theme);
     return AlbumsPage(request);
   }
   if (request.kind == PathKind::kAlbumFolder) return FolderPage(request);

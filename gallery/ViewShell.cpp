@@ -1,11 +1,12 @@
 // What every page of the phone gallery shares: its head (viewport, colour
-// scheme, the theme's colour, the style sheet and script), the trail of
-// folders and the music of the classic main page.
+// scheme, the theme's colour, the style sheet and script, the web app's
+// manifest and icons), the trail of folders and whether there is music.
 
 #include <string_view>
 
 #include "gallery/GalleryPages.h"
 #include "gallery/HtmlEscape.h"
+#include "gallery/MusicList.h"
 #include "gallery/SortEntries.h"
 #include "gallery/TakenDates.h"
 #include "gallery/VideoFormat.h"
@@ -16,14 +17,9 @@ namespace velto {
 
 namespace {
 
-struct ThemeColour {
-  const char* sheet;
-  const char* light;  // the bars' colour on a light page
-  const char* dark;   // the same, readable on a dark page
-};
-
-// The classic themes' bar colours.
-constexpr ThemeColour kThemeColours[] = {
+// The classic themes' bar colours: white text on the light one, black on
+// the dark one, each at least 4.5:1.
+constexpr ViewThemeColour kThemeColours[] = {
     {"ts_blue.css", "#24528f", "#7fb0ef"},  {"ts_white.css", "#3a3f45", "#d0d4d8"},
     {"ts_green.css", "#2f7229", "#86cf7d"}, {"ts_orange.css", "#a8560a", "#f3a452"},
     {"ts_red.css", "#9c2222", "#ef8a87"},
@@ -48,7 +44,21 @@ std::string Trail(const std::string& path) {
   return trail;
 }
 
+bool HasMusic(const std::string& home) {
+  bool any = false;
+  ForEachMusicEntry(ReadMusicList(home), [&any](std::string_view, std::string_view) { return !(any = true); });
+  return any;
+}
+
 }  // namespace
+
+const ViewThemeColour& ViewThemeColours(const std::string& theme) {
+  const std::string sheet = CGalleryRouter::ThemeStyleSheet(theme);
+  for (const ViewThemeColour& c : kThemeColours) {
+    if (sheet == c.sheet) return c;
+  }
+  return kThemeColours[0];
+}
 
 std::string ViewAddress(const std::string& albumPath) { return "/view" + EncodeUrlPath(albumPath); }
 
@@ -81,26 +91,32 @@ std::vector<DirectoryEntry> ViewEntries(const CSite& site, const std::string& lo
 
 std::string CViewPages::PageStart(const CPageRequest& request, const std::string& title, const char* kind,
                                   const std::string& trailPath) const {
-  std::string sheet = ThemeStyleSheet(request.theme);
-  const ThemeColour* colour = &kThemeColours[0];
-  for (const ThemeColour& c : kThemeColours) {
-    if (sheet == c.sheet) colour = &c;
-  }
+  const ViewThemeColour* colour = &ViewThemeColours(request.theme);
+  const CSettings settings = m_site.Settings();
   std::string page =
-      "<!DOCTYPE html>\n<html lang=en><head><meta charset=utf-8>\n"
+      std::string("<!DOCTYPE html>\n<html lang=en><head><meta charset=utf-8>\n") +
       "<meta name=viewport content=\"width=device-width, initial-scale=1\">\n"
-      "<meta name=color-scheme content=\"light dark\">\n<title>" +
+      "<meta name=color-scheme content=\"light dark\">\n"
+      "<meta name=theme-color media=\"(prefers-color-scheme: light)\" content=\"" + colour->light + "\">\n"
+      "<meta name=theme-color media=\"(prefers-color-scheme: dark)\" content=\"" + colour->dark + "\">\n"
+      "<link rel=manifest href=\"/view/?asset=manifest\">\n"
+      "<link rel=icon href=\"/favicon.ico\" sizes=\"16x16 32x32 48x48\">\n"
+      "<link rel=icon type=image/png href=\"/images/view_icon_192.png\" sizes=192x192>\n"
+      "<link rel=apple-touch-icon href=\"/images/view_icon_180.png\">\n<title>" +
       EscapeHtml(title) +
       " - My Digital Photo Album</title>\n"
       "<link rel=stylesheet href=\"/view/?asset=css\">\n<style>:root{--accent:" +
-      colour->light + "}@media (prefers-color-scheme: dark){:root{--accent:" + colour->dark +
-      "}}</style>\n"
+      colour->light + ";--on-accent:#fff}@media (prefers-color-scheme: dark){:root{--accent:" + colour->dark +
+      ";--on-accent:#000}}</style>\n"
       "<script>document.documentElement.classList.add('js')</script>\n"
       "<script src=\"/view/?asset=js\" defer></script>\n</head>\n<body class=\"" +
-      kind + "\" data-local=" + (request.remote ? "0" : "1") + ">\n";
-  // The classic main page's hidden music frame, which plays only what the
-  // music settings allow.
-  page += "<iframe class=music src=\"/music.htm\" title=Music tabindex=-1 aria-hidden=true></iframe>\n";
+      kind + "\" data-local=" + (request.remote ? "0" : "1");
+  // The script's player asks for the playlist, and the music, only once
+  // it is started.
+  if (HasMusic(m_site.folders.home))
+    page += std::string(" data-music=\"") + (settings.Shuffle() ? "shuffle" : "") + (settings.Repeat() ? " repeat" : "") +
+            "\"";
+  page += ">\n";
   page += "<header class=bar><nav class=trail aria-label=Folders>" + Trail(trailPath) +
           "</nav><form class=search role=search action=\"/view/search\"><input type=search name=q "
           "aria-label=\"Search tags and file names\" placeholder=Search value=\"" +

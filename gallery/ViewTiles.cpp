@@ -1,7 +1,11 @@
 #include "gallery/ViewTiles.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "gallery/DurationText.h"
 #include "gallery/HtmlEscape.h"
+#include "gallery/PhotoPixelSize.h"
 #include "gallery/SizedPhotoClass.h"
 #include "gallery/ViewPages.h"
 
@@ -12,6 +16,23 @@ namespace {
 // Without script the tile's width is guessed from the layout: two columns
 // on a phone, about 240 px elsewhere.
 constexpr const char* kTileSizes = "(max-width: 600px) 50vw, 240px";
+
+// The grid's rows take each tile at its photo's aspect; one unknown is
+// shown square, cropped. Extreme panoramas are held to a readable strip.
+std::string AspectStyle(double aspect) {
+  if (!(aspect > 0)) aspect = 1;
+  aspect = std::clamp(aspect, 0.25, 4.0);
+  char text[48];
+  std::snprintf(text, sizeof text, " style=\"--ar:%.4f\"", aspect);
+  return text;
+}
+
+// A photo's or video's name and tag, laid over its foot when shown.
+std::string Label(const std::string& name, const std::string& tag) {
+  std::string label = "<span class=label><span class=name>" + EscapeHtml(name) + "</span>";
+  if (!tag.empty()) label += "<span class=tag>" + EscapeHtml(tag) + "</span>";
+  return label + "</span>";
+}
 
 std::string Plural(int count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
@@ -63,7 +84,7 @@ std::string TilePicture(const std::string& photoPath, const std::string& alt) {
 
 std::string FolderTile(const std::string& path, const std::string& name, const std::string& description,
                        const FolderSummary& summary) {
-  std::string tile = "<li class=\"tile folder\"><a href=\"" + EscapeHtml(ViewAddress(path)) + "/\"><span class=pic>";
+  std::string tile = "<li class=\"tile folder\"" + AspectStyle(1.5) + "><a href=\"" + EscapeHtml(ViewAddress(path)) + "/\"><span class=pic>";
   tile += summary.cover.empty() ? "<span class=nocover aria-hidden=true></span>"
                                 : TilePicture(summary.cover, name);
   tile += "</span><span class=name>" + EscapeHtml(name) + "</span>";
@@ -73,28 +94,29 @@ std::string FolderTile(const std::string& path, const std::string& name, const s
   return tile;
 }
 
+double PhotoAspect(const std::string& localPath) {
+  PhotoPixels size;
+  return ReadPixelSize(localPath, size) ? static_cast<double>(size.width) / size.height : 0;
+}
+
 std::string PhotoTile(const std::string& path, const std::string& name, const std::string& tag,
-                      const std::string& query) {
+                      const std::string& query, double aspect) {
   std::string tile =
-      "<li class=\"tile photo\"><a href=\"" + EscapeHtml(ViewAddress(path) + query) + "\"><span class=pic>";
+      "<li class=\"tile photo\"" + AspectStyle(aspect) + "><a href=\"" + EscapeHtml(ViewAddress(path) + query) + "\"><span class=pic>";
   tile += TilePicture(path, tag.empty() ? name : name + ": " + tag);
-  tile += "</span><span class=name>" + EscapeHtml(name) + "</span>";
-  if (!tag.empty()) tile += "<span class=tag>" + EscapeHtml(tag) + "</span>";
-  tile += "</a></li>\n";
+  tile += "</span>" + Label(name, tag) + "</a></li>\n";
   return tile;
 }
 
 std::string VideoTile(const std::string& path, const std::string& name, const std::string& tag,
-                      std::int64_t durationMs, const std::string& query) {
+                      std::int64_t durationMs, const std::string& query, double aspect) {
   std::string tile =
-      "<li class=\"tile video\"><a href=\"" + EscapeHtml(ViewAddress(path) + query) + "\"><span class=pic>";
+      "<li class=\"tile video\"" + AspectStyle(aspect) + "><a href=\"" + EscapeHtml(ViewAddress(path) + query) + "\"><span class=pic>";
   tile += TilePicture(path, tag.empty() ? name : name + ": " + tag);
   const std::string length = DurationText(durationMs);
   tile += length.empty() ? "<span class=duration aria-label=Video>&#9654;</span>"
                          : "<span class=duration aria-label=\"Video, " + length + "\">&#9654; " + length + "</span>";
-  tile += "</span><span class=name>" + EscapeHtml(name) + "</span>";
-  if (!tag.empty()) tile += "<span class=tag>" + EscapeHtml(tag) + "</span>";
-  tile += "</a></li>\n";
+  tile += "</span>" + Label(name, tag) + "</a></li>\n";
   return tile;
 }
 

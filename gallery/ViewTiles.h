@@ -27,11 +27,16 @@ std::string TilePicture(const std::string& photoPath, const std::string& alt);
 std::string FolderTile(const std::string& path, const std::string& name, const std::string& description,
                        const FolderSummary& summary);
 // A photo's or video's tile links to its viewer with query ("?sort=5"), so
-// that the viewer steps in the grid's order.
+// that the viewer steps in the grid's order. Its aspect (width / height,
+// 0 when unknown) sizes its box in the grid's rows, so that no bars show.
 std::string PhotoTile(const std::string& path, const std::string& name, const std::string& tag,
-                      const std::string& query = "");
+                      const std::string& query = "", double aspect = 0);
 // A video's tile: its poster with its length over it, when known.
 std::string VideoTile(const std::string& path, const std::string& name, const std::string& tag,
-                      std::int64_t durationMs, const std::string& query = "");
+                      std::int64_t durationMs, const std::string& query = "", double aspect = 0);
+
+// The aspect of the photo at the local path from its header, 0 when it
+// cannot be read.
+double PhotoAspect(const std::string& localPath);
 
 }  // namespace velto

@@ -66,8 +66,16 @@ def save_png(image, size, path):
     shrink(image, size).save(path, format="PNG", optimize=False, compress_level=9)
 
 
+def save_ico(image, size, path):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    edge = size[0]
+    shrink(image, size).save(path, format="ICO", sizes=[(s, s) for s in (16, 32, 48) if s <= edge])
+
+
 def save_picture(image, size, path):
-    if path.endswith(".png"):
+    if path.endswith(".ico"):
+        save_ico(image, size, path)
+    elif path.endswith(".png"):
         save_png(image, size, path)
     elif path.endswith(".gif"):
         save_gif(image, size, path)

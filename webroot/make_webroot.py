@@ -5,7 +5,8 @@
   make_webroot.py --list   prints the relative names, one a line
 
 The page head's own pictures are drawn here; the viewer's toolbar and
-buttons in toolbar_pictures.py, the listing's icons in file_icons.py, with
+buttons in toolbar_pictures.py, the listing's icons in file_icons.py, the view's app icons in
+app_icons.py, with
 the helpers of drawing.py.
 """
 
@@ -16,6 +17,7 @@ from PIL import Image, ImageDraw
 
 # The build runs this from the source tree, which must stay clean.
 sys.dont_write_bytecode = True
+import app_icons  # noqa: E402
 import file_icons  # noqa: E402
 import toolbar_pictures  # noqa: E402
 from drawing import INK, SCALE, box, canvas, mix, rgb, save_picture  # noqa: E402
@@ -119,6 +121,7 @@ def pictures():
     items["images/err_back.gif"] = (error_back, (12, 16))
     items.update(toolbar_pictures.pictures())
     items.update(file_icons.pictures())
+    items.update(app_icons.pictures())
     return items
 
 

@@ -290,6 +290,8 @@ async function walk(device, serverPath, outDir) {
     const settled = seen.filter((n, i) => n !== 'p02.jpg' || i === seen.length - 1);
     expect(settled[0] === 'p00.jpg' && settled.includes('p01.jpg'), `the show advanced: ${seen}`);
     expectEqual(await page.locator('#counter').evaluate((c) => c.textContent.split(' / ')[1]), '3', 'photos left');
+    // The show's controls come back with a tap on the photo.
+    await page.locator('#photo').click();
     await page.locator('#play').click();
   });
 

@@ -68,8 +68,10 @@ async function main() {
   page.on('load', () => documentLoads.push(new URL(page.url()).pathname));
   const shot = (name) => page.screenshot({ path: path.join(outDir, 'walk-' + name + '.png') });
 
-  const music = () => page.frame({ url: /\/music\.htm$/ });
-  const musicTime = () => music().evaluate(() => (player.audio.paused ? -1 : player.audio.currentTime));
+  const musicTime = () => page.evaluate(() => {
+    const audio = document.querySelector('audio.music');
+    return audio.paused ? -1 : audio.currentTime;
+  });
   // The music plays on: not paused, and later than when last read.
   let lastTime = 0;
   const playsOn = async (what) => {
@@ -81,7 +83,7 @@ async function main() {
   try {
     await check('the music button starts the music', async () => {
       await page.goto(`${base}/view/${ALBUM}/`, { waitUntil: 'load' });
-      await page.waitForSelector('button.musicbtn:not([hidden])', { timeout: 30000 });
+      await page.waitForSelector('button.musicbtn', { timeout: 30000 });
       await page.click('button.musicbtn');
       await settles(() => page.getAttribute('button.musicbtn', 'aria-pressed'), 'true', 'the button shows it plays');
       await playsOn('started');
@@ -104,6 +106,9 @@ async function main() {
       await waitFor(() => page.evaluate(() => document.getElementById('photo').naturalWidth > 0), 'the photo');
       await playsOn('in the viewer');
       await shot('viewer');
+      await page.click('#back');
+      await settles(heading, SUB, 'back in the sub-folder');
+      await playsOn('back in the sub-folder');
       await page.click(`.trail a[href="/view/${ALBUM}/"]`);
       await settles(heading, ALBUM, 'the album again');
       await playsOn('back in the album');
@@ -112,14 +117,15 @@ async function main() {
     });
 
     await check('back and forward show the pages again, and the music plays on', async () => {
-      await page.goBack();
-      await settles(heading, 'top.jpg', 'back: the viewer');
+      // The viewer's own back control came between the viewer and the album.
       await page.goBack();
       await settles(heading, SUB, 'back: the sub-folder');
       expectEqual(new URL(page.url()).pathname, `/view/${ALBUM}/${SUB}/`, 'address after back');
+      await page.goBack();
+      await settles(heading, 'top.jpg', 'back: the viewer');
       await playsOn('after back');
       await page.goForward();
-      await settles(heading, 'top.jpg', 'forward: the viewer');
+      await settles(heading, SUB, 'forward: the sub-folder');
       await playsOn('after forward');
       expectEqual(await page.evaluate(() => window.sameDocument === true), true, 'the same document throughout');
       await shot('back-forward');
@@ -167,7 +173,7 @@ async function main() {
         await Promise.all([still.waitForNavigation({ waitUntil: 'load' }), still.click('.tile.folder a')]);
         expectEqual(await still.textContent('main h1'), SUB, 'the sub-folder as a page of its own');
         await Promise.all([still.waitForNavigation({ waitUntil: 'load' }), still.click('.tile.photo a')]);
-        expectEqual(await still.textContent('section.tools h1'), 'top.jpg', 'the viewer as a page of its own');
+        expectEqual(await still.textContent('main h1'), 'top.jpg', 'the viewer as a page of its own');
         expectEqual(await still.$$eval('button.musicbtn', (all) => all.length), 0, 'no music button without script');
       } finally {
         await plain.close();

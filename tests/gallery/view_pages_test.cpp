@@ -171,10 +171,11 @@ TEST_F(ViewPagesTest, AVideoIsAPosterTileWithItsLengthAndAPlayerOfTheOriginal) {
   m_home.WriteFile("albums/Trip/empty.mov", "");
   std::optional<HttpResponse> folder = ViewGet("/view/Trip/", "");
   ASSERT_TRUE(folder);
-  EXPECT_NE(folder->body.find("<li class=\"tile video\"><a href=\"/view/Trip/sea%20%26%20%22sky%22.webm\">"),
+  // The tile takes its poster's aspect, 320 by 240.
+  EXPECT_NE(folder->body.find("<li class=\"tile video\" style=\"--ar:1.3333\"><a href=\"/view/Trip/sea%20%26%20%22sky%22.webm\">"),
             std::string::npos) << folder->body;
   EXPECT_NE(folder->body.find("&#9654; 0:03</span>"), std::string::npos) << "the length on the tile";
-  EXPECT_NE(folder->body.find("<li class=\"tile file\"><a href=\"/view/Trip/empty.mov\">"), std::string::npos)
+  EXPECT_NE(folder->body.find("<li class=\"tile file\" style=\"--ar:1\"><a href=\"/view/Trip/empty.mov\">"), std::string::npos)
       << "no frame, no poster";
 
   std::optional<HttpResponse> poster = ViewGet("/view/Trip/sea & \"sky\".webm", "size=240");
@@ -288,8 +289,8 @@ TEST_F(ViewPagesTest, AFolderSortsByDateTakenAndItsViewerStepsInThatOrder) {
 
   std::optional<HttpResponse> viewer = ViewGet("/view/Trip/c.jpg", "sort=-5");
   ASSERT_TRUE(viewer);
-  EXPECT_NE(viewer->body.find("id=prev class=step rel=prev href=\"/view/Trip/b.jpg?sort=-5\""), std::string::npos);
-  EXPECT_NE(viewer->body.find("id=next class=step rel=next href=\"/view/Trip/a.jpg?sort=-5\""), std::string::npos);
+  EXPECT_NE(viewer->body.find("id=prev class=\"overlay ctl side\" rel=prev href=\"/view/Trip/b.jpg?sort=-5\""), std::string::npos);
+  EXPECT_NE(viewer->body.find("id=next class=\"overlay ctl side\" rel=next href=\"/view/Trip/a.jpg?sort=-5\""), std::string::npos);
   EXPECT_NE(viewer->body.find("\"names\":[\"b.jpg\",\"c.jpg\",\"a.jpg\"]"), std::string::npos);
 }
 
