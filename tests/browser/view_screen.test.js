@@ -414,7 +414,10 @@ async function walk(device, serverPath, outDir) {
     expectEqual(await page.$eval('audio.music', (a) => [a.preload, a.getAttribute('src')]), ['none', null], 'the player at first');
     await page.click('button.musicbtn');
     await settles(() => page.getAttribute('button.musicbtn', 'aria-pressed'), 'true', 'the button shows it plays');
-    expect(musicAsked().some((u) => u.includes('/bgmusic/')), 'the music asked for after the tap');
+    // The slide show before may have left the track in the browser's cache,
+    // which answers ranges of a file that says it takes them.
+    const playing = await page.evaluate(() => [document.querySelector('audio.music').currentSrc, document.querySelector('audio.music').paused]);
+    expect(playing[0].includes('/bgmusic/') && !playing[1], `the music playing after the tap: ${playing}`);
     await checkContrast('the folder with the music on');
     await page.click('button.musicbtn');
   });
