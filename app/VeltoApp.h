@@ -62,6 +62,12 @@ class CVeltoApp {
   void StopServer();
   void RefreshAlbumList();
 
+  // The port the server listens on now; 0 while none does (before the
+  // start loop, after a failed one, after StopServer).
+  int ListeningPort() const { return m_pServer && m_pServer->IsRunning() ? m_pServer->BoundPort() : 0; }
+  // The port to tell other machines: the listening one, else the last tried.
+  int SharePort() const { return ListeningPort() ? ListeningPort() : m_nPort; }
+
   // The cache the pages read; filled by RefreshAlbumList.
   CAlbumListCache& AlbumList() { return m_albumList; }
   const std::string& ComputerName() const { return m_strComputerName; }

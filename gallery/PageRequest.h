@@ -25,6 +25,8 @@ struct CPageRequest {
   std::string clientAddress;     // the peer's numeric address
   bool signInNeeded = false;     // a remote guest without a session while a password is set
   bool view = false;       // below "/view/": path is then the album address after it
+  std::string askedPath;   // decoded, as the request named it, "/view/" included
+  std::string userAgent;   // the User-Agent header; empty when none
 };
 
 }  // namespace velto

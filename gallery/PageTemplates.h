@@ -41,7 +41,7 @@ inline constexpr PageTemplate kTagFrameTemplate{147, "sdsss"};    // photo, err,
 inline constexpr PageTemplate kDownloadTemplate{148, "ss"};       // file address, link text
 inline constexpr PageTemplate kThemeLinksTemplate{158, "sssss"};  // the page address, once for each theme
 inline constexpr PageTemplate kForbiddenPageTemplate{170, nullptr};
-inline constexpr PageTemplate kSignInTemplate{171, "s"};          // the message over the form
+inline constexpr PageTemplate kSignInTemplate{171, "ss"};         // the message over the form, the address after it
 inline constexpr PageTemplate kPagerTemplate{175, "sss"};         // previous, counter, next
 inline constexpr PageTemplate kFolderListTemplate{190, "sssssssssssss"};
 inline constexpr PageTemplate kViewStyleTemplate{200, nullptr};    // the phone gallery's style sheet

@@ -4,6 +4,7 @@
 #include "gallery/FileDeletion.h"
 #include "gallery/GalleryPages.h"
 #include "gallery/GuestAccess.h"
+#include "gallery/PhoneBrowser.h"
 #include "gallery/ViewPages.h"
 #include "platform/AsciiCase.h"
 #include "platform/FileInfo.h"
@@ -99,6 +100,10 @@ std::optional<CPageAnswer> CGalleryRouter::Route(const CPageRequest& request) {
   // in the phone gallery too.
   if (request.signInNeeded) return pages.SignInPage(request, "");
   if (request.view) return CViewPages(m_site).Get(request);
+  // A phone from elsewhere starts in the phone gallery; the classic pages
+  // stay at "/default.htm", and the window's own browser is never sent on.
+  if (request.remote && request.path == "/" && IsPhoneBrowser(request.userAgent))
+    return CPageAnswer::Redirect("/view/", "Vary: User-Agent\r\n");
   for (const FixedPathRow& row : kFixedPaths) {
     if (Matches(row, request.path)) return row.handler(pages, request);
   }

@@ -8,7 +8,9 @@
 #include "gallery/GuestAccess.h"
 #include "gallery/GuestPassword.h"
 #include "gallery/GuestSessions.h"
+#include "gallery/HtmlEscape.h"
 #include "gallery/PageTemplates.h"
+#include "gallery/ReturnAddress.h"
 #include "gallery/SignInThrottle.h"
 #include "platform/AsciiCase.h"
 #include "platform/TextRoutines.h"
@@ -20,15 +22,15 @@ namespace {
 constexpr const char* kWrongPasswordText = "That is not the password. Please try again.";
 constexpr const char* kNoSessionText = "You could not be signed in. Please try again.";
 
-// The form's "password" field, decoded as the browser encoded it; the
-// bytes are kept as they are (no character set conversion).
-std::string PostedPassword(std::span<const char> body) {
-  std::string_view form(body.data(), body.size());
+// One field of a form (a post's body, or a query), decoded as the browser
+// encoded it; the bytes are kept as they are (no character set
+// conversion), so a password reads as typed.
+std::string FormField(std::string_view form, std::string_view name) {
   while (!form.empty()) {
     std::size_t end = form.find('&');
     std::string_view pair = form.substr(0, end);
-    if (pair.starts_with("password=")) {
-      std::string value(pair.substr(9));
+    if (pair.size() > name.size() && pair.starts_with(name) && pair[name.size()] == '=') {
+      std::string value(pair.substr(name.size() + 1));
       for (char& c : value)
         if (c == '+') c = ' ';
       std::string decoded;
@@ -39,6 +41,10 @@ std::string PostedPassword(std::span<const char> body) {
     form.remove_prefix(end + 1);
   }
   return {};
+}
+
+std::string_view BodyOf(const CPageRequest& request) {
+  return std::string_view(request.body.data(), request.body.size());
 }
 
 // One check at a time: each takes about 64 MiB and a tenth of a second, so
@@ -60,7 +66,16 @@ std::string SecondsText(CSignInThrottle::Clock::duration wait) {
 }  // namespace
 
 CPageAnswer CGalleryPages::SignInPage(const CPageRequest& request, const std::string& message) {
-  CPageAnswer answer = CPageAnswer::Html(FormatPage<kSignInTemplate>(message.size() + 1, message.c_str()));
+  // Where the guest goes once signed in: the form's own address carries it
+  // in its query or its post, any other the guest asked for is it.
+  std::string next;
+  if (!EqualsNoCase(request.path, kSignInPath))
+    next = AskedAddress(request);
+  else
+    next = SameSiteOrHome(FormField(request.body.empty() ? std::string_view(request.query) : BodyOf(request), "next"));
+  const std::string field = EscapeHtml(next);
+  CPageAnswer answer =
+      CPageAnswer::Html(FormatPage<kSignInTemplate>(message.size() + field.size() + 1, message.c_str(), field.c_str()));
   // Every other address is refused while the guest is not signed in.
   if (!EqualsNoCase(request.path, kSignInPath) || !message.empty()) answer.status = 403;
   return answer;
@@ -70,9 +85,10 @@ CPageAnswer CGalleryPages::SignInPost(const CPageRequest& request) {
   CSettings settings = m_site.Settings();
   const std::string hash = settings.GuestPasswordHash();
   // Nothing to sign in to: the gallery is open.
-  if (hash.empty()) return CPageAnswer::Redirect("/");
+  const std::string next = SameSiteOrHome(FormField(BodyOf(request), "next"));
+  if (hash.empty()) return CPageAnswer::Redirect(next);
   // Local browsers are always in: nothing to check, and no queue to join.
-  if (!request.remote) return CPageAnswer::Redirect("/");
+  if (!request.remote) return CPageAnswer::Redirect(next);
   if (m_site.guests == nullptr || m_site.signInThrottle == nullptr) return SignInPage(request, kNoSessionText);
 
   CSignInThrottle& throttle = *m_site.signInThrottle;
@@ -86,7 +102,7 @@ CPageAnswer CGalleryPages::SignInPost(const CPageRequest& request) {
     return SignInPage(request, "Too many wrong passwords. Please wait " + SecondsText(wait) +
                                    " seconds before you try again.");
   }
-  if (!GuestPasswordMatches(hash, PostedPassword(request.body))) {
+  if (!GuestPasswordMatches(hash, FormField(BodyOf(request), "password"))) {
     if (auto wait = throttle.RecordFailure(request.clientAddress, checkedAt); wait > wait.zero())
       Log(m_site, "Sign-in from " + request.clientAddress + ": another wrong password; its next attempt waits " +
                       SecondsText(wait) + " s");
@@ -98,7 +114,7 @@ CPageAnswer CGalleryPages::SignInPost(const CPageRequest& request) {
   const long lifetime = static_cast<long>(settings.GuestSessionDays()) * 24 * 60 * 60;
   std::string token = m_site.guests->Open(hash, now, lifetime);
   if (token.empty()) return SignInPage(request, kNoSessionText);
-  return CPageAnswer::Redirect("/", std::string("Set-Cookie: ") + kGuestCookieName + "=" + token +
+  return CPageAnswer::Redirect(next, std::string("Set-Cookie: ") + kGuestCookieName + "=" + token +
                                         "; Max-Age=" + std::to_string(lifetime) +
                                         "; Path=/; HttpOnly; SameSite=Strict\r\n");
 }

@@ -18,11 +18,6 @@ namespace {
 constexpr const char* kProbe = "/usr/bin/ffprobe";
 constexpr const char* kDecoder = "/usr/bin/ffmpeg";
 
-// A 4K H.264 frame decodes in about 100 MiB; one gigabyte of address space
-// leaves room for larger ones and the helpers' libraries, and stops a file
-// that claims an absurd picture size.
-constexpr std::size_t kHelperMemory = std::size_t{1} << 30;
-
 std::atomic<int> g_nTimeLimitMs{5000};
 
 std::int64_t NowMs() {
@@ -34,7 +29,7 @@ std::int64_t NowMs() {
 ChildLimits LimitsUntil(std::int64_t deadline, std::size_t output) {
   ChildLimits limits;
   limits.timeoutMs = static_cast<int>(std::max<std::int64_t>(1, deadline - NowMs()));
-  limits.memoryBytes = kHelperMemory;
+  limits.memoryBytes = kVideoHelperMemory;
   limits.cpuSeconds = std::max(1, (limits.timeoutMs + 999) / 1000 + 1);
   limits.outputBytes = output;
   return limits;

@@ -7,6 +7,7 @@
 // plain pixels, scaled by the child to fit a bound, so the gallery's own
 // code never parses the container or the codec.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -33,6 +34,10 @@ enum class FrameResult {
 // scaled to fit bound x bound, keeping its shape as shown (turned as the
 // file says, non-square pixels made square).
 FrameResult GrabPosterFrame(int fd, VideoContainer container, int bound, VideoFrame& frame);
+
+// The address space each helper may take: a 4K H.264 frame decodes in
+// about 100 MiB, and a file that claims an absurd picture size stops.
+inline constexpr std::size_t kVideoHelperMemory = std::size_t{1} << 30;
 
 // What the two helpers may take together, for a video in all; 5 seconds.
 void SetVideoTimeLimit(int milliseconds);

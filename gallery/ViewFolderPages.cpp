@@ -157,7 +157,8 @@ CPageAnswer CViewPages::AlbumsPage(const CPageRequest& request) {
   }
   page += "</ul>\n";
   if (albums.empty()) page += "<p class=empty>No albums yet.</p>\n";
-  page += "<p class=classic><a href=\"/\">Classic pages</a></p></main>\n";
+  // Not "/", which sends a phone from elsewhere back here.
+  page += "<p class=classic><a href=\"/default.htm\">Classic pages</a></p></main>\n";
   return CPageAnswer::Html(page + PageEnd());
 }
 

@@ -73,6 +73,8 @@ std::vector<DirectoryEntry> ViewEntries(const CSite& site, const std::string& lo
 bool IsViewPhoto(const DirectoryEntry& entry);
 // Videos are played in the view; their tiles show a poster like a photo's.
 bool IsViewVideo(const DirectoryEntry& entry);
+// A photo or a video: the viewers step through both, in one sequence.
+bool IsViewMedia(const DirectoryEntry& entry);
 // "?sort=N" for a viewer's address, empty for the default order.
 std::string ViewSortQuery(int sortCode);
 // A viewer's previous and next links around "N / count"; the addresses

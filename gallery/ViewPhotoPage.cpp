@@ -52,11 +52,15 @@ CPageAnswer CViewPages::PhotoPage(const CPageRequest& request, const std::string
   const std::string folderPath = FolderOf(request.path);
   const std::string folderLocal = FolderOf(request.localPath);
   const std::string name = request.path.substr(request.path.rfind('/') + 1);
+  // The folder's videos step in the same sequence; the script opens their
+  // players instead of showing them here.
   std::vector<std::string> photos;
+  std::vector<std::size_t> videos;
   std::size_t index = 0;
   for (const DirectoryEntry& entry : ViewEntries(m_site, folderLocal, sortCode)) {
-    if (!IsViewPhoto(entry)) continue;
+    if (!IsViewMedia(entry)) continue;
     if (entry.name == name) index = photos.size();
+    if (IsViewVideo(entry)) videos.push_back(photos.size());
     photos.push_back(entry.name);
   }
   if (photos.empty()) photos.push_back(name);
@@ -104,6 +108,8 @@ CPageAnswer CViewPages::PhotoPage(const CPageRequest& request, const std::string
     if (i) page += ",";
     page += JsonString(EncodeUrlPath(photos[i]));
   }
+  page += "],\"videos\":[";
+  for (std::size_t i = 0; i < videos.size(); ++i) page += (i ? "," : "") + std::to_string(videos[i]);
   page += "]}</script>\n";
   return CPageAnswer::Html(page + PageEnd());
 }

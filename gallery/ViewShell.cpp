@@ -78,6 +78,8 @@ bool IsViewPhoto(const DirectoryEntry& entry) {
 
 bool IsViewVideo(const DirectoryEntry& entry) { return !entry.IsDirectory() && IsVideoName(entry.name); }
 
+bool IsViewMedia(const DirectoryEntry& entry) { return IsViewPhoto(entry) || IsViewVideo(entry); }
+
 std::vector<DirectoryEntry> ViewEntries(const CSite& site, const std::string& localPath, int sortCode) {
   std::vector<DirectoryEntry> entries;
   ReadDirectoryEntries(localPath, site.Settings().AlbumsOnly(), entries);

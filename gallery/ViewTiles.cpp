@@ -50,6 +50,8 @@ FolderSummary SummarizeFolder(const CSite& site, const std::string& localPath, c
       if (!firstFolder) firstFolder = &entry;
     } else if (IsViewPhoto(entry)) {
       if (summary.photos++ == 0) summary.cover = path + "/" + entry.name;
+    } else if (IsViewVideo(entry)) {
+      ++summary.videos;
     }
   }
   if (summary.cover.empty()) {
@@ -89,8 +91,11 @@ std::string FolderTile(const std::string& path, const std::string& name, const s
                                 : TilePicture(summary.cover, name);
   tile += "</span><span class=name>" + EscapeHtml(name) + "</span>";
   if (!description.empty()) tile += "<span class=desc>" + EscapeHtml(description) + "</span>";
-  tile += "<span class=count>" + Plural(summary.photos, "photo", "photos") + " &middot; " +
-          Plural(summary.folders, "folder", "folders") + "</span></a></li>\n";
+  // Videos are named only where there are some, so a folder of photos
+  // reads as before.
+  tile += "<span class=count>" + Plural(summary.photos, "photo", "photos") + " &middot; ";
+  if (summary.videos) tile += Plural(summary.videos, "video", "videos") + " &middot; ";
+  tile += Plural(summary.folders, "folder", "folders") + "</span></a></li>\n";
   return tile;
 }
 

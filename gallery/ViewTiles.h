@@ -14,6 +14,7 @@ namespace velto {
 
 struct FolderSummary {
   int photos = 0;
+  int videos = 0;
   int folders = 0;
   std::string cover;  // the album address of its cover photo, empty when none
 };

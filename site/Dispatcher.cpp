@@ -100,6 +100,8 @@ CPageRequest CDispatcher::PageRequestOf(const CRequest& request, bool remote, bo
   CGalleryRouter::GetCookieValue(page.cookie, "fwcssid=", page.theme);
   CGalleryRouter::GetCookieValue(page.cookie, "pagetype=", page.pageType);
   page.path = request.m_strPath;
+  page.askedPath = request.m_strPath;
+  page.userAgent = request.GetHeader("user-agent");
   if (std::optional<std::string> album = ViewAlbumPath(m_site, request.m_strPath)) {
     page.view = true;
     page.path = *album;

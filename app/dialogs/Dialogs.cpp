@@ -27,7 +27,7 @@ bool RunBackgroundMusic(CVeltoApp& app, QWidget* parent) {
 }
 
 bool RunWebShare(CVeltoApp& app, QWidget* parent) {
-  CWebShareSetting setting(app.m_config, app.m_strHostAddress, app.m_nPort);
+  CWebShareSetting setting(app.m_config, app.m_strHostAddress, app.SharePort());
   CWebShareDlg dialog(setting, parent);
   return dialog.exec() == QDialog::Accepted;
 }

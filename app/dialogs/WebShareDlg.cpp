@@ -62,7 +62,8 @@ CWebShareDlg::CWebShareDlg(CWebShareSetting& setting, QWidget* parent)
       m_pRemoteSeesPosition(new QCheckBox(kRemoteSeesPositionText, this)),
       m_pMapUrl(new QLineEdit(this)) {
   setWindowTitle("Web Share");
-  const QString url = QString::fromStdString(m_setting.Url());
+  // The phone gallery's address, the same as the QR code's.
+  const QString url = QString::fromStdString(m_setting.ViewUrl());
   m_wndUrl->SetUrl(url);
   m_wndUrl->SetText(url);
 

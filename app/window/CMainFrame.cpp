@@ -1,7 +1,5 @@
 #include "app/window/CMainFrame.h"
 
-#include "app/dialogs/WebShareSetting.h"
-
 #include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -94,7 +92,12 @@ void CMainFrame::Run(int command) {
   }
 }
 
-void CMainFrame::OnInitialUpdate() { m_pView->OnInitialUpdate(); }
+// The status bar was drawn before the server listened: its address is
+// the one the start loop found, or none.
+void CMainFrame::OnInitialUpdate() {
+  m_pView->OnInitialUpdate();
+  RefreshShareDisplay();
+}
 
 void CMainFrame::ShowAsStored() {
   if (CSettings(m_app.m_config).WindowMaximized()) {
@@ -117,8 +120,11 @@ void CMainFrame::OnHelpContents() {
 }
 
 void CMainFrame::RefreshShareDisplay() {
-  CWebShareSetting setting(m_app.m_config, m_app.m_strHostAddress, m_app.m_nPort);
-  m_wndStatusBar->ShowShare(CSettings(m_app.m_config).WebShare(), QString::fromStdString(setting.ViewUrl()));
+  // No address while no server listens: none would answer it.
+  const int port = m_app.ListeningPort();
+  const std::string address =
+      port ? CWebShareSetting(m_app.m_config, m_app.m_strHostAddress, port).ViewUrl() : std::string();
+  m_wndStatusBar->ShowShare(CSettings(m_app.m_config).WebShare(), QString::fromStdString(address));
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

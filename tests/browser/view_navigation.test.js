@@ -2,8 +2,8 @@
 // Moving around the phone gallery in one document, in headless Debian
 // chromium against a real velto-server on loopback: the background music,
 // started with the view's music button, plays on (its current time keeps
-// advancing) across folders, a photo and back and forward; the videos of a
-// folder step by their links, the arrow keys and swipes; the grid sorts by
+// advancing) across folders, a photo and back and forward; a folder's
+// photos and videos step as one sequence by links, the arrow keys and swipes; the grid sorts by
 // date taken; and with scripts off every link is a plain page load.
 //
 //   node view_navigation.test.js --server PROGRAM/velto-server [--out DIR]
@@ -146,21 +146,24 @@ async function main() {
       await shot('sorted');
     });
 
-    await check('a video page steps to the next video by link, key and swipe, wrapping', async () => {
+    // The folder's photos and videos are one sequence: a, b, c, one, two.
+    await check('videos and photos step as one sequence by link, key and swipe, wrapping', async () => {
       await page.goto(`${base}/view/${ALBUM}/one.webm`, { waitUntil: 'load' });
       await page.evaluate(() => { window.sameDocument = true; });
+      expectEqual(await page.textContent('#counter'), '4 / 5', 'the video counted among the photos');
       await page.click('#next');
       await settles(heading, 'two.webm', 'next by its link');
       await page.keyboard.press('ArrowRight');
-      await settles(heading, 'one.webm', 'the arrow key, wrapping');
+      await settles(heading, 'a.jpg', 'the arrow key, wrapping to the first photo');
       await page.keyboard.press('ArrowLeft');
-      await settles(heading, 'two.webm', 'back by the arrow key');
+      await settles(heading, 'two.webm', 'back from the photo into the video');
       await swipeAcross(page, '#stage', -200);
-      await settles(heading, 'one.webm', 'a swipe to the left');
+      await settles(heading, 'a.jpg', 'a swipe to the left');
       await swipeAcross(page, '#stage', 200);
       await settles(heading, 'two.webm', 'a swipe to the right');
-      expectEqual(await page.evaluate(() => document.getElementById('video').getAttribute('src')), `/${ALBUM}/two.webm`,
+      expectEqual(await page.evaluate(() => document.getElementById('source').getAttribute('src')), `/${ALBUM}/two.webm`,
         'the player has its own original');
+      expectEqual(await page.textContent('#counter'), '5 / 5', 'its place in the sequence');
       expectEqual(await page.evaluate(() => window.sameDocument === true), true, 'one document');
       await shot('video');
     });

@@ -186,22 +186,91 @@ TEST_F(ViewPagesTest, AVideoIsAPosterTileWithItsLengthAndAPlayerOfTheOriginal) {
   std::optional<HttpResponse> player = ViewGet("/view/Trip/sea & \"sky\".webm", "");
   ASSERT_TRUE(player);
   for (const char* part : {"<video id=video controls playsinline preload=metadata",
-                           "data-type=\"video/webm\" src=\"/Trip/sea%20%26%20%22sky%22.webm\"></video>",
+                           "<source id=source src=\"/Trip/sea%20%26%20%22sky%22.webm\" type=\"video/webm\"></video>",
                            "<p id=unplayable class=unplayable hidden>",
                            "<a href=\"/Trip/sea%20%26%20%22sky%22.webm\" download>Download it</a>"}) {
     EXPECT_NE(player->body.find(part), std::string::npos) << part << "\n" << player->body;
   }
-  // Previous and next step among the folder's videos, wrapping: the empty
-  // .mov is one, the photo-less folder has no other.
+  // Previous and next step among the folder's photos and videos, wrapping:
+  // the empty .mov is one, the photo-less folder has no other.
   for (const char* part : {"id=prev class=step rel=prev href=\"/view/Trip/empty.mov\"",
                            "<span id=counter>2 / 2</span>", "id=next class=step rel=next href=\"/view/Trip/empty.mov\""}) {
     EXPECT_NE(player->body.find(part), std::string::npos) << part;
   }
   std::optional<HttpResponse> avi = ViewGet("/view/Trip/empty.mov", "sort=1");
   ASSERT_TRUE(avi);
-  EXPECT_NE(avi->body.find("data-type=\"video/quicktime\""), std::string::npos);
+  EXPECT_NE(avi->body.find("type=\"video/quicktime\""), std::string::npos) << "nothing in it plays as MP4";
   EXPECT_NE(avi->body.find("rel=next href=\"/view/Trip/sea%20%26%20%22sky%22.webm?sort=1\""), std::string::npos)
       << "in the grid's order";
+}
+
+// Phones write H.264 with AAC into .MOV files, which browsers play as MP4
+// but refuse as QuickTime: the player is offered the type it plays.
+TEST_F(ViewPagesTest, AQuickTimeFileOfCodecsBrowsersPlayIsOfferedAsMp4) {
+  if (!HaveVideoTools()) GTEST_SKIP() << "no ffmpeg";
+  const std::string picture = "testsrc=duration=1:size=160x120:rate=10";
+  std::vector<std::string> withAac = {"-f", "lavfi", "-i", "sine=duration=1"};
+  withAac.insert(withAac.end(), H264().begin(), H264().end());
+  for (const char* option : {"-c:a", "aac", "-f", "mov"}) withAac.push_back(option);
+  std::vector<std::string> withPcm = {"-f", "lavfi", "-i", "sine=duration=1"};
+  withPcm.insert(withPcm.end(), H264().begin(), H264().end());
+  for (const char* option : {"-c:a", "pcm_s16le", "-f", "mov"}) withPcm.push_back(option);
+  std::vector<std::string> silent = H264();
+  for (const char* option : {"-f", "mov"}) silent.push_back(option);
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    const char* offered;
+  } cases[] = {
+      {"IMG_0001.MOV", withAac, "video/mp4"},
+      {"silent.mov", silent, "video/mp4"},
+      {"camcorder.mov", {"-c:v", "mpeg4", "-f", "mov"}, "video/quicktime"},
+      {"sound of a recorder.mov", withPcm, "video/quicktime"},
+      {"renamed.mov", {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-f", "webm"}, "video/quicktime"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(MakeVideo(m_home.Path(std::string("albums/Trip/") + c.name), picture, c.options));
+    std::optional<HttpResponse> player = ViewGet(std::string("/view/Trip/") + c.name, "");
+    ASSERT_TRUE(player);
+    EXPECT_NE(player->body.find(std::string("\" type=\"") + c.offered + "\"></video>"), std::string::npos)
+        << player->body;
+  }
+  m_home.WriteFile("albums/Trip/not a video.mov", std::string(4096, 'z'));
+  std::optional<HttpResponse> junk = ViewGet("/view/Trip/not a video.mov", "");
+  ASSERT_TRUE(junk);
+  EXPECT_NE(junk->body.find("type=\"video/quicktime\""), std::string::npos);
+}
+
+// The viewers step through the photos and videos of a folder as one
+// sequence, and the folder's tile counts both.
+TEST_F(ViewPagesTest, VideosAreStepsAmongThePhotosAndCountedOnTheTile) {
+  m_home.MakeDir("albums/Trip/days");
+  for (const char* name : {"days/a.jpg", "days/c.jpg", "days/b.mov", "days/d.webm", "days/notes.txt"})
+    m_home.WriteFile(std::string("albums/Trip/") + name, "x");
+  std::optional<HttpResponse> folder = ViewGet("/view/Trip/", "");
+  ASSERT_TRUE(folder);
+  EXPECT_NE(folder->body.find("<span class=count>2 photos &middot; 2 videos &middot; 0 folders</span>"),
+            std::string::npos) << folder->body;
+  std::optional<HttpResponse> albums = ViewGet("/view/", "");
+  ASSERT_TRUE(albums);
+  EXPECT_NE(albums->body.find("<span class=count>0 photos &middot; 1 folder</span>"), std::string::npos)
+      << "no videos, none named";
+
+  std::optional<HttpResponse> photo = ViewGet("/view/Trip/days/c.jpg", "");
+  ASSERT_TRUE(photo);
+  for (const char* part : {"<span id=counter>3 / 4</span>", "rel=prev href=\"/view/Trip/days/b.mov\"",
+                           "rel=next href=\"/view/Trip/days/d.webm\"",
+                           "\"names\":[\"a.jpg\",\"b.mov\",\"c.jpg\",\"d.webm\"],\"videos\":[1,3]}"}) {
+    EXPECT_NE(photo->body.find(part), std::string::npos) << part << "\n" << photo->body;
+  }
+  // By name downwards: d, c, b, a.
+  std::optional<HttpResponse> video = ViewGet("/view/Trip/days/d.webm", "sort=1");
+  ASSERT_TRUE(video);
+  for (const char* part : {"<span id=counter>1 / 4</span>", "rel=prev href=\"/view/Trip/days/a.jpg?sort=1\"",
+                           "rel=next href=\"/view/Trip/days/c.jpg?sort=1\""}) {
+    EXPECT_NE(video->body.find(part), std::string::npos) << part << "\n" << video->body;
+  }
 }
 
 TEST_F(ViewPagesTest, AHeicPhotoIsSentAsAJpegOfTheScreensSize) {

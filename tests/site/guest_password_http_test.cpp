@@ -22,6 +22,7 @@ using test::GalleryServer;
 using test::HttpResponse;
 
 constexpr const char* kPassword = "correct horse+battery&staple";
+constexpr const char* kNotesText = "what the notes say";
 constexpr const char* kSignInMark = "This photo album asks for a password";
 
 struct Shared {
@@ -30,7 +31,7 @@ struct Shared {
   explicit Shared(const std::string& password) {
     gallery.Home().WriteFile("templates/style.css", "body{}");
     gallery.Home().WriteFile("templates/images/err_info.gif", "GIF89a-info");
-    gallery.Home().WriteFile("albums/trip/notes.txt", "notes");
+    gallery.Home().WriteFile("albums/trip/notes.txt", kNotesText);
     gallery.SetAlbums({{"trip", gallery.Home().Path("albums/trip")}});
     gallery.SetWebShare(1);
     SetPassword(password);
@@ -81,7 +82,8 @@ TEST(GuestPassword, WithoutASessionARemoteBrowserGetsOnlyTheSignInPage) {
     HttpResponse response = shared.Get(target, remote);
     EXPECT_EQ(response.status, 403) << target;
     EXPECT_NE(response.body.find(kSignInMark), std::string::npos) << target;
-    EXPECT_EQ(response.body.find("notes"), std::string::npos) << target;
+    // The form may name the address asked for, never what it holds.
+    EXPECT_EQ(response.body.find(kNotesText), std::string::npos) << target;
   }
   HttpResponse form = shared.Get("/signin.htm", remote);
   EXPECT_EQ(form.status, 200);
@@ -97,7 +99,7 @@ TEST(GuestPassword, LocalBrowsersAreNeverAsked) {
   for (const char* from : {"127.0.0.1", GalleryServer::kHostAddress}) {
     HttpResponse response = shared.Get("/trip/notes.txt", from);
     EXPECT_EQ(response.status, 200) << from;
-    EXPECT_EQ(response.body, "notes") << from;
+    EXPECT_EQ(response.body, kNotesText) << from;
   }
 }
 
@@ -115,7 +117,7 @@ TEST(GuestPassword, TheRightPasswordGivesAStrictSessionCookieUntilThePasswordCha
   // Among other cookies, in any order.
   HttpResponse file = shared.Get("/trip/notes.txt", GalleryServer::kRemoteAddress, "fwcssid=blue; " + cookie);
   EXPECT_EQ(file.status, 200);
-  EXPECT_EQ(file.body, "notes");
+  EXPECT_EQ(file.body, kNotesText);
   EXPECT_EQ(shared.Get("/", GalleryServer::kRemoteAddress, cookie).status, 200);
 
   // A new password ends every session at once.
@@ -123,7 +125,7 @@ TEST(GuestPassword, TheRightPasswordGivesAStrictSessionCookieUntilThePasswordCha
   EXPECT_EQ(shared.Get("/trip/notes.txt", GalleryServer::kRemoteAddress, cookie).status, 403);
   // No password at all: the gallery is open to the shared network again.
   ASSERT_TRUE(CSettings(shared.gallery.Config()).SetGuestPasswordHash(""));
-  EXPECT_EQ(shared.Get("/trip/notes.txt", GalleryServer::kRemoteAddress).body, "notes");
+  EXPECT_EQ(shared.Get("/trip/notes.txt", GalleryServer::kRemoteAddress).body, kNotesText);
 }
 
 TEST(GuestPassword, WrongPasswordsAreSlowedDownAndLogged) {
@@ -182,7 +184,7 @@ TEST(GuestPassword, WrongPasswordsFromManyAddressesHoldEveryGuestButNotLocalBrow
       << lines.back();
 
   for (const char* from : {"127.0.0.1", GalleryServer::kHostAddress}) {
-    EXPECT_EQ(shared.Get("/trip/notes.txt", from).body, "notes") << from;
+    EXPECT_EQ(shared.Get("/trip/notes.txt", from).body, kNotesText) << from;
     // A local post is never checked, so never held: there is nothing to sign in to.
     HttpResponse post = shared.SignIn(kPassword, from);
     EXPECT_EQ(post.status, 302) << from;

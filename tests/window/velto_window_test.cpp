@@ -402,6 +402,29 @@ TEST_F(WindowTest, ClosingMaximizedIsRememberedForTheNextStart) {
   CloseAndExpectExit(velto);
 }
 
+// The status bar was drawn before the server listened; once it listens
+// the address shown is the listening port's, before any dialog opens.
+TEST_F(WindowTest, WithTheFirstPortTakenTheStatusBarShowsThePortThatListens) {
+  HeldPorts held;
+  held.Hold(kFirstPort);
+  held.Hold(kFirstPort + kUnprivilegedOffset);
+  if (ProbeBindError(kFirstPort) == 0 || ProbeBindError(kFirstPort + kUnprivilegedOffset) == 0)
+    GTEST_SKIP() << "the loop's first port could not be held";
+  m_dir.WriteFile("home/velto.conf", "[Options]\r\nWebShare=1\r\n");
+  VeltoProcess velto;
+  std::string state = StartAndWaitForGallery(velto);
+  const int port = std::atoi(Field(state, "port").c_str());
+  ASSERT_GT(port, 0) << state;
+  EXPECT_NE(port, kFirstPort);
+  EXPECT_NE(port, kFirstPort + kUnprivilegedOffset);
+  const std::string address = Field(state, "address");
+  EXPECT_EQ(address.rfind("http://", 0), 0u) << state;
+  const std::string tail = ":" + std::to_string(port) + "/view/";
+  ASSERT_GE(address.size(), tail.size()) << state;
+  EXPECT_EQ(address.substr(address.size() - tail.size()), tail) << state;
+  CloseAndExpectExit(velto);
+}
+
 TEST_F(WindowTest, WithNoFreePortTheWelcomePageIsShown) {
   HeldPorts held;
   for (int port = 91; port <= 99; ++port) held.Hold(port);
@@ -410,6 +433,8 @@ TEST_F(WindowTest, WithNoFreePortTheWelcomePageIsShown) {
     int error = ProbeBindError(port);
     if (error == 0) GTEST_SKIP() << "port " << port << " could not be held";
   }
+  // Shared, but no server answers: the status bar names no address.
+  m_dir.WriteFile("home/velto.conf", "[Options]\r\nWebShare=1\r\n");
   VeltoProcess velto;
   ASSERT_TRUE(velto.Start(Args()));
   auto loaded = velto.WaitForLine("loaded ");
@@ -417,6 +442,8 @@ TEST_F(WindowTest, WithNoFreePortTheWelcomePageIsShown) {
   EXPECT_EQ(*loaded, "loaded file://" + Home() + "/welcome.htm 1");
   std::string state = velto.Ask("state").value_or("");
   EXPECT_EQ(Field(state, "port"), "0") << state;
+  EXPECT_EQ(Field(state, "share"), "The_photo_album_is_shared") << state;
+  EXPECT_EQ(Field(state, "address"), "-") << state;
   CloseAndExpectExit(velto);
 }
 

@@ -24,13 +24,14 @@ namespace {
 
 class WebShareDialogTest : public test::DialogWidgetTest {};
 
-TEST_F(WebShareDialogTest, ShowsTheAddressAsLinkAndText) {
+TEST_F(WebShareDialogTest, ShowsThePhoneGallerysAddressAsLinkAndText) {
   CWebShareSetting setting(config, "192.168.1.20", 93);
   CWebShareDlg dialog(setting);
   dialog.show();
   EXPECT_EQ(dialog.windowTitle(), "Web Share");
-  EXPECT_EQ(dialog.Url()->Url(), "http://192.168.1.20:93");
-  EXPECT_EQ(dialog.Url()->Text(), "http://192.168.1.20:93");
+  // The phone gallery's address, as the QR code has it.
+  EXPECT_EQ(dialog.Url()->Url(), "http://192.168.1.20:93/view/");
+  EXPECT_EQ(dialog.Url()->Text(), "http://192.168.1.20:93/view/");
   EXPECT_EQ(dialog.Share()->text(), "Share my photo album to Web.");
   EXPECT_FALSE(dialog.Share()->isChecked());
 }
@@ -70,6 +71,7 @@ TEST_F(WebShareDialogTest, TheQrCodeReadsAsThePhonesAddress) {
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x) light[y][x] = qGray(image.pixel(x, y)) > 128;
   EXPECT_EQ(test::DecodeWithZbar(light), "http://192.0.2.2:91/view/");
+  EXPECT_EQ(dialog.Url()->Text(), "http://192.0.2.2:91/view/") << "the text reads as the code does";
 }
 
 TEST_F(WebShareDialogTest, APasswordIsRequiredChangedAndClearedOnlyWithOk) {
