@@ -190,6 +190,10 @@ echo "req and bytes: velto's figure as a ratio of nginx's; us: the server's CPU 
 beside="$build/tests/server_listing_beside_test"
 if [ -x "$beside" ]; then "$beside" | grep '^4 KiB requests' || echo "bench: $beside failed" >&2; fi
 
+# --- small requests while eight listings make thumbnails and twenty guests
+# sign in, on two loops: their percentiles
+"$build/bench/velto-slow-work-bench" || echo "bench: velto-slow-work-bench failed" >&2
+
 # --- the phone gallery: screen-sized photo, first and cached grid, a phone's bytes
 "$python" "$here/view.py" "$build"
 

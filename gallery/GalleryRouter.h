@@ -1,7 +1,7 @@
 #pragma once
 // The gallery's entry: decides which page or action answers a GET or POST
 // and holds the page routines every page uses. Stateless; one is made per
-// request on the connection thread.
+// request, on a loop's thread or a worker.
 
 #include <ctime>
 #include <optional>
@@ -22,6 +22,10 @@ class CGalleryRouter {
   // The page that answers a GET (or the HEAD that stands for one); nothing
   // when the path is the static files' to answer.
   std::optional<CPageAnswer> Route(const CPageRequest& request);
+  // The same on a thread that must not block unless mayBlock: a page that
+  // reads folders, makes thumbnails or asks the catalogue is then not made;
+  // nothing is returned, with leftToWorker set, for a worker to route again.
+  std::optional<CPageAnswer> Route(const CPageRequest& request, bool mayBlock, bool& leftToWorker);
   // A POST is always answered.
   CPageAnswer RoutePost(const CPageRequest& request);
 

@@ -23,28 +23,38 @@ int FileViewStatus(const std::string& localPath) {
 
 enum class LetterCase { kExact, kIgnored };
 
+// Where a page is made: on the loop's thread, which must never wait (a
+// template filled from memory), or on a worker, as it reads folders or
+// files, makes thumbnails or asks the catalogue.
+enum class Road { kLoop, kWorker };
+
 struct FixedPathRow {
   const char* path;
   LetterCase letterCase;
+  Road road;
   PageHandler handler;
 };
 
 // The gallery's own addresses, answered before any action is looked at.
 // Letter case counts for the main page only.
 const FixedPathRow kFixedPaths[] = {
-    {"/", LetterCase::kExact, [](CGalleryPages& pages, const CPageRequest&) { return pages.MainPage(); }},
-    {"/default.htm", LetterCase::kExact, [](CGalleryPages& pages, const CPageRequest&) { return pages.MainPage(); }},
-    {kSignInPath, LetterCase::kIgnored,
+    {"/", LetterCase::kExact, Road::kLoop, [](CGalleryPages& pages, const CPageRequest&) { return pages.MainPage(); }},
+    {"/default.htm", LetterCase::kExact, Road::kLoop,
+     [](CGalleryPages& pages, const CPageRequest&) { return pages.MainPage(); }},
+    {kSignInPath, LetterCase::kIgnored, Road::kLoop,
      [](CGalleryPages& pages, const CPageRequest& r) { return pages.SignInPage(r, ""); }},
-    {"/empty.htm", LetterCase::kIgnored, [](CGalleryPages& pages, const CPageRequest&) { return pages.EmptyPage(); }},
-    {"/music.htm", LetterCase::kIgnored, [](CGalleryPages& pages, const CPageRequest&) { return pages.MusicPage(); }},
-    {"/lostfile.htm", LetterCase::kIgnored,
+    {"/empty.htm", LetterCase::kIgnored, Road::kLoop,
+     [](CGalleryPages& pages, const CPageRequest&) { return pages.EmptyPage(); }},
+    {"/music.htm", LetterCase::kIgnored, Road::kWorker,
+     [](CGalleryPages& pages, const CPageRequest&) { return pages.MusicPage(); }},
+    {"/lostfile.htm", LetterCase::kIgnored, Road::kLoop,
      [](CGalleryPages& pages, const CPageRequest& r) { return pages.LostFilePage(r.query); }},
-    {"/mp3.m3u", LetterCase::kIgnored,
+    {"/mp3.m3u", LetterCase::kIgnored, Road::kWorker,
      [](CGalleryPages& pages, const CPageRequest&) { return pages.PlaylistResponse(); }},
     // No music file is ever named so: the album index comes before the
-    // music files without changing what either answers.
-    {"/folder.htm", LetterCase::kIgnored,
+    // music files without changing what either answers. It is made from
+    // the album list kept in memory.
+    {"/folder.htm", LetterCase::kIgnored, Road::kLoop,
      [](CGalleryPages& pages, const CPageRequest& r) { return pages.AlbumIndexPage(r.remote, r.theme, r.query, ""); }},
 };
 
@@ -54,6 +64,7 @@ bool Matches(const FixedPathRow& row, const std::string& path) {
 
 struct ActionRow {
   const char* action;  // compared without regard to letter case
+  Road road;
   PageHandler handler;
 };
 
@@ -61,51 +72,67 @@ struct ActionRow {
 // address space: tag, down, ht, dv, htdel, dvdel, load, lt, and zip, a
 // folder as one download.
 const ActionRow kActions[] = {
-    {"tag",
+    {"tag", Road::kWorker,
      [](CGalleryPages& pages, const CPageRequest& r) {
        return pages.TagFramePage(0, r.localPath, r.path, r.query);
      }},
-    {"down", [](CGalleryPages& pages, const CPageRequest& r) { return pages.DownloadPage(r.path); }},
-    {"ht", [](CGalleryPages& pages, const CPageRequest& r) { return pages.PhotoViewPage(0, r.path); }},
-    {"dv",
+    {"down", Road::kWorker, [](CGalleryPages& pages, const CPageRequest& r) { return pages.DownloadPage(r.path); }},
+    {"ht", Road::kWorker, [](CGalleryPages& pages, const CPageRequest& r) { return pages.PhotoViewPage(0, r.path); }},
+    {"dv", Road::kWorker,
      [](CGalleryPages& pages, const CPageRequest& r) {
        return pages.FileViewPage(FileViewStatus(r.localPath), r.path, r.query);
      }},
-    {"htdel",
+    {"htdel", Road::kWorker,
      [](CGalleryPages& pages, const CPageRequest& r) {
        if (!r.mayChange) return CPageAnswer::Forbidden();
        return pages.PhotoViewPage(DeleteAlbumFile(r.localPath), r.path);
      }},
-    {"dvdel",
+    {"dvdel", Road::kWorker,
      [](CGalleryPages& pages, const CPageRequest& r) {
        if (!r.mayChange) return CPageAnswer::Forbidden();
        return pages.FileViewPage(DeleteAlbumFile(r.localPath), r.path, r.query);
      }},
-    {"load",
+    {"load", Road::kWorker,
      [](CGalleryPages& pages, const CPageRequest& r) {
        return pages.LoaderPage(r.theme, r.path, r.query, r.pageType);
      }},
-    {"lt",
+    {"lt", Road::kWorker,
      [](CGalleryPages& pages, const CPageRequest& r) {
        return pages.FolderListPage(r.theme, r.localPath, r.path, r.query, r.pageType);
      }},
-    {"zip", [](CGalleryPages& pages, const CPageRequest& r) { return pages.FolderZipPage(r); }},
+    {"zip", Road::kWorker, [](CGalleryPages& pages, const CPageRequest& r) { return pages.FolderZipPage(r); }},
 };
 
 }  // namespace
 
 std::optional<CPageAnswer> CGalleryRouter::Route(const CPageRequest& request) {
+  bool leftToWorker = false;
+  return Route(request, true, leftToWorker);
+}
+
+std::optional<CPageAnswer> CGalleryRouter::Route(const CPageRequest& request, bool mayBlock, bool& leftToWorker) {
+  leftToWorker = false;
+  // True when the page may not be made here: it is left to a worker.
+  auto leave = [&](Road road) {
+    leftToWorker = road == Road::kWorker && !mayBlock;
+    return leftToWorker;
+  };
   CGalleryPages pages(m_site);
   // Before signing in, a guest sees the sign-in form whatever it asks for,
   // in the phone gallery too.
   if (request.signInNeeded) return pages.SignInPage(request, "");
-  if (request.view) return CViewPages(m_site).Get(request);
+  if (request.view) {
+    if (leave(CViewPages::MayBlock(request) ? Road::kWorker : Road::kLoop)) return std::nullopt;
+    return CViewPages(m_site).Get(request);
+  }
   // A phone from elsewhere starts in the phone gallery; the classic pages
   // stay at "/default.htm", and the window's own browser is never sent on.
   if (request.remote && request.path == "/" && IsPhoneBrowser(request.userAgent))
     return CPageAnswer::Redirect("/view/", "Vary: User-Agent\r\n");
   for (const FixedPathRow& row : kFixedPaths) {
-    if (Matches(row, request.path)) return row.handler(pages, request);
+    if (!Matches(row, request.path)) continue;
+    if (leave(row.road)) return std::nullopt;
+    return row.handler(pages, request);
   }
   // A music file is delivered as a static file.
   if (request.kind == PathKind::kMusic) return std::nullopt;
@@ -113,10 +140,13 @@ std::optional<CPageAnswer> CGalleryRouter::Route(const CPageRequest& request) {
   std::string action;
   GetQueryParam(request.query, "action=", action);
   for (const ActionRow& row : kActions) {
-    if (EqualsNoCase(action, row.action)) return row.handler(pages, request);
+    if (!EqualsNoCase(action, row.action)) continue;
+    if (leave(row.road)) return std::nullopt;
+    return row.handler(pages, request);
   }
 
   if (request.kind == PathKind::kAlbumFolder) {
+    if (leave(Road::kWorker)) return std::nullopt;
     return pages.FolderFramePage(request.remote, request.theme, request.path, request.query);
   }
   return std::nullopt;

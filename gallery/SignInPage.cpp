@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <ctime>
-#include <mutex>
 
 #include "gallery/GalleryPages.h"
 #include "gallery/GuestAccess.h"
@@ -47,12 +46,6 @@ std::string_view BodyOf(const CPageRequest& request) {
   return std::string_view(request.body.data(), request.body.size());
 }
 
-// One check at a time: each takes about 64 MiB and a tenth of a second, so
-// posts from many addresses at once queue here instead of taking the
-// machine's memory. The wait is looked at under it too, so posts sent side
-// by side cannot all slip past one wait.
-std::mutex g_csPasswordCheck;
-
 void Log(const CSite& site, const std::string& line) {
   if (site.log) site.log(line);
 }
@@ -92,7 +85,7 @@ CPageAnswer CGalleryPages::SignInPost(const CPageRequest& request) {
   if (m_site.guests == nullptr || m_site.signInThrottle == nullptr) return SignInPage(request, kNoSessionText);
 
   CSignInThrottle& throttle = *m_site.signInThrottle;
-  std::unique_lock lock(g_csPasswordCheck);
+  std::unique_lock lock(throttle.CheckTurn());
   const auto checkedAt = CSignInThrottle::Clock::now();  // after any queueing
   if (auto wait = throttle.WaitBefore(request.clientAddress, checkedAt); wait > wait.zero()) {
     const bool everyone = throttle.OverallWait(checkedAt) >= wait;

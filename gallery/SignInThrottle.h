@@ -44,6 +44,11 @@ class CSignInThrottle {
   Clock::duration RecordFailure(const std::string& address, Clock::time_point now);
   void RecordSuccess(const std::string& address);
   std::size_t RememberedAddresses();
+  // Held over one password check, the wait looked at first: one check at a
+  // time (each about 64 MiB and a tenth of a second, on a worker), so posts
+  // from many addresses queue here instead of taking the machine's memory,
+  // and posts sent side by side cannot all slip past one wait.
+  std::mutex& CheckTurn() { return m_csCheck; }
 
  private:
   struct Failures {
@@ -54,6 +59,7 @@ class CSignInThrottle {
   void ForgetQuiet(Clock::time_point now);
   Clock::duration OverallWaitHeld(Clock::time_point now) const;
 
+  std::mutex m_csCheck;  // before m_cs
   std::mutex m_cs;
   std::unordered_map<std::string, Failures> m_failures;
   // The overall limit as a schedule: each wrong password is due one

@@ -10,7 +10,6 @@
 #include "gallery/GalleryPages.h"
 #include "gallery/PhotoDetails.h"
 #include "gallery/SortEntries.h"
-#include "platform/LongWork.h"
 
 namespace velto {
 
@@ -36,7 +35,7 @@ bool ParseExifDate(const std::string& text, std::int64_t& seconds) {
 }
 
 // A folder's first sort reads its photos on a few threads: reading is
-// mostly waiting for the disk. That many reads are long work.
+// mostly waiting for the disk. From this many reads on, threads pay.
 constexpr std::size_t kReadersFrom = 32;
 constexpr unsigned kMaxReaders = 8;
 
@@ -46,7 +45,6 @@ void ReadInParallel(std::size_t count, Work work) {
     for (std::size_t k = 0; k < count; ++k) work(k);
     return;
   }
-  AnnounceLongWork();
   const unsigned readers = std::min(kMaxReaders, std::max(1u, std::thread::hardware_concurrency()));
   std::atomic<std::size_t> next{0};
   auto run = [&] {

@@ -20,7 +20,6 @@
 #include "gallery/VideoPoster.h"
 #include "platform/FileInfo.h"
 #include "platform/FullPath.h"
-#include "platform/LongWork.h"
 #include "platform/TextRoutines.h"
 
 namespace velto {
@@ -326,7 +325,6 @@ std::optional<std::vector<ThumbnailOutcome>> CThumbnailMaker::MakeTogether(const
 ThumbnailOutcome CThumbnailMaker::Make(const std::string& filePath, const std::string& thumbnailName) const {
   Photo photo;
   if (std::optional<ThumbnailOutcome> found = LookUp(filePath, thumbnailName, photo)) return *found;
-  AnnounceLongWork();
   return OnMakerThread([&] { return MakeMissing(photo); });
 }
 
@@ -359,7 +357,6 @@ void CThumbnailMaker::MakeAll(std::vector<ThumbnailJob>& jobs) const {
     ReadDurations(jobs, photos);
     return;
   }
-  AnnounceLongWork();
   // Largest first, so that no big photo is left to run alone at the end.
   std::stable_sort(missing.begin(), missing.end(),
                    [&](std::size_t a, std::size_t b) { return photos[a].size > photos[b].size; });

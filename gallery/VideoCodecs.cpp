@@ -7,7 +7,6 @@
 
 #include "gallery/VideoPoster.h"
 #include "platform/ChildProcess.h"
-#include "platform/LongWork.h"
 
 namespace velto {
 
@@ -45,9 +44,6 @@ VideoStreams ParseStreamLines(const std::string& lines) {
 bool ProbeVideoStreams(int fd, VideoContainer container, VideoStreams& streams) {
   const char* demuxer = DemuxerName(container);
   if (!*demuxer || fd < 0 || ::access(kProbe, X_OK) != 0) return false;
-  // A helper takes a tenth of a second or more: the thread's other
-  // connections go on elsewhere meanwhile.
-  AnnounceLongWork();
   ChildLimits limits;
   limits.timeoutMs = VideoTimeLimit();
   limits.memoryBytes = kVideoHelperMemory;

@@ -38,6 +38,9 @@ class CViewPages : public CGalleryRouter {
   using CGalleryRouter::CGalleryRouter;
 
   std::optional<CPageAnswer> Get(const CPageRequest& request);
+  // All but the page's style sheet, script and manifest (filled from
+  // memory) read folders, files or the catalogue.
+  static bool MayBlock(const CPageRequest& request);
   CPageAnswer Post(const CPageRequest& request);
 
  private:

@@ -43,6 +43,11 @@ std::string FormField(std::span<const char> body, const char* name) {
 
 }  // namespace
 
+bool CViewPages::MayBlock(const CPageRequest& request) {
+  std::string asset;
+  return request.path != "/" || !GetQueryParam(request.query, "asset=", asset) || asset.empty();
+}
+
 std::optional<CPageAnswer> CViewPages::Get(const CPageRequest& request) {
   std::string get;
   GetQueryParam(request.query, "get=", get);

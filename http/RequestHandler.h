@@ -13,9 +13,18 @@ class CRequestHandler {
  public:
   virtual ~CRequestHandler() = default;
   // Leaves the whole response, or its head and the first part of a file, in
-  // response. Called on the connection's own thread, many at a time.
+  // response. Called on one of the workers, many at a time, for a request
+  // that DispatchOnLoop left to them.
   virtual void Dispatch(CRequest& request, CResponse& response, bool keepAlive,
                         const std::string& clientAddress) = 0;
+  // On the loop's thread, which must never block: answers the request as
+  // Dispatch would and returns true, or returns false with response as it
+  // was, and a worker calls Dispatch. By default every answer is fast.
+  virtual bool DispatchOnLoop(CRequest& request, CResponse& response, bool keepAlive,
+                              const std::string& clientAddress) {
+    Dispatch(request, response, keepAlive, clientAddress);
+    return true;
+  }
   // Called once a request's head is in and before its body is read. True
   // when it wrote the whole answer into response (whose m_bKeepAlive is off):
   // the body is then never read and the connection closes.

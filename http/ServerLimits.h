@@ -66,22 +66,21 @@ constexpr int kOpenFileMaxAgeMs = 3000;
 // the rest.
 constexpr int kMinLoopThreads = 2;
 constexpr int kMaxLoopThreads = 16;
-// A request that keeps its loop's thread this long is long work (a big
-// folder, a deletion): the helper thread gives the loop to a new thread, so
-// the loop's other connections never wait behind it. The old thread ends
-// once its step is done. Work that knows in advance (making thumbnails)
-// says so, and its loop goes to a new thread at once.
-constexpr int kLongWorkMs = 20;
-// Threads for long work beyond the loop threads, at most; each holds a
-// small stack, and past this a crowd of slow pages only waits longer.
-constexpr int kMaxExtraThreads = 64;
+// The workers beside the loops, for the requests that may block: two a
+// core (WorkerCount), never fewer than eight, so a few slow sign-ins or
+// folders never hold up the rest, nor more than 64, each a full stack.
+constexpr std::size_t kMinWorkers = 8;
+constexpr std::size_t kMaxWorkers = 64;
+// Requests waiting for a worker, at most; each holds its connection's
+// buffers. Past this the server is busy for longer than a client waits,
+// and the next slow request is answered 503 at once.
+constexpr std::size_t kWorkQueueLimit = 256;
 // A loop's thread with nothing to do for this long ends (one stays while
 // any connection is open), so a burst's threads are gone soon after it.
 constexpr int kParkIdleMs = 5000;
-// The helper thread looks for long work this often, and ends connections
-// past their deadlines (idle time-out, head deadline, linger) on every
-// fifth look: deadlines are kept to a tenth of a second.
-constexpr int kHelperWakeMs = 20;
+// The helper thread ends connections past their deadlines (idle time-out,
+// head deadline, linger) this often: deadlines are kept to a tenth of a
+// second.
 constexpr int kDeadlineSweepMs = 100;
 // Joining a pool thread that has just ended takes microseconds; this long
 // means it is stuck, and it is tried again on the next round.
@@ -129,6 +128,9 @@ struct ServerLimits {
   int maxPerAddress = kMaxConnectionsPerAddress;
   // Also bounded by the descriptors that the process may open.
   int maxRemote = kMaxRemoteConnections;
+  int loops = 0;            // 0: a processor each, within kMinLoopThreads and kMaxLoopThreads
+  std::size_t workers = 0;  // 0: WorkerCount of this machine's processors
+  std::size_t workQueue = kWorkQueueLimit;
 };
 
 }  // namespace velto

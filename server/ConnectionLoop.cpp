@@ -51,16 +51,24 @@ CConnectionLoop::CConnectionLoop(int socket, const std::string& clientAddress, C
     : m_socket(socket), m_clientAddress(clientAddress), m_handler(handler), m_nIdleTimeout(idleTimeoutMs),
       m_nHeaderTimeout(headerTimeoutMs), m_lastStep(Clock::now()) {}
 
+// The buffers are lent for one step; the idle time-out counts from its end.
+class CConnectionLoop::StepScope {
+ public:
+  StepScope(CConnectionLoop& loop, CConnection& buffers) : m_loop(loop) { loop.m_pConnection = &buffers; }
+  ~StepScope() {
+    m_loop.m_pConnection = nullptr;
+    m_loop.m_lastStep = Clock::now();
+  }
+  StepScope(const StepScope&) = delete;
+  StepScope& operator=(const StepScope&) = delete;
+
+ private:
+  CConnectionLoop& m_loop;
+};
+
 ConnectionWait CConnectionLoop::Step(std::uint32_t events, CConnection& buffers, char* receive,
                                      std::size_t receiveSize) {
-  m_pConnection = &buffers;
-  struct EndOfStep {
-    CConnectionLoop& loop;
-    ~EndOfStep() {
-      loop.m_pConnection = nullptr;
-      loop.m_lastStep = Clock::now();
-    }
-  } endOfStep{*this};
+  StepScope scope(*this, buffers);
 
   if (m_bLinger) return Linger(receive, receiveSize);
   // A peer that keeps sending must not outrun the head deadline either.
@@ -94,6 +102,7 @@ ConnectionWait CConnectionLoop::Finish() {
 }
 
 ConnectionWait CConnectionLoop::NextWait() const {
+  if (m_bAtWorker) return ConnectionWait::kWork;
   const bool read = !m_bPeerDone && (!m_bSendPending || m_pConnection->m_held.size() < kHeldLimit);
   // Room to send is asked for only while a send is pending, so an idle
   // connection costs nothing.
@@ -200,14 +209,19 @@ bool CConnectionLoop::ProcessBytes(const char* data, int n) {
     if (!parser.IsComplete()) return !m_bPeerDone;
 
     if (AsksForKeepAlive(request)) m_bKeepAlive = true;  // never cleared on this connection
-    bool keepAlive = m_bKeepAlive && !AsksToClose(request);
+    m_bAnswerKeepAlive = m_bKeepAlive && !AsksToClose(request);
     CResponse& response = connection.m_response;
     response.Reset();
-    response.m_bKeepAlive = keepAlive;
-    m_handler.Dispatch(request, response, keepAlive, m_clientAddress);
-    m_bCloseAfterSend = !(keepAlive && response.m_bKeepAlive);
-    m_bClientExpectsClose = m_bCloseAfterSend && pos == n && ClientExpectsClose(request, m_bKeepAlive);
-    if (m_bCloseAfterSend) HoldLastSegment();
+    response.m_bKeepAlive = m_bAnswerKeepAlive;
+    if (!m_handler.DispatchOnLoop(request, response, m_bAnswerKeepAlive, m_clientAddress)) {
+      // What followed the request waits with it, as it would behind a
+      // pending send.
+      m_bAtWorker = true;
+      m_bNothingFollowed = pos == n;
+      connection.m_held.assign(data + pos, static_cast<std::size_t>(n - pos));
+      return true;
+    }
+    AfterAnswer(request, pos == n);
 
     // The parser stopped right after this request: whatever follows is the
     // next one, whichever method this was.
@@ -227,6 +241,34 @@ bool CConnectionLoop::ProcessBytes(const char* data, int n) {
     FinishRequest();
     if (!pipelined) return !m_bPeerDone;
   }
+}
+
+void CConnectionLoop::AfterAnswer(const CRequest& request, bool nothingFollows) {
+  m_bCloseAfterSend = !(m_bAnswerKeepAlive && m_pConnection->m_response.m_bKeepAlive);
+  m_bClientExpectsClose = m_bCloseAfterSend && nothingFollows && ClientExpectsClose(request, m_bKeepAlive);
+  if (m_bCloseAfterSend) HoldLastSegment();
+}
+
+void CConnectionLoop::AnswerOnWorker(CConnection& buffers) {
+  m_handler.Dispatch(*buffers.m_pRequest, buffers.m_response, m_bAnswerKeepAlive, m_clientAddress);
+}
+
+ConnectionWait CConnectionLoop::Resume(CConnection& buffers) {
+  StepScope scope(*this, buffers);
+  m_bAtWorker = false;
+  AfterAnswer(*buffers.m_pRequest, m_bNothingFollowed);
+  // Bytes after a last answer are no request; lingering reads them.
+  if (m_bCloseAfterSend) buffers.m_held.clear();
+  m_bSendPending = true;
+  if (!OnRoomToSend()) return Finish();
+  return NextWait();
+}
+
+ConnectionWait CConnectionLoop::AnswerBusy(CConnection& buffers) {
+  buffers.m_response.Reset();
+  buffers.m_response.m_bKeepAlive = m_bAnswerKeepAlive;
+  buffers.m_response.SendError(503);
+  return Resume(buffers);
 }
 
 // A request whose head the handler answers before its body is read, such

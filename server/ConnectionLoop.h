@@ -1,8 +1,9 @@
 #pragma once
 // One connection's state from its first byte to its end: receive, parse,
 // dispatch, send. It never waits itself: each step serves what the socket
-// allows at once and says what the connection waits for next, so whichever
-// pool thread finds the connection ready can take the next step.
+// allows at once and says what the connection waits for next. A request
+// that the handler leaves to a worker is answered there (AnswerOnWorker),
+// out of any set, and its loop's thread takes the answer on (Resume).
 
 #include <sys/epoll.h>
 
@@ -22,6 +23,7 @@ enum class ConnectionWait {
   kWrite,      // room to send the rest of a response
   kReadWrite,  // both: a response is pending and bytes may still be held
   kLinger,     // the response is out; what the client still sends is read and dropped
+  kWork,       // a request for a worker: out of the set until it is answered
   kEnd,        // the connection is over
 };
 
@@ -37,6 +39,15 @@ class CConnectionLoop {
   // a throwing handler) leave to the caller, which ends the connection.
   ConnectionWait Step(std::uint32_t events, CConnection& buffers, char* receive, std::size_t receiveSize);
 
+  // On a worker, after a step that ended in kWork: the handler answers.
+  // Exceptions leave to the caller, as from Step.
+  void AnswerOnWorker(CConnection& buffers);
+  // On the loop's thread again, once the worker's answer is in: sends it and
+  // serves what followed it, as a step would.
+  ConnectionWait Resume(CConnection& buffers);
+  // Instead of AnswerOnWorker, when no worker can take the request: 503.
+  ConnectionWait AnswerBusy(CConnection& buffers);
+
   // When the connection is cut if nothing happens: the idle time-out from
   // the end of the last step, the head deadline, or the end of lingering.
   // Clock::time_point::max() for never.
@@ -47,6 +58,8 @@ class CConnectionLoop {
   bool HoldsNothing(const CConnection& buffers) const;
 
  private:
+  class StepScope;
+
   ConnectionWait Finish();
   ConnectionWait NextWait() const;
   ConnectionWait Linger(char* receive, std::size_t receiveSize);
@@ -55,6 +68,8 @@ class CConnectionLoop {
   bool OnRoomToSend();
   bool ProcessBytes(const char* data, int n);
   bool AnswerBeforeBody(CRequest& request);
+  // The response is in: how the connection goes on after it.
+  void AfterAnswer(const CRequest& request, bool nothingFollows);
   bool AnswerRejected(int status);
   bool AnswerEarly();
   void HoldLastSegment();
@@ -76,6 +91,9 @@ class CConnectionLoop {
   bool m_bReceiveFilled = false;       // the last receive took all the space it had
   bool m_bPeerDone = false;  // the peer sent its last byte, or is not listened to
   bool m_bLinger = false;
+  bool m_bAtWorker = false;     // the request in hand waits for its worker's answer
+  bool m_bAnswerKeepAlive = false;  // what the request in hand may keep
+  bool m_bNothingFollowed = false;  // its bytes ended the receive that completed it
 };
 
 }  // namespace velto

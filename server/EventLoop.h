@@ -4,16 +4,17 @@
 // same port, among which the kernel spreads new connections), so its thread
 // accepts for itself, without contending for one socket with the others.
 // Each connection lives in the set of one loop, so its requests are served
-// on the same thread one after another, with no lock and no hand-over
-// between threads. When long work holds a loop's thread, the helper thread
-// gives the loop to a new thread and takes the held connection out of the
-// set; the old thread puts it back when its step is done, and ends.
+// on the same thread one after another. A request that may block leaves
+// the set for a worker; the worker puts the connection on the loop's
+// answered list and sets its event, which is in the set, so the loop's
+// thread takes the answer on without waiting for it.
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 
+#include "platform/Event.h"
 #include "platform/Thread.h"
 
 namespace velto {
@@ -22,19 +23,19 @@ class CLoopConnection;
 
 struct CEventLoop {
   int epoll = -1;
-  std::mutex cs;                      // thread, generation, busy and listening
-  std::shared_ptr<CThread> thread;    // null while the loop needs none
-  unsigned generation = 0;            // the thread that owns the loop is the one started with it
-  CLoopConnection* busy = nullptr;    // the connection its thread is stepping
-  // Since when (steady clock nanoseconds; 0 while it waits) its thread
-  // steps that connection; read by the helper thread without the lock.
-  std::atomic<std::int64_t> busySince{0};
-  std::atomic<int> connections{0};
+  std::mutex cs;                    // thread and listening
+  std::shared_ptr<CThread> thread;  // null while the loop needs none
+  std::atomic<int> connections{0};  // those whose home it is, at a worker too
   int listener = -1;  // opened before any set holds it, closed after none does
   // Under cs: the listening socket is in the set, or, paused after a
   // failed accept, is put back at resumeAt (steady clock nanoseconds).
   bool listening = false;
   std::int64_t resumeAt = 0;
+
+  // Set by a worker once it has answered; in the set (auto reset).
+  std::unique_ptr<CEvent> answeredEvent;
+  std::mutex answeredLock;               // answered
+  CLoopConnection* answered = nullptr;  // back from the workers, linked by their nextAnswered
 };
 
 }  // namespace velto

@@ -1,5 +1,3 @@
-#include <chrono>
-
 #include "http/OpenFileCache.h"
 #include "server/WebServer.h"
 
@@ -7,13 +5,8 @@ namespace velto {
 
 unsigned CWebServer::HelperThread() {
   m_hStartupEvent->Set();
-  auto lastSweep = std::chrono::steady_clock::now();
-  while (!m_hShutdownEvent->Wait(kHelperWakeMs)) {
-    WatchLongWork();
+  while (!m_hShutdownEvent->Wait(kDeadlineSweepMs)) {
     ResumeAccepting();
-    const auto now = std::chrono::steady_clock::now();
-    if (now - lastSweep < std::chrono::milliseconds(kDeadlineSweepMs)) continue;
-    lastSweep = now;
     ExpireConnections(false);
     COpenFileCache::Shared().DropOlderThan(std::chrono::milliseconds(kOpenFileMaxAgeMs));
     ReapFinished(kReapWaitMs);
@@ -21,7 +14,7 @@ unsigned CWebServer::HelperThread() {
   return kThreadExitCode;
 }
 
-// Joins the pool threads that have ended. They are taken off the list
+// Joins the loops' threads that have ended. They are taken off the list
 // first, so no lock is held while waiting; one that does not end in time
 // goes back on the list for the next round.
 void CWebServer::ReapFinished(int timeoutMs) {

@@ -42,6 +42,8 @@ class CLoopConnection {
   CEventLoop* home = nullptr;  // the loop whose set holds it
   std::uint32_t interest = 0;  // the events it waits for in the set; 0 before it first is
   bool settled = false;        // past the loop it first had (SettleConnection)
+  bool failed = false;         // its worker's answer failed: it ends
+  CLoopConnection* nextAnswered = nullptr;  // in its loop's answered list
   std::list<std::unique_ptr<CLoopConnection>>::iterator entry;  // in CWebServer::m_clients
 };
 

@@ -9,7 +9,6 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/LongWork.h"
 #include "server/LoopConnection.h"
 #include "server/SteadyNanoseconds.h"
 #include "server/WebServer.h"
@@ -29,24 +28,16 @@ std::uint32_t EventsFor(ConnectionWait wait) {
       return EPOLLIN | EPOLLOUT;
     case ConnectionWait::kRead:
     case ConnectionWait::kLinger:
+    case ConnectionWait::kWork:
     case ConnectionWait::kEnd:
       break;
   }
   return EPOLLIN;
 }
 
-std::int64_t Now() { return SteadyNanoseconds(std::chrono::steady_clock::now()); }
-
-// What a step's long work needs to give its loop away.
-struct LoopStep {
-  CWebServer* server;
-  CEventLoop* loop;
-  unsigned generation;
-};
-
 }  // namespace
 
-unsigned CWebServer::LoopThread(CEventLoop& loop, unsigned generation) {
+unsigned CWebServer::LoopThread(CEventLoop& loop) {
   // sendfile has no MSG_NOSIGNAL: a peer that went away must not raise
   // SIGPIPE for the process; the call's error ends the connection.
   sigset_t pipe;
@@ -76,6 +67,10 @@ unsigned CWebServer::LoopThread(CEventLoop& loop, unsigned generation) {
       continue;
     }
     for (int i = 0; i < ready; ++i) {
+      if (events[i].data.ptr == loop.answeredEvent.get()) {
+        TakeAnswered(loop, spare);
+        continue;
+      }
       if (events[i].data.ptr == &loop) {  // the listening socket
         CLoopConnection* kept = AcceptInLoop(loop);
         if (!kept) continue;
@@ -87,47 +82,84 @@ unsigned CWebServer::LoopThread(CEventLoop& loop, unsigned generation) {
         EndLoopThread(loop, true);
         return kThreadExitCode;
       }
-      // Still stepped by the thread this loop was taken from: its event
-      // came before the connection left the set.
-      bool held = false;
-      {
-        std::lock_guard lock(loop.cs);
-        held = connection->state.load() == CLoopConnection::kServing;
-        if (!held) loop.busy = connection;
-      }
-      if (held) continue;
-      loop.busySince.store(Now(), std::memory_order_relaxed);
-      ConnectionWait next = ConnectionWait::kEnd;
-      {
-        LoopStep step{this, &loop, generation};
-        CLongWorkNotice notice(&CWebServer::LongWorkAnnounced, &step);
-        next = Step(*connection, events[i].events, spare, receive);
-      }
-      bool kept = true;
-      {
-        std::lock_guard lock(loop.cs);
-        kept = loop.generation == generation;
-        // Once the loop is another thread's, so are these.
-        if (kept) {
-          loop.busy = nullptr;
-          loop.busySince.store(0, std::memory_order_relaxed);
-        }
-      }
-      if (next == ConnectionWait::kEnd || !Arm(*connection, next, spare, !kept)) {
-        // Its buffers serve the next connection, which needs no new ones.
-        if (!spare && connection->buffers) {
-          spare = std::move(connection->buffers);
-          spare->Clear();
-        }
-        RemoveClient(*connection);
-      }
-      // The loop went to another thread during this step: the rest of the
-      // wake-up's events are still in the set, for that thread.
-      if (!kept) {
-        EndDetachedThread();
-        return kThreadExitCode;
+      GoOn(*connection, Step(*connection, events[i].events, spare, receive), spare);
+    }
+  }
+}
+
+void CWebServer::GoOn(CLoopConnection& connection, ConnectionWait next, std::unique_ptr<CConnection>& spare) {
+  if (next == ConnectionWait::kWork) {
+    if (ToWorker(connection)) return;
+    next = connection.loop.AnswerBusy(*connection.buffers);
+  }
+  if (next == ConnectionWait::kEnd || !Arm(connection, next, spare)) {
+    // Its buffers serve the next connection, which needs no new ones.
+    if (!spare && connection.buffers) {
+      spare = std::move(connection.buffers);
+      spare->Clear();
+    }
+    RemoveClient(connection);
+  }
+}
+
+// The connection stays claimed (kServing) while it is away, so no deadline
+// ends it, and out of the set, so no event of its socket reaches the loop.
+bool CWebServer::ToWorker(CLoopConnection& connection) {
+  if (connection.interest != 0) {
+    epoll_ctl(connection.home->epoll, EPOLL_CTL_DEL, connection.block->socket, nullptr);
+    connection.interest = 0;  // Arm adds it again
+  }
+  try {
+    return m_workers.Submit([this, &connection] { AnswerOnWorker(connection); });
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void CWebServer::AnswerOnWorker(CLoopConnection& connection) {
+  // No exception may leave the worker: a failed allocation or a throwing
+  // handler ends this connection only.
+  try {
+    connection.loop.AnswerOnWorker(*connection.buffers);
+  } catch (const std::exception& failure) {
+    CServerLog::Log(LogLevel::kError, "Connection ended by a failure, Worker: %s", failure.what());
+    connection.failed = true;
+  } catch (...) {
+    CServerLog::Log(LogLevel::kError, "Connection ended by a failure, Worker");
+    connection.failed = true;
+  }
+  // Its home keeps a thread while it counts the connection in, so the
+  // answer is taken on. A list through the connections: nothing to allocate.
+  CEventLoop& home = *connection.home;
+  {
+    std::lock_guard lock(home.answeredLock);
+    connection.nextAnswered = home.answered;
+    home.answered = &connection;
+  }
+  home.answeredEvent->Set();
+}
+
+void CWebServer::TakeAnswered(CEventLoop& loop, std::unique_ptr<CConnection>& spare) {
+  loop.answeredEvent->Consume();
+  CLoopConnection* answered = nullptr;
+  {
+    std::lock_guard lock(loop.answeredLock);
+    std::swap(answered, loop.answered);
+  }
+  while (answered) {
+    CLoopConnection& connection = *answered;
+    answered = connection.nextAnswered;
+    connection.nextAnswered = nullptr;
+    ConnectionWait next = ConnectionWait::kEnd;
+    // Answered even while the server stops, as a step on the loop would be.
+    if (!connection.failed) {
+      try {
+        next = connection.loop.Resume(*connection.buffers);
+      } catch (const std::exception& failure) {
+        CServerLog::Log(LogLevel::kError, "Connection ended by a failure, LoopThread: %s", failure.what());
       }
     }
+    GoOn(connection, m_bStopping.load() ? ConnectionWait::kEnd : next, spare);
   }
 }
 
@@ -153,20 +185,19 @@ ConnectionWait CWebServer::Step(CLoopConnection& connection, std::uint32_t event
   return m_bStopping.load() ? ConnectionWait::kEnd : next;
 }
 
-bool CWebServer::Arm(CLoopConnection& connection, ConnectionWait next, std::unique_ptr<CConnection>& spare,
-                     bool putBack) {
+bool CWebServer::Arm(CLoopConnection& connection, ConnectionWait next, std::unique_ptr<CConnection>& spare) {
   if (connection.buffers && connection.loop.HoldsNothing(*connection.buffers)) {
     if (!spare) spare = std::move(connection.buffers);
     connection.buffers.reset();
   }
-  if (!putBack && !connection.settled && next == ConnectionWait::kRead) SettleConnection(connection);
+  if (!connection.settled && next == ConnectionWait::kRead) SettleConnection(connection);
   const std::uint32_t wanted = EventsFor(next);
-  const bool change = putBack || wanted != connection.interest;
-  const int operation = putBack || connection.interest == 0 ? EPOLL_CTL_ADD : EPOLL_CTL_MOD;
+  const bool change = wanted != connection.interest;
+  const int operation = connection.interest == 0 ? EPOLL_CTL_ADD : EPOLL_CTL_MOD;
   connection.interest = wanted;
   const std::int64_t armed = SteadyNanoseconds(connection.loop.Deadline());
-  // Armed before it is back in the set, where the loop's new thread may
-  // take it at once.
+  // Armed before it is back in the set, where the helper thread may
+  // expire it at once.
   connection.state.store(armed);
   if (!change) return true;
   epoll_event event{};
@@ -194,14 +225,9 @@ void CWebServer::SettleConnection(CLoopConnection& connection) {
   int fewest = home->connections.load(std::memory_order_relaxed);
   if (fewest >= kPackedConnections) return;
   CEventLoop* fuller = nullptr;
-  // Not to a loop whose thread has been in one step for a while: it may be
-  // long work that nobody announced.
-  const std::int64_t stepping = Now() - std::int64_t{1000000};
   for (const std::unique_ptr<CEventLoop>& loop : m_loops) {
     const int count = loop->connections.load(std::memory_order_relaxed);
     if (loop.get() == home || count >= kPackedConnections || count < fewest) continue;
-    const std::int64_t since = loop->busySince.load(std::memory_order_relaxed);
-    if (since != 0 && since < stepping) continue;
     if (fuller && count <= fuller->connections.load(std::memory_order_relaxed)) continue;
     fuller = loop.get();
   }
@@ -223,9 +249,8 @@ void CWebServer::SettleConnection(CLoopConnection& connection) {
 bool CWebServer::StartLoopThread(CEventLoop& loop) {
   try {
     auto thread = std::make_shared<CThread>();
-    const unsigned generation = ++loop.generation;
     m_nThreads.fetch_add(1);
-    if (thread->Start([this, &loop, generation] { return LoopThread(loop, generation); }, kSmallStack)) {
+    if (thread->Start([this, &loop] { return LoopThread(loop); }, kSmallStack)) {
       if (!loop.thread) CountLoopThread(loop, true);
       loop.thread = std::move(thread);
       return true;
@@ -250,82 +275,6 @@ bool CWebServer::EndLoopThread(CEventLoop& loop, bool told) {
   if (loop.thread) CountLoopThread(loop, false);
   Retire(std::move(loop.thread));
   return true;
-}
-
-void CWebServer::EndDetachedThread() {
-  std::lock_guard poolLock(m_csPool);
-  const unsigned long self = CurrentThreadId();
-  for (auto it = m_detached.begin(); it != m_detached.end(); ++it) {
-    if ((*it)->Id() != self) continue;
-    Retire(std::move(*it));
-    m_detached.erase(it);
-    break;
-  }
-  m_nThreads.fetch_sub(1);
-}
-
-// Under m_csPool and the loop's lock: the loop goes to a new thread, and
-// the connection its thread steps leaves the set until that step is done.
-// False when no thread could be had (the loop stays as it was).
-bool CWebServer::GiveLoopAway(CEventLoop& loop) {
-  if (!loop.busy || !loop.thread) return true;
-  CLoopConnection& busy = *loop.busy;
-  try {
-    m_detached.push_back(loop.thread);
-  } catch (const std::exception&) {
-    return false;
-  }
-  // Out of the set before the new thread first waits in it, so that it
-  // never sees an event of the held connection. Its old thread does not
-  // touch the set before it has taken this lock after its step.
-  const int socket = busy.block->socket;
-  const bool inSet = busy.interest != 0;  // not one served straight from the accept
-  if (inSet && epoll_ctl(loop.epoll, EPOLL_CTL_DEL, socket, nullptr) != 0) {
-    m_detached.pop_back();
-    return true;
-  }
-  if (!StartLoopThread(loop)) {
-    --loop.generation;  // the old thread keeps its loop, and the connection its place
-    m_detached.pop_back();
-    epoll_event event{};
-    event.events = busy.interest;
-    event.data.ptr = &busy;
-    if (inSet) epoll_ctl(loop.epoll, EPOLL_CTL_ADD, socket, &event);
-    return false;
-  }
-  // The marks were the old thread's; the new one sets its own.
-  loop.busy = nullptr;
-  loop.busySince.store(0, std::memory_order_relaxed);
-  return true;
-}
-
-// A request said it starts long work: its loop goes to a new thread at
-// once, rather than when the helper thread next looks.
-void CWebServer::LongWorkAnnounced(void* context) {
-  const LoopStep& step = *static_cast<const LoopStep*>(context);
-  CWebServer& server = *step.server;
-  std::lock_guard poolLock(server.m_csPool);
-  if (server.m_bPoolStopping || server.m_detached.size() >= static_cast<std::size_t>(kMaxExtraThreads)) return;
-  std::lock_guard lock(step.loop->cs);
-  // Given away already, by the helper thread.
-  if (step.loop->generation != step.generation) return;
-  server.GiveLoopAway(*step.loop);
-}
-
-// Called by the helper thread. A loop whose thread has been stepping one
-// connection for kLongWorkMs goes to a new thread, so its other connections
-// do not wait.
-void CWebServer::WatchLongWork() {
-  const std::int64_t late = Now() - std::int64_t{kLongWorkMs} * 1000000;
-  std::lock_guard poolLock(m_csPool);
-  if (m_bPoolStopping) return;
-  for (const std::unique_ptr<CEventLoop>& loop : m_loops) {
-    const std::int64_t since = loop->busySince.load(std::memory_order_relaxed);
-    if (since == 0 || since > late) continue;
-    if (m_detached.size() >= static_cast<std::size_t>(kMaxExtraThreads)) return;
-    std::lock_guard lock(loop->cs);
-    if (!GiveLoopAway(*loop)) return;
-  }
 }
 
 // Every connection has ended: the threads are told to end and waited for.

@@ -42,6 +42,12 @@ RunResult CWebServer::Run(int port, unsigned idleTimeoutMs) {
   m_hStartupEvent = std::make_unique<CEvent>(CEvent::Reset::Auto);
   m_hStartupEvent->Clear();
   if (!OpenLoops()) return RunResult::kStartFailed;
+  const std::size_t workers =
+      m_limits.workers ? m_limits.workers : velto::WorkerCount(std::thread::hardware_concurrency());
+  if (!m_workers.Start(workers, m_limits.workQueue)) {
+    StopLoops();
+    return RunResult::kStartFailed;
+  }
 
   if (!LaunchAndAwait(m_hAcceptThread, &CWebServer::AcceptThread,
                       "pthread_create(...) failure, for Launch Thread, Run: %d (%s)",
@@ -63,11 +69,13 @@ RunResult CWebServer::Run(int port, unsigned idleTimeoutMs) {
   return RunResult::kRunning;
 }
 
-// A loop a processor, each with its set; the stop event is in every set.
-// The loops' threads start with their first connections.
+// A loop a processor, each with its set; the stop event is in every set,
+// and each loop's answered event in its own. The loops' threads start with
+// their first connections.
 bool CWebServer::OpenLoops() {
   const unsigned processors = std::thread::hardware_concurrency();
-  const int count = std::clamp(static_cast<int>(processors), kMinLoopThreads, kMaxLoopThreads);
+  const int count =
+      m_limits.loops > 0 ? m_limits.loops : std::clamp(static_cast<int>(processors), kMinLoopThreads, kMaxLoopThreads);
   m_bPoolStopping = false;
   m_poolStop = std::make_unique<CEvent>(CEvent::Reset::Manual);
   if (!m_poolStop->IsValid()) {
@@ -79,15 +87,20 @@ bool CWebServer::OpenLoops() {
   for (int i = 0; i < count; ++i) {
     auto loop = std::make_unique<CEventLoop>();
     loop->epoll = epoll_create1(EPOLL_CLOEXEC);
+    loop->answeredEvent = std::make_unique<CEvent>(CEvent::Reset::Auto);
     epoll_event stop{};
     stop.events = EPOLLIN;  // level-triggered and never read: it wakes every thread
     stop.data.ptr = nullptr;
-    const bool opened = loop->epoll >= 0;
-    if (!opened || epoll_ctl(loop->epoll, EPOLL_CTL_ADD, m_poolStop->Fd(), &stop) != 0) {
-      const int error = errno;
+    epoll_event answered{};
+    answered.events = EPOLLIN;
+    answered.data.ptr = loop->answeredEvent.get();
+    const bool opened = loop->epoll >= 0 && loop->answeredEvent->IsValid();
+    if (!opened || epoll_ctl(loop->epoll, EPOLL_CTL_ADD, m_poolStop->Fd(), &stop) != 0 ||
+        epoll_ctl(loop->epoll, EPOLL_CTL_ADD, loop->answeredEvent->Fd(), &answered) != 0) {
+      const int error = loop->answeredEvent->IsValid() ? errno : loop->answeredEvent->CreateError();
       CServerLog::Log(LogLevel::kError, "%s(...) failure, Run: %d (%s)", opened ? "epoll_ctl" : "epoll_create1",
                       error, ErrnoText(error));
-      if (opened) close(loop->epoll);
+      if (loop->epoll >= 0) close(loop->epoll);
       StopLoops();
       return false;
     }
@@ -135,13 +148,15 @@ void CWebServer::StopThreads() {
   }
 
   // No connection comes any more. Those waiting in the set are ended at
-  // once; one that a thread holds ends when its step does, answered.
+  // once; one that a thread or a worker holds ends when its step does,
+  // answered.
   m_bStopping = true;
   while (ClientCount() > 0) {
     ExpireConnections(true);
     if (PoolThreadCount() == 0) DropUnservedConnections();
     std::this_thread::sleep_for(std::chrono::milliseconds(kClientPollMs));
   }
+  m_workers.Stop();
   StopLoops();
   ReapFinished(-1);
 }

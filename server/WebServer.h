@@ -1,11 +1,11 @@
 #pragma once
 // The HTTP server engine: a loop a processor (an epoll set and its thread,
 // with a listening socket of its own on the server's port) that accepts,
-// holds and serves the connections, an accept thread for the listeners of
-// loops without a thread, and a helper thread that ends connections at their
-// deadlines, gives a loop to a new thread while long work holds its own,
-// and joins the threads that ended. Each complete request goes to a
-// CRequestHandler.
+// holds and serves the connections, a fixed pool of workers for the
+// requests that may block, an accept thread for the listeners of loops
+// without a thread, and a helper thread that ends connections at their
+// deadlines and joins the loops' threads that ended. Each complete request
+// goes to a CRequestHandler.
 
 #include <sys/socket.h>
 
@@ -28,6 +28,7 @@
 #include "server/ConnectionLoop.h"
 #include "server/EventLoop.h"
 #include "server/ServerLog.h"
+#include "server/WorkerPool.h"
 
 namespace velto {
 
@@ -73,7 +74,9 @@ class CWebServer {
   int BoundPort() const { return m_nBoundPort; }  // the port really bound (for port 0)
   std::size_t ClientCount() const { return static_cast<std::size_t>(m_nClients.load()); }
   // The threads that serve the loops, and those of them waiting for a
-  // ready connection.
+  // ready connection; the workers, fixed while the server runs.
+  std::size_t WorkerCount() const { return m_workers.ThreadCount(); }
+  std::size_t WaitingForWorkers() const { return m_workers.Queued(); }
   std::size_t PoolThreadCount() const { return static_cast<std::size_t>(m_nThreads.load()); }
   std::size_t IdleThreadCount() const { return static_cast<std::size_t>(std::max(0, m_nIdle.load())); }
   // How long a loop's thread with nothing to serve waits before it ends; the
@@ -112,12 +115,21 @@ class CWebServer {
   // Into loop's set; with needsThread, the loop gets a thread if it has none.
   AddResult Enter(CLoopConnection& connection, CEventLoop& loop, bool needsThread);
   unsigned HelperThread();
-  unsigned LoopThread(CEventLoop& loop, unsigned generation);
+  unsigned LoopThread(CEventLoop& loop);
   ConnectionWait Step(CLoopConnection& connection, std::uint32_t events, std::unique_ptr<CConnection>& spare,
                       ReceiveSpace& receive);
+  // After a step: the connection waits for next, at a worker or in its set,
+  // or ends.
+  void GoOn(CLoopConnection& connection, ConnectionWait next, std::unique_ptr<CConnection>& spare);
+  // Out of its set and to a worker; false when none can take it.
+  bool ToWorker(CLoopConnection& connection);
+  // On a worker: the answer, then back to the connection's loop.
+  void AnswerOnWorker(CLoopConnection& connection);
+  // On a loop's thread, when its answered event is set.
+  void TakeAnswered(CEventLoop& loop, std::unique_ptr<CConnection>& spare);
   // Makes the connection wait in its loop's set for what its next step
   // needs (again, when put back). False when the set refuses it.
-  bool Arm(CLoopConnection& connection, ConnectionWait next, std::unique_ptr<CConnection>& spare, bool putBack);
+  bool Arm(CLoopConnection& connection, ConnectionWait next, std::unique_ptr<CConnection>& spare);
   // On its loop's thread, before the connection first waits for a next
   // request: it may move to a fuller loop.
   void SettleConnection(CLoopConnection& connection);
@@ -130,10 +142,6 @@ class CWebServer {
   bool StartLoopThread(CEventLoop& loop);
   // True when the loop's thread is to end: told to, or nothing to serve.
   bool EndLoopThread(CEventLoop& loop, bool told);
-  void EndDetachedThread();
-  bool GiveLoopAway(CEventLoop& loop);
-  static void LongWorkAnnounced(void* context);
-  void WatchLongWork();
   bool OpenLoops();
   void StopLoops();
   // The thread behind handle ends: the helper thread joins it.
@@ -159,12 +167,9 @@ class CWebServer {
   std::vector<std::unique_ptr<CEventLoop>> m_loops;  // fixed while the server runs
   std::atomic<unsigned> m_nNextLoop{0};
   std::atomic<int> m_nAccepting{0};   // loops' threads inside AcceptInLoop
-  // Under m_csPool (taken before a loop's lock): the threads whose loop
-  // was given to another while they served long work, until they end.
-  std::list<std::shared_ptr<CThread>> m_detached;
   bool m_bPoolStopping = false;
   std::mutex m_csPool;
-  std::atomic<int> m_nThreads{0};  // loops' and detached threads
+  std::atomic<int> m_nThreads{0};  // the loops' threads
   std::atomic<int> m_nIdle{0};     // those waiting in their sets
   // Under m_csPool: the accept thread's set while it may be changed, and the
   // loops that have a thread.
@@ -186,6 +191,7 @@ class CWebServer {
   int m_protocol = 0;
   std::string m_strListenMessage;
   ServerLimits m_limits;
+  CWorkerPool m_workers;  // from Run until every connection has ended
   CConnectionCaps m_caps;
 };
 

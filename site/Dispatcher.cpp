@@ -127,28 +127,36 @@ bool CDispatcher::AnswerBeforeBody(CRequest& request, CResponse& response, const
 void CDispatcher::Dispatch(CRequest& request, CResponse& response, bool keepAlive,
                            const std::string& clientAddress) {
   CActiveRequest active(m_site.activity);
-  Answer(request, response, keepAlive, clientAddress);
+  Answer(request, response, keepAlive, clientAddress, true);
   if (EqualsNoCase(request.m_strMethod, "HEAD")) CutToHead(response);
 }
 
-void CDispatcher::Answer(CRequest& request, CResponse& response, bool keepAlive,
-                         const std::string& clientAddress) {
+bool CDispatcher::DispatchOnLoop(CRequest& request, CResponse& response, bool keepAlive,
+                                 const std::string& clientAddress) {
+  CActiveRequest active(m_site.activity);
+  if (!Answer(request, response, keepAlive, clientAddress, false)) return false;
+  if (EqualsNoCase(request.m_strMethod, "HEAD")) CutToHead(response);
+  return true;
+}
+
+bool CDispatcher::Answer(CRequest& request, CResponse& response, bool keepAlive, const std::string& clientAddress,
+                         bool mayBlock) {
   response.m_bKeepAlive = keepAlive;
   // Albums added or removed meanwhile by a command or another window.
   m_site.albums.RefreshWhenChanged(m_site.catalog);
   bool remote = IsRemote(request, clientAddress);
   if (IsRefused(request, clientAddress)) {
     AnswerForbidden(response, keepAlive);
-    return;
+    return true;
   }
   // "%00" would cut the path short wherever it meets a C string.
   if (request.m_strPath.find('\0') != std::string::npos) {
     response.SendError(400);
-    return;
+    return true;
   }
   if (HasHiddenStep(request.m_strPath)) {
     response.SendError(403);
-    return;
+    return true;
   }
 
   const std::string& method = request.m_strMethod;
@@ -157,21 +165,34 @@ void CDispatcher::Answer(CRequest& request, CResponse& response, bool keepAlive,
   bool head = EqualsNoCase(method, "HEAD");
   if (length == 0 && (head || EqualsNoCase(method, "GET"))) {
     CPageRequest page = PageRequestOf(request, remote, head, clientAddress);
-    if (NamesOwnFolderOrPage(page)) return response.SendError(404);
+    if (NamesOwnFolderOrPage(page)) {
+      response.SendError(404);
+      return true;
+    }
     CGalleryRouter router(m_site);
-    if (std::optional<CPageAnswer> answer = router.Route(page)) {
+    bool leftToWorker = false;
+    if (std::optional<CPageAnswer> answer = router.Route(page, mayBlock, leftToWorker)) {
       WritePageAnswer(*answer, keepAlive, head, response);
+    } else if (leftToWorker) {
+      response.m_bKeepAlive = keepAlive;
+      return false;
     } else {
       ServeFile(request, response, page.kind, page.localPath, !head, m_site.HidesPositionFrom(remote));
     }
   } else if (length > 0 && EqualsNoCase(method, "POST")) {
+    // Every post changes something or checks a password.
+    if (!mayBlock) return false;
     CPageRequest page = PageRequestOf(request, remote, false, clientAddress);
-    if (NamesOwnFolderOrPage(page)) return response.SendError(404);
+    if (NamesOwnFolderOrPage(page)) {
+      response.SendError(404);
+      return true;
+    }
     CGalleryRouter router(m_site);
     WritePageAnswer(router.RoutePost(page), keepAlive, false, response);
   } else {
     response.SendError(501);
   }
+  return true;
 }
 
 bool CDispatcher::NamesOwnFolderOrPage(const CPageRequest& page) const {

@@ -18,6 +18,10 @@ class CDispatcher : public CRequestHandler {
 
   void Dispatch(CRequest& request, CResponse& response, bool keepAlive,
                 const std::string& clientAddress) override;
+  // Refusals, static files and the pages made from memory; the rest (the
+  // router's rows that may block, and every post) are left to a worker.
+  bool DispatchOnLoop(CRequest& request, CResponse& response, bool keepAlive,
+                      const std::string& clientAddress) override;
 
   // A client that the sharing rule or the Host rule refuses is answered
   // from its head.
@@ -28,7 +32,10 @@ class CDispatcher : public CRequestHandler {
   bool IsLocalClient(const std::string& clientAddress) const override;
 
  private:
-  void Answer(CRequest& request, CResponse& response, bool keepAlive, const std::string& clientAddress);
+  // False, with nothing answered, when the answer may block and mayBlock
+  // is not given.
+  bool Answer(CRequest& request, CResponse& response, bool keepAlive, const std::string& clientAddress,
+              bool mayBlock);
   // Another machine, or anyone at all through a proxy on this one.
   bool IsRemote(const CRequest& request, const std::string& clientAddress) const;
   // True for a Host that does not name this computer, and for a remote

@@ -50,6 +50,9 @@ TEST(PoolThreadsTest, ABurstLeavesThreadsThatServeTheNextConnectionAndEndAtShutd
   const std::size_t threadsWhenIdle = ThreadCount();
   CWebServer& engine = server.Server();
   EXPECT_EQ(engine.PoolThreadCount(), 0u);  // started with the first connection
+  // The workers are there from the start, and stay as many.
+  const std::size_t workers = engine.WorkerCount();
+  EXPECT_EQ(workers, WorkerCount(std::thread::hardware_concurrency()));
 
   Burst(server.Port());
   // Every thread is back waiting once the last one has removed its connection.
@@ -67,12 +70,15 @@ TEST(PoolThreadsTest, ABurstLeavesThreadsThatServeTheNextConnectionAndEndAtShutd
   EXPECT_EQ(engine.PoolThreadCount(), pool);
   EXPECT_EQ(ThreadCount(), threadsWhenIdle + pool);  // no thread was started for it
 
-  // The accept and helper threads end too: none of this server's is left.
-  // (A joined thread may still be listed for a moment while the kernel
-  // takes it away.)
+  EXPECT_EQ(engine.WorkerCount(), workers);
+
+  // The accept and helper threads and the workers end too: none of this
+  // server's is left. (A joined thread may still be listed for a moment
+  // while the kernel takes it away.)
   EXPECT_EQ(server.Stop(), 1);
   EXPECT_EQ(engine.PoolThreadCount(), 0u);
-  EXPECT_TRUE(WaitFor([&] { return ThreadCount() == threadsWhenIdle - 2; })) << ThreadCount();
+  EXPECT_EQ(engine.WorkerCount(), 0u);
+  EXPECT_TRUE(WaitFor([&] { return ThreadCount() == threadsWhenIdle - 2 - workers; })) << ThreadCount();
   EXPECT_TRUE(kept.WaitForClose());
 }
 

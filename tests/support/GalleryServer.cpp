@@ -89,6 +89,8 @@ std::string GalleryServer::WebRoot() const { return m_parts->home.Path("template
 
 CConfigFile& GalleryServer::Config() { return m_parts->config; }
 
+CWebServer& GalleryServer::Server() { return m_parts->server; }
+
 CSite& GalleryServer::Site() { return m_parts->site; }
 
 std::vector<std::string> GalleryServer::LogLines() const {

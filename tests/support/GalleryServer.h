@@ -35,6 +35,7 @@
 
 namespace velto {
 class CConfigFile;
+class CWebServer;
 struct CSite;
 }
 
@@ -57,6 +58,7 @@ class GalleryServer {
   // The site the dispatcher answers from; it counts the requests in flight
   // (site.activity), for work that gives way to them.
   CSite& Site();
+  CWebServer& Server();
   // The lines the site gave the log (sign-in refusals), in order.
   std::vector<std::string> LogLines() const;
 
