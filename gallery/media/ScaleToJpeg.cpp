@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "gallery/media/BmpDecoder.h"
-#include "gallery/thumbnails/CacheTemporary.h"
 #include "gallery/media/DecodeBudget.h"
 #include "gallery/media/ImageLibrary.h"
 #include "gallery/media/JpegPixels.h"
 #include "gallery/media/LibraryHelper.h"
 #include "gallery/media/PhotoHeader.h"
 #include "gallery/media/ThumbnailSize.h"
+#include "platform/AtomicFile.h"
 
 namespace velto {
 
@@ -258,12 +258,12 @@ int ShrinkToBox(const PhotoHeader& header, int width, int height) {
 
 void SaveInPlace(VipsImage* image, const std::string& targetPath) {
   std::string temporary;
-  if (!ReserveCacheTemporary(targetPath, temporary)) return;
+  if (!ReserveNewFileTemporary(targetPath, temporary)) return;
   bool saved = false;
   // The save runs on threads the library starts and keeps for later
   // callers: a thread at idle priority hands it to its helper.
   RunLibraryCall([&] { saved = vips_jpegsave(image, temporary.c_str(), nullptr) == 0; });
-  if (!saved || !MoveCacheTemporaryIntoPlace(temporary, targetPath)) ::unlink(temporary.c_str());
+  if (!saved || !MoveNewFileIntoPlace(temporary, targetPath)) ::unlink(temporary.c_str());
 }
 
 // HEIF holds AVIF photos too, which browsers show, beside HEIC ones, which
@@ -321,7 +321,7 @@ std::optional<ScaleResult> ScaleJpegTiles(const PhotoImage& photo, const PhotoHe
   for (std::size_t i = 0; i < targets.size(); ++i) {
     const RgbPixels tile = TurnUpright(reducers[i].Finish(), header.orientation);
     std::string jpeg;
-    if (EncodeJpeg(tile, header.xres, jpeg)) WriteCacheFile(*targets[i].path, jpeg);
+    if (EncodeJpeg(tile, header.xres, jpeg)) WriteNewFile(*targets[i].path, jpeg);
   }
   return ScaleResult::Saved;
 }

@@ -2,7 +2,6 @@
 
 #include <charconv>
 
-#include "gallery/thumbnails/CacheTemporary.h"
 #include "platform/AtomicFile.h"
 
 namespace velto {
@@ -18,7 +17,7 @@ std::string DurationSidecarPath(const std::string& posterPath) { return posterPa
 
 bool WriteVideoDuration(const std::string& posterPath, std::int64_t milliseconds) {
   if (milliseconds < 0) return false;
-  return WriteCacheFile(DurationSidecarPath(posterPath), std::to_string(milliseconds) + "\n");
+  return WriteNewFile(DurationSidecarPath(posterPath), std::to_string(milliseconds) + "\n");
 }
 
 std::int64_t ReadVideoDuration(const std::string& posterPath) {

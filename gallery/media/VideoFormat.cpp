@@ -1,7 +1,5 @@
 #include "gallery/media/VideoFormat.h"
 
-#include "platform/AsciiCase.h"
-
 namespace velto {
 
 namespace {
@@ -45,16 +43,6 @@ const char* DemuxerName(VideoContainer container) {
       break;
   }
   return "";
-}
-
-bool IsVideoName(std::string_view name) {
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos) return false;
-  const std::string_view extension = name.substr(dot + 1);
-  for (const char* video : {"mp4", "m4v", "mov", "webm", "mkv", "avi"}) {
-    if (EqualsNoCase(extension, video)) return true;
-  }
-  return false;
 }
 
 }  // namespace velto

@@ -16,7 +16,4 @@ VideoContainer VideoContainerOf(std::string_view start);
 // The demuxer's name for the helper: "mov", "matroska" or "avi".
 const char* DemuxerName(VideoContainer container);
 
-// Whether the name's extension is one of the video kinds that get posters.
-bool IsVideoName(std::string_view name);
-
 }  // namespace velto

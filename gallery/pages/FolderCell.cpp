@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "gallery/DirectoryEntry.h"
+#include "gallery/media/FileKinds.h"
 #include "gallery/pages/GalleryPages.h"
 #include "gallery/HtmlEscape.h"
 #include "gallery/thumbnails/ThumbnailMaker.h"

@@ -35,9 +35,6 @@ class CGalleryPages : public CGalleryRouter {
                          const ThumbnailJob* thumbnail);
   static void FolderBreadcrumbs(const std::string& path, const std::string& switchImage, std::string& trail,
                                 std::string& sizeSwitch, std::string& upTarget);
-  // Photos (webp and avif too) and audio or video files, by extension.
-  static bool IsImageFile(std::string_view name);
-  static bool IsMediaFile(std::string_view name);
 
   // Viewers; status is a deletion's outcome, 0 when none was asked for.
   CPageAnswer PhotoViewPage(int status, const std::string& path);

@@ -22,7 +22,6 @@
 #include "gallery/thumbnails/SizedPhotoClass.h"
 #include "gallery/thumbnails/ThumbnailCache.h"
 #include "gallery/thumbnails/ThumbnailMaker.h"
-#include "gallery/view/ViewPages.h"
 #include "platform/ChildProcess.h"
 #include "platform/Event.h"
 #include "platform/FileInfo.h"
@@ -59,7 +58,7 @@ std::vector<ThumbnailClass> WarmedClasses() {
 }
 
 bool IsWarmed(const DirectoryEntry& entry) {
-  return entry.size > 0 && (IsViewPhoto(entry) || IsViewVideo(entry));
+  return entry.size > 0 && (IsPhotoEntry(entry) || IsVideoEntry(entry));
 }
 
 std::int64_t WallNanoseconds() {

@@ -70,11 +70,6 @@ std::string ViewAddress(const std::string& albumPath);
 // The folder's entries as the classic listing has them for that sort code,
 // or by date taken for the view's own codes.
 std::vector<DirectoryEntry> ViewEntries(const CSite& site, const std::string& localPath, int sortCode);
-bool IsViewPhoto(const DirectoryEntry& entry);
-// Videos are played in the view; their tiles show a poster like a photo's.
-bool IsViewVideo(const DirectoryEntry& entry);
-// A photo or a video: the viewers step through both, in one sequence.
-bool IsViewMedia(const DirectoryEntry& entry);
 // "?sort=N" for a viewer's address, empty for the default order.
 std::string ViewSortQuery(int sortCode);
 // A viewer's previous and next links around "N / count"; the addresses

@@ -58,9 +58,9 @@ CPageAnswer CViewPages::PhotoPage(const CPageRequest& request, const std::string
   std::vector<std::size_t> videos;
   std::size_t index = 0;
   for (const DirectoryEntry& entry : ViewEntries(m_site, folderLocal, sortCode)) {
-    if (!IsViewMedia(entry)) continue;
+    if (!IsPhotoOrVideoEntry(entry)) continue;
     if (entry.name == name) index = photos.size();
-    if (IsViewVideo(entry)) videos.push_back(photos.size());
+    if (IsVideoEntry(entry)) videos.push_back(photos.size());
     photos.push_back(entry.name);
   }
   if (photos.empty()) photos.push_back(name);

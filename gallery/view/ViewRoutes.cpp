@@ -59,8 +59,8 @@ std::optional<CPageAnswer> CViewPages::Get(const CPageRequest& request) {
   if (request.kind != PathKind::kAlbumFile) return std::nullopt;
   // The original is the classic address's; any other file is served as it is.
   const DirectoryEntry named{request.path.substr(request.path.rfind('/') + 1)};
-  const bool video = IsViewVideo(named);
-  if (!video && !IsViewPhoto(named)) return std::nullopt;
+  const bool video = IsVideoEntry(named);
+  if (!video && !IsPhotoEntry(named)) return std::nullopt;
   if (get == "tag") return Text(200, TagOf(request.localPath, request.path));
   if (get == "details" && !video) return CPageAnswer::Html(DetailsOf(request));
   std::string value;

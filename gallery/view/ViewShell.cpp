@@ -4,7 +4,6 @@
 
 #include <string_view>
 
-#include "gallery/pages/GalleryPages.h"
 #include "gallery/HtmlEscape.h"
 #include "gallery/MusicList.h"
 #include "gallery/SortEntries.h"
@@ -71,14 +70,6 @@ std::string ViewSteps(const char* label, const std::string& previous, std::size_
          " / " + std::to_string(count) + "</span><a id=next class=step rel=next href=\"" + EscapeHtml(next) +
          "\" aria-label=Next>&rsaquo;</a></nav>\n";
 }
-
-bool IsViewPhoto(const DirectoryEntry& entry) {
-  return !entry.IsDirectory() && CGalleryPages::IsImageFile(entry.name);
-}
-
-bool IsViewVideo(const DirectoryEntry& entry) { return !entry.IsDirectory() && IsVideoName(entry.name); }
-
-bool IsViewMedia(const DirectoryEntry& entry) { return IsViewPhoto(entry) || IsViewVideo(entry); }
 
 std::vector<DirectoryEntry> ViewEntries(const CSite& site, const std::string& localPath, int sortCode) {
   std::vector<DirectoryEntry> entries;

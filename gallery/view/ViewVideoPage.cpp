@@ -75,7 +75,7 @@ CPageAnswer CViewPages::VideoPage(const CPageRequest& request) {
   const std::size_t slash = request.localPath.rfind('/');
   const std::string folderLocal = slash == std::string::npos ? request.localPath : request.localPath.substr(0, slash);
   for (const DirectoryEntry& entry : ViewEntries(m_site, folderLocal, sortCode)) {
-    if (!IsViewMedia(entry)) continue;
+    if (!IsPhotoOrVideoEntry(entry)) continue;
     if (entry.name == name) index = shown.size();
     shown.push_back(entry.name);
   }

@@ -15,6 +15,7 @@
 #include "catalogue/Catalog.h"
 #include "catalogue/FolderRecord.h"
 #include "gallery/GalleryRouter.h"
+#include "gallery/access/RequestOrigin.h"
 #include "site/PageResponse.h"
 #include "gallery/Site.h"
 #include "platform/ConfigFile.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "gallery/media/FileKinds.h"
 #include "gallery/media/ImageLibrary.h"
 #include "gallery/media/PhotoFile.h"
 #include "gallery/thumbnails/ThumbnailFailures.h"

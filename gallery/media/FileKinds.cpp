@@ -1,9 +1,7 @@
-// Which files count as photos and which as audio or video: by the text
-// after the last "." of the name, in any letter case.
+#include "gallery/media/FileKinds.h"
 
 #include <string_view>
 
-#include "gallery/pages/GalleryPages.h"
 #include "platform/AsciiCase.h"
 
 namespace velto {
@@ -30,11 +28,15 @@ constexpr const char* kImageExtensions[] = {"gif", "bmp", "jpg", "jpeg", "tif", 
 // The videos of phones and cameras (mp4, m4v, webm, mkv) beside the older kinds.
 constexpr const char* kMediaExtensions[] = {"mid", "wav", "mp3", "mp2", "avi", "wmv", "mov", "qt",  "rm",
                                             "asf", "mpv", "mpeg", "mpg", "dat", "mp4", "m4v", "webm", "mkv"};
+// The containers a poster is taken from (VideoFormat.h).
+constexpr const char* kVideoExtensions[] = {"mp4", "m4v", "mov", "webm", "mkv", "avi"};
 
 }  // namespace
 
-bool CGalleryPages::IsImageFile(std::string_view name) { return HasExtension(name, kImageExtensions); }
+bool IsImageFile(std::string_view name) { return HasExtension(name, kImageExtensions); }
 
-bool CGalleryPages::IsMediaFile(std::string_view name) { return HasExtension(name, kMediaExtensions); }
+bool IsMediaFile(std::string_view name) { return HasExtension(name, kMediaExtensions); }
+
+bool IsVideoName(std::string_view name) { return HasExtension(name, kVideoExtensions); }
 
 }  // namespace velto
