@@ -14,13 +14,13 @@
 #include <memory>
 
 #include "server/ClientStartBlock.h"
-#include "server/Connection.h"
-#include "server/ConnectionLoop.h"
+#include "server/ConnectionBuffers.h"
+#include "server/HttpStateMachine.h"
 #include "server/EventLoop.h"
 
 namespace velto {
 
-class CLoopConnection {
+class CLoopEntry {
  public:
   // The state, one word so that the helper thread's check of the deadline
   // and its claim are one step: a connection armed again has a later
@@ -30,19 +30,19 @@ class CLoopConnection {
   // Any other value: armed in the set until that deadline (steady clock
   // nanoseconds; INT64_MAX for none).
 
-  CLoopConnection(std::unique_ptr<ClientStartBlock> start, CRequestHandler& handler, unsigned idleTimeoutMs,
+  CLoopEntry(std::unique_ptr<ClientStartBlock> start, CRequestHandler& handler, unsigned idleTimeoutMs,
                   unsigned headerTimeoutMs)
       : block(std::move(start)),
         loop(block->socket, block->clientAddress, handler, idleTimeoutMs, headerTimeoutMs) {}
 
   std::unique_ptr<ClientStartBlock> block;
-  CConnectionLoop loop;
-  std::unique_ptr<CConnection> buffers;  // only while a request is in hand
+  CHttpStateMachine loop;
+  std::unique_ptr<CConnectionBuffers> buffers;  // only while a request is in hand
   std::atomic<std::int64_t> state{kServing};
   CEventLoop* home = nullptr;  // the loop whose set holds it
   std::uint32_t interest = 0;  // the events it waits for in the set; 0 before it first is
   bool settled = false;        // past the loop it first had (SettleConnection)
-  std::list<std::unique_ptr<CLoopConnection>>::iterator entry;  // in CWebServer::m_clients
+  std::list<std::unique_ptr<CLoopEntry>>::iterator entry;  // in CWebServer::m_clients
 };
 
 }  // namespace velto

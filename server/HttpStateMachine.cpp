@@ -1,4 +1,4 @@
-#include "server/ConnectionLoop.h"
+#include "server/HttpStateMachine.h"
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -46,16 +46,16 @@ bool ClientExpectsClose(const CRequest& request, bool keptAlive) {
 
 }  // namespace
 
-CConnectionLoop::CConnectionLoop(int socket, const std::string& clientAddress, CRequestHandler& handler,
+CHttpStateMachine::CHttpStateMachine(int socket, const std::string& clientAddress, CRequestHandler& handler,
                                  unsigned idleTimeoutMs, unsigned headerTimeoutMs)
     : m_socket(socket), m_clientAddress(clientAddress), m_handler(handler), m_nIdleTimeout(idleTimeoutMs),
       m_nHeaderTimeout(headerTimeoutMs), m_lastStep(Clock::now()) {}
 
-ConnectionWait CConnectionLoop::Step(std::uint32_t events, CConnection& buffers, char* receive,
+ConnectionWait CHttpStateMachine::Step(std::uint32_t events, CConnectionBuffers& buffers, char* receive,
                                      std::size_t receiveSize) {
   m_pConnection = &buffers;
   struct EndOfStep {
-    CConnectionLoop& loop;
+    CHttpStateMachine& loop;
     ~EndOfStep() {
       loop.m_pConnection = nullptr;
       loop.m_lastStep = Clock::now();
@@ -71,7 +71,7 @@ ConnectionWait CConnectionLoop::Step(std::uint32_t events, CConnection& buffers,
   return NextWait();
 }
 
-CConnectionLoop::Clock::time_point CConnectionLoop::Deadline() const {
+CHttpStateMachine::Clock::time_point CHttpStateMachine::Deadline() const {
   if (m_lingerDeadline) return *m_lingerDeadline;
   Clock::time_point deadline = Clock::time_point::max();
   if (m_nIdleTimeout != 0) deadline = m_lastStep + std::chrono::milliseconds(m_nIdleTimeout);
@@ -80,20 +80,20 @@ CConnectionLoop::Clock::time_point CConnectionLoop::Deadline() const {
   return deadline;
 }
 
-bool CConnectionLoop::HoldsNothing(const CConnection& buffers) const {
+bool CHttpStateMachine::HoldsNothing(const CConnectionBuffers& buffers) const {
   return !m_bSendPending && !m_bLinger && !buffers.m_pRequest && buffers.m_held.empty() &&
          buffers.m_parser.m_nState == CRequestParser::kRequestLine && buffers.m_parser.m_strLine.empty();
 }
 
 // The step ended the connection's service: lingering, or its end.
-ConnectionWait CConnectionLoop::Finish() {
+ConnectionWait CHttpStateMachine::Finish() {
   if (!m_bLinger) return ConnectionWait::kEnd;
   shutdown(m_socket, SHUT_WR);
   m_lingerDeadline = Clock::now() + std::chrono::milliseconds(kLingerMs);
   return ConnectionWait::kLinger;
 }
 
-ConnectionWait CConnectionLoop::NextWait() const {
+ConnectionWait CHttpStateMachine::NextWait() const {
   const bool read = !m_bPeerDone && (!m_bSendPending || m_pConnection->m_held.size() < kHeldLimit);
   // Room to send is asked for only while a send is pending, so an idle
   // connection costs nothing.
@@ -103,7 +103,7 @@ ConnectionWait CConnectionLoop::NextWait() const {
 
 // Reads what the client still sends after the server's last response and
 // drops it, until the client closes or the linger time is over.
-ConnectionWait CConnectionLoop::Linger(char* receive, std::size_t receiveSize) {
+ConnectionWait CHttpStateMachine::Linger(char* receive, std::size_t receiveSize) {
   // A client that keeps sending gets its turn again later, after the other
   // ready connections.
   for (int reads = 0; reads < kLingerReadsAStep; ++reads) {
@@ -123,14 +123,14 @@ ConnectionWait CConnectionLoop::Linger(char* receive, std::size_t receiveSize) {
 // whose client sent its last request whole and expects the close is closed
 // at once, as the client closes its side anyway. A receive that filled the
 // space may have left bytes in the socket.
-bool CConnectionLoop::EndAfterResponse() {
+bool CHttpStateMachine::EndAfterResponse() {
   m_bLinger = !(m_bClientExpectsClose && !m_bReceiveFilled && m_pConnection->m_held.empty());
   return false;
 }
 
 // False when the connection is to end.
-bool CConnectionLoop::OnIncomingData(char* receive, std::size_t receiveSize) {
-  CConnection& connection = *m_pConnection;
+bool CHttpStateMachine::OnIncomingData(char* receive, std::size_t receiveSize) {
+  CConnectionBuffers& connection = *m_pConnection;
   ssize_t n = recv(m_socket, receive, receiveSize, 0);
   m_bReceiveFilled = n == static_cast<ssize_t>(receiveSize);
   if (n < 0) {
@@ -155,8 +155,8 @@ bool CConnectionLoop::OnIncomingData(char* receive, std::size_t receiveSize) {
   return ProcessBytes(receive, static_cast<int>(n));
 }
 
-bool CConnectionLoop::OnRoomToSend() {
-  CConnection& connection = *m_pConnection;
+bool CHttpStateMachine::OnRoomToSend() {
+  CConnectionBuffers& connection = *m_pConnection;
   switch (SendPending(m_socket, connection.m_response)) {
     case SendResult::kWouldBlock:
       return true;
@@ -175,8 +175,8 @@ bool CConnectionLoop::OnRoomToSend() {
 }
 
 // Parses the bytes of one receive and answers every request they complete.
-bool CConnectionLoop::ProcessBytes(const char* data, int n) {
-  CConnection& connection = *m_pConnection;
+bool CHttpStateMachine::ProcessBytes(const char* data, int n) {
+  CConnectionBuffers& connection = *m_pConnection;
   int pos = 0;
   for (;;) {
     if (!connection.m_pRequest) connection.m_pRequest = std::make_unique<CRequest>();
@@ -231,7 +231,7 @@ bool CConnectionLoop::ProcessBytes(const char* data, int n) {
 
 // A request whose head the handler answers before its body is read, such
 // as a refused remote client's: the body would cost memory for nothing.
-bool CConnectionLoop::AnswerBeforeBody(CRequest& request) {
+bool CHttpStateMachine::AnswerBeforeBody(CRequest& request) {
   CResponse& response = m_pConnection->m_response;
   response.Reset();
   response.m_bKeepAlive = false;
@@ -240,7 +240,7 @@ bool CConnectionLoop::AnswerBeforeBody(CRequest& request) {
 
 // A request past the size limits or with a body it cannot frame gets its
 // error, and the connection is closed: its unread bytes are not a request.
-bool CConnectionLoop::AnswerRejected(int status) {
+bool CHttpStateMachine::AnswerRejected(int status) {
   CResponse& response = m_pConnection->m_response;
   response.Reset();
   response.m_bKeepAlive = false;
@@ -249,7 +249,7 @@ bool CConnectionLoop::AnswerRejected(int status) {
 }
 
 // Sends the response already written and closes: nothing more is read.
-bool CConnectionLoop::AnswerEarly() {
+bool CHttpStateMachine::AnswerEarly() {
   CResponse& response = m_pConnection->m_response;
   m_bCloseAfterSend = true;
   m_bClientExpectsClose = false;  // the rest of its request is still unread
@@ -271,12 +271,12 @@ bool CConnectionLoop::AnswerEarly() {
 // The connection's last response: its last segment waits for the FIN that
 // follows it at once (the close, or the shut-down before lingering), and
 // both go out as one, a segment less for each side to handle.
-void CConnectionLoop::HoldLastSegment() {
+void CHttpStateMachine::HoldLastSegment() {
   int on = 1;
   setsockopt(m_socket, IPPROTO_TCP, TCP_CORK, &on, sizeof on);
 }
 
-void CConnectionLoop::FinishRequest() {
+void CHttpStateMachine::FinishRequest() {
   m_pConnection->m_pRequest.reset();
   m_pConnection->m_parser.Reset();
   m_pConnection->m_response.Reset();

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "http/RequestHandler.h"
-#include "server/Connection.h"
+#include "server/ConnectionBuffers.h"
 
 namespace velto {
 
@@ -25,17 +25,17 @@ enum class ConnectionWait {
   kEnd,        // the connection is over
 };
 
-class CConnectionLoop {
+class CHttpStateMachine {
  public:
   using Clock = std::chrono::steady_clock;
 
-  CConnectionLoop(int socket, const std::string& clientAddress, CRequestHandler& handler, unsigned idleTimeoutMs,
+  CHttpStateMachine(int socket, const std::string& clientAddress, CRequestHandler& handler, unsigned idleTimeoutMs,
                   unsigned headerTimeoutMs);
 
   // Serves the events epoll reported, with buffers lent for this step and
   // receive as the scratch space of recv. Exceptions (a failed allocation,
   // a throwing handler) leave to the caller, which ends the connection.
-  ConnectionWait Step(std::uint32_t events, CConnection& buffers, char* receive, std::size_t receiveSize);
+  ConnectionWait Step(std::uint32_t events, CConnectionBuffers& buffers, char* receive, std::size_t receiveSize);
 
   // When the connection is cut if nothing happens: the idle time-out from
   // the end of the last step, the head deadline, or the end of lingering.
@@ -44,7 +44,7 @@ class CConnectionLoop {
 
   // Nothing is held, pending or half read: the buffers may go back to the
   // pool until the next request begins.
-  bool HoldsNothing(const CConnection& buffers) const;
+  bool HoldsNothing(const CConnectionBuffers& buffers) const;
 
  private:
   ConnectionWait Finish();
@@ -63,7 +63,7 @@ class CConnectionLoop {
   int m_socket;
   const std::string& m_clientAddress;
   CRequestHandler& m_handler;
-  CConnection* m_pConnection = nullptr;  // lent for one step
+  CConnectionBuffers* m_pConnection = nullptr;  // lent for one step
   unsigned m_nIdleTimeout;
   unsigned m_nHeaderTimeout;
   Clock::time_point m_lastStep;

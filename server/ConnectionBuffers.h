@@ -17,7 +17,7 @@ namespace velto {
 // the serving thread's, not the connection's.
 constexpr std::size_t kReceiveBufferSize = 16384;
 
-class CConnection {
+class CConnectionBuffers {
  public:
   std::unique_ptr<CRequest> m_pRequest;
   CRequestParser m_parser;  // m_strLine and m_nState
