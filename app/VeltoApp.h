@@ -70,7 +70,6 @@ class CVeltoApp {
 
   // The cache the pages read; filled by RefreshAlbumList.
   CAlbumListCache& AlbumList() { return m_albumList; }
-  const std::string& ComputerName() const { return m_strComputerName; }
   // How far the thumbnails made ahead have come; none before start-up.
   const CWarmingProgress* Warming() const { return m_pWarmer ? &m_pWarmer->Progress() : nullptr; }
 

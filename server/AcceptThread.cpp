@@ -127,7 +127,6 @@ unsigned CWebServer::AcceptThread() {
   char message[256];
   std::snprintf(message, sizeof message, "'Listening' on port %d, protocol TCP, protocol family %s",
                 m_nPort != 0 ? m_nPort : m_nBoundPort.load(), m_addressFamily == AF_INET ? "PF_INET" : "PF_INET6");
-  m_strListenMessage = message;
   CServerLog::Log(LogLevel::kInformation, "%s", message);
   m_hStartupEvent->Set();
 

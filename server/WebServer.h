@@ -63,7 +63,6 @@ class CWebServer {
 
   // Connection caps and the head deadline, set before Run.
   void SetLimits(const ServerLimits& limits) { m_limits = limits; }
-  const ServerLimits& Limits() const { return m_limits; }
 
   // The local address to listen on, set before Run.
   void SetAddress(const sockaddr* address, socklen_t length, int family, int socketType = SOCK_STREAM,
@@ -80,7 +79,6 @@ class CWebServer {
   // default suits everything but tests of the pool itself. Set before Run.
   void SetParkIdleTimeout(int ms) { m_nParkIdleMs = ms; }
   bool IsRunning() const { return m_bRunning; }
-  const std::string& ListenMessage() const { return m_strListenMessage; }
 
  private:
   using ReceiveSpace = std::array<char, kReceiveBufferSize>;
@@ -184,7 +182,6 @@ class CWebServer {
   int m_addressFamily = AF_INET;
   int m_socketType = SOCK_STREAM;
   int m_protocol = 0;
-  std::string m_strListenMessage;
   ServerLimits m_limits;
   CConnectionCaps m_caps;
 };

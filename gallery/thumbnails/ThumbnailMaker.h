@@ -56,8 +56,6 @@ class CThumbnailMaker {
   std::optional<std::vector<ThumbnailOutcome>> MakeTogether(const std::string& filePath,
                                                             const std::vector<Wanted>& wanted) const;
 
-  const ThumbnailClass& SizeClass() const { return m_class; }
-
   // The duration kept beside a video's poster in this maker's folder, in
   // milliseconds; -1 when there is none.
   std::int64_t Duration(const std::string& thumbnailName) const;
