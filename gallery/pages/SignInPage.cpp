@@ -9,6 +9,7 @@
 #include "gallery/access/GuestPassword.h"
 #include "gallery/access/GuestSessions.h"
 #include "gallery/HtmlEscape.h"
+#include "gallery/NameValuePairs.h"
 #include "gallery/PageTemplates.h"
 #include "gallery/access/ReturnAddress.h"
 #include "gallery/access/SignInThrottle.h"
@@ -26,21 +27,12 @@ constexpr const char* kNoSessionText = "You could not be signed in. Please try a
 // encoded it; the bytes are kept as they are (no character set
 // conversion), so a password reads as typed.
 std::string FormField(std::string_view form, std::string_view name) {
-  while (!form.empty()) {
-    std::size_t end = form.find('&');
-    std::string_view pair = form.substr(0, end);
-    if (pair.size() > name.size() && pair.starts_with(name) && pair[name.size()] == '=') {
-      std::string value(pair.substr(name.size() + 1));
-      for (char& c : value)
-        if (c == '+') c = ' ';
-      std::string decoded;
-      PercentDecode(value, decoded);
-      return decoded;
-    }
-    if (end == std::string_view::npos) break;
-    form.remove_prefix(end + 1);
-  }
-  return {};
+  std::string value(PairValue(form, '&', name).value_or(std::string_view()));
+  for (char& c : value)
+    if (c == '+') c = ' ';
+  std::string decoded;
+  PercentDecode(value, decoded);
+  return decoded;
 }
 
 std::string_view BodyOf(const CPageRequest& request) {

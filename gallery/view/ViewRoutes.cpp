@@ -5,6 +5,7 @@
 
 #include "gallery/FileDeletion.h"
 #include "gallery/HtmlEscape.h"
+#include "gallery/NameValuePairs.h"
 #include "gallery/finding/TagKey.h"
 #include "gallery/finding/TagPlace.h"
 #include "gallery/PageTemplates.h"
@@ -34,11 +35,8 @@ CPageAnswer Text(int status, const std::string& text) {
   return answer;
 }
 
-std::string FormField(std::span<const char> body, const char* name) {
-  std::string form(body.begin(), body.end());
-  std::string field;
-  CGalleryRouter::GetQueryParam(form, name, field);
-  return DecodeFormValue(field, true);
+std::string FormField(std::span<const char> body, std::string_view name) {
+  return DecodeFormValue(PairValue(std::string_view(body.data(), body.size()), '&', name).value_or(""), true);
 }
 
 }  // namespace
@@ -85,7 +83,7 @@ CPageAnswer CViewPages::Post(const CPageRequest& request) {
 }
 
 CPageAnswer CViewPages::SaveTag(const CPageRequest& request, bool script) {
-  std::string tag = FormField(request.body, "tag=");
+  std::string tag = FormField(request.body, "tag");
   FileInfo entry = GetFileInfo(request.localPath);
   TagKey key = MakeTagKey(entry, TagNameSegment(request.path));
   key.place = TagPlaceOf(m_site, request.path, request.localPath);
@@ -98,7 +96,7 @@ CPageAnswer CViewPages::SaveTag(const CPageRequest& request, bool script) {
 CPageAnswer CViewPages::Delete(const CPageRequest& request, bool script) {
   const std::string name = request.path.substr(request.path.rfind('/') + 1);
   // Without script the confirmation is a page of its own.
-  if (!script && FormField(request.body, "confirm=") != "yes") {
+  if (!script && FormField(request.body, "confirm") != "yes") {
     std::string page = PageStart(request, "Delete " + name, "confirm", request.path.substr(0, request.path.rfind('/')));
     page += "<main class=confirm><p>Are you sure you want to delete \"" + EscapeHtml(name) +
             "\"?</p><form method=post action=\"" + EscapeHtml(ViewAddress(request.path)) +
