@@ -1,10 +1,13 @@
 // The background music dialog on screen: its list, buttons, file choice
 // and what closing it leaves in music.txt.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -57,6 +60,30 @@ TEST_F(MusicDialogTest, ComingBackToTheDialogShowsAChangeMadeMeanwhile) {
   QEvent back(QEvent::ActivationChange);
   QCoreApplication::sendEvent(&dialog, &back);
   EXPECT_EQ(Column(dialog.List(), 0), (std::vector<QString>{"/music/z.ogg", "/music/a.mp3"}));
+}
+
+TEST_F(MusicDialogTest, TheContextMenuOffersTheButtonsCommandsInTheirOrder) {
+  CMusicListEditor editor(config);
+  CMusicDlg dialog(editor);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  ClickRow(dialog.List(), 0);
+  QStringList items;
+  auto* timer = new QTimer(&dialog);
+  timer->setInterval(20);
+  QObject::connect(timer, &QTimer::timeout, [&] {
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+      timer->stop();
+      for (QAction* action : menu->actions()) items << action->text();
+      menu->actions().at(3)->trigger();  // Down
+      menu->close();
+    }
+  });
+  timer->start();
+  const QPoint at = dialog.List()->visualItemRect(dialog.List()->topLevelItem(0)).center();
+  emit dialog.List()->customContextMenuRequested(at);
+  EXPECT_EQ(items, (QStringList{"Add", "Delete", "Up", "Down"}));
+  EXPECT_EQ(Column(dialog.List(), 0), (std::vector<QString>{"/music/b.wav", "/music/a.mp3", "/music/c.mid"}));
 }
 
 TEST_F(MusicDialogTest, AddOffersTheFilterListAndPutsNewFilesOnTop) {
