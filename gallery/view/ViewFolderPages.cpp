@@ -166,7 +166,7 @@ CPageAnswer CViewPages::FolderPage(const CPageRequest& request) {
   const int sortCode = QueryNumber(request.query, "sort=");
   const std::size_t from = static_cast<std::size_t>(std::max(0, QueryNumber(request.query, "from=")));
   std::string part;
-  GetQueryParam(request.query, "part=", part);
+  CGalleryRouter::GetQueryParam(request.query, "part=", part);
   std::vector<DirectoryEntry> entries = ViewEntries(m_site, request.localPath, sortCode);
   std::string folderPath = request.path;
   while (folderPath.size() > 1 && folderPath.back() == '/') folderPath.pop_back();

@@ -33,14 +33,37 @@ const ViewThemeColour& ViewThemeColours(const std::string& theme);
 // The web app manifest of the view in the colours of the theme cookie.
 CPageAnswer ViewManifest(const std::string& theme);
 
-class CViewPages : public CGalleryRouter {
+// The view's pages are given the site they answer from; the page routines
+// they share with the classic pages are CGalleryRouter's static ones.
+class CViewPages {
  public:
-  using CGalleryRouter::CGalleryRouter;
+  explicit CViewPages(const CSite& site) : m_site(site) {}
 
   std::optional<CPageAnswer> Get(const CPageRequest& request);
   CPageAnswer Post(const CPageRequest& request);
 
  private:
+  // A row of the GET routes: whether it takes the request, and its answer
+  // (nothing: the static file answers).
+  struct Route {
+    bool (*asks)(const CPageRequest& request);
+    std::optional<CPageAnswer> (*answer)(CViewPages& pages, const CPageRequest& request);
+  };
+  // A row of the posts: the action's name and its answer, a short text
+  // when the page's script asked (script).
+  struct Action {
+    const char* name;
+    CPageAnswer (*answer)(CViewPages& pages, const CPageRequest& request, bool script);
+  };
+  static const Route kRoutes[];
+  static const Action kActions[];
+
+  // The albums' address: the albums, or the style sheet, script or
+  // manifest its "asset=" names.
+  CPageAnswer AlbumsOrAsset(const CPageRequest& request);
+  // A photo's or a video's own address: its page, a size, its tag or its
+  // details; nothing for any other file.
+  std::optional<CPageAnswer> MediaFile(const CPageRequest& request);
   CPageAnswer AlbumsPage(const CPageRequest& request);
   CPageAnswer FolderPage(const CPageRequest& request);
   CPageAnswer PhotoPage(const CPageRequest& request, const std::string& notice);
@@ -63,6 +86,8 @@ class CViewPages : public CGalleryRouter {
   std::string PageStart(const CPageRequest& request, const std::string& title, const char* kind,
                         const std::string& trailPath) const;
   static std::string PageEnd();
+
+  const CSite& m_site;
 };
 
 // "/view" followed by the URL-encoded album address.
