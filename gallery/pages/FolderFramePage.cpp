@@ -17,7 +17,7 @@ constexpr int kViewerForm = 1;
 CPageAnswer CGalleryPages::FolderFramePage(bool remote, const std::string& cookieTheme, const std::string& path,
                                            const std::string& query) {
   std::string page;
-  BuildPageHead(remote, kViewerForm, cookieTheme, path, query, page);
+  CGalleryRouter::BuildPageHead(remote, kViewerForm, cookieTheme, path, query, page);
 
   // The query is passed on as it came; escaped, the attribute gives the
   // browser back exactly those bytes.

@@ -151,7 +151,7 @@ CPageAnswer CGalleryPages::FolderListPage(const std::string& cookieTheme, const 
 
   std::string linkPath = EscapeLinkScriptString(EncodeUrlPath(path));
   ColumnLinks columns = MakeColumnLinks(linkPath, code);
-  std::string styleSheet = ThemeStyleSheet(cookieTheme);
+  std::string styleSheet = CGalleryRouter::ThemeStyleSheet(cookieTheme);
   if (styleSheet.empty()) styleSheet = "ts_blue.css";
   const char* scrolling = all && entries.size() > static_cast<std::size_t>(kMinimumCells) ? "yes" : "no";
 

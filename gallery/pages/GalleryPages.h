@@ -14,10 +14,15 @@ namespace velto {
 struct DirectoryEntry;
 struct ThumbnailJob;
 
-class CGalleryPages : public CGalleryRouter {
+// The classic pages are given the site they answer from; the page routines
+// are CGalleryRouter's static ones.
+class CGalleryPages {
  public:
-  using CGalleryRouter::CGalleryRouter;
+  explicit CGalleryPages(const CSite& site) : m_site(site) {}
 
+  CPageAnswer MainPage();
+  CPageAnswer AlbumIndexPage(bool remote, const std::string& cookieTheme, const std::string& query,
+                             const std::string& extraHeaders);
   CPageAnswer EmptyPage();
   CPageAnswer MusicPage();
   CPageAnswer PlaylistResponse();
@@ -59,6 +64,9 @@ class CGalleryPages : public CGalleryRouter {
   // "?action=zip" of an album folder (FolderZipAnswer): without the home's
   // own files, and without positions for a guest who may not see them.
   CPageAnswer FolderZipPage(const CPageRequest& request);
+
+ private:
+  const CSite& m_site;
 };
 
 }  // namespace velto

@@ -30,7 +30,7 @@ std::string FolderLabel(const std::string& path) {
 
 CPageAnswer CGalleryPages::LoaderPage(const std::string& cookieTheme, const std::string& path,
                                       const std::string& query, const std::string& pageType) {
-  std::string styleSheet = ThemeStyleSheet(cookieTheme);
+  std::string styleSheet = CGalleryRouter::ThemeStyleSheet(cookieTheme);
   if (styleSheet.empty()) styleSheet = "ts_blue.css";
 
   const std::string listing = EncodeUrlPath(path) + "?" + ReplaceAll(query, "action=load", "action=lt");

@@ -70,7 +70,7 @@ CPageAnswer CGalleryPages::SaveTagPost(const std::string& localPath, const std::
   if (!entry.exists) return TagFramePage(kTagFileMissing, "", path, query);
   std::string form(body.begin(), body.end());
   std::string field;
-  GetQueryParam(form, "tag=", field);
+  CGalleryRouter::GetQueryParam(form, "tag=", field);
   std::string tag = DecodeFormValue(field, true);
 
   TagKey key = MakeTagKey(entry, TagNameSegment(path));
