@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "gallery/DecodeBudget.h"
+#include "gallery/media/DecodeBudget.h"
 #include "tests/gallery/HostileFiles.h"
 #include "tests/gallery/TestImages.h"
 #include "tests/http/ThumbnailListings.h"
