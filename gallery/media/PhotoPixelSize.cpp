@@ -18,7 +18,9 @@ bool ReadPixelSize(const std::string& path, PhotoPixels& size) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat status {};
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+  // An empty file cannot be mapped, and libvips' reading of it then stops
+  // the process on an assertion.
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0) {
     close(fd);
     return false;
   }
