@@ -1,13 +1,10 @@
 // The background music dialog on screen: its list, buttons, file choice
 // and what closing it leaves in music.txt.
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QMenu>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -68,21 +65,7 @@ TEST_F(MusicDialogTest, TheContextMenuOffersTheButtonsCommandsInTheirOrder) {
   dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
   ClickRow(dialog.List(), 0);
-  QStringList items;
-  auto* timer = new QTimer(&dialog);
-  timer->setInterval(20);
-  QObject::connect(timer, &QTimer::timeout, [&] {
-    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-      timer->stop();
-      for (QAction* action : menu->actions()) items << action->text();
-      menu->actions().at(3)->trigger();  // Down
-      menu->close();
-    }
-  });
-  timer->start();
-  const QPoint at = dialog.List()->visualItemRect(dialog.List()->topLevelItem(0)).center();
-  emit dialog.List()->customContextMenuRequested(at);
-  EXPECT_EQ(items, (QStringList{"Add", "Delete", "Up", "Down"}));
+  EXPECT_EQ(ChooseFromContextMenu(dialog.List(), 0, 3), (QStringList{"Add", "Delete", "Up", "Down"}));
   EXPECT_EQ(Column(dialog.List(), 0), (std::vector<QString>{"/music/b.wav", "/music/a.mp3", "/music/c.mid"}));
 }
 
