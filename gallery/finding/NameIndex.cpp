@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "gallery/DirectoryEntry.h"
+#include "gallery/Site.h"
 #include "gallery/finding/SearchFold.h"
 #include "gallery/finding/TagPlace.h"
 #include "platform/AsciiCase.h"
-#include "gallery/Site.h"
 #include "platform/FolderWalk.h"
 
 namespace velto {

@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <string_view>
 
-#include "gallery/pages/GalleryPages.h"
 #include "gallery/HtmlEscape.h"
 #include "gallery/PageTemplates.h"
+#include "gallery/pages/GalleryPages.h"
 
 namespace velto {
 

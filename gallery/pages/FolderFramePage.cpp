@@ -1,9 +1,9 @@
 // The page of one album folder: the page head with its navigation bar, the
 // listing frame on the left and the photo area with its toolbar.
 
-#include "gallery/pages/GalleryPages.h"
 #include "gallery/HtmlEscape.h"
 #include "gallery/PageTemplates.h"
+#include "gallery/pages/GalleryPages.h"
 
 namespace velto {
 

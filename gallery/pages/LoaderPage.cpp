@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "gallery/pages/GalleryPages.h"
 #include "gallery/HtmlEscape.h"
 #include "gallery/PageTemplates.h"
 #include "gallery/access/WebAddress.h"
+#include "gallery/pages/GalleryPages.h"
 
 namespace velto {
 

@@ -4,15 +4,15 @@
 #include <ctime>
 #include <mutex>
 
-#include "gallery/pages/GalleryPages.h"
-#include "gallery/access/GuestAccess.h"
-#include "gallery/access/GuestPassword.h"
-#include "gallery/access/GuestSessions.h"
 #include "gallery/HtmlEscape.h"
 #include "gallery/NameValuePairs.h"
 #include "gallery/PageTemplates.h"
+#include "gallery/access/GuestAccess.h"
+#include "gallery/access/GuestPassword.h"
+#include "gallery/access/GuestSessions.h"
 #include "gallery/access/ReturnAddress.h"
 #include "gallery/access/SignInThrottle.h"
+#include "gallery/pages/GalleryPages.h"
 #include "platform/AsciiCase.h"
 #include "platform/TextRoutines.h"
 

@@ -4,15 +4,15 @@
 #include <string>
 
 #include "gallery/FileDeletion.h"
-#include "gallery/pages/GalleryPages.h"
 #include "gallery/HtmlEscape.h"
+#include "gallery/PageTemplates.h"
 #include "gallery/QueryNumber.h"
 #include "gallery/finding/TagKey.h"
 #include "gallery/finding/TagPlace.h"
-#include "gallery/PageTemplates.h"
-#include "platform/TextRoutines.h"
+#include "gallery/pages/GalleryPages.h"
 #include "platform/ErrorText.h"
 #include "platform/FileInfo.h"
+#include "platform/TextRoutines.h"
 
 namespace velto {
 

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "gallery/FileDeletion.h"
-#include "gallery/pages/GalleryPages.h"
 #include "gallery/HtmlEscape.h"
-#include "gallery/QueryNumber.h"
 #include "gallery/PageTemplates.h"
+#include "gallery/QueryNumber.h"
+#include "gallery/pages/GalleryPages.h"
 #include "platform/ErrorText.h"
 
 namespace velto {

@@ -7,9 +7,9 @@
 
 #include <cctype>
 
+#include "gallery/media/VideoDuration.h"
 #include "gallery/thumbnails/PhotoThumbnailName.h"
 #include "gallery/thumbnails/SizedPhotoClass.h"
-#include "gallery/media/VideoDuration.h"
 #include "platform/AtomicFile.h"
 #include "platform/FullPath.h"
 

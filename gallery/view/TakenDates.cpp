@@ -7,8 +7,8 @@
 #include <system_error>
 #include <thread>
 
-#include "gallery/media/PhotoDetails.h"
 #include "gallery/SortEntries.h"
+#include "gallery/media/PhotoDetails.h"
 #include "platform/LongWork.h"
 
 namespace velto {

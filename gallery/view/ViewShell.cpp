@@ -8,10 +8,10 @@
 #include "gallery/MusicList.h"
 #include "gallery/PageTemplates.h"
 #include "gallery/SortEntries.h"
-#include "gallery/view/TakenDates.h"
 #include "gallery/media/VideoFormat.h"
-#include "gallery/view/ViewPages.h"
 #include "gallery/thumbnails/WarmingProgress.h"
+#include "gallery/view/TakenDates.h"
+#include "gallery/view/ViewPages.h"
 
 namespace velto {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "gallery/media/DurationText.h"
 #include "gallery/HtmlEscape.h"
+#include "gallery/media/DurationText.h"
 #include "gallery/media/PhotoPixelSize.h"
 #include "gallery/thumbnails/SizedPhotoClass.h"
 #include "gallery/view/ViewPages.h"

@@ -8,11 +8,11 @@
 #include <string_view>
 
 #include "gallery/HtmlEscape.h"
+#include "gallery/QueryNumber.h"
 #include "gallery/media/PhotoFile.h"
 #include "gallery/media/PhotoFormat.h"
-#include "gallery/QueryNumber.h"
-#include "gallery/thumbnails/SizedPhotoClass.h"
 #include "gallery/media/VideoCodecs.h"
+#include "gallery/thumbnails/SizedPhotoClass.h"
 #include "gallery/view/ViewPages.h"
 #include "platform/AsciiCase.h"
 
