@@ -14,7 +14,7 @@
 #include "gallery/SortEntries.h"
 #include "gallery/PageTemplates.h"
 #include "gallery/thumbnails/ThumbnailMaker.h"
-#include "gallery/media/VideoFormat.h"
+#include "gallery/media/video/VideoFormat.h"
 
 namespace velto {
 

@@ -7,7 +7,7 @@
 
 #include <cctype>
 
-#include "gallery/media/VideoDuration.h"
+#include "gallery/media/video/VideoDuration.h"
 #include "gallery/thumbnails/PhotoThumbnailName.h"
 #include "gallery/thumbnails/SizedPhotoClass.h"
 #include "platform/AtomicFile.h"

@@ -8,7 +8,7 @@
 #include "gallery/MusicList.h"
 #include "gallery/PageTemplates.h"
 #include "gallery/SortEntries.h"
-#include "gallery/media/VideoFormat.h"
+#include "gallery/media/video/VideoFormat.h"
 #include "gallery/thumbnails/WarmingProgress.h"
 #include "gallery/view/TakenDates.h"
 #include "gallery/view/ViewPages.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "gallery/HtmlEscape.h"
-#include "gallery/media/DurationText.h"
+#include "gallery/media/video/DurationText.h"
 #include "gallery/media/PhotoPixelSize.h"
 #include "gallery/thumbnails/SizedPhotoClass.h"
 #include "gallery/view/ViewPages.h"

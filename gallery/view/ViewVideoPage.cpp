@@ -11,7 +11,7 @@
 #include "gallery/QueryNumber.h"
 #include "gallery/media/PhotoFile.h"
 #include "gallery/media/PhotoFormat.h"
-#include "gallery/media/VideoCodecs.h"
+#include "gallery/media/video/VideoCodecs.h"
 #include "gallery/thumbnails/SizedPhotoClass.h"
 #include "gallery/view/ViewPages.h"
 #include "platform/AsciiCase.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "gallery/media/PhotoFile.h"
-#include "gallery/media/VideoPoster.h"
+#include "gallery/media/video/VideoPoster.h"
 #include "gallery/thumbnails/ThumbnailFailures.h"
 #include "platform/ChildProcess.h"
 #include "tests/gallery/TestImages.h"

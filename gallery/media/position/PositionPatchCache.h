@@ -11,7 +11,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "gallery/media/BytePatch.h"
+#include "gallery/media/position/BytePatch.h"
 #include "platform/File.h"
 
 namespace velto {

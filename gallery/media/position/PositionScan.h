@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-#include "gallery/media/BytePatch.h"
-#include "gallery/media/ScanBytes.h"
+#include "gallery/media/position/BytePatch.h"
+#include "gallery/media/position/ScanBytes.h"
 
 namespace velto {
 

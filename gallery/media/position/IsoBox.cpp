@@ -1,4 +1,4 @@
-#include "gallery/media/IsoBox.h"
+#include "gallery/media/position/IsoBox.h"
 
 namespace velto {
 

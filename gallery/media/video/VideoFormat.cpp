@@ -1,4 +1,4 @@
-#include "gallery/media/VideoFormat.h"
+#include "gallery/media/video/VideoFormat.h"
 
 namespace velto {
 

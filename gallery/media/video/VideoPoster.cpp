@@ -1,4 +1,4 @@
-#include "gallery/media/VideoPoster.h"
+#include "gallery/media/video/VideoPoster.h"
 
 #include <time.h>
 #include <unistd.h>

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "gallery/media/BytePatch.h"
-#include "gallery/media/ScanBytes.h"
+#include "gallery/media/position/BytePatch.h"
+#include "gallery/media/position/ScanBytes.h"
 
 namespace velto {
 

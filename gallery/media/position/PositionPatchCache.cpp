@@ -1,6 +1,6 @@
-#include "gallery/media/PositionPatchCache.h"
+#include "gallery/media/position/PositionPatchCache.h"
 
-#include "gallery/media/PositionScan.h"
+#include "gallery/media/position/PositionScan.h"
 
 namespace velto {
 

@@ -1,4 +1,4 @@
-#include "gallery/media/DurationText.h"
+#include "gallery/media/video/DurationText.h"
 
 namespace velto {
 

@@ -1,4 +1,4 @@
-#include "gallery/media/BytePatch.h"
+#include "gallery/media/position/BytePatch.h"
 
 #include <algorithm>
 #include <cstring>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gallery/media/VideoFormat.h"
+#include "gallery/media/video/VideoFormat.h"
 
 namespace velto {
 

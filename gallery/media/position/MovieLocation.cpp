@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "gallery/media/IsoBox.h"
-#include "gallery/media/PositionScan.h"
+#include "gallery/media/position/IsoBox.h"
+#include "gallery/media/position/PositionScan.h"
 
 namespace velto {
 

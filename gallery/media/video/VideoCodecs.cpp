@@ -1,11 +1,11 @@
-#include "gallery/media/VideoCodecs.h"
+#include "gallery/media/video/VideoCodecs.h"
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <string_view>
 
-#include "gallery/media/VideoPoster.h"
+#include "gallery/media/video/VideoPoster.h"
 #include "platform/ChildProcess.h"
 #include "platform/LongWork.h"
 

@@ -1,4 +1,4 @@
-#include "gallery/media/ScanBytes.h"
+#include "gallery/media/position/ScanBytes.h"
 
 #include <unistd.h>
 

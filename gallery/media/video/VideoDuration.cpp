@@ -1,4 +1,4 @@
-#include "gallery/media/VideoDuration.h"
+#include "gallery/media/video/VideoDuration.h"
 
 #include <charconv>
 

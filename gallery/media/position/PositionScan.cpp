@@ -1,13 +1,13 @@
-#include "gallery/media/PositionScan.h"
+#include "gallery/media/position/PositionScan.h"
 
 #include <zlib.h>
 
 #include <string>
 #include <string_view>
 
-#include "gallery/media/ExifPosition.h"
+#include "gallery/media/position/ExifPosition.h"
 #include "gallery/media/PhotoFormat.h"
-#include "gallery/media/XmpPosition.h"
+#include "gallery/media/position/XmpPosition.h"
 
 namespace velto {
 

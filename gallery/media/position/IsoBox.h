@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "gallery/media/ScanBytes.h"
+#include "gallery/media/position/ScanBytes.h"
 
 namespace velto {
 

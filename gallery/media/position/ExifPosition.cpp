@@ -1,4 +1,4 @@
-#include "gallery/media/ExifPosition.h"
+#include "gallery/media/position/ExifPosition.h"
 
 #include <string>
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "gallery/media/ExifPosition.h"
-#include "gallery/media/IsoBox.h"
-#include "gallery/media/PositionScan.h"
+#include "gallery/media/position/ExifPosition.h"
+#include "gallery/media/position/IsoBox.h"
+#include "gallery/media/position/PositionScan.h"
 
 namespace velto {
 

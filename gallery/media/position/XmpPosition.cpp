@@ -1,4 +1,4 @@
-#include "gallery/media/XmpPosition.h"
+#include "gallery/media/position/XmpPosition.h"
 
 #include <string_view>
 
