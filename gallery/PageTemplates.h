@@ -56,6 +56,11 @@ inline constexpr PageTemplate kViewBarTemplate{203, "ss"};
 inline constexpr PageTemplate kViewWarmingTemplate{204, "s"};
 inline constexpr PageTemplate kViewConfirmDeleteTemplate{205, "sss"};
 inline constexpr PageTemplate kViewDeletedTemplate{206, "ss"};
+// The photo viewer's stage (alt text, address, alt text, address, fit box,
+// folder address, index, count, original, previous, next, name) and, for
+// this computer, its tag and delete forms (address, tag, address).
+inline constexpr PageTemplate kViewPhotoStageTemplate{207, "ssssssssssss"};
+inline constexpr PageTemplate kViewPhotoFormsTemplate{208, "sss"};
 
 inline constexpr PageTemplate kAllPageTemplates[] = {
     kPhotoAreaTemplate,  kPhotoViewerTemplate, kFolderFooterTemplate, kViewerHeadTemplate, kEmptyTemplate,
@@ -64,6 +69,7 @@ inline constexpr PageTemplate kAllPageTemplates[] = {
     kLoaderTemplate,     kTagFrameTemplate,    kDownloadTemplate,     kThemeLinksTemplate,   kForbiddenPageTemplate,
     kSignInTemplate,     kPagerTemplate,      kFolderListTemplate,  kViewStyleTemplate,    kViewScriptTemplate,
     kViewHeadTemplate,   kViewBarTemplate,    kViewWarmingTemplate, kViewConfirmDeleteTemplate, kViewDeletedTemplate,
+    kViewPhotoStageTemplate, kViewPhotoFormsTemplate,
 };
 
 inline constexpr int kForbiddenTemplate = kForbiddenPageTemplate.number;
