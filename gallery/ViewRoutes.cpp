@@ -52,6 +52,8 @@ std::optional<CPageAnswer> CViewPages::Get(const CPageRequest& request) {
     if (asset == "css") return Asset(kViewStyleTemplate, "text/css");
     if (asset == "js") return Asset(kViewScriptTemplate, "text/javascript");
     if (asset == "manifest") return ViewManifest(request.theme);
+    // A link's holder sees its folder and nothing above it.
+    if (!request.linkScope.empty()) return CPageAnswer::Redirect(ViewAddress(request.linkScope) + "/");
     return AlbumsPage(request);
   }
   if (request.kind == PathKind::kAlbumFolder) return FolderPage(request);
