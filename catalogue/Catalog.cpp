@@ -74,7 +74,7 @@ constexpr const char* kTagPlacePresence = "SELECT 1 FROM pragma_table_info('t_ta
 constexpr const char* kShareLinkSchema =
     "CREATE TABLE t_share_link (f_id INTEGER PRIMARY KEY, f_token TEXT NOT NULL UNIQUE, f_label TEXT, "
     "f_album TEXT COLLATE NOCASE, f_path TEXT, f_expiry INTEGER, f_password TEXT, f_download INTEGER, "
-    "f_add INTEGER, f_created INTEGER, f_used INTEGER, f_revoked INTEGER);";
+    "f_add INTEGER, f_created INTEGER, f_used INTEGER, f_revoked INTEGER, f_added_bytes INTEGER DEFAULT 0);";
 constexpr const char* kShareLinkPresence = "SELECT 1 FROM sqlite_master WHERE name = 't_share_link'";
 
 int CheckSchema(sqlite3* db) {

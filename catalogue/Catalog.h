@@ -115,6 +115,9 @@ class CCatalog {
   // 2 when no link has the id; revoking one twice is no error.
   int RevokeShareLink(long long id, std::string& error);
   int MarkShareLinkUsed(long long id, std::time_t when, std::string& error);
+  // Counts bytes its guests added, unless the link's count would pass cap:
+  // then 2 and nothing counted.
+  int AddShareLinkBytes(long long id, long long bytes, long long cap, std::string& error);
 
  private:
   // Opens the connection on first use and checks that the file holds the

@@ -11,7 +11,7 @@ namespace {
 
 constexpr const char* kLinkColumns =
     "SELECT f_id, f_token, f_label, f_album, f_path, f_expiry, f_password, f_download, f_add, f_created, f_used, "
-    "f_revoked FROM t_share_link ";
+    "f_revoked, f_added_bytes FROM t_share_link ";
 
 ShareLinkRow LinkOf(const CStatement& row) {
   ShareLinkRow link;
@@ -27,6 +27,7 @@ ShareLinkRow LinkOf(const CStatement& row) {
   link.created = static_cast<std::time_t>(row.Integer(9));
   link.lastUsed = static_cast<std::time_t>(row.Integer(10));
   link.revoked = row.Integer(11) != 0;
+  link.addedBytes = row.Integer(12);
   return link;
 }
 
@@ -80,6 +81,21 @@ int CCatalog::RevokeShareLink(long long id, std::string& error) {
   if (int result = OpenConnection(error)) return result;
   CStatement update(m_pConnection, "UPDATE t_share_link SET f_revoked = 1 WHERE f_id = ?1");
   update.Bind(1, id);
+  if (!update.Run()) return Failed(error);
+  return sqlite3_changes(m_pConnection) > 0 ? kCatalogOk : kNothingFound;
+}
+
+int CCatalog::AddShareLinkBytes(long long id, long long bytes, long long cap, std::string& error) {
+  std::lock_guard lock(m_cs);
+  if (int result = OpenConnection(error)) return result;
+  // One statement checks and counts, so two uploads that end together
+  // never pass the cap between them.
+  CStatement update(m_pConnection,
+                    "UPDATE t_share_link SET f_added_bytes = f_added_bytes + ?2 "
+                    "WHERE f_id = ?1 AND f_added_bytes + ?2 <= ?3");
+  update.Bind(1, id);
+  update.Bind(2, bytes);
+  update.Bind(3, cap);
   if (!update.Run()) return Failed(error);
   return sqlite3_changes(m_pConnection) > 0 ? kCatalogOk : kNothingFound;
 }

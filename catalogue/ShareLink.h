@@ -21,6 +21,7 @@ struct ShareLinkRow {
   std::time_t created = 0;
   std::time_t lastUsed = 0;  // 0: never opened
   bool revoked = false;
+  long long addedBytes = 0;  // what its guests have added so far
 
   // Not revoked and not past its expiry.
   bool LiveAt(std::time_t now) const { return !revoked && (expiry == 0 || now < expiry); }

@@ -9,6 +9,7 @@
 #include "gallery/RequestOrigin.h"
 #include "gallery/RequestActivity.h"
 #include "http/ErrorPage.h"
+#include "site/GuestUploadRoute.h"
 #include "site/LinkGrant.h"
 #include "site/PageResponse.h"
 #include "site/PatchedFileBody.h"
@@ -141,7 +142,13 @@ CPageRequest CDispatcher::PageRequestOf(const CRequest& request, bool remote, bo
 }
 
 bool CDispatcher::AnswerBeforeBody(CRequest& request, CResponse& response, const std::string& clientAddress) {
-  if (!IsRefused(request, clientAddress)) return false;
+  if (!IsRefused(request, clientAddress)) {
+    if (!AsksToAddFile(request) || !NamesThisComputer(request.GetHeader("host"), m_site)) return false;
+    // Judged whole from its head; the body goes to disk, never to memory.
+    CActiveRequest active(m_site.activity);
+    const CPageRequest page = PageRequestOf(request, IsRemote(request, clientAddress), false, clientAddress);
+    return PrepareUpload(m_site, request, page, response);
+  }
   AnswerForbidden(response, response.m_bKeepAlive);
   if (EqualsNoCase(request.m_strMethod, "HEAD")) CutToHead(response);
   return true;
@@ -190,6 +197,9 @@ void CDispatcher::Answer(CRequest& request, CResponse& response, bool keepAlive,
     } else {
       ServeFile(request, response, page.kind, page.localPath, !head, m_site.HidesPositionFrom(remote));
     }
+  } else if (length > 0 && EqualsNoCase(method, "POST") && IsStreamedUpload(request)) {
+    WritePageAnswer(FinishUpload(m_site, request, PageRequestOf(request, remote, false, clientAddress)), keepAlive,
+                    false, response);
   } else if (length > 0 && EqualsNoCase(method, "POST")) {
     CPageRequest page = PageRequestOf(request, remote, false, clientAddress);
     if (!LetLinkIn(page, request, closed)) return AnswerForbidden(response, keepAlive);
