@@ -30,6 +30,8 @@ struct CPageRequest {
   // For the holder of a share link outside the gallery's other doors: the
   // album address its link opens, which the search keeps to; else empty.
   std::string linkScope;
+  // A share link's guest who may add photos, in the folder the link opens.
+  bool mayAddFiles = false;
 };
 
 }  // namespace velto

@@ -100,10 +100,13 @@ bool CDispatcher::LetLinkIn(CPageRequest& page, const CRequest& request, bool cl
     page.signInNeeded = false;
     return true;
   }
-  // A link adds to what its holder may see, and takes nothing away.
-  if (!closed && !page.signInNeeded) return true;
   std::optional<CLinkGrant> grant = LinkGrantOf(m_site, page.cookie, std::time(nullptr));
   if (!grant || !GrantCovers(*grant, page)) return !closed;
+  std::string folder = page.path;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  page.mayAddFiles = grant->link.mayAdd && page.view && folder == grant->address;
+  // A link adds to what its holder may see, and takes nothing away.
+  if (!closed && !page.signInNeeded) return true;
   page.signInNeeded = false;
   page.linkScope = grant->address;
   return true;
