@@ -4,9 +4,9 @@
 
 #include "gallery/DirectoryEntry.h"
 #include "gallery/GalleryRouter.h"
-#include "gallery/GuestUpload.h"
-#include "gallery/RequestOrigin.h"
-#include "gallery/ViewPages.h"
+#include "gallery/access/GuestUpload.h"
+#include "gallery/access/RequestOrigin.h"
+#include "gallery/view/ViewPages.h"
 #include "platform/AsciiCase.h"
 #include "platform/FullPath.h"
 #include "platform/TextRoutines.h"

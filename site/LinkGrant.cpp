@@ -1,8 +1,8 @@
 #include "site/LinkGrant.h"
 
 #include "gallery/GalleryRouter.h"
-#include "gallery/ShareLinks.h"
-#include "gallery/ViewPages.h"
+#include "gallery/access/ShareLinks.h"
+#include "gallery/view/ViewPages.h"
 #include "platform/AsciiCase.h"
 #include "site/PathMapping.h"
 

@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "catalogue/Catalog.h"
-#include "gallery/GuestPassword.h"
-#include "gallery/ShareLinks.h"
-#include "gallery/TagPlace.h"
+#include "gallery/access/GuestPassword.h"
+#include "gallery/access/ShareLinks.h"
+#include "gallery/finding/TagPlace.h"
 #include "platform/FileInfo.h"
 #include "platform/FullPath.h"
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "catalogue/Catalog.h"
-#include "gallery/ImageLibrary.h"
-#include "gallery/ShareLinks.h"
+#include "gallery/media/ImageLibrary.h"
+#include "gallery/access/ShareLinks.h"
 #include "gallery/Site.h"
 #include "platform/Settings.h"
 #include "tests/catalogue/CatalogueFixture.h"

@@ -6,7 +6,7 @@
 #include <ctime>
 
 #include "app/dialogs/ShareLinkManager.h"
-#include "gallery/GuestPassword.h"
+#include "gallery/access/GuestPassword.h"
 #include "tests/app/dialogs/DialogLogicFixture.h"
 
 namespace velto::test {
