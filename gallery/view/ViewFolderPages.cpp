@@ -212,6 +212,11 @@ CPageAnswer CViewPages::FolderPage(const CPageRequest& request) {
   page += "<main><h1 class=hidden>" + EscapeHtml(name) + "</h1>\n";
   page += "<div class=controls>" + SortControl(ViewAddress(folderPath) + "/", sortCode) + kSizeControl +
           kNamesControl + DownloadLinks(folderPath, entries) + "</div>\n";
+  // The owner at this computer shares the folder with one person.
+  if (!request.remote)
+    page += "<form class=sharefolder method=post action=\"" + EscapeHtml(ViewAddress(folderPath)) +
+            "/?action=share\"><input type=hidden name=confirm value=yes><button class=button>Share this album"
+            "</button></form>\n";
   // A link's guest adds photos and videos from the camera roll, each file
   // posted on its own with its progress; without script, nothing to show.
   if (request.mayAddFiles)

@@ -79,6 +79,8 @@ CPageAnswer CViewPages::Post(const CPageRequest& request) {
   std::string reply;
   GetQueryParam(request.query, "reply=", reply);
   const bool script = reply == "text";
+  if (request.kind == PathKind::kAlbumFolder && EqualsNoCase(action, "share"))
+    return request.mayChange ? ShareFolder(request) : CPageAnswer::Forbidden();
   if (request.kind != PathKind::kAlbumFile) return script ? Text(404, "No such photo") : CPageAnswer::Forbidden();
   if (!request.mayChange) return script ? Text(403, "Forbidden") : CPageAnswer::Forbidden();
   if (EqualsNoCase(action, "tag")) return SaveTag(request, script);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -328,6 +329,49 @@ TEST(ShareLink, ALinkWithoutDownloadsShowsPhotosButNotTheirOriginals) {
   EXPECT_EQ(linked.Get("/view/trip/day/", cookie).status, 200);
   EXPECT_EQ(linked.Get("/trip/day/beach-day.jpg", cookie).status, 403);
   EXPECT_EQ(linked.Get("/trip/day/?action=zip", cookie).status, 403);
+}
+
+TEST(ShareLink, TheOwnerSharesAFolderFromTheViewInOneStep) {
+  LinkedGallery linked;
+  ASSERT_TRUE(linked.gallery.Start());
+  EXPECT_NE(linked.Get("/view/trip/day/", "", "127.0.0.1").body.find("Share this album"), std::string::npos);
+  const std::string post = "POST /view/trip/day/?action=share HTTP/1.1\r\nHost: 127.0.0.1:" +
+                           std::to_string(linked.gallery.Port()) + "\r\nSec-Fetch-Site: same-origin\r\nContent-Length: 11\r\n\r\nconfirm=yes";
+  // Not from another machine, nor from another site's page here.
+  EXPECT_EQ(linked.gallery.Exchange(post, kRemote)->status, 403);
+  std::string crossSite = post;
+  crossSite.replace(crossSite.find("same-origin"), 11, "cross-site");
+  EXPECT_EQ(linked.gallery.Exchange(crossSite, "127.0.0.1")->status, 403);
+  std::vector<ShareLinkRow> links;
+  std::string error;
+  EXPECT_EQ(linked.Catalog().ListShareLinks(links, error), kNothingFound);
+
+  const HttpResponse made = linked.gallery.Exchange(post, "127.0.0.1").value_or(HttpResponse{});
+  ASSERT_EQ(made.status, 200) << made.body;
+  const std::size_t at = made.body.find("/s/");
+  ASSERT_NE(at, std::string::npos) << made.body;
+  ShareLinkRow link;
+  link.token = made.body.substr(at + 3, 32);
+  link.path = "day";
+  EXPECT_NE(made.body.find("http://" + std::string(GalleryServer::kHostAddress) + ":" +
+                           std::to_string(linked.gallery.Port()) + "/s/" + link.token),
+            std::string::npos);
+  ASSERT_EQ(linked.Catalog().ListShareLinks(links, error), kCatalogOk);
+  ASSERT_EQ(links.size(), 1u);
+  EXPECT_EQ(links[0].album, "1");
+  EXPECT_EQ(links[0].path, "day");
+  EXPECT_GT(links[0].expiry, std::time(nullptr));
+  const std::string cookie = linked.Open(link);
+  EXPECT_EQ(linked.Get("/view/trip/day/evening/", cookie).status, 200);
+  EXPECT_EQ(linked.Get("/view/trip/day/", cookie).body.find("Share this album"), std::string::npos);
+
+  // The album's own folder as well.
+  std::string whole = post;
+  whole.replace(whole.find("/view/trip/day/"), 15, "/view/trip/");
+  ASSERT_EQ(linked.gallery.Exchange(whole, "127.0.0.1")->status, 200);
+  ASSERT_EQ(linked.Catalog().ListShareLinks(links, error), kCatalogOk);
+  ASSERT_EQ(links.size(), 2u);
+  EXPECT_EQ(links[1].path, "");
 }
 
 }  // namespace
