@@ -209,10 +209,15 @@ std::string Mp4Start(std::uint32_t freeBytes) {
   return box;
 }
 
-// A pattern that no two pieces share, so a piece lost or moved shows.
+// A pattern that no two pieces share, so a piece lost or moved shows;
+// written over one buffer, so the test itself allocates nothing a piece.
+void FillPiece(std::string& piece, std::size_t index) {
+  for (std::size_t i = 0; i < piece.size(); ++i) piece[i] = static_cast<char>((index * 131 + i * 7 + (i >> 11)) & 0xff);
+}
+
 std::string Piece(std::size_t index, std::size_t size) {
   std::string piece(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) piece[i] = static_cast<char>((index * 131 + i * 7 + (i >> 11)) & 0xff);
+  FillPiece(piece, index);
   return piece;
 }
 
@@ -233,8 +238,9 @@ TEST(ShareLinkUpload, A300MegabyteVideoStreamsToDiskWithFlatMemoryAndArrivesWhol
   uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(start.data()), static_cast<uInt>(start.size()));
   const long long before = ResidentBytes();
   long long most = before;
+  std::string piece(kPiece, '\0');
   for (std::size_t i = 0; i < kPieces; ++i) {
-    const std::string piece = Piece(i, kPiece);
+    FillPiece(piece, i);
     crc = crc32(crc, reinterpret_cast<const Bytef*>(piece.data()), static_cast<uInt>(piece.size()));
     ASSERT_TRUE(client.Send(piece)) << "piece " << i;
     if (i % 10 == 0) most = std::max(most, ResidentBytes());
