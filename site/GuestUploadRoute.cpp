@@ -27,14 +27,6 @@ class CUploadSink : public CBodySink {
   CGuestUpload upload;
 };
 
-CPageAnswer Text(int status, const std::string& text) {
-  CPageAnswer answer;
-  answer.status = status;
-  answer.contentType = "text/plain; charset=utf-8";
-  answer.body = text;
-  return answer;
-}
-
 std::string AskedName(const CPageRequest& page) {
   std::string name;
   CGalleryRouter::GetQueryParam(page.query, "name=", name);
@@ -46,7 +38,7 @@ std::string Megabytes(std::int64_t bytes) { return std::to_string(bytes / (1024 
 // The grant of a link whose guest may add to the folder the page names,
 // or the refusal.
 std::optional<CLinkGrant> UploadGrant(const CSite& site, const CPageRequest& page, CPageAnswer& refusal) {
-  refusal = Text(403, "Only a share link that lets you add photos can add them here.");
+  refusal = CPageAnswer::Text(403, "Only a share link that lets you add photos can add them here.");
   if (!page.remote || !page.view || page.kind != PathKind::kAlbumFolder) return std::nullopt;
   std::optional<CLinkGrant> grant = LinkGrantOf(site, page.cookie, std::time(nullptr));
   if (!grant || !grant->link.mayAdd || !GrantCovers(*grant, page)) return std::nullopt;
@@ -74,18 +66,18 @@ bool PrepareUpload(const CSite& site, CRequest& request, const CPageRequest& pag
   const CSettings settings = site.Settings();
   const std::string name = AskedName(page);
   if (grant && (name.empty() || !IsViewMedia(DirectoryEntry{name}))) {
-    refusal = Text(415, "Only photos and videos can be added.");
+    refusal = CPageAnswer::Text(415, "Only photos and videos can be added.");
   } else if (grant && request.m_nContentLength > settings.UploadFileLimitBytes()) {
-    refusal = Text(413, "A file may be at most " + Megabytes(settings.UploadFileLimitBytes()) + ".");
+    refusal = CPageAnswer::Text(413, "A file may be at most " + Megabytes(settings.UploadFileLimitBytes()) + ".");
   } else if (grant && grant->link.addedBytes + request.m_nContentLength > settings.UploadLinkLimitBytes()) {
-    refusal = Text(413, "This link has no room for more photos.");
+    refusal = CPageAnswer::Text(413, "This link has no room for more photos.");
   } else if (grant) {
     auto sink = std::make_unique<CUploadSink>(JoinPath(grant->localFolder, GuestUploadFolderName(grant->link.label)));
     if (sink->upload.IsOpen()) {
       request.m_pBodySink = std::move(sink);
       return false;
     }
-    refusal = Text(500, "The file could not be stored.");
+    refusal = CPageAnswer::Text(500, "The file could not be stored.");
   }
   WritePageAnswer(refusal, false, false, response);
   return true;
@@ -105,19 +97,19 @@ CPageAnswer FinishUpload(const CSite& site, CRequest& request, const CPageReques
   std::string error;
   const std::int64_t cap = site.Settings().UploadLinkLimitBytes();
   if (site.catalog.AddShareLinkBytes(grant->link.id, upload.Size(), cap, error) != kCatalogOk)
-    return Text(413, "This link has no room for more photos.");
+    return CPageAnswer::Text(413, "This link has no room for more photos.");
   std::string stored;
   const CGuestUpload::Outcome outcome = upload.PutInPlace(AskedName(page), stored);
   if (outcome != CGuestUpload::Outcome::kStored) {
     site.catalog.AddShareLinkBytes(grant->link.id, -upload.Size(), cap, error);
-    return outcome == CGuestUpload::Outcome::kNotMedia ? Text(415, "Only photos and videos can be added.")
-                                                        : Text(500, "The file could not be stored.");
+    return outcome == CGuestUpload::Outcome::kNotMedia ? CPageAnswer::Text(415, "Only photos and videos can be added.")
+                                                        : CPageAnswer::Text(500, "The file could not be stored.");
   }
   const std::string folder = GuestUploadFolderName(grant->link.label);
   if (site.log)
     site.log("Share link " + std::to_string(grant->link.id) + " added " + grant->address + "/" + folder + "/" +
              stored + " from " + page.clientAddress);
-  return Text(201, folder + "/" + stored);
+  return CPageAnswer::Text(201, folder + "/" + stored);
 }
 
 }  // namespace velto

@@ -26,13 +26,7 @@ CPageAnswer Asset(const PageTemplate& asset, const char* type) {
   return answer;
 }
 
-CPageAnswer Text(int status, const std::string& text) {
-  CPageAnswer answer;
-  answer.status = status;
-  answer.contentType = "text/plain; charset=utf-8";
-  answer.body = text;
-  return answer;
-}
+CPageAnswer Text(int status, const std::string& text) { return CPageAnswer::Text(status, text); }
 
 std::string FormField(std::span<const char> body, const char* name) {
   std::string form(body.begin(), body.end());
