@@ -72,6 +72,7 @@ async function main() {
       expectEqual(new URL(page.url()).pathname, '/view/Family/party/', 'where the link leads');
       expectEqual(await page.$$eval('.tile.photo .name', (n) => n.map((e) => e.textContent)), ['a.jpg', 'b.jpg'],
         'the folder\'s photos');
+      expectEqual(await page.textContent('nav.trail'), 'party', 'no step above the shared folder');
     });
 
     await check('the phone browses the folder and nothing beside it', async () => {
