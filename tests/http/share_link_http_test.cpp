@@ -374,5 +374,31 @@ TEST(ShareLink, TheOwnerSharesAFolderFromTheViewInOneStep) {
   EXPECT_EQ(links[1].path, "");
 }
 
+TEST(ShareLink, ItsHolderGetsPhotosWithoutTheirPositionAsAGuestDoes) {
+  LinkedGallery linked;
+  TestImage photo(300, 200, {90, 60, 30});
+  photo.SetExifText("ifd0-Model", "TestCam");
+  photo.SetExifText("ifd3-GPSLatitudeRef", "N");
+  photo.SetExifText("ifd3-GPSLatitude", "37/1 20/1 576/100");
+  photo.SetExifText("ifd3-GPSLongitudeRef", "W");
+  photo.SetExifText("ifd3-GPSLongitude", "122/1 0/1 324/100");
+  ASSERT_TRUE(photo.Save(linked.gallery.Home().Path("albums/trip/day/walk.jpg")));
+  const std::string disk = linked.gallery.Home().ReadFile("albums/trip/day/walk.jpg");
+  ASSERT_TRUE(linked.gallery.Start());
+  const std::string cookie = linked.Open(linked.AddLink("day"));
+
+  const std::string given = linked.Get("/trip/day/walk.jpg", cookie).body;
+  EXPECT_EQ(given.size(), disk.size());
+  EXPECT_NE(given, disk) << "the position's bytes are blanked";
+  EXPECT_NE(given.find("TestCam"), std::string::npos) << "the rest of the metadata stays";
+  EXPECT_EQ(linked.Get("/trip/day/walk.jpg", "", "127.0.0.1").body, disk) << "this computer gets the file";
+  const std::string details = linked.Get("/view/trip/day/walk.jpg?get=details", cookie).body;
+  EXPECT_NE(details.find("TestCam"), std::string::npos) << details;
+  EXPECT_EQ(details.find("data-key=position"), std::string::npos) << details;
+  EXPECT_NE(linked.Get("/view/trip/day/walk.jpg?get=details", "", "127.0.0.1").body.find("data-key=position"),
+            std::string::npos)
+      << "this computer sees it";
+}
+
 }  // namespace
 }  // namespace velto::test
