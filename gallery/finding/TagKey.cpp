@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "gallery/access/WebAddress.h"
+#include "gallery/WebAddress.h"
 #include "gallery/finding/NameChecksum.h"
 
 namespace velto {

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "gallery/HtmlEscape.h"
-#include "gallery/access/WebAddress.h"
+#include "gallery/WebAddress.h"
 #include "gallery/pages/GalleryPages.h"
 
 namespace velto {

@@ -5,7 +5,7 @@
 
 #include "gallery/HtmlEscape.h"
 #include "gallery/PageTemplates.h"
-#include "gallery/access/WebAddress.h"
+#include "gallery/WebAddress.h"
 #include "gallery/pages/GalleryPages.h"
 
 namespace velto {

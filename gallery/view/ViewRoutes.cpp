@@ -27,13 +27,7 @@ CPageAnswer Asset(const PageTemplate& asset, const char* type) {
   return answer;
 }
 
-CPageAnswer Text(int status, const std::string& text) {
-  CPageAnswer answer;
-  answer.status = status;
-  answer.contentType = "text/plain; charset=utf-8";
-  answer.body = text;
-  return answer;
-}
+CPageAnswer Text(int status, const std::string& text) { return CPageAnswer::Text(status, text); }
 
 std::string FormField(std::span<const char> body, std::string_view name) {
   return DecodeFormValue(PairValue(std::string_view(body.data(), body.size()), '&', name).value_or(""), true);
@@ -73,6 +67,8 @@ CPageAnswer CViewPages::AlbumsOrAsset(const CPageRequest& request) {
   if (asset == "css") return Asset(kViewStyleTemplate, "text/css");
   if (asset == "js") return Asset(kViewScriptTemplate, "text/javascript");
   if (asset == "manifest") return ViewManifest(request.theme);
+  // A link's holder sees its folder and nothing above it.
+  if (!request.linkScope.empty()) return CPageAnswer::Redirect(ViewAddress(request.linkScope) + "/");
   return AlbumsPage(request);
 }
 
@@ -100,6 +96,8 @@ CPageAnswer CViewPages::Post(const CPageRequest& request) {
   std::string reply;
   CGalleryRouter::GetQueryParam(request.query, "reply=", reply);
   const bool script = reply == "text";
+  if (request.kind == PathKind::kAlbumFolder && EqualsNoCase(action, "share"))
+    return request.mayChange ? ShareFolder(request) : CPageAnswer::Forbidden();
   if (request.kind != PathKind::kAlbumFile) return script ? Text(404, "No such photo") : CPageAnswer::Forbidden();
   if (!request.mayChange) return script ? Text(403, "Forbidden") : CPageAnswer::Forbidden();
   for (const Action& row : kActions) {

@@ -8,6 +8,7 @@
 #include "gallery/MusicList.h"
 #include "gallery/PageTemplates.h"
 #include "gallery/SortEntries.h"
+#include "gallery/access/ShareLinks.h"
 #include "gallery/media/video/VideoFormat.h"
 #include "gallery/thumbnails/WarmingProgress.h"
 #include "gallery/view/TakenDates.h"
@@ -26,8 +27,9 @@ constexpr ViewThemeColour kThemeColours[] = {
 };
 
 // The trail from the albums to the folder the path names.
-std::string Trail(const std::string& path) {
-  std::string trail = "<a href=\"/view/\">Albums</a>";
+// A share link's holder sees no step above the link's folder (scope).
+std::string Trail(const std::string& path, const std::string& scope) {
+  std::string trail = scope.empty() ? "<a href=\"/view/\">Albums</a>" : "";
   std::string_view rest(path);
   std::string walked;
   while (rest.size() > 1) {
@@ -36,8 +38,9 @@ std::string Trail(const std::string& path) {
     std::string_view step = rest.substr(0, slash);
     if (step.empty()) break;
     walked += "/" + std::string(step);
-    trail += "<span aria-hidden=true> &rsaquo; </span><a href=\"" + EscapeHtml(ViewAddress(walked)) + "/\">" +
-             EscapeHtml(step) + "</a>";
+    const bool shown = scope.empty() || IsInsideAddress(walked, scope);
+    if (shown && !trail.empty()) trail += "<span aria-hidden=true> &rsaquo; </span>";
+    if (shown) trail += "<a href=\"" + EscapeHtml(ViewAddress(walked)) + "/\">" + EscapeHtml(step) + "</a>";
     if (slash == std::string_view::npos) break;
     rest.remove_prefix(slash);
   }
@@ -94,7 +97,7 @@ std::string CViewPages::PageStart(const CPageRequest& request, const std::string
   if (HasMusic(m_site.folders.home))
     page += std::string(" data-music=\"") + (settings.Shuffle() ? "shuffle" : "") + (settings.Repeat() ? " repeat" : "") +
             "\"";
-  page += FillPage<kViewBarTemplate>(Trail(trailPath), EscapeHtml(ViewSearchText(request)));
+  page += FillPage<kViewBarTemplate>(Trail(trailPath, request.linkScope), EscapeHtml(ViewSearchText(request)));
   // While thumbnails are made ahead, tiles may still come slowly: say why.
   if (m_site.warming) {
     const WarmingFigures warming = m_site.warming->Read();

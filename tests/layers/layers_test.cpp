@@ -62,11 +62,11 @@ struct Room {
 const std::vector<Room> kRooms = {
     {"media", {"media"}, {"platform"}},
     {"", {"", "media"}, {"catalogue", "http", "platform"}},
-    {"access", {"", "media", "access"}, {"catalogue", "http", "platform"}},
-    {"finding", {"", "media", "access", "finding"}, {"catalogue", "http", "platform"}},
-    {"thumbnails", {"", "media", "access", "finding", "thumbnails"}, {"catalogue", "http", "platform"}},
-    {"view", {"", "media", "access", "finding", "thumbnails", "view"}, {"catalogue", "http", "platform"}},
-    {"pages", {"", "media", "access", "finding", "thumbnails", "view", "pages"}, {"catalogue", "http", "platform"}},
+    {"finding", {"", "media", "finding"}, {"catalogue", "http", "platform"}},
+    {"access", {"", "media", "finding", "access"}, {"catalogue", "http", "platform"}},
+    {"thumbnails", {"", "media", "finding", "access", "thumbnails"}, {"catalogue", "http", "platform"}},
+    {"view", {"", "media", "finding", "access", "thumbnails", "view"}, {"catalogue", "http", "platform"}},
+    {"pages", {"", "media", "finding", "access", "thumbnails", "view", "pages"}, {"catalogue", "http", "platform"}},
 };
 
 // The room an include names: "gallery/media/PhotoFile.h" is media's,

@@ -1,4 +1,4 @@
-#include "gallery/access/WebAddress.h"
+#include "gallery/WebAddress.h"
 
 namespace velto {
 
