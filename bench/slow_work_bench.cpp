@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "gallery/GuestPassword.h"
+#include "gallery/access/GuestPassword.h"
 #include "platform/Settings.h"
 #include "tests/gallery/TestImages.h"
 #include "tests/support/GalleryServer.h"

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "catalogue/FolderRecord.h"
+#include "catalogue/ShareLink.h"
 
 struct sqlite3;
 
@@ -29,8 +30,9 @@ enum CatalogResult : int {
   kDatabaseError = 100,
 };
 
-// Where a tagged photo lives: its album's id and its path inside the
-// album's folder. Rows stored before places were kept have none.
+// Where a photo lives: its album's id and its path inside the album's
+// folder; tags, favourites and covers are kept by it. Tag rows stored
+// before places were kept have none.
 struct TagPlace {
   std::string album;
   std::string path;  // "sub/name.jpg"; empty when the place is unknown
@@ -104,6 +106,30 @@ class CCatalog {
   // holding a zero byte has none). Reads through a connection of its own,
   // so other operations go on while it runs.
   int SearchTags(const std::string& text, int limit, std::vector<TagRow>& rows, std::string& error);
+
+  // Share links (t_share_link, added to older catalogues on first open).
+  // Adding sets link.id; the token must be new.
+  int AddShareLink(ShareLinkRow& link, std::string& error);
+  // Every link, revoked ones too, in the order they were made.
+  int ListShareLinks(std::vector<ShareLinkRow>& links, std::string& error);
+  int FindShareLink(long long id, ShareLinkRow& link, std::string& error);
+  // 2 when no link has the id; revoking one twice is no error.
+  int RevokeShareLink(long long id, std::string& error);
+  int MarkShareLinkUsed(long long id, std::time_t when, std::string& error);
+  // Counts bytes its guests added, unless the link's count would pass cap:
+  // then 2 and nothing counted.
+  int AddShareLinkBytes(long long id, long long bytes, long long cap, std::string& error);
+
+  // A photo the owner marked with a heart, or unmarked.
+  int SetFavourite(const TagPlace& place, bool favourite, std::string& error);
+  int IsFavourite(const TagPlace& place, bool& favourite, std::string& error);
+  // The marked photos, the latest marked first, at most limit.
+  int ListFavourites(int limit, std::vector<TagPlace>& places, std::string& error);
+  // The photo (its path inside the album) chosen as the face of the
+  // album's folder at folder ("" for the album itself); an empty photo
+  // takes the choice back. GetCover gives 2 when none was chosen.
+  int SetCover(const std::string& album, const std::string& folder, const std::string& photo, std::string& error);
+  int GetCover(const std::string& album, const std::string& folder, std::string& photo, std::string& error);
 
  private:
   // Opens the connection on first use and checks that the file holds the

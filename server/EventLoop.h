@@ -19,7 +19,7 @@
 
 namespace velto {
 
-class CLoopConnection;
+class CLoopEntry;
 
 struct CEventLoop {
   int epoll = -1;
@@ -35,7 +35,7 @@ struct CEventLoop {
   // Set by a worker once it has answered; in the set (auto reset).
   std::unique_ptr<CEvent> answeredEvent;
   std::mutex answeredLock;               // answered
-  CLoopConnection* answered = nullptr;  // back from the workers, linked by their nextAnswered
+  CLoopEntry* answered = nullptr;  // back from the workers, linked by their nextAnswered
 };
 
 }  // namespace velto

@@ -5,7 +5,7 @@ namespace velto {
 
 unsigned CWebServer::HelperThread() {
   m_hStartupEvent->Set();
-  while (!m_hShutdownEvent->Wait(kDeadlineSweepMs)) {
+  while (!m_shutdownEvent->Wait(kDeadlineSweepMs)) {
     ResumeAccepting();
     ExpireConnections(false);
     COpenFileCache::Shared().DropOlderThan(std::chrono::milliseconds(kOpenFileMaxAgeMs));

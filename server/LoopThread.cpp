@@ -9,7 +9,7 @@
 #include <chrono>
 #include <thread>
 
-#include "server/LoopConnection.h"
+#include "server/LoopEntry.h"
 #include "server/SteadyNanoseconds.h"
 #include "server/WebServer.h"
 
@@ -48,7 +48,7 @@ unsigned CWebServer::LoopThread(CEventLoop& loop) {
   // would force a switch, and a signal between processors, each time.
   PreferBatchScheduling();
 
-  std::unique_ptr<CConnection> spare;  // lent to each connection in turn
+  std::unique_ptr<CConnectionBuffers> spare;  // lent to each connection in turn
   ReceiveSpace receive;
   epoll_event events[kEventsAWait];
   for (;;) {
@@ -72,12 +72,12 @@ unsigned CWebServer::LoopThread(CEventLoop& loop) {
         continue;
       }
       if (events[i].data.ptr == &loop) {  // the listening socket
-        CLoopConnection* kept = AcceptInLoop(loop);
+        CLoopEntry* kept = AcceptInLoop(loop);
         if (!kept) continue;
         events[i].events = EPOLLIN;
         events[i].data.ptr = kept;
       }
-      auto* connection = static_cast<CLoopConnection*>(events[i].data.ptr);
+      auto* connection = static_cast<CLoopEntry*>(events[i].data.ptr);
       if (!connection) {  // the server stops
         EndLoopThread(loop, true);
         return kThreadExitCode;
@@ -87,7 +87,7 @@ unsigned CWebServer::LoopThread(CEventLoop& loop) {
   }
 }
 
-void CWebServer::GoOn(CLoopConnection& connection, ConnectionWait next, std::unique_ptr<CConnection>& spare) {
+void CWebServer::GoOn(CLoopEntry& connection, ConnectionWait next, std::unique_ptr<CConnectionBuffers>& spare) {
   if (next == ConnectionWait::kWork) {
     if (ToWorker(connection)) return;
     next = connection.loop.AnswerBusy(*connection.buffers);
@@ -104,7 +104,7 @@ void CWebServer::GoOn(CLoopConnection& connection, ConnectionWait next, std::uni
 
 // The connection stays claimed (kServing) while it is away, so no deadline
 // ends it, and out of the set, so no event of its socket reaches the loop.
-bool CWebServer::ToWorker(CLoopConnection& connection) {
+bool CWebServer::ToWorker(CLoopEntry& connection) {
   if (connection.interest != 0) {
     epoll_ctl(connection.home->epoll, EPOLL_CTL_DEL, connection.block->socket, nullptr);
     connection.interest = 0;  // Arm adds it again
@@ -116,7 +116,7 @@ bool CWebServer::ToWorker(CLoopConnection& connection) {
   }
 }
 
-void CWebServer::AnswerOnWorker(CLoopConnection& connection) {
+void CWebServer::AnswerOnWorker(CLoopEntry& connection) {
   // No exception may leave the worker: a failed allocation or a throwing
   // handler ends this connection only.
   try {
@@ -139,15 +139,15 @@ void CWebServer::AnswerOnWorker(CLoopConnection& connection) {
   home.answeredEvent->Set();
 }
 
-void CWebServer::TakeAnswered(CEventLoop& loop, std::unique_ptr<CConnection>& spare) {
+void CWebServer::TakeAnswered(CEventLoop& loop, std::unique_ptr<CConnectionBuffers>& spare) {
   loop.answeredEvent->Consume();
-  CLoopConnection* answered = nullptr;
+  CLoopEntry* answered = nullptr;
   {
     std::lock_guard lock(loop.answeredLock);
     std::swap(answered, loop.answered);
   }
   while (answered) {
-    CLoopConnection& connection = *answered;
+    CLoopEntry& connection = *answered;
     answered = connection.nextAnswered;
     connection.nextAnswered = nullptr;
     ConnectionWait next = ConnectionWait::kEnd;
@@ -163,19 +163,19 @@ void CWebServer::TakeAnswered(CEventLoop& loop, std::unique_ptr<CConnection>& sp
   }
 }
 
-ConnectionWait CWebServer::Step(CLoopConnection& connection, std::uint32_t events,
-                                std::unique_ptr<CConnection>& spare, ReceiveSpace& receive) {
+ConnectionWait CWebServer::Step(CLoopEntry& connection, std::uint32_t events,
+                                std::unique_ptr<CConnectionBuffers>& spare, ReceiveSpace& receive) {
   std::int64_t armed = connection.state.load();
   // Expired (by its deadline or the server's stop): the event is the one
   // its shut socket raised, and the connection ends.
-  if (armed <= CLoopConnection::kServing ||
-      !connection.state.compare_exchange_strong(armed, CLoopConnection::kServing))
+  if (armed <= CLoopEntry::kServing ||
+      !connection.state.compare_exchange_strong(armed, CLoopEntry::kServing))
     return ConnectionWait::kEnd;
   ConnectionWait next = ConnectionWait::kEnd;
   // No exception may leave the thread: a failed allocation ends this
   // connection only, and the server goes on.
   try {
-    if (!connection.buffers) connection.buffers = spare ? std::move(spare) : std::make_unique<CConnection>();
+    if (!connection.buffers) connection.buffers = spare ? std::move(spare) : std::make_unique<CConnectionBuffers>();
     next = connection.loop.Step(events, *connection.buffers, receive.data(), receive.size());
   } catch (const std::exception& failure) {
     CServerLog::Log(LogLevel::kError, "Connection ended by a failure, LoopThread: %s", failure.what());
@@ -185,7 +185,7 @@ ConnectionWait CWebServer::Step(CLoopConnection& connection, std::uint32_t event
   return m_bStopping.load() ? ConnectionWait::kEnd : next;
 }
 
-bool CWebServer::Arm(CLoopConnection& connection, ConnectionWait next, std::unique_ptr<CConnection>& spare) {
+bool CWebServer::Arm(CLoopEntry& connection, ConnectionWait next, std::unique_ptr<CConnectionBuffers>& spare) {
   if (connection.buffers && connection.loop.HoldsNothing(*connection.buffers)) {
     if (!spare) spare = std::move(connection.buffers);
     connection.buffers.reset();
@@ -209,8 +209,8 @@ bool CWebServer::Arm(CLoopConnection& connection, ConnectionWait next, std::uniq
   // No event will come for it, so it is still this thread's, unless the
   // helper thread expired it meanwhile: then it is this thread's as well.
   std::int64_t expected = armed;
-  if (!connection.state.compare_exchange_strong(expected, CLoopConnection::kServing))
-    connection.state.store(CLoopConnection::kServing);
+  if (!connection.state.compare_exchange_strong(expected, CLoopEntry::kServing))
+    connection.state.store(CLoopEntry::kServing);
   return false;
 }
 
@@ -219,7 +219,7 @@ bool CWebServer::Arm(CLoopConnection& connection, ConnectionWait next, std::uniq
 // far fewer wake-ups than many nearly idle ones, whose threads would each
 // sleep and wake for every request. The kernel spreads new connections over
 // every loop's listener; past kPackedConnections a loop takes no more.
-void CWebServer::SettleConnection(CLoopConnection& connection) {
+void CWebServer::SettleConnection(CLoopEntry& connection) {
   connection.settled = true;
   CEventLoop* home = connection.home;
   int fewest = home->connections.load(std::memory_order_relaxed);
@@ -283,7 +283,7 @@ void CWebServer::StopLoops() {
     std::lock_guard lock(m_csPool);
     m_bPoolStopping = true;
   }
-  if (m_poolStop) m_poolStop->Set();
+  if (m_poolStopEvent) m_poolStopEvent->Set();
   while (PoolThreadCount() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   // The last thread counts itself out under the lock; once it lets go of
   // it, no thread touches a loop any more.
@@ -291,7 +291,7 @@ void CWebServer::StopLoops() {
   for (const std::unique_ptr<CEventLoop>& loop : m_loops)
     if (loop->epoll >= 0) close(loop->epoll);
   m_loops.clear();
-  m_poolStop.reset();
+  m_poolStopEvent.reset();
 }
 
 }  // namespace velto

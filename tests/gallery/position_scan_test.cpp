@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "gallery/BytePatch.h"
-#include "gallery/PositionScan.h"
+#include "gallery/media/position/BytePatch.h"
+#include "gallery/media/position/PositionScan.h"
 
 namespace velto {
 namespace {

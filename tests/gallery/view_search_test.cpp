@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "gallery/NameIndex.h"
-#include "site/PathMapping.h"
+#include "gallery/finding/NameIndex.h"
 #include "site/PageResponse.h"
+#include "site/PathMapping.h"
 #include "tests/catalogue/CatalogueFixture.h"
 #include "tests/gallery/GalleryPageFixture.h"
 

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "gallery/GuestPassword.h"
+#include "gallery/access/GuestPassword.h"
 #include "gallery/RequestActivity.h"
 #include "gallery/Site.h"
 #include "platform/Settings.h"
