@@ -275,13 +275,13 @@ bool BrowsersShow(const PhotoImage& photo) {
   return brand.size() == 12 && (brand.substr(8) == "avif" || brand.substr(8) == "avis");
 }
 
-// A tile of a plain JPEG is made through libjpeg alone, with no pipeline
-// built and no library thread woken for the save: most of a page's tiles
-// cost hardly more than their decode. CMYK and the like take the
-// library's way, which converts their colours; so does a screen's size,
-// which is worth the library's threads.
+// A thumbnail or tile of a plain JPEG is made through libjpeg alone, with
+// no pipeline built and no library thread woken for the save: most of a
+// page's pictures cost hardly more than their decode. CMYK and the like
+// take the library's way, which converts their colours; so does a
+// screen's size, which is worth the library's threads.
 bool TakesJpegWay(const PhotoHeader& header, const ScaleOptions& options) {
-  return header.jpeg && (header.bands == 1 || header.bands == 3) && options.shrinkToBox && !options.libraryThreads;
+  return header.jpeg && (header.bands == 1 || header.bands == 3) && !options.libraryThreads;
 }
 
 // A picture to make of the decode, by its stored sides.
@@ -291,14 +291,15 @@ struct JpegTarget {
   const std::string* path = nullptr;
 };
 
-// All from one decode that covers the largest, its rows reduced for each
-// as they come. Nothing when the photo is not plain RGB or grey after all.
+// All from one decode that covers the largest (cover times over: the
+// bicubic step's margin), its rows reduced for each as they come. Nothing
+// when the photo is not plain RGB or grey after all.
 std::optional<ScaleResult> ScaleJpegTiles(const PhotoImage& photo, const PhotoHeader& header,
-                                          const std::vector<JpegTarget>& targets) {
+                                          const std::vector<JpegTarget>& targets, int cover = 1) {
   int width = 0, height = 0;
   for (const JpegTarget& target : targets) {
-    width = std::max(width, target.width);
-    height = std::max(height, target.height);
+    width = std::max(width, target.width * cover);
+    height = std::max(height, target.height * cover);
   }
   std::vector<CRowReducer> reducers;
   const JpegDecode decoded = DecodeJpegRows(
@@ -424,7 +425,10 @@ ScaleResult ScaleToJpeg(const PhotoImage& photo, CBudgetShare& share, const std:
     return needed > ThumbnailDecodeBudget().Limit() ? ScaleResult::Refused : ScaleResult::NeedsMore;
   }
   if (TakesJpegWay(header, options)) {
-    const std::optional<ScaleResult> result = ScaleJpegTiles(photo, header, {{width, height, &targetPath}});
+    // A thumbnail keeps the margin the library's way gives it: a decode of
+    // at least twice its sides.
+    const int cover = options.shrinkToBox ? 1 : 2;
+    const std::optional<ScaleResult> result = ScaleJpegTiles(photo, header, {{width, height, &targetPath}}, cover);
     if (cost >= kTrimAfterDecode) malloc_trim(0);
     if (result) return *result;
   }
