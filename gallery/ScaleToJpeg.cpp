@@ -256,13 +256,13 @@ int ShrinkToBox(const PhotoHeader& header, int width, int height) {
   return 1;
 }
 
-void SaveInPlace(VipsImage* image, const std::string& targetPath) {
+void SaveInPlace(VipsImage* image, const std::string& targetPath, CLibraryHelper* saves) {
   std::string temporary;
   if (!ReserveCacheTemporary(targetPath, temporary)) return;
   bool saved = false;
   // The save runs on threads the library starts and keeps for later
   // callers: a thread at idle priority hands it to its helper.
-  RunLibraryCall([&] { saved = vips_jpegsave(image, temporary.c_str(), nullptr) == 0; });
+  RunLibraryCall(saves, [&] { saved = vips_jpegsave(image, temporary.c_str(), nullptr) == 0; });
   if (!saved || !MoveCacheTemporaryIntoPlace(temporary, targetPath)) ::unlink(temporary.c_str());
 }
 
@@ -353,7 +353,7 @@ ThumbnailSize ShownSize(const PhotoHeader& header, int box) {
 }  // namespace
 
 ScaleResult ScalePixelsToJpeg(const std::vector<unsigned char>& rgb, int width, int height,
-                              const std::string& targetPath, int box) {
+                              const std::string& targetPath, int box, CLibraryHelper* saves) {
   if (!StartImageLibrary()) return ScaleResult::Refused;
   if (width <= 0 || height <= 0 || rgb.size() != static_cast<std::size_t>(width) * height * 3)
     return ScaleResult::Undecodable;
@@ -374,7 +374,7 @@ ScaleResult ScalePixelsToJpeg(const std::vector<unsigned char>& rgb, int width, 
     vips_error_clear();
     return out ? ScaleResult::Refused : ScaleResult::Undecodable;
   }
-  SaveInPlace(out, targetPath);
+  SaveInPlace(out, targetPath, saves);
   vips_error_clear();
   return ScaleResult::Saved;
 }
@@ -422,7 +422,7 @@ ScaleResult ScaleToJpeg(const PhotoImage& photo, CBudgetShare& share, const std:
   const std::size_t cost = DecodeCost(header, shrink);
   needed = photo.bytes.size() + kHeaderAllowance + cost;
   if (!share.TryGrowTo(needed)) {
-    return needed > ThumbnailDecodeBudget().Limit() ? ScaleResult::Refused : ScaleResult::NeedsMore;
+    return needed > share.Limit() ? ScaleResult::Refused : ScaleResult::NeedsMore;
   }
   if (TakesJpegWay(header, options)) {
     // A thumbnail keeps the margin the library's way gives it: a decode of
@@ -465,7 +465,7 @@ ScaleResult ScaleToJpeg(const PhotoImage& photo, CBudgetShare& share, const std:
 
   std::string encoder;
   if (!FindEncoder("image/jpeg", encoder)) return ScaleResult::Refused;
-  SaveInPlace(scaled, targetPath);
+  SaveInPlace(scaled, targetPath, options.saves);
   vips_error_clear();
   return ScaleResult::Saved;
 }
@@ -490,7 +490,7 @@ std::optional<ScaleResult> ScaleJpegToBoxes(const PhotoImage& photo, CBudgetShar
   const std::size_t cost = DecodeCost(header, ShrinkToBox(header, largest.width, largest.height));
   needed = photo.bytes.size() + kHeaderAllowance + cost;
   if (!share.TryGrowTo(needed)) {
-    return needed > ThumbnailDecodeBudget().Limit() ? ScaleResult::Refused : ScaleResult::NeedsMore;
+    return needed > share.Limit() ? ScaleResult::Refused : ScaleResult::NeedsMore;
   }
   pipeline.Clear();
   const std::optional<ScaleResult> result = ScaleJpegTiles(photo, header, sized);

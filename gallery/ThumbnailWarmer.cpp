@@ -13,9 +13,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "gallery/DecodeBudget.h"
+#include "gallery/DecodeService.h"
 #include "gallery/HtmlEscape.h"
-#include "gallery/LibraryHelper.h"
 #include "gallery/NameIndex.h"
 #include "gallery/RequestActivity.h"
 #include "gallery/Site.h"
@@ -85,9 +84,7 @@ struct CThumbnailWarmer::State {
     std::vector<std::size_t> classes;  // indexes into classes: the missing ones
   };
 
-  State(const CSite& s, WarmingOptions o) : site(s), options(o), classes(WarmedClasses()) {
-    if (options.makers == 0) options.makers = std::clamp(std::thread::hardware_concurrency() / 4, 1u, 4u);
-  }
+  State(const CSite& s, WarmingOptions o) : site(s), options(o), classes(WarmedClasses()) {}
 
   // The controller's thread.
   void Control();
@@ -99,8 +96,8 @@ struct CThumbnailWarmer::State {
   void HoldStems(const PhotoStems& held);
   void ReleaseStems(const PhotoStems& held);
   void ReleaseStem(const std::string& stem);
-  // The photos' missing thumbnails to the makers; those made already
-  // count as done.
+  // The photos' missing thumbnails to the site's decode threads for work
+  // done ahead; those made already count as done.
   void Queue(const std::vector<std::pair<std::string, const Photo*>>& photos);
   void QueueFolders(const std::vector<std::string>& folderPaths);
   void Sweep(std::int64_t scanStartNs, bool mayRemove);
@@ -108,19 +105,19 @@ struct CThumbnailWarmer::State {
   void EvictTo(std::vector<CacheFile> files, std::uint64_t total, std::uint64_t limit);
   void BuildNames();
   bool Stopping() const { return stopping.load(); }
-  // Past the cap nothing more is made ahead. The makers' own count says so
+  // Past the cap nothing more is made ahead. The jobs' own count says so
   // at once; the controller's measure of the folder, which sets capped,
-  // may come only after every maker has run through the queue.
+  // may come only after every job queued has run.
   bool PastCap(std::uint64_t limit) const {
     if (!limit) return false;
     const WarmingFigures figures = progress.Read();
     return figures.capped || figures.cacheBytes >= limit;
   }
 
-  // A maker's thread.
-  void MakeThumbnails(CLibraryHelper& helper);
+  // On a decode thread for work done ahead.
+  void Run(const Job& job, const DecodeContext& context);
   bool WaitForQuiet();
-  void Make(const Job& job);
+  void Make(const Job& job, const DecodeContext& context);
   // What a made thumbnail counts for; false when the photo is gone.
   bool Note(const Job& job, std::size_t classIndex, ThumbnailOutcome outcome, std::uint64_t limit);
   std::string FitsKey(const Job& job, std::size_t classIndex) const;
@@ -148,13 +145,12 @@ struct CThumbnailWarmer::State {
   Clock::time_point lastMeasure;
   Clock::time_point nextAlbumCheck;
 
-  // Shared between the controller and the makers.
+  // Shared between the controller and the jobs it queued.
   std::atomic<std::uint64_t> limitBytes{0};
 
-  // Shared between the controller and the makers, under cs.
+  // Shared between the controller and the jobs it queued, under cs.
   std::mutex cs;
   std::condition_variable changed;
-  std::deque<Job> jobs;
   std::size_t outstanding = 0;  // queued and being made
   bool evictWanted = false;
   std::unordered_set<std::string> fits;  // photos no larger than a class's box
@@ -163,8 +159,7 @@ struct CThumbnailWarmer::State {
   // meanwhile.
   std::unordered_set<std::string> counted;
 
-  std::vector<std::unique_ptr<CLibraryHelper>> helpers;
-  std::vector<std::thread> threads;
+  std::thread controller;
 };
 
 void CThumbnailWarmer::State::Control() {
@@ -242,10 +237,10 @@ void CThumbnailWarmer::State::FullScan() {
   const std::int64_t startNs = WallNanoseconds();
   limitBytes = site.Settings().ThumbnailCacheLimitBytes();
   // What was queued is found again, and counted again from the start.
+  const std::size_t dropped = site.decode->DropAhead(this);
   {
     std::lock_guard lock(cs);
-    outstanding -= jobs.size();
-    jobs.clear();
+    outstanding -= dropped;
     counted.clear();
   }
   progress.StartRound(true);
@@ -432,13 +427,16 @@ void CThumbnailWarmer::State::Queue(const std::vector<std::pair<std::string, con
     }
   }
   progress.AddFound(photos.size(), made);
-  if (queued.empty()) return;
-  {
+  for (Job& job : queued) {
+    {
+      std::lock_guard lock(cs);
+      ++outstanding;
+    }
+    if (site.decode->Ahead(this, [this, job = std::move(job)](const DecodeContext& context) { Run(job, context); }))
+      continue;
     std::lock_guard lock(cs);
-    outstanding += queued.size();
-    for (Job& job : queued) jobs.push_back(std::move(job));
+    --outstanding;  // no thread to make it: the next round finds it again
   }
-  changed.notify_all();
 }
 
 // The cache's files counted and held to its cap. After a full walk
@@ -516,34 +514,19 @@ bool CThumbnailWarmer::State::WaitForQuiet() {
   return false;
 }
 
-void CThumbnailWarmer::State::MakeThumbnails(CLibraryHelper& helper) {
-  LowerToIdlePriority();
-  CLibraryHelper::Install(&helper);
-  DecodeOnThisThread();
-  DecodeWithoutSlot();
-  for (;;) {
-    Job job;
-    {
-      std::unique_lock lock(cs);
-      changed.wait(lock, [this] { return Stopping() || !jobs.empty(); });
-      if (Stopping()) break;
-      job = std::move(jobs.front());
-      jobs.pop_front();
-    }
-    Make(job);
-    bool last = false;
-    {
-      std::lock_guard lock(cs);
-      last = --outstanding == 0;
-    }
-    if (last) wake.Set();
+void CThumbnailWarmer::State::Run(const Job& job, const DecodeContext& context) {
+  Make(job, context);
+  bool last = false;
+  {
+    std::lock_guard lock(cs);
+    last = --outstanding == 0;
   }
-  CLibraryHelper::Install(nullptr);
+  if (last) wake.Set();
 }
 
 // The classes missing when the job was queued come from one decode of the
 // photo where it allows, else one by one, each after a quiet moment.
-void CThumbnailWarmer::State::Make(const Job& job) {
+void CThumbnailWarmer::State::Make(const Job& job, const DecodeContext& context) {
   const std::string escaped = EscapePercentSigns(job.path);
   if (job.classes.size() > 1) {
     if (!WaitForQuiet()) return;
@@ -552,7 +535,8 @@ void CThumbnailWarmer::State::Make(const Job& job) {
     std::vector<CThumbnailMaker::Wanted> wanted;
     for (std::size_t c : job.classes) wanted.push_back({classes[c], classes[c].name(job.path, job.entry)});
     const std::optional<std::vector<ThumbnailOutcome>> outcomes =
-        CThumbnailMaker(site.folders.thumbnails, classes[job.classes.front()], site.raw).MakeTogether(escaped, wanted);
+        CThumbnailMaker(*site.decode, site.folders.thumbnails, classes[job.classes.front()], site.raw)
+            .MakeTogether(escaped, wanted, context);
     if (outcomes) {
       for (std::size_t i = 0; i < job.classes.size(); ++i) {
         if (!Note(job, job.classes[i], (*outcomes)[i], limit)) break;
@@ -566,8 +550,8 @@ void CThumbnailWarmer::State::Make(const Job& job) {
     const std::uint64_t limit = limitBytes;
     if (PastCap(limit)) return;  // not done
     const ThumbnailClass& sizeClass = classes[c];
-    const ThumbnailOutcome outcome =
-        CThumbnailMaker(site.folders.thumbnails, sizeClass, site.raw).Make(escaped, sizeClass.name(job.path, job.entry));
+    const ThumbnailOutcome outcome = CThumbnailMaker(*site.decode, site.folders.thumbnails, sizeClass, site.raw)
+                                         .Make(escaped, sizeClass.name(job.path, job.entry), context);
     if (!Note(job, c, outcome, limit)) break;
   }
   progress.AddDone();
@@ -606,18 +590,13 @@ CThumbnailWarmer::~CThumbnailWarmer() { Stop(); }
 
 bool CThumbnailWarmer::Start() {
   State& state = *m_state;
-  if (!state.threads.empty()) return true;
+  if (state.controller.joinable()) return true;
   state.stopping = false;
+  // Here, at the caller's priority: the threads lower their own.
+  if (!state.site.decode->StartAhead()) return false;
   try {
-    // Made here, at the caller's priority, before each thread lowers its own.
-    for (unsigned i = 0; i < state.options.makers; ++i) {
-      state.helpers.push_back(std::make_unique<CLibraryHelper>());
-      CLibraryHelper& helper = *state.helpers.back();
-      state.threads.emplace_back([&state, &helper] { state.MakeThumbnails(helper); });
-    }
-    state.threads.emplace_back([&state] { state.Control(); });
+    state.controller = std::thread([&state] { state.Control(); });
   } catch (const std::system_error&) {
-    Stop();
     return false;
   }
   return true;
@@ -625,19 +604,19 @@ bool CThumbnailWarmer::Start() {
 
 void CThumbnailWarmer::Stop() {
   State& state = *m_state;
-  if (state.threads.empty()) return;
+  if (!state.controller.joinable()) return;
   {
     std::lock_guard lock(state.cs);
     state.stopping = true;
   }
   state.changed.notify_all();
   state.wake.Set();
-  // A video's helper would hold its maker for seconds.
+  // A video's helper would hold its job for seconds.
   CancelChildren();
-  for (std::thread& thread : state.threads) thread.join();
+  state.controller.join();
+  state.site.decode->DropAhead(&state);
+  state.site.decode->AwaitAhead(&state);
   ResumeChildren();
-  state.threads.clear();
-  state.helpers.clear();
   if (state.site.names) state.site.names->SetKeptFresh(false);
   // A later start walks everything again.
   state.folders.clear();
@@ -645,7 +624,6 @@ void CThumbnailWarmer::Stop() {
   state.stems.clear();
   state.roots.clear();
   state.watch.reset();
-  state.jobs.clear();
   state.outstanding = 0;
   state.fullScanWanted = true;
   state.progress.EndRound();

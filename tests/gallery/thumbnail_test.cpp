@@ -15,9 +15,10 @@
 #include <vector>
 
 #include "gallery/DecodeBudget.h"
+#include "gallery/DecodeService.h"
+#include "gallery/NameChecksum.h"
 #include "gallery/ThumbnailFailures.h"
 #include "gallery/ThumbnailMaker.h"
-#include "gallery/NameChecksum.h"
 #include "tests/gallery/GalleryPageFixture.h"
 #include "tests/gallery/TestImages.h"
 
@@ -56,7 +57,8 @@ class ThumbnailTest : public GalleryPageTest {
     return names;
   }
 
-  CThumbnailMaker m_maker{m_home.Path("thumbnail"), kListingThumbnail};
+  CDecodeService m_decode;
+  CThumbnailMaker m_maker{m_decode, m_home.Path("thumbnail"), kListingThumbnail};
 };
 
 // The rule as the listing's users see it: a photo larger than 48 by 48 is
@@ -196,7 +198,7 @@ TEST_F(ThumbnailTest, SizeClassGivesTheBox) {
 
   SavePhoto("p.jpg", 300, 200);
   const ThumbnailClass wider{100, kListingThumbnail.name};
-  CThumbnailMaker maker(m_home.Path("thumbnail"), wider);
+  CThumbnailMaker maker(m_decode, m_home.Path("thumbnail"), wider);
   EXPECT_EQ(maker.Make(Photo("p.jpg"), "wide.jpg"), kReady);
   EXPECT_EQ(ImageSize(Thumbnail("wide.jpg")), (PixelSize{100, 66}));
   EXPECT_EQ(maker.Make(SavePhoto("small.jpg", 90, 60), "small.jpg"), kItself);
@@ -206,7 +208,7 @@ TEST_F(ThumbnailTest, SizeClassGivesTheBox) {
 // copied into a JPEG at its own size.
 TEST_F(ThumbnailTest, ASmallPhotoOfAKindBrowsersCannotShowBecomesAJpeg) {
   const ThumbnailClass wider{100, kListingThumbnail.name};
-  CThumbnailMaker maker(m_home.Path("thumbnail"), wider);
+  CThumbnailMaker maker(m_decode, m_home.Path("thumbnail"), wider);
   for (const char* name : {"small.heic", "small.jxl", "small.tif"}) {
     SavePhoto(name, 90, 60);
     const std::string thumbnail = std::string(name) + ".jpg";
@@ -246,7 +248,7 @@ TEST_F(ThumbnailTest, ThumbnailAppearsWholeByRenameNeverWrittenInPlace) {
   std::atomic<int> made{0};
   for (int i = 0; i < 6; ++i) {
     makers.emplace_back([&] {
-      CThumbnailMaker maker(m_home.Path("thumbnail"));
+      CThumbnailMaker maker(m_decode, m_home.Path("thumbnail"));
       if (maker.Make(Photo("p.jpg"), "p.jpg") == kReady) ++made;
     });
   }
@@ -309,7 +311,7 @@ TEST_F(ThumbnailTest, PhotoTooLargeForTheDecodeBudgetAloneGivesTheIcon) {
   // A progressive JPEG keeps every coefficient of the full photo, about
   // 3 MB here; a baseline one decodes at an eighth in little memory. Both
   // also hold their file's bytes and a megabyte for the header's work.
-  CDecodeBudget& budget = ThumbnailDecodeBudget();
+  CDecodeBudget& budget = m_decode.RequestBudget();
   const std::size_t limit = budget.Limit();
   budget.SetLimit(std::size_t{3} << 20);
   ThumbnailOutcome progressive = Make(Photo("progressive.jpg"), "progressive.jpg");
@@ -379,32 +381,6 @@ TEST(DecodeBudgetTest, DecodeWaitsForAFreeSlot) {
   budget.Release(1);
   waiter.join();
   EXPECT_TRUE(got);
-}
-
-// A background maker's decode counts its bytes but never keeps a request
-// from a slot, however many such decodes there are.
-TEST(DecodeBudgetTest, DecodeWithoutSlotLeavesTheSlotsToOthers) {
-  CDecodeBudget budget(100, 1);
-  std::thread background([&] {
-    DecodeWithoutSlot();
-    CBudgetShare first(budget, 30);
-    CBudgetShare second(budget, 30);
-    EXPECT_TRUE(first.Held() && second.Held());
-    EXPECT_EQ(budget.InUse(), 60u);
-    CBudgetShare request(budget, 40);  // bytes still count: this one takes what is left
-    EXPECT_TRUE(request.Held());
-  });
-  background.join();
-  EXPECT_TRUE(DecodesTakeSlots()) << "only the thread that asked";
-  EXPECT_EQ(budget.InUse(), 0u);
-  ASSERT_TRUE(budget.Acquire(50));
-  std::thread slotless([&] {
-    DecodeWithoutSlot();
-    CBudgetShare share(budget, 50);
-    EXPECT_TRUE(share.Held()) << "the one slot is taken, but this decode needs none";
-  });
-  slotless.join();
-  budget.Release(50);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "gallery/DecodeService.h"
 #include "gallery/ImageLibrary.h"
 #include "gallery/PhotoFile.h"
 #include "gallery/ThumbnailFailures.h"
@@ -52,7 +53,8 @@ class VideoPosterTest : public ::testing::Test {
   }
 
   TempDir m_dir;
-  CThumbnailMaker m_maker{m_dir.Path("thumbnail"), kListingThumbnail};
+  CDecodeService m_decode;
+  CThumbnailMaker m_maker{m_decode, m_dir.Path("thumbnail"), kListingThumbnail};
 };
 
 TEST_F(VideoPosterTest, EveryVideoKindGetsAPosterOfTheRuleSizeAndItsDuration) {

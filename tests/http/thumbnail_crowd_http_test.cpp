@@ -12,7 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "gallery/DecodeBudget.h"
+#include "gallery/DecodeService.h"
+#include "gallery/Site.h"
 #include "tests/gallery/TestImages.h"
 #include "tests/http/ThumbnailListings.h"
 #include "tests/support/GalleryServer.h"
@@ -81,7 +82,7 @@ TEST(ThumbnailCrowdOverHttp, FortyFirstListingsStayWithinTheBudgetAndGiveTheMemo
   ASSERT_TRUE(again);
   EXPECT_EQ(Occurrences(again->body, "/thumbnail/"), static_cast<std::size_t>(kPhotos));
 
-  const std::size_t budget = ThumbnailDecodeBudget().Limit();
+  const std::size_t budget = gallery.Site().decode->RequestBudget().Limit();
   std::printf(
       "%d listings of %d photos of 12 MP: peak resident %zu MiB over %zu MiB before (budget %zu MiB, "
       "overhead allowed %zu MiB); anonymous memory %zu MiB before, %zu MiB after\n",
