@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "gallery/DecodeService.h"
-#include "gallery/ThumbnailMaker.h"
+#include "gallery/media/DecodeService.h"
+#include "gallery/thumbnails/ThumbnailMaker.h"
 #include "platform/ChildProcess.h"
 
 namespace fs = std::filesystem;

@@ -12,9 +12,9 @@
 
 #include "catalogue/AlbumListCache.h"
 #include "catalogue/Catalog.h"
-#include "gallery/DecodeService.h"
+#include "gallery/media/DecodeService.h"
 #include "gallery/HomeFiles.h"
-#include "gallery/PositionPatchCache.h"
+#include "gallery/media/PositionPatchCache.h"
 #include "platform/ConfigFile.h"
 #include "platform/Settings.h"
 

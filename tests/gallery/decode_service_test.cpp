@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "gallery/DecodeService.h"
+#include "gallery/media/DecodeService.h"
 
 namespace velto::test {
 namespace {

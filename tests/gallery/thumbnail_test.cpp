@@ -14,11 +14,11 @@
 #include <thread>
 #include <vector>
 
-#include "gallery/DecodeBudget.h"
-#include "gallery/DecodeService.h"
-#include "gallery/NameChecksum.h"
-#include "gallery/ThumbnailFailures.h"
-#include "gallery/ThumbnailMaker.h"
+#include "gallery/media/DecodeBudget.h"
+#include "gallery/media/DecodeService.h"
+#include "gallery/finding/NameChecksum.h"
+#include "gallery/thumbnails/ThumbnailFailures.h"
+#include "gallery/thumbnails/ThumbnailMaker.h"
 #include "tests/gallery/GalleryPageFixture.h"
 #include "tests/gallery/TestImages.h"
 

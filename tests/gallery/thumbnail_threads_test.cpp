@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "gallery/DecodeService.h"
-#include "gallery/SizedPhotoClass.h"
-#include "gallery/ThumbnailMaker.h"
+#include "gallery/media/DecodeService.h"
+#include "gallery/thumbnails/SizedPhotoClass.h"
+#include "gallery/thumbnails/ThumbnailMaker.h"
 #include "tests/gallery/TestImages.h"
 #include "tests/support/TempDir.h"
 

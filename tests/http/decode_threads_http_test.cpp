@@ -15,11 +15,11 @@
 #include <thread>
 #include <vector>
 
-#include "gallery/DecodeService.h"
+#include "gallery/media/DecodeService.h"
 #include "http/ServerLimits.h"
-#include "gallery/ImageLibrary.h"
+#include "gallery/media/ImageLibrary.h"
 #include "gallery/Site.h"
-#include "gallery/ThumbnailWarmer.h"
+#include "gallery/thumbnails/ThumbnailWarmer.h"
 #include "tests/gallery/TestImages.h"
 #include "tests/http/ThumbnailListings.h"
 #include "tests/support/GalleryServer.h"

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "gallery/DecodeService.h"
+#include "gallery/media/DecodeService.h"
 #include "gallery/Site.h"
 #include "tests/gallery/TestImages.h"
 #include "tests/http/ThumbnailListings.h"

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "gallery/DecodeService.h"
+#include "gallery/media/DecodeService.h"
 #include "gallery/Site.h"
 #include "tests/gallery/TestImages.h"
 #include "tests/http/ThumbnailListings.h"
