@@ -17,12 +17,12 @@ constexpr std::int64_t kUnfinishedAgeNs = std::int64_t{3600} * 1000000000;
 // add to it without telling.
 constexpr CCacheKeeper::Clock::duration kMeasureEvery = std::chrono::minutes(2);
 
-std::int64_t WallNanoseconds() {
+}  // namespace
+
+std::int64_t CacheClockNow() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
 }
-
-}  // namespace
 
 void CCacheKeeper::ReadLimit() { m_nLimit = m_site.Settings().ThumbnailCacheLimitBytes(); }
 
@@ -37,7 +37,7 @@ void CCacheKeeper::Sweep(std::int64_t scanStartNs, bool mayRemove,
   const std::string& folder = m_site.folders.thumbnails;
   std::vector<CacheFile> kept;
   std::uint64_t total = 0;
-  const std::int64_t now = WallNanoseconds();
+  const std::int64_t now = CacheClockNow();
   for (CacheFile& file : ListCacheFolder(folder)) {
     if (IsUnfinishedCacheName(file.name)) {
       if (now - file.writtenNs > kUnfinishedAgeNs) ::unlink(JoinPath(folder, file.name).c_str());

@@ -22,6 +22,9 @@ namespace velto {
 
 struct CSite;
 
+// The wall clock in nanoseconds, as the cache's files carry their times.
+std::int64_t CacheClockNow();
+
 class CCacheKeeper {
  public:
   using Clock = std::chrono::steady_clock;

@@ -29,11 +29,6 @@ using Clock = std::chrono::steady_clock;
 // a copy of many photos builds it once.
 constexpr Clock::duration kNamesAfterChange = std::chrono::seconds(1);
 
-std::int64_t WallNanoseconds() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
 }  // namespace
 
 // The controller's state and its four parts: the watches, the folder tree,
@@ -128,7 +123,7 @@ void CThumbnailWarmer::State::CheckAlbums(Clock::time_point now) {
 
 void CThumbnailWarmer::State::FullScan() {
   lastFullScan = Clock::now();
-  const std::int64_t startNs = WallNanoseconds();
+  const std::int64_t startNs = CacheClockNow();
   keeper.ReadLimit();
   // What was queued is found again, and counted again from the start.
   jobs.DropQueued();
