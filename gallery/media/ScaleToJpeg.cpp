@@ -322,7 +322,7 @@ std::optional<ScaleResult> ScaleJpegTiles(const PhotoImage& photo, const PhotoHe
   for (std::size_t i = 0; i < targets.size(); ++i) {
     const RgbPixels tile = TurnUpright(reducers[i].Finish(), header.orientation);
     std::string jpeg;
-    if (EncodeJpeg(tile, header.xres, jpeg)) WriteCacheFile(*targets[i].path, jpeg);
+    if (EncodeJpeg(tile, header.xres, header.yres, jpeg)) WriteCacheFile(*targets[i].path, jpeg);
   }
   return ScaleResult::Saved;
 }

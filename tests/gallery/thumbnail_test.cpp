@@ -115,17 +115,23 @@ TEST_F(ThumbnailTest, EveryPhotoFormatScalesToTheSameSize) {
   }
 }
 
+// A PNG goes through the image library, a plain JPEG through libjpeg
+// alone: both keep each of the photo's two resolutions.
 TEST_F(ThumbnailTest, ThumbnailIsAnEightBitRgbJpegWithThePhotosResolution) {
   m_home.MakeDir("albums/a1");
-  TestImage image(400, 300, {10, 200, 30});
-  image.SetResolution(300 / 25.4);
-  ASSERT_TRUE(image.Save(Photo("dpi.png")));
-  ASSERT_EQ(Make(Photo("dpi.png"), "dpi.jpg"), kReady);
-  ImageFacts facts = ReadImageFacts(Thumbnail("dpi.jpg"));
-  EXPECT_EQ(facts.loader, "jpegload");
-  EXPECT_EQ(facts.bands, 3);
-  EXPECT_EQ(facts.format, VIPS_FORMAT_UCHAR);
-  EXPECT_NEAR(facts.xres * 25.4, 300, 0.5);
+  for (const char* name : {"dpi.png", "dpi.jpg"}) {
+    TestImage image(400, 300, {10, 200, 30});
+    image.SetResolution(300 / 25.4, 150 / 25.4);
+    ASSERT_TRUE(image.Save(Photo(name)));
+    const std::string thumbnail = std::string(name) + ".jpg";
+    ASSERT_EQ(Make(Photo(name), thumbnail), kReady) << name;
+    ImageFacts facts = ReadImageFacts(Thumbnail(thumbnail));
+    EXPECT_EQ(facts.loader, "jpegload") << name;
+    EXPECT_EQ(facts.bands, 3) << name;
+    EXPECT_EQ(facts.format, VIPS_FORMAT_UCHAR) << name;
+    EXPECT_NEAR(facts.xres * 25.4, 300, 0.5) << name;
+    EXPECT_NEAR(facts.yres * 25.4, 150, 0.5) << name;
+  }
 }
 
 TEST_F(ThumbnailTest, GreyPhotoGivesAnRgbThumbnail) {
