@@ -120,7 +120,8 @@ TEST(DecodeThreads, AListingBesideABusyWarmerIsDecodedWhileTheWarmersQueueStands
   warmer.Stop();
 }
 
-// Before, each listing started a maker thread a core for its photos.
+// Threads started by each listing for its photos would grow with the
+// listings; the pool stays as it is.
 TEST(DecodeThreads, TwentyListingsAtOnceAddNoThreadBeyondThePoolAndTheServersOwn) {
   ASSERT_TRUE(StartImageLibrary("velto-test"));
   GalleryServer gallery;

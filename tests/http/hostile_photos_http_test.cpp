@@ -32,7 +32,7 @@
 namespace velto::test {
 namespace {
 
-// Beyond the budget: the makers' stacks and libvips state, and what the
+// Beyond the budget: the decode threads' stacks and libvips state, and what the
 // allocator keeps between decodes.
 constexpr std::size_t kFixedOverhead = 160 * kMiB;
 

@@ -32,7 +32,7 @@ int Listings() {
   return listings && std::atoi(listings) > 0 ? std::atoi(listings) : kListings;
 }
 
-// Beyond the budget: the stacks and libvips state of the makers waiting
+// Beyond the budget: the stacks and libvips state of the listings waiting
 // for their turn, the allocator's bookkeeping and what the freed decodes
 // leave scattered in its arenas until they are trimmed.
 constexpr std::size_t kFixedOverhead = 160 * kMiB;
