@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <utime.h>
 
 #include <algorithm>
 #include <atomic>
@@ -32,13 +33,17 @@ using namespace std::chrono_literals;
 constexpr int kTimeoutMs = 300000;
 
 // count copies of photo in folder, p0000.jpg on; names of four digits
-// from 0 up to 99 have checksums of their own, so share no thumbnail.
-bool CopiesOf(const std::string& photo, const std::string& folder, int count) {
+// from 0 up to 99 have checksums of their own, so share no thumbnail. A
+// write time other than now keeps the copies from sharing one with copies
+// of the same names elsewhere.
+bool CopiesOf(const std::string& photo, const std::string& folder, int count, time_t written = 0) {
   for (int i = 0; i < count; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "/p%04d.jpg", i);
     std::error_code error;
     if (!std::filesystem::copy_file(photo, folder + name, error)) return false;
+    const utimbuf times{written, written};
+    if (written && utime((folder + name).c_str(), &times) != 0) return false;
   }
   return true;
 }
@@ -74,7 +79,7 @@ TEST(DecodeThreads, AListingBesideABusyWarmerIsDecodedWhileTheWarmersQueueStands
   ASSERT_TRUE(SavePhoto(gallery.Home().Path("small.jpg"), 640, 480));
   ASSERT_TRUE(SavePhoto(gallery.Home().Path("large.jpg"), 1600, 1200));
   ASSERT_TRUE(CopiesOf(gallery.Home().Path("small.jpg"), busy, 1000));
-  ASSERT_TRUE(CopiesOf(gallery.Home().Path("large.jpg"), listed, 100));
+  ASSERT_TRUE(CopiesOf(gallery.Home().Path("large.jpg"), listed, 100, 1577836800));  // 2020-01-01
   // The warmer walks busy/ first, and queues its thousand before these.
   gallery.SetAlbums({{"busy", busy}, {"listed", listed}});
   ASSERT_TRUE(gallery.Start());
