@@ -98,6 +98,7 @@ class CVeltoApp {
   // The dispatcher reads the site; both outlive every server thread.
   std::unique_ptr<CSite> m_pSite;
   std::unique_ptr<CGuestSessions> m_pGuests;
+  std::unique_ptr<CGuestSessions> m_pLinkSessions;
   CSignInThrottle m_signInThrottle;
   std::unique_ptr<CRequestHandler> m_pHandler;
   CRequestActivity m_activity;

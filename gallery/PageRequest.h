@@ -27,6 +27,11 @@ struct CPageRequest {
   bool view = false;       // below "/view/": path is then the album address after it
   std::string askedPath;   // decoded, as the request named it, "/view/" included
   std::string userAgent;   // the User-Agent header; empty when none
+  // For the holder of a share link outside the gallery's other doors: the
+  // album address its link opens, which the search keeps to; else empty.
+  std::string linkScope;
+  // A share link's guest who may add photos, in the folder the link opens.
+  bool mayAddFiles = false;
 };
 
 }  // namespace velto

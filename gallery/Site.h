@@ -51,6 +51,9 @@ struct CSite {
   // is set; without them no guest can sign in.
   CGuestSessions* guests = nullptr;
   CSignInThrottle* signInThrottle = nullptr;
+  // The sessions share links opened (gallery/ShareLinks.h); without them
+  // no link opens anything.
+  CGuestSessions* linkSessions = nullptr;
   // Where a line for the server log goes; nothing is logged when empty.
   std::function<void(const std::string&)> log{};
   // The search's file names, kept by the application; without one, each

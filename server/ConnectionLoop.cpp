@@ -197,6 +197,8 @@ bool CConnectionLoop::ProcessBytes(const char* data, int n) {
     if (parser.m_nState >= CRequestParser::kBody) m_headDeadline.reset();
     if (inHead && parser.m_nState == CRequestParser::kBody && AnswerBeforeBody(request)) return AnswerEarly();
     parser.Feed(request, data, n, pos);
+    // A body too long for memory without a sink, or one its sink could not keep.
+    if (parser.IsRejected()) return AnswerRejected(parser.RejectStatus());
     if (!parser.IsComplete()) return !m_bPeerDone;
 
     if (AsksForKeepAlive(request)) m_bKeepAlive = true;  // never cleared on this connection

@@ -56,6 +56,8 @@ class CGalleryPages : public CGalleryRouter {
   // and the post that checks the password and opens the guest's session.
   CPageAnswer SignInPage(const CPageRequest& request, const std::string& message);
   CPageAnswer SignInPost(const CPageRequest& request);
+  // "/s/TOKEN", got or posted (with its password): a share link's way in.
+  CPageAnswer ShareLinkPage(const CPageRequest& request);
 
   // File actions.
   CPageAnswer DownloadPage(const std::string& path);

@@ -213,6 +213,17 @@ CPageAnswer CViewPages::FolderPage(const CPageRequest& request) {
   page += "<main><h1 class=hidden>" + EscapeHtml(name) + "</h1>\n";
   page += "<div class=controls>" + SortControl(ViewAddress(folderPath) + "/", sortCode) + kSizeControl +
           kNamesControl + DownloadLinks(folderPath, entries) + "</div>\n";
+  // The owner at this computer shares the folder with one person.
+  if (!request.remote)
+    page += "<form class=sharefolder method=post action=\"" + EscapeHtml(ViewAddress(folderPath)) +
+            "/?action=share\"><input type=hidden name=confirm value=yes><button class=button>Share this album"
+            "</button></form>\n";
+  // A link's guest adds photos and videos from the camera roll, each file
+  // posted on its own with its progress; without script, nothing to show.
+  if (request.mayAddFiles)
+    page += "<form class=addfiles data-action=\"" + EscapeHtml(ViewAddress(folderPath)) +
+            "/?action=add\"><label class=button>Add photos<input type=file name=files accept=\"image/*,video/*\" "
+            "multiple></label><ul class=uploads aria-live=polite></ul></form>\n";
   page += "<ul class=grid id=grid data-count=" + std::to_string(entries.size()) + ">\n" + tiles + "</ul>\n";
   if (entries.empty()) page += "<p class=empty>This folder is empty.</p>\n";
   page += "</main>\n";

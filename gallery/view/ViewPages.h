@@ -54,6 +54,8 @@ class CViewPages : public CGalleryRouter {
   CPageAnswer SearchPage(const CPageRequest& request);
   CPageAnswer SaveTag(const CPageRequest& request, bool script);
   CPageAnswer Delete(const CPageRequest& request, bool script);
+  // A share link to the folder, made for the owner at this computer.
+  CPageAnswer ShareFolder(const CPageRequest& request);
 
   std::string TagOf(const std::string& localPath, const std::string& path) const;
   // The photo's details panel's list; its position only for this computer

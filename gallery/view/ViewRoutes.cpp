@@ -26,13 +26,7 @@ CPageAnswer Asset(const PageTemplate& asset, const char* type) {
   return answer;
 }
 
-CPageAnswer Text(int status, const std::string& text) {
-  CPageAnswer answer;
-  answer.status = status;
-  answer.contentType = "text/plain; charset=utf-8";
-  answer.body = text;
-  return answer;
-}
+CPageAnswer Text(int status, const std::string& text) { return CPageAnswer::Text(status, text); }
 
 std::string FormField(std::span<const char> body, const char* name) {
   std::string form(body.begin(), body.end());
@@ -52,6 +46,8 @@ std::optional<CPageAnswer> CViewPages::Get(const CPageRequest& request) {
     if (asset == "css") return Asset(kViewStyleTemplate, "text/css");
     if (asset == "js") return Asset(kViewScriptTemplate, "text/javascript");
     if (asset == "manifest") return ViewManifest(request.theme);
+    // A link's holder sees its folder and nothing above it.
+    if (!request.linkScope.empty()) return CPageAnswer::Redirect(ViewAddress(request.linkScope) + "/");
     return AlbumsPage(request);
   }
   if (request.kind == PathKind::kAlbumFolder) return FolderPage(request);
@@ -77,6 +73,8 @@ CPageAnswer CViewPages::Post(const CPageRequest& request) {
   std::string reply;
   GetQueryParam(request.query, "reply=", reply);
   const bool script = reply == "text";
+  if (request.kind == PathKind::kAlbumFolder && EqualsNoCase(action, "share"))
+    return request.mayChange ? ShareFolder(request) : CPageAnswer::Forbidden();
   if (request.kind != PathKind::kAlbumFile) return script ? Text(404, "No such photo") : CPageAnswer::Forbidden();
   if (!request.mayChange) return script ? Text(403, "Forbidden") : CPageAnswer::Forbidden();
   if (EqualsNoCase(action, "tag")) return SaveTag(request, script);

@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "gallery/access/ShareLinks.h"
 #include "gallery/pages/GalleryPages.h"
 #include "gallery/HtmlEscape.h"
 #include "gallery/MusicList.h"
@@ -26,8 +27,9 @@ constexpr ViewThemeColour kThemeColours[] = {
 };
 
 // The trail from the albums to the folder the path names.
-std::string Trail(const std::string& path) {
-  std::string trail = "<a href=\"/view/\">Albums</a>";
+// A share link's holder sees no step above the link's folder (scope).
+std::string Trail(const std::string& path, const std::string& scope) {
+  std::string trail = scope.empty() ? "<a href=\"/view/\">Albums</a>" : "";
   std::string_view rest(path);
   std::string walked;
   while (rest.size() > 1) {
@@ -36,8 +38,9 @@ std::string Trail(const std::string& path) {
     std::string_view step = rest.substr(0, slash);
     if (step.empty()) break;
     walked += "/" + std::string(step);
-    trail += "<span aria-hidden=true> &rsaquo; </span><a href=\"" + EscapeHtml(ViewAddress(walked)) + "/\">" +
-             EscapeHtml(step) + "</a>";
+    const bool shown = scope.empty() || IsInsideAddress(walked, scope);
+    if (shown && !trail.empty()) trail += "<span aria-hidden=true> &rsaquo; </span>";
+    if (shown) trail += "<a href=\"" + EscapeHtml(ViewAddress(walked)) + "/\">" + EscapeHtml(step) + "</a>";
     if (slash == std::string_view::npos) break;
     rest.remove_prefix(slash);
   }
@@ -119,7 +122,7 @@ std::string CViewPages::PageStart(const CPageRequest& request, const std::string
     page += std::string(" data-music=\"") + (settings.Shuffle() ? "shuffle" : "") + (settings.Repeat() ? " repeat" : "") +
             "\"";
   page += ">\n";
-  page += "<header class=bar><nav class=trail aria-label=Folders>" + Trail(trailPath) +
+  page += "<header class=bar><nav class=trail aria-label=Folders>" + Trail(trailPath, request.linkScope) +
           "</nav><form class=search role=search action=\"/view/search\"><input type=search name=q "
           "aria-label=\"Search tags and file names\" placeholder=Search value=\"" +
           EscapeHtml(ViewSearchText(request)) + "\"></form></header>\n";

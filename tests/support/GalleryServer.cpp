@@ -39,6 +39,7 @@ struct GalleryServer::Parts {
   CCatalog catalog;
   CAlbumListCache albums;
   CGuestSessions guests{home.Path("guests.dat")};
+  CGuestSessions linkSessions{home.Path("links.dat")};
   CSignInThrottle throttle;
   std::mutex logMutex;
   std::vector<std::string> logLines;
@@ -60,6 +61,7 @@ GalleryServer::GalleryServer() : m_parts(std::make_unique<Parts>()) {
   const TempDir& home = m_parts->home;
   Parts& parts = *m_parts;
   parts.site.guests = &parts.guests;
+  parts.site.linkSessions = &parts.linkSessions;
   parts.site.signInThrottle = &parts.throttle;
   parts.site.names = &parts.names;
   parts.site.activity = &parts.activity;
