@@ -85,9 +85,12 @@ void CThumbnailWarmer::State::Control() {
       Rescan(*path);
       namesDue = Clock::now() + kNamesAfterChange;
     }
+    // Idle asked first: a last job asks for a measure before it counts
+    // itself done, so the round never ends before the measure it asked for.
+    const bool idle = jobs.Idle();
     if (keeper.MeasureDue(Clock::now())) keeper.Measure();
     if (namesDue && Clock::now() >= *namesDue) BuildNames();
-    if (jobs.Idle() && watches.NothingChanged() && progress.Running()) {
+    if (idle && watches.NothingChanged() && progress.Running()) {
       progress.EndRound();
       jobs.StartRound();
     }
