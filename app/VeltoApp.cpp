@@ -12,14 +12,14 @@
 #include "gallery/access/GuestSessions.h"
 #include "gallery/access/ShareLinks.h"
 #include "gallery/media/ImageLibrary.h"
-#include "site/Dispatcher.h"
-#include "site/MimeTable.h"
 #include "platform/AsciiCase.h"
 #include "platform/ChildProcess.h"
 #include "platform/FullPath.h"
 #include "platform/Home.h"
 #include "platform/NetworkAddress.h"
 #include "server/ServerLog.h"
+#include "site/Dispatcher.h"
+#include "site/MimeTable.h"
 
 namespace velto {
 

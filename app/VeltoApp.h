@@ -10,13 +10,13 @@
 #include "app/SingleInstance.h"
 #include "catalogue/AlbumListCache.h"
 #include "catalogue/Catalog.h"
+#include "gallery/RequestActivity.h"
+#include "gallery/Site.h"
 #include "gallery/access/GuestSessions.h"
 #include "gallery/access/SignInThrottle.h"
 #include "gallery/finding/NameIndex.h"
 #include "gallery/media/RawPreview.h"
-#include "gallery/RequestActivity.h"
 #include "gallery/thumbnails/ThumbnailWarmer.h"
-#include "gallery/Site.h"
 #include "platform/ConfigFile.h"
 #include "server/WebServer.h"
 
@@ -70,7 +70,6 @@ class CVeltoApp {
 
   // The cache the pages read; filled by RefreshAlbumList.
   CAlbumListCache& AlbumList() { return m_albumList; }
-  const std::string& ComputerName() const { return m_strComputerName; }
   // How far the thumbnails made ahead have come; none before start-up.
   const CWarmingProgress* Warming() const { return m_pWarmer ? &m_pWarmer->Progress() : nullptr; }
 

@@ -6,9 +6,18 @@
 #include <string>
 
 #include "gallery/PathKind.h"
-#include "gallery/access/RequestOrigin.h"
 
 namespace velto {
+
+// The headers that tell where a request comes from, which the actions that
+// change files or tags look at (access/RequestOrigin.h).
+struct CRequestOrigin {
+  std::string host;       // the Host header as sent, empty when none
+  std::string origin;     // the Origin header, empty when none
+  std::string fetchSite;  // the Sec-Fetch-Site header, empty when none
+  std::string referer{};  // the Referer header, empty when none
+  bool headOnly = false;  // a HEAD, which must change nothing
+};
 
 struct CPageRequest {
   bool remote = false;     // neither 127.0.0.1 nor this computer's own address

@@ -14,7 +14,7 @@
 #include "catalogue/Catalog.h"
 #include "gallery/media/DecodeService.h"
 #include "gallery/HomeFiles.h"
-#include "gallery/media/PositionPatchCache.h"
+#include "gallery/media/position/PositionPatchCache.h"
 #include "platform/ConfigFile.h"
 #include "platform/Settings.h"
 

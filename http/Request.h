@@ -16,9 +16,8 @@ namespace velto {
 // query) to run it as a script, which the gallery never does.
 enum class RequestKind {
   kPlain = 0,
-  kQuery = 1,        // a query came with the path
-  kFirstScript = 2,  // a query on a file of the first script list ("bat", "exe")
-  kSecondScript = 4, // a query on a file of the second ("dll")
+  kQuery = 1,   // a query came with the path
+  kScript = 2,  // a query on a file of the script list ("bat", "exe", "dll")
 };
 
 class CRequest {

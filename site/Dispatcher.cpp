@@ -3,19 +3,19 @@
 #include <ctime>
 #include <string_view>
 
-#include "gallery/pages/ErrorPage.h"
 #include "gallery/GalleryRouter.h"
+#include "gallery/RequestActivity.h"
 #include "gallery/access/GuestAccess.h"
 #include "gallery/access/RequestOrigin.h"
-#include "gallery/RequestActivity.h"
+#include "gallery/pages/ErrorPage.h"
 #include "http/ErrorPage.h"
+#include "platform/AsciiCase.h"
 #include "site/GuestUploadRoute.h"
 #include "site/LinkGrant.h"
 #include "site/PageResponse.h"
 #include "site/PatchedFileBody.h"
 #include "site/PathMapping.h"
 #include "site/StaticFile.h"
-#include "platform/AsciiCase.h"
 
 namespace velto {
 

@@ -65,7 +65,7 @@ bool PrepareUpload(const CSite& site, CRequest& request, const CPageRequest& pag
   std::optional<CLinkGrant> grant = UploadGrant(site, page, refusal);
   const CSettings settings = site.Settings();
   const std::string name = AskedName(page);
-  if (grant && (name.empty() || !IsViewMedia(DirectoryEntry{name}))) {
+  if (grant && (name.empty() || !IsPhotoOrVideoEntry(DirectoryEntry{name}))) {
     refusal = CPageAnswer::Text(415, "Only photos and videos can be added.");
   } else if (grant && request.m_nContentLength > settings.UploadFileLimitBytes()) {
     refusal = CPageAnswer::Text(413, "A file may be at most " + Megabytes(settings.UploadFileLimitBytes()) + ".");

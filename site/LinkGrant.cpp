@@ -1,8 +1,8 @@
 #include "site/LinkGrant.h"
 
+#include "gallery/DirectoryEntry.h"
 #include "gallery/GalleryRouter.h"
 #include "gallery/access/ShareLinks.h"
-#include "gallery/view/ViewPages.h"
 #include "platform/AsciiCase.h"
 #include "site/PathMapping.h"
 
@@ -40,7 +40,7 @@ bool GrantCovers(const CLinkGrant& grant, const CPageRequest& page) {
   if (page.kind == PathKind::kAlbumFolder) return EqualsNoCase(action, "zip") && grant.link.mayDownload;
   if (page.query != "/") return false;
   const DirectoryEntry named{page.path.substr(page.path.rfind('/') + 1)};
-  return grant.link.mayDownload || IsViewVideo(named);
+  return grant.link.mayDownload || IsVideoEntry(named);
 }
 
 }  // namespace velto

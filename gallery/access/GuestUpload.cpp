@@ -10,8 +10,7 @@
 
 #include "gallery/DirectoryEntry.h"
 #include "gallery/media/PhotoFormat.h"
-#include "gallery/media/VideoFormat.h"
-#include "gallery/view/ViewPages.h"
+#include "gallery/media/video/VideoFormat.h"
 #include "platform/FullPath.h"
 
 namespace velto {
@@ -91,7 +90,7 @@ bool CGuestUpload::Write(const char* data, std::size_t size) {
 CGuestUpload::Outcome CGuestUpload::PutInPlace(const std::string& askedName, std::string& storedName) {
   if (m_fd < 0) return Outcome::kFailed;
   const std::string name = SafeUploadName(askedName);
-  if (!IsMedia(m_start) || name.empty() || !IsViewMedia(DirectoryEntry{name})) return Outcome::kNotMedia;
+  if (!IsMedia(m_start) || name.empty() || !IsPhotoOrVideoEntry(DirectoryEntry{name})) return Outcome::kNotMedia;
   if (::fsync(m_fd) != 0 || ::close(m_fd) != 0) {
     m_fd = -1;
     return Outcome::kFailed;

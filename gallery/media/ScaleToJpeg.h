@@ -76,7 +76,7 @@ struct BoxTarget {
 std::optional<ScaleResult> ScaleJpegToBoxes(const PhotoImage& photo, CBudgetShare& share,
                                             const std::vector<BoxTarget>& targets, std::size_t& needed);
 
-// Whether the image library has a saver for the MIME type; out its name.
-int FindEncoder(const std::string& mimeType, std::string& encoder);
+// Whether the image library has a saver for the MIME type.
+int FindEncoder(const std::string& mimeType);
 
 }  // namespace velto

@@ -2,10 +2,10 @@
 // "action=", then an album folder's page, each a row of its table.
 
 #include "gallery/FileDeletion.h"
-#include "gallery/pages/GalleryPages.h"
 #include "gallery/access/GuestAccess.h"
 #include "gallery/access/PhoneBrowser.h"
 #include "gallery/access/ShareLinks.h"
+#include "gallery/pages/GalleryPages.h"
 #include "gallery/view/ViewPages.h"
 #include "platform/AsciiCase.h"
 #include "platform/FileInfo.h"

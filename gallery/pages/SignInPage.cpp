@@ -2,14 +2,14 @@
 
 #include <ctime>
 
-#include "gallery/pages/GalleryPages.h"
-#include "gallery/pages/FormField.h"
-#include "gallery/access/GuestAccess.h"
-#include "gallery/access/GuestSessions.h"
 #include "gallery/HtmlEscape.h"
 #include "gallery/PageTemplates.h"
+#include "gallery/access/GuestAccess.h"
+#include "gallery/access/GuestSessions.h"
 #include "gallery/access/PasswordCheck.h"
 #include "gallery/access/ReturnAddress.h"
+#include "gallery/pages/FormField.h"
+#include "gallery/pages/GalleryPages.h"
 #include "platform/AsciiCase.h"
 
 namespace velto {

@@ -4,18 +4,19 @@
 #include <cstdint>
 #include <optional>
 
-#include "gallery/thumbnails/CacheTemporary.h"
 #include "gallery/media/DecodeBudget.h"
 #include "gallery/media/DecodeService.h"
+#include "gallery/media/FileKinds.h"
 #include "gallery/thumbnails/EnsureFolder.h"
 #include "gallery/media/PhotoFile.h"
 #include "gallery/media/PhotoFormat.h"
 #include "gallery/media/RawPreview.h"
 #include "gallery/media/ScaleToJpeg.h"
 #include "gallery/thumbnails/ThumbnailFailures.h"
-#include "gallery/media/VideoDuration.h"
-#include "gallery/media/VideoFormat.h"
-#include "gallery/media/VideoPoster.h"
+#include "gallery/media/video/VideoDuration.h"
+#include "gallery/media/video/VideoFormat.h"
+#include "gallery/media/video/VideoPoster.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileInfo.h"
 #include "platform/FullPath.h"
 #include "platform/LongWork.h"
@@ -76,7 +77,7 @@ ScaleResult ScaleRawToJpeg(const CPhotoFile& file, const CRawHelper* raw, const 
   // itself is nothing a browser could show in its place.
   if (result != ScaleResult::FitsAsItIs) return result;
   const std::string_view jpeg(reinterpret_cast<const char*>(picture.bytes.data()), picture.bytes.size());
-  return WriteCacheFile(target, jpeg) ? ScaleResult::Saved : ScaleResult::Undecodable;
+  return WriteNewFile(target, jpeg) ? ScaleResult::Saved : ScaleResult::Undecodable;
 }
 
 // The file's bytes read into memory within the budget and handed to

@@ -62,8 +62,6 @@ class CThumbnailMaker {
                                                             const std::vector<Wanted>& wanted,
                                                             const DecodeContext& context) const;
 
-  const ThumbnailClass& SizeClass() const { return m_class; }
-
   // The duration kept beside a video's poster in this maker's folder, in
   // milliseconds; -1 when there is none.
   std::int64_t Duration(const std::string& thumbnailName) const;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "gallery/view/ViewPages.h"
 #include "platform/FileInfo.h"
 #include "platform/FullPath.h"
 
@@ -11,7 +10,7 @@ namespace velto {
 namespace {
 
 bool IsWarmed(const DirectoryEntry& entry) {
-  return entry.size > 0 && (IsViewPhoto(entry) || IsViewVideo(entry));
+  return entry.size > 0 && (IsPhotoEntry(entry) || IsVideoEntry(entry));
 }
 
 }  // namespace

@@ -7,9 +7,8 @@
 #include <system_error>
 #include <thread>
 
-#include "gallery/pages/GalleryPages.h"
-#include "gallery/media/PhotoDetails.h"
 #include "gallery/SortEntries.h"
+#include "gallery/media/PhotoDetails.h"
 #include "platform/LongWork.h"
 
 namespace velto {
@@ -67,7 +66,7 @@ void ReadInParallel(std::size_t count, Work work) {
 }  // namespace
 
 std::int64_t TakenSecondsOf(const std::string& path, const DirectoryEntry& entry) {
-  if (!entry.IsDirectory() && CGalleryPages::IsImageFile(entry.name)) {
+  if (IsPhotoEntry(entry)) {
     std::string head;
     PhotoDetails details;
     std::int64_t seconds = 0;

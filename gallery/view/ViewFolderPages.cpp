@@ -86,7 +86,7 @@ std::vector<VideoTileFacts> VideoPosters(CDecodeService& decode, const std::stri
   std::vector<ThumbnailJob> jobs;
   std::vector<std::size_t> entryOfJob;
   for (std::size_t i = from; i < end; ++i) {
-    if (!IsViewVideo(entries[i]) || entries[i].size == 0) continue;
+    if (!IsVideoEntry(entries[i]) || entries[i].size == 0) continue;
     const std::string videoPath = localPath + "/" + entries[i].name;
     jobs.push_back({EscapePercentSigns(videoPath), tile->name(videoPath, entries[i])});
     entryOfJob.push_back(i);
@@ -166,7 +166,7 @@ CPageAnswer CViewPages::FolderPage(const CPageRequest& request) {
   const int sortCode = QueryNumber(request.query, "sort=");
   const std::size_t from = static_cast<std::size_t>(std::max(0, QueryNumber(request.query, "from=")));
   std::string part;
-  GetQueryParam(request.query, "part=", part);
+  CGalleryRouter::GetQueryParam(request.query, "part=", part);
   std::vector<DirectoryEntry> entries = ViewEntries(m_site, request.localPath, sortCode);
   std::string folderPath = request.path;
   while (folderPath.size() > 1 && folderPath.back() == '/') folderPath.pop_back();
@@ -185,10 +185,10 @@ CPageAnswer CViewPages::FolderPage(const CPageRequest& request) {
     if (!headings[i].empty()) tiles += "<li class=day><h2>" + EscapeHtml(headings[i]) + "</h2></li>\n";
     if (entry.IsDirectory()) {
       tiles += FolderTile(path, entry.name, "", SummarizeFolder(m_site, request.localPath + "/" + entry.name, path));
-    } else if (IsViewPhoto(entry)) {
+    } else if (IsPhotoEntry(entry)) {
       const std::string local = request.localPath + "/" + entry.name;
       tiles += PhotoTile(path, entry.name, TagOf(local, path), viewerQuery, PhotoAspect(local));
-    } else if (IsViewVideo(entry) && videos[i].poster) {
+    } else if (IsVideoEntry(entry) && videos[i].poster) {
       tiles += VideoTile(path, entry.name, TagOf(request.localPath + "/" + entry.name, path), videos[i].durationMs,
                          viewerQuery, videos[i].aspect);
     } else {

@@ -33,14 +33,37 @@ const ViewThemeColour& ViewThemeColours(const std::string& theme);
 // The web app manifest of the view in the colours of the theme cookie.
 CPageAnswer ViewManifest(const std::string& theme);
 
-class CViewPages : public CGalleryRouter {
+// The view's pages are given the site they answer from; the page routines
+// they share with the classic pages are CGalleryRouter's static ones.
+class CViewPages {
  public:
-  using CGalleryRouter::CGalleryRouter;
+  explicit CViewPages(const CSite& site) : m_site(site) {}
 
   std::optional<CPageAnswer> Get(const CPageRequest& request);
   CPageAnswer Post(const CPageRequest& request);
 
  private:
+  // A row of the GET routes: whether it takes the request, and its answer
+  // (nothing: the static file answers).
+  struct Route {
+    bool (*asks)(const CPageRequest& request);
+    std::optional<CPageAnswer> (*answer)(CViewPages& pages, const CPageRequest& request);
+  };
+  // A row of the posts: the action's name and its answer, a short text
+  // when the page's script asked (script).
+  struct Action {
+    const char* name;
+    CPageAnswer (*answer)(CViewPages& pages, const CPageRequest& request, bool script);
+  };
+  static const Route kRoutes[];
+  static const Action kActions[];
+
+  // The albums' address: the albums, or the style sheet, script or
+  // manifest its "asset=" names.
+  CPageAnswer AlbumsOrAsset(const CPageRequest& request);
+  // A photo's or a video's own address: its page, a size, its tag or its
+  // details; nothing for any other file.
+  std::optional<CPageAnswer> MediaFile(const CPageRequest& request);
   CPageAnswer AlbumsPage(const CPageRequest& request);
   CPageAnswer FolderPage(const CPageRequest& request);
   CPageAnswer PhotoPage(const CPageRequest& request, const std::string& notice);
@@ -65,6 +88,8 @@ class CViewPages : public CGalleryRouter {
   std::string PageStart(const CPageRequest& request, const std::string& title, const char* kind,
                         const std::string& trailPath) const;
   static std::string PageEnd();
+
+  const CSite& m_site;
 };
 
 // "/view" followed by the URL-encoded album address.
@@ -72,11 +97,6 @@ std::string ViewAddress(const std::string& albumPath);
 // The folder's entries as the classic listing has them for that sort code,
 // or by date taken for the view's own codes.
 std::vector<DirectoryEntry> ViewEntries(const CSite& site, const std::string& localPath, int sortCode);
-bool IsViewPhoto(const DirectoryEntry& entry);
-// Videos are played in the view; their tiles show a poster like a photo's.
-bool IsViewVideo(const DirectoryEntry& entry);
-// A photo or a video: the viewers step through both, in one sequence.
-bool IsViewMedia(const DirectoryEntry& entry);
 // "?sort=N" for a viewer's address, empty for the default order.
 std::string ViewSortQuery(int sortCode);
 // A viewer's previous and next links around "N / count"; the addresses

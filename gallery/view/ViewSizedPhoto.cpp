@@ -34,7 +34,7 @@ CPageAnswer NotFound() {
 std::optional<CPageAnswer> CViewPages::SizedPhoto(const CPageRequest& request, const std::string& query) {
   std::optional<ThumbnailClass> sizeClass;
   std::string value;
-  if (GetQueryParam(query, "size=", value)) {
+  if (CGalleryRouter::GetQueryParam(query, "size=", value)) {
     sizeClass = TileClass(QueryNumber(query, "size="));
   } else {
     sizeClass = ScreenClass(QueryNumber(query, "fit="));

@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "gallery/media/DecodeService.h"
+#include "gallery/media/FileKinds.h"
 #include "gallery/media/ImageLibrary.h"
 #include "gallery/media/PhotoFile.h"
 #include "gallery/thumbnails/ThumbnailFailures.h"
 #include "gallery/thumbnails/ThumbnailMaker.h"
-#include "gallery/media/VideoFormat.h"
-#include "gallery/media/VideoPoster.h"
+#include "gallery/media/video/VideoFormat.h"
+#include "gallery/media/video/VideoPoster.h"
 #include "platform/ChildProcess.h"
 #include "tests/gallery/TestImages.h"
 #include "tests/gallery/TestVideos.h"

@@ -9,17 +9,17 @@
 
 #include "catalogue/AlbumListCache.h"
 #include "catalogue/Catalog.h"
+#include "gallery/RequestActivity.h"
+#include "gallery/Site.h"
 #include "gallery/access/GuestSessions.h"
 #include "gallery/access/SignInThrottle.h"
 #include "gallery/finding/NameIndex.h"
 #include "gallery/media/RawPreview.h"
-#include "gallery/RequestActivity.h"
-#include "gallery/Site.h"
-#include "site/Dispatcher.h"
-#include "site/MimeTable.h"
 #include "platform/ConfigFile.h"
 #include "platform/Home.h"
 #include "server/WebServer.h"
+#include "site/Dispatcher.h"
+#include "site/MimeTable.h"
 
 namespace velto::test {
 
