@@ -12,6 +12,7 @@
 
 #include "catalogue/AlbumListCache.h"
 #include "catalogue/Catalog.h"
+#include "gallery/media/DecodeService.h"
 #include "gallery/HomeFiles.h"
 #include "gallery/media/position/PositionPatchCache.h"
 #include "platform/ConfigFile.h"
@@ -69,6 +70,9 @@ struct CSite {
 
   // The position patches of files handed to guests, one cache a site.
   std::shared_ptr<CPositionPatchCache> positions = std::make_shared<CPositionPatchCache>();
+  // The threads that decode photos for its thumbnails, one pool a site,
+  // started when first asked.
+  std::shared_ptr<CDecodeService> decode = std::make_shared<CDecodeService>();
 
   CSettings Settings() const { return CSettings(config); }
   // What a remote client is given carries no position unless the setting

@@ -12,15 +12,15 @@
 namespace velto::scaling {
 
 bool TakesJpegWay(const PhotoHeader& header, const ScaleOptions& options) {
-  return header.jpeg && (header.bands == 1 || header.bands == 3) && options.shrinkToBox && !options.libraryThreads;
+  return header.jpeg && (header.bands == 1 || header.bands == 3) && !options.libraryThreads;
 }
 
 std::optional<ScaleResult> ScaleJpegTiles(const PhotoImage& photo, const PhotoHeader& header,
-                                          const std::vector<JpegTarget>& targets) {
+                                          const std::vector<JpegTarget>& targets, int cover) {
   int width = 0, height = 0;
   for (const JpegTarget& target : targets) {
-    width = std::max(width, target.width);
-    height = std::max(height, target.height);
+    width = std::max(width, target.width * cover);
+    height = std::max(height, target.height * cover);
   }
   std::vector<CRowReducer> reducers;
   const JpegDecode decoded = DecodeJpegRows(
@@ -43,7 +43,7 @@ std::optional<ScaleResult> ScaleJpegTiles(const PhotoImage& photo, const PhotoHe
   for (std::size_t i = 0; i < targets.size(); ++i) {
     const RgbPixels tile = TurnUpright(reducers[i].Finish(), header.orientation);
     std::string jpeg;
-    if (EncodeJpeg(tile, header.xres, jpeg)) WriteNewFile(*targets[i].path, jpeg);
+    if (EncodeJpeg(tile, header.xres, header.yres, jpeg)) WriteNewFile(*targets[i].path, jpeg);
   }
   return ScaleResult::Saved;
 }

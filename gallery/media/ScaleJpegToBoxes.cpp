@@ -32,7 +32,7 @@ std::optional<ScaleResult> ScaleJpegToBoxes(const PhotoImage& photo, CBudgetShar
   const std::size_t cost = DecodeCost(header, ShrinkToBox(header, largest.width, largest.height));
   needed = photo.bytes.size() + kHeaderAllowance + cost;
   if (!share.TryGrowTo(needed)) {
-    return needed > ThumbnailDecodeBudget().Limit() ? ScaleResult::Refused : ScaleResult::NeedsMore;
+    return needed > share.Limit() ? ScaleResult::Refused : ScaleResult::NeedsMore;
   }
   pipeline.Clear();
   const std::optional<ScaleResult> result = ScaleJpegTiles(photo, header, sized);

@@ -73,14 +73,15 @@ int ShrinkToBox(const PhotoHeader& header, int width, int height);
 ThumbnailSize ShownSize(const PhotoHeader& header, int box);
 
 // Saves the picture as JPEG under a temporary beside the target and moves
-// it into place; nothing is left behind when either fails.
-void SaveInPlace(VipsImage* image, const std::string& targetPath);
+// it into place; nothing is left behind when either fails. The save runs
+// on saves when there is one (LibraryHelper.h), else here.
+void SaveInPlace(VipsImage* image, const std::string& targetPath, CLibraryHelper* saves);
 
-// A tile of a plain JPEG is made through libjpeg alone, with no pipeline
-// built and no library thread woken for the save: most of a page's tiles
-// cost hardly more than their decode. CMYK and the like take the
-// library's way, which converts their colours; so does a screen's size,
-// which is worth the library's threads.
+// A thumbnail or tile of a plain JPEG is made through libjpeg alone, with
+// no pipeline built and no library thread woken for the save: most of a
+// page's pictures cost hardly more than their decode. CMYK and the like
+// take the library's way, which converts their colours; so does a
+// screen's size, which is worth the library's threads.
 bool TakesJpegWay(const PhotoHeader& header, const ScaleOptions& options);
 
 // A picture to make of the decode, by its stored sides.
@@ -90,9 +91,10 @@ struct JpegTarget {
   const std::string* path = nullptr;
 };
 
-// All from one decode that covers the largest, its rows reduced for each
-// as they come. Nothing when the photo is not plain RGB or grey after all.
+// All from one decode that covers the largest (cover times over: the
+// bicubic step's margin), its rows reduced for each as they come. Nothing
+// when the photo is not plain RGB or grey after all.
 std::optional<ScaleResult> ScaleJpegTiles(const PhotoImage& photo, const PhotoHeader& header,
-                                          const std::vector<JpegTarget>& targets);
+                                          const std::vector<JpegTarget>& targets, int cover = 1);
 
 }  // namespace velto::scaling

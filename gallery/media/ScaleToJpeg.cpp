@@ -29,7 +29,7 @@ bool BrowsersShow(const PhotoImage& photo) {
 }  // namespace
 
 ScaleResult ScalePixelsToJpeg(const std::vector<unsigned char>& rgb, int width, int height,
-                              const std::string& targetPath, int box) {
+                              const std::string& targetPath, int box, CLibraryHelper* saves) {
   if (!StartImageLibrary()) return ScaleResult::Refused;
   if (width <= 0 || height <= 0 || rgb.size() != static_cast<std::size_t>(width) * height * 3)
     return ScaleResult::Undecodable;
@@ -49,7 +49,7 @@ ScaleResult ScalePixelsToJpeg(const std::vector<unsigned char>& rgb, int width, 
     vips_error_clear();
     return out ? ScaleResult::Refused : ScaleResult::Undecodable;
   }
-  SaveInPlace(out, targetPath);
+  SaveInPlace(out, targetPath, saves);
   vips_error_clear();
   return ScaleResult::Saved;
 }
@@ -86,10 +86,13 @@ ScaleResult ScaleToJpeg(const PhotoImage& photo, CBudgetShare& share, const std:
   const std::size_t cost = DecodeCost(header, shrink);
   needed = photo.bytes.size() + kHeaderAllowance + cost;
   if (!share.TryGrowTo(needed)) {
-    return needed > ThumbnailDecodeBudget().Limit() ? ScaleResult::Refused : ScaleResult::NeedsMore;
+    return needed > share.Limit() ? ScaleResult::Refused : ScaleResult::NeedsMore;
   }
   if (TakesJpegWay(header, options)) {
-    const std::optional<ScaleResult> result = ScaleJpegTiles(photo, header, {{width, height, &targetPath}});
+    // A thumbnail keeps the margin the library's way gives it: a decode of
+    // at least twice its sides.
+    const int cover = options.shrinkToBox ? 1 : 2;
+    const std::optional<ScaleResult> result = ScaleJpegTiles(photo, header, {{width, height, &targetPath}}, cover);
     if (cost >= kTrimAfterDecode) malloc_trim(0);
     if (result) return *result;
   }
@@ -125,7 +128,7 @@ ScaleResult ScaleToJpeg(const PhotoImage& photo, CBudgetShare& share, const std:
   }
 
   if (!FindEncoder("image/jpeg")) return ScaleResult::Refused;
-  SaveInPlace(scaled, targetPath);
+  SaveInPlace(scaled, targetPath, options.saves);
   vips_error_clear();
   return ScaleResult::Saved;
 }

@@ -166,7 +166,8 @@ CPageAnswer CGalleryPages::FolderListPage(const std::string& cookieTheme, const 
 
   std::vector<int> jobOfEntry;
   std::vector<ThumbnailJob> jobs = ThumbnailJobs(localPath, entries, range, jobOfEntry);
-  if (!jobs.empty()) CThumbnailMaker(m_site.folders.thumbnails, kListingThumbnail, m_site.raw).MakeAll(jobs);
+  if (!jobs.empty())
+    CThumbnailMaker(*m_site.decode, m_site.folders.thumbnails, kListingThumbnail, m_site.raw).MakeAll(jobs);
 
   page += kGridStart;
   int photoCounter = 0;

@@ -77,9 +77,9 @@ struct VideoTileFacts {
   double aspect = 0;
 };
 
-std::vector<VideoTileFacts> VideoPosters(const std::string& thumbnails, const std::string& localPath,
-                                         const std::vector<DirectoryEntry>& entries, std::size_t from,
-                                         std::size_t end) {
+std::vector<VideoTileFacts> VideoPosters(CDecodeService& decode, const std::string& thumbnails,
+                                         const std::string& localPath, const std::vector<DirectoryEntry>& entries,
+                                         std::size_t from, std::size_t end) {
   std::vector<VideoTileFacts> facts(entries.size());
   const std::optional<ThumbnailClass> tile = TileClass(kTileBoxes[0]);
   if (!tile) return facts;
@@ -92,7 +92,7 @@ std::vector<VideoTileFacts> VideoPosters(const std::string& thumbnails, const st
     entryOfJob.push_back(i);
   }
   if (jobs.empty()) return facts;
-  CThumbnailMaker(thumbnails, *tile).MakeAll(jobs);
+  CThumbnailMaker(decode, thumbnails, *tile).MakeAll(jobs);
   for (std::size_t j = 0; j < jobs.size(); ++j) {
     const bool ready = jobs[j].result == ThumbnailOutcome::Ready;
     facts[entryOfJob[j]] = {ready, jobs[j].durationMs,
@@ -174,7 +174,8 @@ CPageAnswer CViewPages::FolderPage(const CPageRequest& request) {
   const std::string viewerQuery = ViewSortQuery(sortCode);
   std::string tiles;
   const std::size_t end = std::min(entries.size(), from + kViewChunk);
-  const std::vector<VideoTileFacts> videos = VideoPosters(m_site.folders.thumbnails, request.localPath, entries, from, end);
+  const std::vector<VideoTileFacts> videos =
+      VideoPosters(*m_site.decode, m_site.folders.thumbnails, request.localPath, entries, from, end);
   const std::vector<std::string> headings = sortCode == kSortTakenUp || sortCode == kSortTakenDown
                                                 ? DayHeadings(request.localPath, entries)
                                                 : std::vector<std::string>(entries.size());

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "gallery/media/DecodeService.h"
 #include "gallery/media/FileKinds.h"
 #include "gallery/media/ImageLibrary.h"
 #include "gallery/media/PhotoFile.h"
@@ -53,7 +54,8 @@ class VideoPosterTest : public ::testing::Test {
   }
 
   TempDir m_dir;
-  CThumbnailMaker m_maker{m_dir.Path("thumbnail"), kListingThumbnail};
+  CDecodeService m_decode;
+  CThumbnailMaker m_maker{m_decode, m_dir.Path("thumbnail"), kListingThumbnail};
 };
 
 TEST_F(VideoPosterTest, EveryVideoKindGetsAPosterOfTheRuleSizeAndItsDuration) {

@@ -131,13 +131,11 @@ TEST(SlowWorkBesideSmall, SmallFilesAreAnsweredWhileListingsAndSignInsAreInFligh
 
   // The workers were there from the start and the loops' threads are two
   // at most (one was there before): whatever else came are this test's
-  // clients, the listings' decoders (one a core at most for each listing)
-  // and the image library's own (one a core). Nothing grows with the
-  // requests that wait.
+  // clients and the site's decode threads (one a core, started with the
+  // first decode). Nothing grows with the requests that wait.
   const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
   const std::size_t clients = kListings + kSignIns;
-  const std::size_t decoders = kListings * std::min<std::size_t>(cores, kPhotosEach) + cores;
-  EXPECT_LE(threadsSeen, before + 1 + clients + decoders) << "before: " << before;
+  EXPECT_LE(threadsSeen, before + 1 + clients + cores) << "before: " << before;
   EXPECT_LE(gallery.Server().PoolThreadCount(), 2u);
 }
 
