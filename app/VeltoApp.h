@@ -10,6 +10,7 @@
 #include "app/SingleInstance.h"
 #include "catalogue/AlbumListCache.h"
 #include "catalogue/Catalog.h"
+#include "catalogue/MediaIndex.h"
 #include "gallery/GuestSessions.h"
 #include "gallery/SignInThrottle.h"
 #include "gallery/NameIndex.h"
@@ -91,6 +92,7 @@ class CVeltoApp {
   CSingleInstance m_instance;
   CAlbumListCache m_albumList;
   CNameIndex m_names;
+  CMediaIndex m_media{m_catalog};
   bool m_bViewHiddenLogged = false;  // the album "view" hides the phone gallery: said once
   std::string m_strComputerName;
   std::vector<std::string> m_ownAddresses;

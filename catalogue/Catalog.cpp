@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include "catalogue/DatabaseError.h"
+#include "catalogue/MediaIndex.h"
+#include "catalogue/SchemaStep.h"
 #include "catalogue/ShippedDatabase.h"
 #include "platform/FullPath.h"
 #include "platform/Home.h"
@@ -43,21 +45,6 @@ bool FindsRow(sqlite3* db, const char* query, int& result) {
   return found;
 }
 
-// A catalogue made before a part of the schema gets it, once, in one
-// transaction; another connection may have added it while this one waited
-// for the lock.
-int AddSchemaOnce(sqlite3* db, const char* presence, const char* schema) {
-  int result = SQLITE_OK;
-  if (FindsRow(db, presence, result) || result != SQLITE_OK) return result;
-  if ((result = Execute(db, "BEGIN IMMEDIATE")) != SQLITE_OK) return result;
-  if (!FindsRow(db, presence, result) && result == SQLITE_OK) result = Execute(db, schema);
-  if (result != SQLITE_OK) {
-    Execute(db, "ROLLBACK");
-    return result;
-  }
-  return Execute(db, "COMMIT");
-}
-
 // A tag row names its photo's album and path inside it, beside the keys of
 // name and times that many photos share. Rows of an older catalogue keep
 // no place and are found by their keys; its four columns stay as they are,
@@ -80,6 +67,18 @@ int CheckSchema(sqlite3* db) {
 }
 
 }  // namespace
+
+int AddSchemaOnce(sqlite3* db, const char* presence, const char* schema) {
+  int result = SQLITE_OK;
+  if (FindsRow(db, presence, result) || result != SQLITE_OK) return result;
+  if ((result = Execute(db, "BEGIN IMMEDIATE")) != SQLITE_OK) return result;
+  if (!FindsRow(db, presence, result) && result == SQLITE_OK) result = Execute(db, schema);
+  if (result != SQLITE_OK) {
+    Execute(db, "ROLLBACK");
+    return result;
+  }
+  return Execute(db, "COMMIT");
+}
 
 CCatalog::~CCatalog() { CloseConnection(); }
 
@@ -113,6 +112,7 @@ int CCatalog::OpenConnection(std::string& error) {
   // The search's index is filled from the rows it is added to.
   if (result == SQLITE_OK) result = AddSchemaOnce(db, kTagSearchPresence, kTagSearchSchema);
   if (result == SQLITE_OK) result = AddSchemaOnce(db, kTagPlacePresence, kTagPlaceSchema);
+  if (result == SQLITE_OK) result = AddMediaIndexSchema(db);
   if (result != SQLITE_OK) {
     error = velto::DatabaseErrorText(db);
     sqlite3_close_v2(db);

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "catalogue/MediaIndex.h"
 #include "gallery/DirectoryEntry.h"
 
 namespace velto {
@@ -17,6 +18,8 @@ namespace velto {
 // Seconds since 1970, the EXIF clock read as if it were UTC: comparable
 // among one camera's photos and close to the write time of the rest.
 std::int64_t TakenSecondsOf(const std::string& path, const DirectoryEntry& entry);
+// The same clock for an EXIF date ("2024:07:14 18:03:21"); false for none.
+bool ExifDateSeconds(const std::string& text, std::int64_t& seconds);
 
 class CTakenDates {
  public:
@@ -53,6 +56,9 @@ CTakenDates& TakenDates();
 
 // Folders first in name order, then the files by date taken (oldest first,
 // or newest first), equal dates in name order.
-void SortByDateTaken(std::vector<DirectoryEntry>& entries, const std::string& folder, bool newestFirst);
+// Where the media index's rows of the folder are given and agree with
+// every file's size and write time, no file is read.
+void SortByDateTaken(std::vector<DirectoryEntry>& entries, const std::string& folder, bool newestFirst,
+                     const std::vector<MediaRow>* indexed = nullptr);
 
 }  // namespace velto

@@ -16,6 +16,7 @@
 #include "gallery/DecodeBudget.h"
 #include "gallery/HtmlEscape.h"
 #include "gallery/LibraryHelper.h"
+#include "gallery/MediaIndexWriter.h"
 #include "gallery/NameIndex.h"
 #include "gallery/RequestActivity.h"
 #include "gallery/Site.h"
@@ -140,6 +141,7 @@ struct CThumbnailWarmer::State {
   // link back up the tree is one more name, never one more folder.
   CFolderWalk walk{&stopping};
   std::unordered_map<std::string, int> stems;
+  CMediaIndexWriter media{site};
   std::optional<CFolderWatch> watch;
   bool degraded = false;  // some folder has no watch
   std::map<std::string, Clock::time_point> dirty;
@@ -258,10 +260,12 @@ void CThumbnailWarmer::State::FullScan() {
   degraded = watch && !watch->IsOpen();
   std::vector<std::string> walked;
   bool readable = true;
+  media.BeginWalk();
   for (const std::string& root : roots) {
     if (Stopping()) return;
     Walk(root, 0, walked, readable);
   }
+  media.EndWalk(readable && !roots.empty() && !Stopping());
   if (watch) {
     for (const auto& [path, folder] : previous) {
       if (!folders.count(path)) watch->Remove(path);
@@ -291,6 +295,7 @@ void CThumbnailWarmer::State::Walk(const std::string& path, int depth, std::vect
     walk.Leave(path);
     return;
   }
+  media.FolderRead(path, entries);
   Folder& folder = folders[path];
   folder.depth = depth;
   walked.push_back(path);
@@ -338,6 +343,7 @@ void CThumbnailWarmer::State::Rescan(const std::string& path) {
     DropTree(path);
     return;
   }
+  media.FolderRead(path, entries);
   std::map<std::string, Photo> photos;
   std::vector<std::string> subfolders;
   for (DirectoryEntry& entry : entries) {
@@ -399,6 +405,7 @@ void CThumbnailWarmer::State::DropTree(const std::string& path) {
     std::vector<PhotoStems> oldStems;
     for (const auto& [name, photo] : found->second.photos) oldStems.push_back(photo.stems);
     folders.erase(found);
+    media.FolderGone(folderPath);
     walk.Leave(folderPath);
     if (watch) watch->Remove(folderPath);
     for (const PhotoStems& old : oldStems) ReleaseStems(old);

@@ -6,6 +6,7 @@
 
 #include "gallery/GalleryPages.h"
 #include "gallery/HtmlEscape.h"
+#include "gallery/MediaPlaces.h"
 #include "gallery/MusicList.h"
 #include "gallery/SortEntries.h"
 #include "gallery/TakenDates.h"
@@ -84,7 +85,11 @@ std::vector<DirectoryEntry> ViewEntries(const CSite& site, const std::string& lo
   std::vector<DirectoryEntry> entries;
   ReadDirectoryEntries(localPath, site.Settings().AlbumsOnly(), entries);
   if (sortCode == kSortTakenUp || sortCode == kSortTakenDown) {
-    SortByDateTaken(entries, localPath, sortCode == kSortTakenDown);
+    std::vector<MediaRow> indexed;
+    std::vector<MediaFolder> places;
+    if (site.media) places = MediaFoldersOf(IndexedAlbums(site), localPath);
+    const bool known = !places.empty() && site.media->FolderRows(places.front(), indexed) == kCatalogOk;
+    SortByDateTaken(entries, localPath, sortCode == kSortTakenDown, known ? &indexed : nullptr);
   } else {
     SortEntries(entries, sortCode);
   }

@@ -9,6 +9,7 @@
 
 #include "catalogue/AlbumListCache.h"
 #include "catalogue/Catalog.h"
+#include "catalogue/MediaIndex.h"
 #include "gallery/GuestSessions.h"
 #include "gallery/SignInThrottle.h"
 #include "gallery/NameIndex.h"
@@ -43,6 +44,7 @@ struct GalleryServer::Parts {
   std::mutex logMutex;
   std::vector<std::string> logLines;
   CNameIndex names;
+  CMediaIndex media{catalog};
   CRequestActivity activity;
   // The build's raw helper, as the application finds it beside velto-server.
   CRawHelper raw{std::string(std::getenv("VELTO_PROGRAM_DIR") ? std::getenv("VELTO_PROGRAM_DIR") : ".") + "/" +
@@ -62,6 +64,7 @@ GalleryServer::GalleryServer() : m_parts(std::make_unique<Parts>()) {
   parts.site.guests = &parts.guests;
   parts.site.signInThrottle = &parts.throttle;
   parts.site.names = &parts.names;
+  parts.site.media = &parts.media;
   parts.site.activity = &parts.activity;
   parts.site.raw = &parts.raw;
   parts.site.log = [&parts](const std::string& line) {
