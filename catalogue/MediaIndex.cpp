@@ -223,6 +223,7 @@ int CMediaIndex::FolderRows(const MediaFolder& folder, std::vector<MediaRow>& ro
 }
 
 int CMediaIndex::Summarize(const MediaFolder& folder, MediaSummary& summary) {
+  summary = {};
   std::lock_guard lock(m_reader.cs);
   if (Open(m_reader) != SQLITE_OK) return kDatabaseError;
   sqlite3* db = m_reader.db;

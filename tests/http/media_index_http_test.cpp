@@ -1,0 +1,171 @@
+// The media index kept by the warmer beside a real server: it follows a
+// file added, rewritten and removed in a watched folder, one row each; a
+// year's album of months of days shows a cover and counts everything below
+// it; and the search finds a folder by its name and photos by the year or
+// month they were taken.
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "catalogue/MediaIndex.h"
+#include "gallery/ImageLibrary.h"
+#include "gallery/Site.h"
+#include "gallery/ThumbnailWarmer.h"
+#include "tests/catalogue/CatalogueFixture.h"
+#include "tests/gallery/TestImages.h"
+#include "tests/http/ThumbnailListings.h"
+#include "tests/support/GalleryServer.h"
+
+namespace velto::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (done()) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return done();
+}
+
+// A photo whose camera clock read taken ("2022:07:14 10:00:00"); none when empty.
+bool SavePhoto(const std::string& path, const std::string& taken, int width = 64, int height = 48) {
+  TestImage image(width, height, {90, 160, 60});
+  if (!taken.empty()) image.SetExifText("ifd2-DateTimeOriginal", taken);
+  // Written beside and moved in, as a copy ends, so no look finds half a file.
+  const std::string part = path + ".part.jpg";
+  return image.Save(part) && std::rename(part.c_str(), path.c_str()) == 0;
+}
+
+// Albums are numbered from 1 by the test server; the index keeps them by id.
+constexpr const char* kAlbum = "1";
+
+class MediaIndexWarming : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(StartImageLibrary("velto-test"));
+    MakeEmptyCatalogue(m_gallery.Home().Path("velto.mdb"));
+    m_album = m_gallery.Home().MakeDir("albums/trip");
+    m_gallery.Home().MakeDir("albums/trip/Beach day");
+    m_gallery.Home().MakeDir("albums/trip/2021/07/14");
+    m_gallery.Home().MakeDir("albums/trip/2021/08");
+    ASSERT_TRUE(SavePhoto(m_album + "/Beach day/sand.jpg", "2022:07:14 10:00:00", 80, 40));
+    ASSERT_TRUE(SavePhoto(m_album + "/2021/07/14/morning.jpg", "2021:07:14 08:00:00"));
+    ASSERT_TRUE(SavePhoto(m_album + "/2021/07/14/evening.jpg", "2021:07:14 20:00:00"));
+    ASSERT_TRUE(SavePhoto(m_album + "/2021/08/late.jpg", "2021:08:02 12:00:00"));
+    ASSERT_TRUE(SavePhoto(m_album + "/top.jpg", ""));
+    m_gallery.SetAlbums({{"Trip", m_album}});
+    ASSERT_TRUE(m_gallery.Start());
+    WarmingOptions options;
+    options.albumCheckEvery = 100ms;
+    options.settle = 50ms;
+    options.quietAfterRequests = 50ms;
+    m_warmer = std::make_unique<CThumbnailWarmer>(m_gallery.Site(), options);
+    ASSERT_TRUE(m_warmer->Start());
+    ASSERT_TRUE(WaitUntil([&] { return Rows("2021/08").size() == 1; }, 60s)) << "the first walk fills the index";
+  }
+
+  std::vector<MediaRow> Rows(const std::string& folder) {
+    std::vector<MediaRow> rows;
+    m_gallery.Site().media->FolderRows({kAlbum, folder}, rows);
+    return rows;
+  }
+  std::optional<MediaRow> Row(const std::string& folder, const std::string& name) {
+    for (MediaRow& row : Rows(folder)) {
+      if (row.name == name) return row;
+    }
+    return std::nullopt;
+  }
+  std::string Get(const std::string& target) {
+    std::optional<HttpResponse> answer = GetWithin(m_gallery.Port(), target, 30000);
+    EXPECT_TRUE(answer && answer->status == 200) << target;
+    return answer ? answer->body : "";
+  }
+
+  GalleryServer m_gallery;
+  std::string m_album;
+  std::unique_ptr<CThumbnailWarmer> m_warmer;
+};
+
+TEST_F(MediaIndexWarming, TheIndexFollowsAFileAddedRewrittenAndRemoved) {
+  const std::optional<MediaRow> sand = Row("Beach day", "sand.jpg");
+  ASSERT_TRUE(sand);
+  EXPECT_EQ(sand->kind, MediaKind::Photo);
+  EXPECT_EQ(sand->width, 80);
+  EXPECT_EQ(sand->height, 40);
+  EXPECT_EQ(sand->takenSeconds, 1657792800);  // 2022-07-14 10:00:00 read as UTC
+  const std::optional<MediaRow> top = Row("", "top.jpg");
+  ASSERT_TRUE(top);
+  struct stat written {};
+  ASSERT_EQ(::stat((m_album + "/top.jpg").c_str(), &written), 0);
+  EXPECT_EQ(top->takenSeconds, written.st_mtime)
+      << "no EXIF date: its write time";
+
+  ASSERT_TRUE(SavePhoto(m_album + "/Beach day/waves.jpg", "2022:07:15 09:00:00"));
+  ASSERT_TRUE(WaitUntil([&] { return Row("Beach day", "waves.jpg").has_value(); }, 30s)) << "added";
+  EXPECT_EQ(Rows("Beach day").size(), 2u);
+
+  ASSERT_TRUE(SavePhoto(m_album + "/Beach day/sand.jpg", "2023:01:02 03:04:05", 40, 80));
+  ASSERT_TRUE(WaitUntil([&] {
+    const std::optional<MediaRow> now = Row("Beach day", "sand.jpg");
+    return now && now->takenSeconds == 1672628645;
+  }, 30s)) << "rewritten";
+  EXPECT_EQ(Row("Beach day", "sand.jpg")->width, 40);
+
+  std::filesystem::remove(m_album + "/Beach day/waves.jpg");
+  ASSERT_TRUE(WaitUntil([&] { return !Row("Beach day", "waves.jpg").has_value(); }, 30s)) << "removed";
+  EXPECT_EQ(Rows("Beach day").size(), 1u);
+
+  std::filesystem::remove_all(m_album + "/2021/07");
+  MediaSummary summary;
+  ASSERT_TRUE(WaitUntil([&] {
+    return m_gallery.Site().media->Summarize({kAlbum, "2021/07/14"}, summary) == kNothingFound;
+  }, 30s)) << "a folder removed leaves with its photos";
+  ASSERT_EQ(m_gallery.Site().media->Summarize({kAlbum, "2021"}, summary), kCatalogOk);
+  EXPECT_EQ(summary.photos, 1u);
+}
+
+TEST_F(MediaIndexWarming, AYearsAlbumOfDaysShowsACoverAndCountsWhatIsBelowIt) {
+  const std::string album = Get("/view/Trip/");
+  // "2021" holds no photo of its own: its cover is the first photo below it.
+  const std::size_t year = album.find("href=\"/view/Trip/2021/\"");
+  ASSERT_NE(year, std::string::npos) << album;
+  const std::string tile = album.substr(year, album.find("</li>", year) - year);
+  EXPECT_NE(tile.find("/view/Trip/2021/07/14/evening.jpg?size="), std::string::npos) << tile;
+  EXPECT_NE(tile.find("3 photos &middot; 2 folders"), std::string::npos) << tile;
+  EXPECT_EQ(tile.find("nocover"), std::string::npos) << tile;
+}
+
+TEST_F(MediaIndexWarming, TheSearchFindsFoldersByNameAndPhotosByWhenTheyWereTaken) {
+  struct Case {
+    const char* query;
+    std::vector<const char*> found;  // addresses among the tiles
+    std::vector<const char*> notFound;
+  };
+  const Case cases[] = {
+      {"beach", {"href=\"/view/Trip/Beach%20day/\""}, {"class=\"tile photo\""}},
+      {"2022", {"/view/Trip/Beach%20day/sand.jpg"}, {"morning.jpg", "late.jpg"}},
+      {"2021", {"morning.jpg", "evening.jpg", "late.jpg"}, {"sand.jpg"}},
+      {"july+2021", {"morning.jpg", "evening.jpg"}, {"late.jpg", "sand.jpg"}},
+      {"2021-08", {"late.jpg"}, {"morning.jpg"}},
+      {"1999", {}, {".jpg?size="}},
+  };
+  for (const Case& c : cases) {
+    const std::string page = Get(std::string("/view/search?q=") + c.query);
+    for (const char* address : c.found) EXPECT_NE(page.find(address), std::string::npos) << c.query << ": " << address;
+    for (const char* address : c.notFound)
+      EXPECT_EQ(page.find(address), std::string::npos) << c.query << ": " << address;
+  }
+}
+
+}  // namespace
+}  // namespace velto::test
