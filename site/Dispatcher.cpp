@@ -9,6 +9,7 @@
 #include "gallery/RequestOrigin.h"
 #include "gallery/RequestActivity.h"
 #include "http/ErrorPage.h"
+#include "site/AnswerCompression.h"
 #include "site/PageResponse.h"
 #include "site/PatchedFileBody.h"
 #include "site/PathMapping.h"
@@ -160,6 +161,7 @@ void CDispatcher::Answer(CRequest& request, CResponse& response, bool keepAlive,
     if (NamesOwnFolderOrPage(page)) return response.SendError(404);
     CGalleryRouter router(m_site);
     if (std::optional<CPageAnswer> answer = router.Route(page)) {
+      CompressAnswer(*answer, AcceptedCoding(request.GetHeader("Accept-Encoding")));
       WritePageAnswer(*answer, keepAlive, head, response);
     } else {
       ServeFile(request, response, page.kind, page.localPath, !head, m_site.HidesPositionFrom(remote));
@@ -168,7 +170,9 @@ void CDispatcher::Answer(CRequest& request, CResponse& response, bool keepAlive,
     CPageRequest page = PageRequestOf(request, remote, false, clientAddress);
     if (NamesOwnFolderOrPage(page)) return response.SendError(404);
     CGalleryRouter router(m_site);
-    WritePageAnswer(router.RoutePost(page), keepAlive, false, response);
+    CPageAnswer answer = router.RoutePost(page);
+    CompressAnswer(answer, AcceptedCoding(request.GetHeader("Accept-Encoding")));
+    WritePageAnswer(answer, keepAlive, false, response);
   } else {
     response.SendError(501);
   }
