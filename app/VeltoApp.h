@@ -11,6 +11,7 @@
 #include "catalogue/AlbumListCache.h"
 #include "catalogue/Catalog.h"
 #include "catalogue/MediaIndex.h"
+#include "gallery/FolderListings.h"
 #include "gallery/GuestSessions.h"
 #include "gallery/SignInThrottle.h"
 #include "gallery/NameIndex.h"
@@ -93,6 +94,7 @@ class CVeltoApp {
   CAlbumListCache m_albumList;
   CNameIndex m_names;
   CMediaIndex m_media{m_catalog};
+  CFolderListings m_listings;
   bool m_bViewHiddenLogged = false;  // the album "view" hides the phone gallery: said once
   std::string m_strComputerName;
   std::vector<std::string> m_ownAddresses;

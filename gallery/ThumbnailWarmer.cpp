@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "gallery/DecodeBudget.h"
+#include "gallery/FolderListings.h"
 #include "gallery/HtmlEscape.h"
 #include "gallery/LibraryHelper.h"
 #include "gallery/MediaIndexWriter.h"
@@ -108,6 +109,8 @@ struct CThumbnailWarmer::State {
   void Measure();
   void EvictTo(std::vector<CacheFile> files, std::uint64_t total, std::uint64_t limit);
   void BuildNames();
+  // The pages may keep their listings only while every folder is watched.
+  void TellListingsKept();
   bool Stopping() const { return stopping.load(); }
   // Past the cap nothing more is made ahead. The makers' own count says so
   // at once; the controller's measure of the folder, which sets capped,
@@ -187,6 +190,7 @@ void CThumbnailWarmer::State::Control() {
       const std::string path = it->first;
       it = dirty.erase(it);
       Rescan(path);
+      if (degraded) TellListingsKept();
       namesDue = Clock::now() + kNamesAfterChange;
     }
     bool evict = false;
@@ -214,6 +218,11 @@ void CThumbnailWarmer::State::Control() {
     if (watch && (fds[1].revents & POLLIN)) {
       FolderChanges changes = watch->Read();
       if (changes.overflowed) fullScanWanted = true;
+      // The pages' kept listings go at once; the rest waits for the folder to settle.
+      if (site.listings) {
+        if (changes.overflowed) site.listings->ForgetAll();
+        for (const std::string& folder : changes.folders) site.listings->Forget(folder);
+      }
       const Clock::time_point seen = Clock::now();
       for (std::string& folder : changes.folders) dirty.emplace(std::move(folder), seen);
     }
@@ -274,6 +283,7 @@ void CThumbnailWarmer::State::FullScan() {
   // An album that cannot be read now (a disk not there) may hold photos
   // whose thumbnails are still wanted; no album at all is a catalogue
   // that could not be read.
+  TellListingsKept();
   Sweep(startNs, readable && !roots.empty());
   QueueFolders(walked);
   BuildNames();
@@ -509,6 +519,10 @@ void CThumbnailWarmer::State::BuildNames() {
   site.names->SetKeptFresh(watch && !degraded);
 }
 
+void CThumbnailWarmer::State::TellListingsKept() {
+  if (site.listings) site.listings->SetKept(watch && watch->IsOpen() && !degraded);
+}
+
 std::string CThumbnailWarmer::State::FitsKey(const Job& job, std::size_t classIndex) const {
   return std::to_string(classes[classIndex].box) + ":" + std::to_string(job.entry.size) + ":" +
          std::to_string(job.entry.writeTime) + ":" + job.path;
@@ -646,6 +660,7 @@ void CThumbnailWarmer::Stop() {
   state.threads.clear();
   state.helpers.clear();
   if (state.site.names) state.site.names->SetKeptFresh(false);
+  if (state.site.listings) state.site.listings->SetKept(false);
   // A later start walks everything again.
   state.folders.clear();
   state.walk = CFolderWalk(&state.stopping);

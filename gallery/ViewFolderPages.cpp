@@ -167,7 +167,8 @@ CPageAnswer CViewPages::FolderPage(const CPageRequest& request) {
   const std::size_t from = static_cast<std::size_t>(std::max(0, QueryNumber(request.query, "from=")));
   std::string part;
   GetQueryParam(request.query, "part=", part);
-  std::vector<DirectoryEntry> entries = ViewEntries(m_site, request.localPath, sortCode);
+  const Listing listing = ViewListing(m_site, request.localPath, sortCode);
+  const std::vector<DirectoryEntry>& entries = *listing;
   std::string folderPath = request.path;
   while (folderPath.size() > 1 && folderPath.back() == '/') folderPath.pop_back();
 

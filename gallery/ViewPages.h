@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gallery/DirectoryEntry.h"
+#include "gallery/FolderListings.h"
 #include "gallery/GalleryRouter.h"
 
 namespace velto {
@@ -70,6 +71,8 @@ std::string ViewAddress(const std::string& albumPath);
 // The folder's entries as the classic listing has them for that sort code,
 // or by date taken for the view's own codes.
 std::vector<DirectoryEntry> ViewEntries(const CSite& site, const std::string& localPath, int sortCode);
+// The same from the site's kept listings where it has them.
+Listing ViewListing(const CSite& site, const std::string& localPath, int sortCode);
 bool IsViewPhoto(const DirectoryEntry& entry);
 // Videos are played in the view; their tiles show a poster like a photo's.
 bool IsViewVideo(const DirectoryEntry& entry);

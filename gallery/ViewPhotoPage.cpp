@@ -57,7 +57,8 @@ CPageAnswer CViewPages::PhotoPage(const CPageRequest& request, const std::string
   std::vector<std::string> photos;
   std::vector<std::size_t> videos;
   std::size_t index = 0;
-  for (const DirectoryEntry& entry : ViewEntries(m_site, folderLocal, sortCode)) {
+  const Listing listing = ViewListing(m_site, folderLocal, sortCode);
+  for (const DirectoryEntry& entry : *listing) {
     if (!IsViewMedia(entry)) continue;
     if (entry.name == name) index = photos.size();
     if (IsViewVideo(entry)) videos.push_back(photos.size());

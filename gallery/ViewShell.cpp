@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "gallery/FolderListings.h"
 #include "gallery/GalleryPages.h"
 #include "gallery/HtmlEscape.h"
 #include "gallery/MediaPlaces.h"
@@ -80,6 +81,13 @@ bool IsViewPhoto(const DirectoryEntry& entry) {
 bool IsViewVideo(const DirectoryEntry& entry) { return !entry.IsDirectory() && IsVideoName(entry.name); }
 
 bool IsViewMedia(const DirectoryEntry& entry) { return IsViewPhoto(entry) || IsViewVideo(entry); }
+
+Listing ViewListing(const CSite& site, const std::string& localPath, int sortCode) {
+  auto read = [&] { return ViewEntries(site, localPath, sortCode); };
+  if (!site.listings) return std::make_shared<const std::vector<DirectoryEntry>>(read());
+  const std::string key = std::to_string(sortCode) + (site.Settings().AlbumsOnly() ? " media" : " all");
+  return site.listings->Get(localPath, key, read);
+}
 
 std::vector<DirectoryEntry> ViewEntries(const CSite& site, const std::string& localPath, int sortCode) {
   std::vector<DirectoryEntry> entries;

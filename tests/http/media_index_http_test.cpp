@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "catalogue/MediaIndex.h"
+#include "gallery/FolderListings.h"
 #include "gallery/ImageLibrary.h"
 #include "gallery/Site.h"
 #include "gallery/ThumbnailWarmer.h"
@@ -165,6 +166,31 @@ TEST_F(MediaIndexWarming, TheSearchFindsFoldersByNameAndPhotosByWhenTheyWereTake
     for (const char* address : c.notFound)
       EXPECT_EQ(page.find(address), std::string::npos) << c.query << ": " << address;
   }
+}
+
+TEST_F(MediaIndexWarming, AFolderListingIsKeptForItsChunksAndForgottenWhenAFileChanges) {
+  // Largest first: the folder's order is its files' sizes.
+  ASSERT_TRUE(SavePhoto(m_album + "/2021/08/small.jpg", "", 16, 16));
+  const std::string address = "/view/Trip/2021/08/?sort=2";
+  auto order = [&] {
+    const std::string page = Get(address);
+    return page.find("small.jpg\"") < page.find("late.jpg\"") ? "small first" : "late first";
+  };
+  ASSERT_TRUE(WaitUntil([&] { return Row("2021/08", "small.jpg").has_value(); }, 30s));
+  CFolderListings& listings = *m_gallery.Site().listings;
+  const std::uint64_t before = listings.Reads();
+  EXPECT_EQ(order(), std::string("late first"));
+  EXPECT_EQ(order(), std::string("late first"));
+  EXPECT_EQ(listings.Reads(), before + 1) << "the second chunk came from the kept listing";
+
+  // Rewritten in place, the folder's own write time stays: the watch tells.
+  {
+    TestImage image(300, 300, {10, 20, 30});
+    const std::string grown = m_gallery.Home().Path("grown.jpg");
+    ASSERT_TRUE(image.Save(grown));
+    std::filesystem::copy_file(grown, m_album + "/2021/08/small.jpg", std::filesystem::copy_options::overwrite_existing);
+  }
+  EXPECT_TRUE(WaitUntil([&] { return order() == std::string("small first"); }, 30s));
 }
 
 }  // namespace

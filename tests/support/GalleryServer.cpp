@@ -10,6 +10,7 @@
 #include "catalogue/AlbumListCache.h"
 #include "catalogue/Catalog.h"
 #include "catalogue/MediaIndex.h"
+#include "gallery/FolderListings.h"
 #include "gallery/GuestSessions.h"
 #include "gallery/SignInThrottle.h"
 #include "gallery/NameIndex.h"
@@ -45,6 +46,7 @@ struct GalleryServer::Parts {
   std::vector<std::string> logLines;
   CNameIndex names;
   CMediaIndex media{catalog};
+  CFolderListings listings;
   CRequestActivity activity;
   // The build's raw helper, as the application finds it beside velto-server.
   CRawHelper raw{std::string(std::getenv("VELTO_PROGRAM_DIR") ? std::getenv("VELTO_PROGRAM_DIR") : ".") + "/" +
@@ -65,6 +67,7 @@ GalleryServer::GalleryServer() : m_parts(std::make_unique<Parts>()) {
   parts.site.signInThrottle = &parts.throttle;
   parts.site.names = &parts.names;
   parts.site.media = &parts.media;
+  parts.site.listings = &parts.listings;
   parts.site.activity = &parts.activity;
   parts.site.raw = &parts.raw;
   parts.site.log = [&parts](const std::string& line) {
