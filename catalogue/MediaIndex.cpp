@@ -202,24 +202,46 @@ int CMediaIndex::FolderRows(const MediaFolder& folder, std::vector<MediaRow>& ro
     read.Bind(1, folder.album);
     read.Bind(2, folder.folder);
     const std::size_t skip = folder.folder.empty() ? 0 : folder.folder.size() + 1;
-    int step;
-    while ((step = read.Step()) == SQLITE_ROW) {
-      MediaRow row;
-      row.name = read.Text(0).value_or("").substr(skip);
-      row.size = static_cast<std::uint64_t>(read.Integer(1));
-      row.writeTime = static_cast<std::uint64_t>(read.Integer(2));
-      row.kind = read.Integer(3) == static_cast<int>(MediaKind::Video) ? MediaKind::Video : MediaKind::Photo;
-      row.width = static_cast<int>(read.Integer(4));
-      row.height = static_cast<int>(read.Integer(5));
-      row.durationMs = read.IsNull(6) ? -1 : read.Integer(6);
-      row.takenSeconds = read.Integer(7);
-      if (!read.IsNull(8) && !read.IsNull(9)) row.position = std::make_pair(read.Real(8), read.Real(9));
-      rows.push_back(std::move(row));
-    }
+    const int step = ReadRows(read, skip, rows);
     result = step == SQLITE_DONE ? kCatalogOk : kDatabaseError;
   }
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   return result;
+}
+
+int CMediaIndex::ReadRows(CStatement& read, std::size_t skip, std::vector<MediaRow>& rows) {
+  int step;
+  while ((step = read.Step()) == SQLITE_ROW) {
+    MediaRow row;
+    row.name = read.Text(0).value_or("").substr(skip);
+    row.size = static_cast<std::uint64_t>(read.Integer(1));
+    row.writeTime = static_cast<std::uint64_t>(read.Integer(2));
+    row.kind = read.Integer(3) == static_cast<int>(MediaKind::Video) ? MediaKind::Video : MediaKind::Photo;
+    row.width = static_cast<int>(read.Integer(4));
+    row.height = static_cast<int>(read.Integer(5));
+    row.durationMs = read.IsNull(6) ? -1 : read.Integer(6);
+    row.takenSeconds = read.Integer(7);
+    if (!read.IsNull(8) && !read.IsNull(9)) row.position = std::make_pair(read.Real(8), read.Real(9));
+    rows.push_back(std::move(row));
+  }
+  return step;
+}
+
+int CMediaIndex::NamedRows(const MediaFolder& folder, const std::vector<std::string>& names,
+                           std::vector<MediaRow>& rows) {
+  std::lock_guard lock(m_reader.cs);
+  if (Open(m_reader) != SQLITE_OK) return kDatabaseError;
+  CStatement read(m_reader.db,
+                  "SELECT f_path, f_size, f_write, f_kind, f_width, f_height, f_duration, f_taken, f_latitude, "
+                  "f_longitude FROM t_media WHERE f_album = ?1 AND f_path = ?2");
+  const std::size_t skip = folder.folder.empty() ? 0 : folder.folder.size() + 1;
+  for (const std::string& name : names) {
+    read.Reset();
+    read.Bind(1, folder.album);
+    read.Bind(2, folder.folder.empty() ? name : folder.folder + "/" + name);
+    if (ReadRows(read, skip, rows) != SQLITE_DONE) return kDatabaseError;
+  }
+  return kCatalogOk;
 }
 
 int CMediaIndex::Summarize(const MediaFolder& folder, MediaSummary& summary) {

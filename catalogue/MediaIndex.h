@@ -22,6 +22,7 @@ struct sqlite3;
 namespace velto {
 
 class CCatalog;
+class CStatement;
 
 // Adds the index's tables to a catalogue that has none; an SQLite result.
 int AddMediaIndexSchema(sqlite3* db);
@@ -81,6 +82,8 @@ class CMediaIndex {
   int Folders(std::vector<MediaFolder>& folders);
   // The rows of one folder, when the index knows it; 2 when it does not.
   int FolderRows(const MediaFolder& folder, std::vector<MediaRow>& rows);
+  // The rows of the named files of one folder that it holds, in no order.
+  int NamedRows(const MediaFolder& folder, const std::vector<std::string>& names, std::vector<MediaRow>& rows);
   // 2 when the index does not know the folder.
   int Summarize(const MediaFolder& folder, MediaSummary& summary);
   // Files taken in the year (and month 1-12, or any month when 0), newest
@@ -94,6 +97,8 @@ class CMediaIndex {
   };
   int Open(Connection& connection);
   bool Known(sqlite3* db, const MediaFolder& folder);
+  // Steps the statement's rows (f_path first, then the row's facts) into rows.
+  static int ReadRows(CStatement& read, std::size_t skip, std::vector<MediaRow>& rows);
   int DropTree(sqlite3* db, const MediaFolder& folder);
 
   const CCatalog& m_catalog;
