@@ -19,6 +19,7 @@
 #include "gallery/LibraryHelper.h"
 #include "gallery/MediaIndexWriter.h"
 #include "gallery/NameIndex.h"
+#include "gallery/NameIndexUpdate.h"
 #include "gallery/RequestActivity.h"
 #include "gallery/Site.h"
 #include "gallery/SizedPhotoClass.h"
@@ -41,9 +42,6 @@ using Clock = std::chrono::steady_clock;
 
 // A half-written file this old belongs to no maker still running.
 constexpr std::int64_t kUnfinishedAgeNs = std::int64_t{3600} * 1000000000;
-// The name index is built again this long after the last change seen, so
-// a copy of many photos builds it once.
-constexpr Clock::duration kNamesAfterChange = std::chrono::seconds(1);
 // While a cap is set, the folder is measured again this often: listings
 // add to it without telling.
 constexpr Clock::duration kMeasureEvery = std::chrono::minutes(2);
@@ -111,6 +109,7 @@ struct CThumbnailWarmer::State {
   void BuildNames();
   // The pages may keep their listings only while every folder is watched.
   void TellListingsKept();
+  void TellNames(const std::string& path, const std::vector<std::string>& walked, const std::vector<std::string>& gone);
   bool Stopping() const { return stopping.load(); }
   // Past the cap nothing more is made ahead. The makers' own count says so
   // at once; the controller's measure of the folder, which sets capped,
@@ -148,7 +147,6 @@ struct CThumbnailWarmer::State {
   std::optional<CFolderWatch> watch;
   bool degraded = false;  // some folder has no watch
   std::map<std::string, Clock::time_point> dirty;
-  std::optional<Clock::time_point> namesDue;
   Clock::time_point lastFullScan;
   Clock::time_point lastMeasure;
   Clock::time_point nextAlbumCheck;
@@ -191,7 +189,6 @@ void CThumbnailWarmer::State::Control() {
       it = dirty.erase(it);
       Rescan(path);
       if (degraded) TellListingsKept();
-      namesDue = Clock::now() + kNamesAfterChange;
     }
     bool evict = false;
     bool idle = false;
@@ -201,7 +198,6 @@ void CThumbnailWarmer::State::Control() {
       idle = outstanding == 0;
     }
     if (evict || (limitBytes && Clock::now() - lastMeasure >= kMeasureEvery)) Measure();
-    if (namesDue && Clock::now() >= *namesDue) BuildNames();
     if (idle && dirty.empty() && progress.Running()) {
       progress.EndRound();
       std::lock_guard lock(cs);
@@ -210,7 +206,6 @@ void CThumbnailWarmer::State::Control() {
 
     Clock::time_point due = nextAlbumCheck;
     for (const auto& [folder, seen] : dirty) due = std::min(due, seen + options.settle);
-    if (namesDue) due = std::min(due, *namesDue);
     const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now()).count();
     pollfd fds[2] = {{wake.Fd(), POLLIN, 0}, {watch ? watch->Fd() : -1, POLLIN, 0}};
     ::poll(fds, 2, static_cast<int>(std::clamp<long long>(wait, 1, 1000)));
@@ -351,6 +346,7 @@ void CThumbnailWarmer::State::Rescan(const std::string& path) {
   std::vector<DirectoryEntry> entries;
   if (!ReadDirectoryEntries(path, false, entries)) {
     DropTree(path);
+    UpdateNames(site, {}, {path});
     return;
   }
   media.FolderRead(path, entries);
@@ -394,6 +390,7 @@ void CThumbnailWarmer::State::Rescan(const std::string& path) {
   for (const std::string& name : added) Walk(JoinPath(path, name), depth + 1, walked, readable);
   for (const PhotoStems& old : oldStems) ReleaseStems(old);
   for (const std::string& name : gone) DropTree(JoinPath(path, name));
+  TellNames(path, walked, gone);
 
   if (fresh.empty() && walked.empty()) return;
   progress.StartRound(false);
@@ -509,7 +506,6 @@ void CThumbnailWarmer::State::EvictTo(std::vector<CacheFile> files, std::uint64_
 }
 
 void CThumbnailWarmer::State::BuildNames() {
-  namesDue.reset();
   if (!site.names) return;
   std::vector<NameEntry> names = CollectAlbumNames(site, &stopping);
   if (Stopping()) return;  // a part of the albums: the index as it was stays
@@ -517,6 +513,24 @@ void CThumbnailWarmer::State::BuildNames() {
   // Without a watch on every folder a change may go unseen: the search's
   // own look at the index's age takes over.
   site.names->SetKeptFresh(watch && !degraded);
+}
+
+// The search's names of the folder read again and of those walked anew;
+// the sub-folders gone take theirs with them.
+void CThumbnailWarmer::State::TellNames(const std::string& path, const std::vector<std::string>& walked,
+                                        const std::vector<std::string>& gone) {
+  std::vector<ReadFolder> read{{path, {}}};
+  for (const std::string& folderPath : walked) {
+    if (folderPath != path) read.push_back({folderPath, {}});
+  }
+  for (ReadFolder& folder : read) {
+    auto found = folders.find(folder.local);
+    if (found == folders.end()) continue;
+    for (const auto& [name, photo] : found->second.photos) folder.files.push_back(&photo.entry);
+  }
+  std::vector<std::string> goneLocal;
+  for (const std::string& name : gone) goneLocal.push_back(JoinPath(path, name));
+  UpdateNames(site, read, goneLocal);
 }
 
 void CThumbnailWarmer::State::TellListingsKept() {

@@ -45,6 +45,9 @@ class CViewPages : public CGalleryRouter {
   CPageAnswer AlbumsPage(const CPageRequest& request);
   CPageAnswer FolderPage(const CPageRequest& request);
   CPageAnswer PhotoPage(const CPageRequest& request, const std::string& notice);
+  // The names of the photo's folder in its viewer's order from ?from=, as
+  // JSON, for the viewer's script to step on past the names its page held.
+  CPageAnswer SequenceNames(const CPageRequest& request);
   // A video played from its original, or where this browser cannot, a line
   // with its download.
   CPageAnswer VideoPage(const CPageRequest& request);

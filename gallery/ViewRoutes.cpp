@@ -63,6 +63,7 @@ std::optional<CPageAnswer> CViewPages::Get(const CPageRequest& request) {
   if (!video && !IsViewPhoto(named)) return std::nullopt;
   if (get == "tag") return Text(200, TagOf(request.localPath, request.path));
   if (get == "details" && !video) return CPageAnswer::Html(DetailsOf(request));
+  if (get == "names" && !video) return SequenceNames(request);
   std::string value;
   // A video's sizes are its poster's.
   if (GetQueryParam(request.query, "size=", value) || GetQueryParam(request.query, "fit=", value))

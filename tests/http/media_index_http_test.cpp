@@ -193,5 +193,22 @@ TEST_F(MediaIndexWarming, AFolderListingIsKeptForItsChunksAndForgottenWhenAFileC
   EXPECT_TRUE(WaitUntil([&] { return order() == std::string("small first"); }, 30s));
 }
 
+TEST_F(MediaIndexWarming, TheSearchsNamesFollowAFolderChangedWithoutAWalk) {
+  auto found = [&](const std::string& word, const std::string& address) {
+    return Get("/view/search?q=" + word).find("href=\"" + address + "\"") != std::string::npos;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return found("morning", "/view/Trip/2021/07/14/morning.jpg"); }, 30s));
+  ASSERT_TRUE(SavePhoto(m_album + "/2021/07/14/noon.jpg", ""));
+  EXPECT_TRUE(WaitUntil([&] { return found("noon", "/view/Trip/2021/07/14/noon.jpg"); }, 30s)) << "added";
+  std::filesystem::rename(m_album + "/2021/07", m_album + "/2021/July");
+  EXPECT_TRUE(WaitUntil([&] {
+    return found("morning", "/view/Trip/2021/July/14/morning.jpg") &&
+           !found("morning", "/view/Trip/2021/07/14/morning.jpg");
+  }, 30s)) << "a folder renamed: its photos under the new name only";
+  std::filesystem::remove(m_album + "/2021/July/14/noon.jpg");
+  EXPECT_TRUE(WaitUntil([&] { return !found("noon", "/view/Trip/2021/July/14/noon.jpg"); }, 30s)) << "removed";
+  EXPECT_TRUE(found("sand", "/view/Trip/Beach%20day/sand.jpg")) << "other folders keep theirs";
+}
+
 }  // namespace
 }  // namespace velto::test
