@@ -14,7 +14,7 @@
 #include "app/commands/CommandHome.h"
 #include "app/commands/Commands.h"
 #include "app/commands/ShareStatus.h"
-#include "gallery/WarmingProgress.h"
+#include "gallery/thumbnails/WarmingProgress.h"
 #include "platform/Settings.h"
 #include "server/ServerLog.h"
 

@@ -17,8 +17,8 @@
 
 #include "catalogue/AlbumListCache.h"
 #include "catalogue/Catalog.h"
-#include "gallery/GalleryPages.h"
-#include "gallery/RequestOrigin.h"
+#include "gallery/pages/GalleryPages.h"
+#include "gallery/access/RequestOrigin.h"
 #include "gallery/Site.h"
 #include "platform/ConfigFile.h"
 #include "platform/Home.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "gallery/ThumbnailMaker.h"
+#include "gallery/thumbnails/ThumbnailMaker.h"
 #include "platform/ChildProcess.h"
 
 namespace fs = std::filesystem;

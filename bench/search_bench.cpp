@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "catalogue/Catalog.h"
-#include "gallery/NameIndex.h"
+#include "gallery/finding/NameIndex.h"
 
 namespace {
 

@@ -56,6 +56,16 @@ constexpr const char* kTagPlaceSchema =
     "CREATE INDEX IF NOT EXISTS ix_tag_place ON t_tag (f_album, f_path);";
 constexpr const char* kTagPlacePresence = "SELECT 1 FROM pragma_table_info('t_tag') WHERE name = 'f_path'";
 
+// The photos the owner marked, and the photo chosen as the face of an
+// album or one of its folders ("" for the album itself), by place, as tags
+// are kept: over restarts and rescans, beside the specified tables.
+constexpr const char* kMarkSchema =
+    "CREATE TABLE IF NOT EXISTS t_favourite (f_album TEXT NOT NULL COLLATE NOCASE, f_path TEXT NOT NULL, "
+    "f_marked INTEGER NOT NULL, PRIMARY KEY (f_album, f_path));"
+    "CREATE TABLE IF NOT EXISTS t_cover (f_album TEXT NOT NULL COLLATE NOCASE, f_folder TEXT NOT NULL, "
+    "f_photo TEXT NOT NULL, PRIMARY KEY (f_album, f_folder));";
+constexpr const char* kMarkPresence = "SELECT 1 FROM sqlite_master WHERE name = 't_cover'";
+
 int CheckSchema(sqlite3* db) {
   for (const char* probe : kSchemaProbes) {
     sqlite3_stmt* statement = nullptr;
@@ -112,6 +122,7 @@ int CCatalog::OpenConnection(std::string& error) {
   // The search's index is filled from the rows it is added to.
   if (result == SQLITE_OK) result = AddSchemaOnce(db, kTagSearchPresence, kTagSearchSchema);
   if (result == SQLITE_OK) result = AddSchemaOnce(db, kTagPlacePresence, kTagPlaceSchema);
+  if (result == SQLITE_OK) result = AddSchemaOnce(db, kMarkPresence, kMarkSchema);
   if (result == SQLITE_OK) result = AddMediaIndexSchema(db);
   if (result != SQLITE_OK) {
     error = velto::DatabaseErrorText(db);

@@ -29,8 +29,9 @@ enum CatalogResult : int {
   kDatabaseError = 100,
 };
 
-// Where a tagged photo lives: its album's id and its path inside the
-// album's folder. Rows stored before places were kept have none.
+// Where a photo lives: its album's id and its path inside the album's
+// folder; tags, favourites and covers are kept by it. Tag rows stored
+// before places were kept have none.
 struct TagPlace {
   std::string album;
   std::string path;  // "sub/name.jpg"; empty when the place is unknown
@@ -104,6 +105,17 @@ class CCatalog {
   // holding a zero byte has none). Reads through a connection of its own,
   // so other operations go on while it runs.
   int SearchTags(const std::string& text, int limit, std::vector<TagRow>& rows, std::string& error);
+
+  // A photo the owner marked with a heart, or unmarked.
+  int SetFavourite(const TagPlace& place, bool favourite, std::string& error);
+  int IsFavourite(const TagPlace& place, bool& favourite, std::string& error);
+  // The marked photos, the latest marked first, at most limit.
+  int ListFavourites(int limit, std::vector<TagPlace>& places, std::string& error);
+  // The photo (its path inside the album) chosen as the face of the
+  // album's folder at folder ("" for the album itself); an empty photo
+  // takes the choice back. GetCover gives 2 when none was chosen.
+  int SetCover(const std::string& album, const std::string& folder, const std::string& photo, std::string& error);
+  int GetCover(const std::string& album, const std::string& folder, std::string& photo, std::string& error);
 
  private:
   // Opens the connection on first use and checks that the file holds the

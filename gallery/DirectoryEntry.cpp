@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "gallery/GalleryPages.h"
+#include "gallery/pages/GalleryPages.h"
 
 namespace velto {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "catalogue/Catalog.h"
-#include "gallery/GuestSessions.h"
+#include "gallery/access/GuestSessions.h"
 #include "platform/FullPath.h"
 
 namespace velto {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "gallery/PathKind.h"
-#include "gallery/RequestOrigin.h"
+#include "gallery/access/RequestOrigin.h"
 
 namespace velto {
 

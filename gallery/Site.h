@@ -13,7 +13,7 @@
 #include "catalogue/AlbumListCache.h"
 #include "catalogue/Catalog.h"
 #include "gallery/HomeFiles.h"
-#include "gallery/PositionPatchCache.h"
+#include "gallery/media/PositionPatchCache.h"
 #include "platform/ConfigFile.h"
 #include "platform/Settings.h"
 

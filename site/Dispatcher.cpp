@@ -3,10 +3,10 @@
 #include <ctime>
 #include <string_view>
 
-#include "gallery/ErrorPage.h"
+#include "gallery/pages/ErrorPage.h"
 #include "gallery/GalleryRouter.h"
-#include "gallery/GuestAccess.h"
-#include "gallery/RequestOrigin.h"
+#include "gallery/access/GuestAccess.h"
+#include "gallery/access/RequestOrigin.h"
 #include "gallery/RequestActivity.h"
 #include "http/ErrorPage.h"
 #include "site/AnswerCompression.h"

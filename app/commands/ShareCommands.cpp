@@ -12,7 +12,7 @@
 #include "app/commands/Commands.h"
 #include "app/commands/ShareStatus.h"
 #include "app/dialogs/WebShareSetting.h"
-#include "gallery/GuestSessions.h"
+#include "gallery/access/GuestSessions.h"
 #include "platform/FullPath.h"
 #include "platform/Settings.h"
 

@@ -22,7 +22,7 @@ namespace {
 
 enum Command : unsigned { kAdd = 300, kEdit = 301, kDelete = 302 };
 
-// The kinds of the gallery's media lists (gallery/FileKinds.cpp).
+// The kinds of the gallery's media lists (gallery/pages/FileKinds.cpp).
 constexpr char kMediaFilesText[] =
     "Image files (gif, bmp, jpg, jpeg, tif, tiff, png, webp, avif, heic, heif, jxl, and camera raw files: dng, "
     "cr2, cr3, nef, nrw, arw, orf, rw2, raf, pef, srw), video files (mp4, m4v, mov, webm, mkv, avi, wmv, qt, rm, "

@@ -1,8 +1,8 @@
 #include "app/dialogs/WebShareSetting.h"
 
 #include "app/dialogs/DialogTexts.h"
-#include "gallery/GuestPassword.h"
-#include "gallery/ViewDetails.h"
+#include "gallery/access/GuestPassword.h"
+#include "gallery/view/ViewDetails.h"
 #include "platform/Settings.h"
 #include "platform/Trim.h"
 

@@ -18,7 +18,7 @@
 #include "app/window/MenuCommands.h"
 #include "app/window/OpenUrl.h"
 #include "app/window/Pictures.h"
-#include "gallery/WarmingProgress.h"
+#include "gallery/thumbnails/WarmingProgress.h"
 #include "platform/Settings.h"
 
 namespace velto {

@@ -7,7 +7,7 @@
 #include <QPixmap>
 
 #include "app/window/Pictures.h"
-#include "gallery/WarmingProgress.h"
+#include "gallery/thumbnails/WarmingProgress.h"
 
 namespace velto {
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "gallery/DirectoryEntry.h"
-#include "gallery/PhotoThumbnailName.h"
+#include "gallery/thumbnails/PhotoThumbnailName.h"
 #include "tests/app/ServerProcess.h"
 #include "tests/gallery/TestImages.h"
 #include "tests/gallery/TestRaws.h"

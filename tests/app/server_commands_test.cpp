@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "gallery/DirectoryEntry.h"
-#include "gallery/PhotoThumbnailName.h"
-#include "gallery/SizedPhotoClass.h"
+#include "gallery/thumbnails/PhotoThumbnailName.h"
+#include "gallery/thumbnails/SizedPhotoClass.h"
 
 #include "platform/NetworkAddress.h"
 #include "tests/app/QrDrawing.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "gallery/GalleryPages.h"
+#include "gallery/pages/GalleryPages.h"
 
 namespace velto {
 namespace {

@@ -1,4 +1,4 @@
-#include "gallery/GuestPassword.h"
+#include "gallery/access/GuestPassword.h"
 
 #include <gtest/gtest.h>
 

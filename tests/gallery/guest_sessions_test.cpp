@@ -1,4 +1,4 @@
-#include "gallery/GuestSessions.h"
+#include "gallery/access/GuestSessions.h"
 
 #include <gtest/gtest.h>
 

@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "gallery/ImageLibrary.h"
-#include "gallery/PhotoFile.h"
-#include "gallery/ThumbnailFailures.h"
-#include "gallery/ThumbnailMaker.h"
+#include "gallery/media/ImageLibrary.h"
+#include "gallery/media/PhotoFile.h"
+#include "gallery/thumbnails/ThumbnailFailures.h"
+#include "gallery/thumbnails/ThumbnailMaker.h"
 #include "tests/gallery/HostileFiles.h"
 #include "tests/gallery/TestImages.h"
 #include "tests/support/ProcessMemory.h"

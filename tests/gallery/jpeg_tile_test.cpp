@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "gallery/RgbPixels.h"
-#include "gallery/SizedPhotoClass.h"
-#include "gallery/ThumbnailMaker.h"
-#include "gallery/ThumbnailSize.h"
+#include "gallery/media/RgbPixels.h"
+#include "gallery/thumbnails/SizedPhotoClass.h"
+#include "gallery/thumbnails/ThumbnailMaker.h"
+#include "gallery/media/ThumbnailSize.h"
 #include "tests/gallery/GalleryPageFixture.h"
 #include "tests/gallery/TestImages.h"
 

@@ -1,10 +1,10 @@
 // EXIF blocks are built here by hand, byte by byte, so that the reader is
 // checked against the format rather than against the library it uses.
 
-#include "gallery/PhotoDetails.h"
+#include "gallery/media/PhotoDetails.h"
 
-#include "gallery/DurationText.h"
-#include "gallery/ViewDetails.h"
+#include "gallery/media/DurationText.h"
+#include "gallery/view/ViewDetails.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

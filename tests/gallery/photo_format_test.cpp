@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "gallery/BmpDecoder.h"
-#include "gallery/PhotoFormat.h"
+#include "gallery/media/BmpDecoder.h"
+#include "gallery/media/PhotoFormat.h"
 #include "tests/gallery/TestImages.h"
 
 namespace velto::test {

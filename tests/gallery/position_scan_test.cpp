@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "gallery/BytePatch.h"
-#include "gallery/PositionScan.h"
+#include "gallery/media/BytePatch.h"
+#include "gallery/media/PositionScan.h"
 
 namespace velto {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "gallery/RawFrame.h"
+#include "gallery/media/RawFrame.h"
 
 namespace velto::test {
 namespace {

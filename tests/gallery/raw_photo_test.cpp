@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "gallery/ImageLibrary.h"
-#include "gallery/PhotoFile.h"
-#include "gallery/RawPreview.h"
-#include "gallery/ThumbnailFailures.h"
-#include "gallery/ThumbnailMaker.h"
-#include "gallery/ViewDetails.h"
+#include "gallery/media/ImageLibrary.h"
+#include "gallery/media/PhotoFile.h"
+#include "gallery/media/RawPreview.h"
+#include "gallery/thumbnails/ThumbnailFailures.h"
+#include "gallery/thumbnails/ThumbnailMaker.h"
+#include "gallery/view/ViewDetails.h"
 #include "tests/gallery/TestImages.h"
 #include "tests/gallery/TestRaws.h"
 #include "tests/support/TempDir.h"

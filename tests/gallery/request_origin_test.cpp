@@ -1,4 +1,4 @@
-#include "gallery/RequestOrigin.h"
+#include "gallery/access/RequestOrigin.h"
 
 #include <gtest/gtest.h>
 

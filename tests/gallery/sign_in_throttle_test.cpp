@@ -1,4 +1,4 @@
-#include "gallery/SignInThrottle.h"
+#include "gallery/access/SignInThrottle.h"
 
 #include <gtest/gtest.h>
 

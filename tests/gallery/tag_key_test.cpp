@@ -1,4 +1,4 @@
-#include "gallery/TagKey.h"
+#include "gallery/finding/TagKey.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>

@@ -2,7 +2,7 @@
 // write time of files without one, and a folder's dates read once until a
 // file changes.
 
-#include "gallery/TakenDates.h"
+#include "gallery/view/TakenDates.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>

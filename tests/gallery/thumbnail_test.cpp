@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "gallery/DecodeBudget.h"
-#include "gallery/ThumbnailFailures.h"
-#include "gallery/ThumbnailMaker.h"
-#include "gallery/NameChecksum.h"
+#include "gallery/media/DecodeBudget.h"
+#include "gallery/thumbnails/ThumbnailFailures.h"
+#include "gallery/thumbnails/ThumbnailMaker.h"
+#include "gallery/finding/NameChecksum.h"
 #include "tests/gallery/GalleryPageFixture.h"
 #include "tests/gallery/TestImages.h"
 

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "gallery/SizedPhotoClass.h"
-#include "gallery/ThumbnailMaker.h"
+#include "gallery/thumbnails/SizedPhotoClass.h"
+#include "gallery/thumbnails/ThumbnailMaker.h"
 #include "tests/gallery/TestImages.h"
 #include "tests/support/TempDir.h"
 

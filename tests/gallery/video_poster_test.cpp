@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "gallery/ImageLibrary.h"
-#include "gallery/PhotoFile.h"
-#include "gallery/ThumbnailFailures.h"
-#include "gallery/ThumbnailMaker.h"
-#include "gallery/VideoFormat.h"
-#include "gallery/VideoPoster.h"
+#include "gallery/media/ImageLibrary.h"
+#include "gallery/media/PhotoFile.h"
+#include "gallery/thumbnails/ThumbnailFailures.h"
+#include "gallery/thumbnails/ThumbnailMaker.h"
+#include "gallery/media/VideoFormat.h"
+#include "gallery/media/VideoPoster.h"
 #include "platform/ChildProcess.h"
 #include "tests/gallery/TestImages.h"
 #include "tests/gallery/TestVideos.h"

@@ -9,8 +9,8 @@
 #include <set>
 #include <string>
 
-#include "gallery/PhotoThumbnailName.h"
-#include "gallery/SizedPhotoClass.h"
+#include "gallery/thumbnails/PhotoThumbnailName.h"
+#include "gallery/thumbnails/SizedPhotoClass.h"
 #include "site/PathMapping.h"
 #include "tests/catalogue/CatalogueFixture.h"
 #include "tests/gallery/GalleryPageFixture.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "gallery/NameIndex.h"
+#include "gallery/finding/NameIndex.h"
 #include "site/PathMapping.h"
 #include "site/PageResponse.h"
 #include "tests/catalogue/CatalogueFixture.h"

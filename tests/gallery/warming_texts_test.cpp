@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "gallery/PhotoThumbnailName.h"
-#include "gallery/SizedPhotoClass.h"
-#include "gallery/ThumbnailCache.h"
-#include "gallery/WarmingProgress.h"
+#include "gallery/thumbnails/PhotoThumbnailName.h"
+#include "gallery/thumbnails/SizedPhotoClass.h"
+#include "gallery/thumbnails/ThumbnailCache.h"
+#include "gallery/thumbnails/WarmingProgress.h"
 
 namespace velto {
 namespace {

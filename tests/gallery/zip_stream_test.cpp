@@ -1,7 +1,7 @@
 // The folder download's archive, checked by the tools people open it with:
 // Info-ZIP's unzip and Python's zipfile.
 
-#include "gallery/ZipStream.h"
+#include "gallery/finding/ZipStream.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "gallery/ZipStream.h"
+#include "gallery/finding/ZipStream.h"
 #include "tests/support/GalleryServer.h"
 #include "tests/support/ProcessMemory.h"
 

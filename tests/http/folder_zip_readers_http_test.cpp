@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "gallery/ZipStream.h"
+#include "gallery/finding/ZipStream.h"
 #include "platform/TextRoutines.h"
 #include "tests/support/GalleryServer.h"
 #include "tests/support/RunCommand.h"

@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "gallery/DecodeBudget.h"
+#include "gallery/media/DecodeBudget.h"
 #include "tests/gallery/HostileFiles.h"
 #include "tests/gallery/TestImages.h"
 #include "tests/http/ThumbnailListings.h"
@@ -152,6 +152,39 @@ TEST_F(HostilePhotosOverHttp, SvgAndPdfNamedPngGetTheirIcon) {
   EXPECT_EQ(Occurrences(listing->body, "src=\"/a/svg"), 0u) << "nor is the SVG shown as itself";
   ExpectWholeThumbnails({48, 32});
   memory.Check("svg and pdf");
+}
+
+// Empty and cut-short photos of every kind, in the classic listing and in
+// every page of the view that reads a photo: each answers, with the
+// server still up for the real photo beside them.
+TEST_F(HostilePhotosOverHttp, EmptyAndCutPhotosAnswerEverywhere) {
+  const std::string good = PhotoBytes(".jpg", 300, 200);
+  m_gallery->Home().WriteFile("albums/a/good.jpg", good);
+  std::vector<std::string> names;
+  for (const char* suffix : {".jpg", ".png", ".webp", ".heic", ".avif", ".tif", ".gif", ".bmp", ".dng", ".mp4"}) {
+    names.push_back(std::string("empty") + suffix);
+    m_gallery->Home().WriteFile("albums/a/" + names.back(), "");
+    names.push_back(std::string("cut") + suffix);
+    m_gallery->Home().WriteFile("albums/a/" + names.back(), good.substr(0, 10));
+  }
+  std::optional<HttpResponse> listing = Listing();
+  ASSERT_TRUE(listing);
+  EXPECT_EQ(listing->status, 200);
+  for (const std::string& target : {std::string("/view/a/"), std::string("/view/a/?sort=5")}) {
+    std::optional<HttpResponse> grid = GetWithin(m_gallery->Port(), target, 60000);
+    ASSERT_TRUE(grid) << target;
+    EXPECT_EQ(grid->status, 200) << target;
+  }
+  for (const std::string& name : names) {
+    for (const char* query : {"", "?fit=1280", "?size=240", "?details=1"}) {
+      std::optional<HttpResponse> page = GetWithin(m_gallery->Port(), "/view/a/" + name + query, 60000);
+      ASSERT_TRUE(page) << name << query << ": no answer, the server is down";
+      EXPECT_LT(page->status, 500) << name << query;
+    }
+  }
+  std::optional<HttpResponse> after = GetWithin(m_gallery->Port(), "/view/a/good.jpg?size=240", 60000);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->status, 200);
 }
 
 TEST_F(HostilePhotosOverHttp, TiffsOfManyPagesGetTheirIconWithinTheBudget) {

@@ -15,10 +15,10 @@
 #include <thread>
 
 #include "catalogue/MediaIndex.h"
-#include "gallery/FolderListings.h"
-#include "gallery/ImageLibrary.h"
+#include "gallery/view/FolderListings.h"
+#include "gallery/media/ImageLibrary.h"
 #include "gallery/Site.h"
-#include "gallery/ThumbnailWarmer.h"
+#include "gallery/thumbnails/ThumbnailWarmer.h"
 #include "tests/catalogue/CatalogueFixture.h"
 #include "tests/gallery/TestImages.h"
 #include "tests/http/ThumbnailListings.h"

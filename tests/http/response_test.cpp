@@ -5,7 +5,7 @@
 #include <regex>
 #include <string>
 
-#include "gallery/ErrorPage.h"
+#include "gallery/pages/ErrorPage.h"
 #include "gallery/Templates.h"
 #include "http/ErrorPage.h"
 #include "tests/support/TempDir.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "gallery/GuestPassword.h"
+#include "gallery/access/GuestPassword.h"
 #include "gallery/Templates.h"
 #include "platform/ConfigFile.h"
 #include "platform/FileInfo.h"

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "gallery/DecodeBudget.h"
+#include "gallery/media/DecodeBudget.h"
 #include "tests/gallery/TestImages.h"
 #include "tests/http/ThumbnailListings.h"
 #include "tests/support/GalleryServer.h"

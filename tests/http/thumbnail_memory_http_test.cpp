@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "gallery/DecodeBudget.h"
+#include "gallery/media/DecodeBudget.h"
 #include "tests/gallery/TestImages.h"
 #include "tests/support/ProcessMemory.h"
 #include "tests/http/ThumbnailListings.h"

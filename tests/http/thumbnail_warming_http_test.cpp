@@ -25,12 +25,12 @@
 #include <vector>
 
 #include "gallery/DirectoryEntry.h"
-#include "gallery/ImageLibrary.h"
-#include "gallery/PhotoThumbnailName.h"
+#include "gallery/media/ImageLibrary.h"
+#include "gallery/thumbnails/PhotoThumbnailName.h"
 #include "gallery/RequestActivity.h"
 #include "gallery/Site.h"
-#include "gallery/SizedPhotoClass.h"
-#include "gallery/ThumbnailWarmer.h"
+#include "gallery/thumbnails/SizedPhotoClass.h"
+#include "gallery/thumbnails/ThumbnailWarmer.h"
 #include "platform/ConfigFile.h"
 #include "platform/Settings.h"
 #include "tests/gallery/TestImages.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "gallery/PhotoFile.h"
-#include "gallery/ThumbnailFailures.h"
-#include "gallery/VideoPoster.h"
+#include "gallery/media/PhotoFile.h"
+#include "gallery/thumbnails/ThumbnailFailures.h"
+#include "gallery/media/VideoPoster.h"
 #include "platform/ChildProcess.h"
 #include "tests/gallery/TestImages.h"
 #include "tests/gallery/TestRaws.h"

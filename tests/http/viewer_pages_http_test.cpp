@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "gallery/HtmlEscape.h"
-#include "gallery/NameChecksum.h"
-#include "gallery/TagKey.h"
+#include "gallery/finding/NameChecksum.h"
+#include "gallery/finding/TagKey.h"
 #include "platform/FileInfo.h"
 #include "tests/catalogue/CatalogueFixture.h"
 #include "tests/support/GalleryServer.h"

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <thread>
 
-#include "gallery/GuestPassword.h"
-#include "gallery/SignInThrottle.h"
+#include "gallery/access/GuestPassword.h"
+#include "gallery/access/SignInThrottle.h"
 #include "platform/ConfigFile.h"
 #include "platform/Settings.h"
 #include "tests/support/GalleryServer.h"

@@ -6,7 +6,7 @@
 
 #include <regex>
 
-#include "gallery/GuestPassword.h"
+#include "gallery/access/GuestPassword.h"
 #include "platform/Settings.h"
 #include "tests/support/GalleryServer.h"
 

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "gallery/GuestPassword.h"
+#include "gallery/access/GuestPassword.h"
 #include "platform/Settings.h"
 #include "tests/app/QrDrawing.h"
 

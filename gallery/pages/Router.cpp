@@ -1,0 +1,137 @@
+// The road from a request to its page: the fixed paths, then the actions of
+// "action=", then an album folder's page, each a row of its table.
+
+#include "gallery/FileDeletion.h"
+#include "gallery/pages/GalleryPages.h"
+#include "gallery/access/GuestAccess.h"
+#include "gallery/access/PhoneBrowser.h"
+#include "gallery/view/ViewPages.h"
+#include "platform/AsciiCase.h"
+#include "platform/FileInfo.h"
+
+namespace velto {
+
+namespace {
+
+using PageHandler = CPageAnswer (*)(CGalleryPages& pages, const CPageRequest& r);
+
+// A file that is there and not a folder shows its download page; else 2.
+int FileViewStatus(const std::string& localPath) {
+  FileInfo info = GetFileInfo(localPath);
+  return info.exists && !info.IsDirectory() ? 0 : 2;
+}
+
+enum class LetterCase { kExact, kIgnored };
+
+struct FixedPathRow {
+  const char* path;
+  LetterCase letterCase;
+  PageHandler handler;
+};
+
+// The gallery's own addresses, answered before any action is looked at.
+// Letter case counts for the main page only.
+const FixedPathRow kFixedPaths[] = {
+    {"/", LetterCase::kExact, [](CGalleryPages& pages, const CPageRequest&) { return pages.MainPage(); }},
+    {"/default.htm", LetterCase::kExact, [](CGalleryPages& pages, const CPageRequest&) { return pages.MainPage(); }},
+    {kSignInPath, LetterCase::kIgnored,
+     [](CGalleryPages& pages, const CPageRequest& r) { return pages.SignInPage(r, ""); }},
+    {"/empty.htm", LetterCase::kIgnored, [](CGalleryPages& pages, const CPageRequest&) { return pages.EmptyPage(); }},
+    {"/music.htm", LetterCase::kIgnored, [](CGalleryPages& pages, const CPageRequest&) { return pages.MusicPage(); }},
+    {"/lostfile.htm", LetterCase::kIgnored,
+     [](CGalleryPages& pages, const CPageRequest& r) { return pages.LostFilePage(r.query); }},
+    {"/mp3.m3u", LetterCase::kIgnored,
+     [](CGalleryPages& pages, const CPageRequest&) { return pages.PlaylistResponse(); }},
+    // No music file is ever named so: the album index comes before the
+    // music files without changing what either answers.
+    {"/folder.htm", LetterCase::kIgnored,
+     [](CGalleryPages& pages, const CPageRequest& r) { return pages.AlbumIndexPage(r.remote, r.theme, r.query, ""); }},
+};
+
+bool Matches(const FixedPathRow& row, const std::string& path) {
+  return row.letterCase == LetterCase::kExact ? path == row.path : EqualsNoCase(path, row.path);
+}
+
+struct ActionRow {
+  const char* action;  // compared without regard to letter case
+  PageHandler handler;
+};
+
+// The actions of "action=", one row each, in the order of the gallery's
+// address space: tag, down, ht, dv, htdel, dvdel, load, lt, and zip, a
+// folder as one download.
+const ActionRow kActions[] = {
+    {"tag",
+     [](CGalleryPages& pages, const CPageRequest& r) {
+       return pages.TagFramePage(0, r.localPath, r.path, r.query);
+     }},
+    {"down", [](CGalleryPages& pages, const CPageRequest& r) { return pages.DownloadPage(r.path); }},
+    {"ht", [](CGalleryPages& pages, const CPageRequest& r) { return pages.PhotoViewPage(0, r.path); }},
+    {"dv",
+     [](CGalleryPages& pages, const CPageRequest& r) {
+       return pages.FileViewPage(FileViewStatus(r.localPath), r.path, r.query);
+     }},
+    {"htdel",
+     [](CGalleryPages& pages, const CPageRequest& r) {
+       if (!r.mayChange) return CPageAnswer::Forbidden();
+       return pages.PhotoViewPage(DeleteAlbumFile(r.localPath), r.path);
+     }},
+    {"dvdel",
+     [](CGalleryPages& pages, const CPageRequest& r) {
+       if (!r.mayChange) return CPageAnswer::Forbidden();
+       return pages.FileViewPage(DeleteAlbumFile(r.localPath), r.path, r.query);
+     }},
+    {"load",
+     [](CGalleryPages& pages, const CPageRequest& r) {
+       return pages.LoaderPage(r.theme, r.path, r.query, r.pageType);
+     }},
+    {"lt",
+     [](CGalleryPages& pages, const CPageRequest& r) {
+       return pages.FolderListPage(r.theme, r.localPath, r.path, r.query, r.pageType);
+     }},
+    {"zip", [](CGalleryPages& pages, const CPageRequest& r) { return pages.FolderZipPage(r); }},
+};
+
+}  // namespace
+
+std::optional<CPageAnswer> CGalleryRouter::Route(const CPageRequest& request) {
+  CGalleryPages pages(m_site);
+  // Before signing in, a guest sees the sign-in form whatever it asks for,
+  // in the phone gallery too.
+  if (request.signInNeeded) return pages.SignInPage(request, "");
+  if (request.view) return CViewPages(m_site).Get(request);
+  // A phone from elsewhere starts in the phone gallery; the classic pages
+  // stay at "/default.htm", and the window's own browser is never sent on.
+  if (request.remote && request.path == "/" && IsPhoneBrowser(request.userAgent))
+    return CPageAnswer::Redirect("/view/", "Vary: User-Agent\r\n");
+  for (const FixedPathRow& row : kFixedPaths) {
+    if (Matches(row, request.path)) return row.handler(pages, request);
+  }
+  // A music file is delivered as a static file.
+  if (request.kind == PathKind::kMusic) return std::nullopt;
+
+  std::string action;
+  GetQueryParam(request.query, "action=", action);
+  for (const ActionRow& row : kActions) {
+    if (EqualsNoCase(action, row.action)) return row.handler(pages, request);
+  }
+
+  if (request.kind == PathKind::kAlbumFolder) {
+    return pages.FolderFramePage(request.remote, request.theme, request.path, request.query);
+  }
+  return std::nullopt;
+}
+
+CPageAnswer CGalleryRouter::RoutePost(const CPageRequest& request) {
+  if (EqualsNoCase(request.path, kSignInPath)) return CGalleryPages(m_site).SignInPost(request);
+  if (request.signInNeeded) return CGalleryPages(m_site).SignInPage(request, "");
+  if (request.view) return CViewPages(m_site).Post(request);
+  std::string action;
+  GetQueryParam(request.query, "action=", action);
+  if (!EqualsNoCase(action, "tag")) return CPageAnswer::PostNotImplemented();
+  if (!request.mayChange) return CPageAnswer::Forbidden();
+  CGalleryPages pages(m_site);
+  return pages.SaveTagPost(request.localPath, request.path, request.query, request.body);
+}
+
+}  // namespace velto

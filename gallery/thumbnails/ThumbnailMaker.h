@@ -1,0 +1,79 @@
+#pragma once
+// The thumbnail maker of one size class: a thumbnail is found in the
+// thumbnail folder by its name, or made there from the photo, one at a time
+// or a page's worth at once on a pool of makers.
+//
+//   CThumbnailMaker maker(site.folders.thumbnails, kListingThumbnail, site.raw);
+//   if (maker.Make(photoPath, name) == ThumbnailOutcome::Ready) ... "/thumbnail/" + name
+//
+// Videos (mp4, m4v, mov, webm, mkv, avi) get a poster of a frame a tenth
+// of the way in, made the same way and named by the same rule.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gallery/thumbnails/ThumbnailClass.h"
+#include "gallery/thumbnails/ThumbnailOutcome.h"
+
+namespace velto {
+
+class CRawHelper;
+
+// One thumbnail a listing wants; the maker fills in the outcome.
+struct ThumbnailJob {
+  std::string filePath;  // may hold %XX escapes
+  std::string thumbnailName;
+  ThumbnailOutcome result = ThumbnailOutcome::None;
+  std::int64_t durationMs = -1;  // a video's, once its poster is Ready; -1 when unknown
+};
+
+// The calling thread has the default stack size: from now on Make decodes
+// right here instead of on a thread of its own, which would not have what
+// this thread set up for itself (its priority's helper).
+void DecodeOnThisThread();
+
+class CThumbnailMaker {
+ public:
+  // raw: the helper that reads camera raw files; without one they get no
+  // thumbnail.
+  CThumbnailMaker(std::string folder, ThumbnailClass sizeClass = kListingThumbnail, const CRawHelper* raw = nullptr)
+      : m_strFolder(std::move(folder)), m_class(sizeClass), m_pRaw(raw) {}
+
+  ThumbnailOutcome Make(const std::string& filePath, const std::string& thumbnailName) const;
+  // The same for several photos at once, made in parallel.
+  void MakeAll(std::vector<ThumbnailJob>& jobs) const;
+
+  // Thumbnails of other classes of the same photo, into this maker's
+  // folder, made from one decode where the photo allows: a plain JPEG
+  // larger than every box. Their outcomes in order; nothing when they are
+  // to be made one by one, each by its own class's maker.
+  struct Wanted {
+    ThumbnailClass sizeClass;
+    std::string thumbnailName;
+  };
+  std::optional<std::vector<ThumbnailOutcome>> MakeTogether(const std::string& filePath,
+                                                            const std::vector<Wanted>& wanted) const;
+
+  const ThumbnailClass& SizeClass() const { return m_class; }
+
+  // The duration kept beside a video's poster in this maker's folder, in
+  // milliseconds; -1 when there is none.
+  std::int64_t Duration(const std::string& thumbnailName) const;
+
+ private:
+  struct Photo;
+  std::optional<ThumbnailOutcome> LookUp(const std::string& filePath, const std::string& thumbnailName,
+                                         Photo& photo) const;
+  ThumbnailOutcome MakeMissing(const Photo& photo) const;
+  std::optional<std::vector<ThumbnailOutcome>> MakeMissingTogether(const std::vector<Photo>& photos,
+                                                                   const std::vector<Wanted>& wanted) const;
+  static void ReadDurations(std::vector<ThumbnailJob>& jobs, const std::vector<Photo>& photos);
+
+  std::string m_strFolder;
+  ThumbnailClass m_class;
+  const CRawHelper* m_pRaw;
+};
+
+}  // namespace velto

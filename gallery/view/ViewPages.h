@@ -1,0 +1,93 @@
+#pragma once
+// The gallery for phones and sharp screens below "/view/": the albums as a
+// grid of covers, a folder as a grid of tiles loaded in chunks, and a photo
+// viewer that is sent the photo sized to the screen. The same albums and
+// rules as the classic pages; the router hands it every "/view/" request.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gallery/DirectoryEntry.h"
+#include "gallery/view/FolderListings.h"
+#include "gallery/GalleryRouter.h"
+
+namespace velto {
+
+// Tiles sent at once; the page's script asks for the next chunk as the
+// grid's end scrolls into view, and without script it is a link.
+inline constexpr int kViewChunk = 60;
+
+// The view's order beside the classic listing's eight: by date taken,
+// oldest first (negative) or newest first.
+inline constexpr int kSortTakenUp = -5;
+inline constexpr int kSortTakenDown = 5;
+
+// A classic theme's bar colour on a light and on a dark page.
+struct ViewThemeColour {
+  const char* sheet;
+  const char* light;
+  const char* dark;
+};
+const ViewThemeColour& ViewThemeColours(const std::string& theme);
+
+// The web app manifest of the view in the colours of the theme cookie.
+CPageAnswer ViewManifest(const std::string& theme);
+
+class CViewPages : public CGalleryRouter {
+ public:
+  using CGalleryRouter::CGalleryRouter;
+
+  std::optional<CPageAnswer> Get(const CPageRequest& request);
+  CPageAnswer Post(const CPageRequest& request);
+
+ private:
+  CPageAnswer AlbumsPage(const CPageRequest& request);
+  CPageAnswer FolderPage(const CPageRequest& request);
+  CPageAnswer PhotoPage(const CPageRequest& request, const std::string& notice);
+  // The names of the photo's folder in its viewer's order from ?from=, as
+  // JSON, for the viewer's script to step on past the names its page held.
+  CPageAnswer SequenceNames(const CPageRequest& request);
+  // A video played from its original, or where this browser cannot, a line
+  // with its download.
+  CPageAnswer VideoPage(const CPageRequest& request);
+  // The photo scaled into a box of its class; nothing when it fits as it
+  // is, so that the original answers.
+  std::optional<CPageAnswer> SizedPhoto(const CPageRequest& request, const std::string& query);
+  // Photos of every album whose name or tag holds the words of "q=".
+  CPageAnswer SearchPage(const CPageRequest& request);
+  CPageAnswer SaveTag(const CPageRequest& request, bool script);
+  CPageAnswer Delete(const CPageRequest& request, bool script);
+
+  std::string TagOf(const std::string& localPath, const std::string& path) const;
+  // The photo's details panel's list; its position only for this computer
+  // unless the settings let other machines see it.
+  std::string DetailsOf(const CPageRequest& request) const;
+  // The page's start: head, theme and the bar with the trail; and its end.
+  std::string PageStart(const CPageRequest& request, const std::string& title, const char* kind,
+                        const std::string& trailPath) const;
+  static std::string PageEnd();
+};
+
+// "/view" followed by the URL-encoded album address.
+std::string ViewAddress(const std::string& albumPath);
+// The folder's entries as the classic listing has them for that sort code,
+// or by date taken for the view's own codes.
+std::vector<DirectoryEntry> ViewEntries(const CSite& site, const std::string& localPath, int sortCode);
+// The same from the site's kept listings where it has them.
+Listing ViewListing(const CSite& site, const std::string& localPath, int sortCode);
+bool IsViewPhoto(const DirectoryEntry& entry);
+// Videos are played in the view; their tiles show a poster like a photo's.
+bool IsViewVideo(const DirectoryEntry& entry);
+// A photo or a video: the viewers step through both, in one sequence.
+bool IsViewMedia(const DirectoryEntry& entry);
+// "?sort=N" for a viewer's address, empty for the default order.
+std::string ViewSortQuery(int sortCode);
+// A viewer's previous and next links around "N / count"; the addresses
+// come unescaped.
+std::string ViewSteps(const char* label, const std::string& previous, std::size_t index, std::size_t count,
+                      const std::string& next);
+// The words searched for, on the search page; empty on any other.
+std::string ViewSearchText(const CPageRequest& request);
+
+}  // namespace velto

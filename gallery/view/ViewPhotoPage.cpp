@@ -1,0 +1,166 @@
+// The phone gallery's viewer: one photo filling the screen, sent at the
+// screen's size by the page's script (at 2048 px without it), with its
+// controls over it: back to the folder, the previous and next photo of the
+// folder in its sorting, the details, the original as a download and the
+// slide show. Below the photo: its tag, its details, and for this computer
+// the tag form and delete.
+
+#include <algorithm>
+
+#include "gallery/HtmlEscape.h"
+#include "gallery/QueryNumber.h"
+#include "gallery/finding/TagKey.h"
+#include "gallery/finding/TagPlace.h"
+#include "gallery/view/ViewDetails.h"
+#include "gallery/view/ViewPages.h"
+#include "platform/FileInfo.h"
+
+namespace velto {
+
+namespace {
+
+// Without script the viewer cannot know the screen: a size that fills a
+// desktop screen and is still a fraction of a large photo.
+constexpr int kScriptlessFit = 2048;
+
+std::string FolderOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string JsonString(std::string_view text) { return "\"" + EscapeScriptString(text) + "\""; }
+
+}  // namespace
+
+std::string CViewPages::TagOf(const std::string& localPath, const std::string& path) const {
+  FileInfo entry = GetFileInfo(localPath);
+  if (!entry.exists) return "";
+  TagKey key = MakeTagKey(entry, TagNameSegment(path));
+  key.place = TagPlaceOf(m_site, path, localPath);
+  std::string tag;
+  std::string ignored;
+  m_site.catalog.GetTag(key.createKey, key.modifyKey, key.nameKey, key.place, tag, ignored);
+  return tag;
+}
+
+std::string CViewPages::DetailsOf(const CPageRequest& request) const {
+  const CSettings settings = m_site.Settings();
+  return DetailsList(request.localPath,
+                     {settings.MapUrl(), !request.remote || settings.RemoteSeesPosition(), m_site.raw});
+}
+
+namespace {
+
+// The viewer's page carries the names this far on either side of its
+// photo; its script asks for more as it steps near the end of them.
+constexpr std::size_t kNamesAround = 250;
+constexpr std::size_t kNamesAsked = 2 * kNamesAround + 1;
+
+// The folder's photos and videos in the grid's order: their names, and
+// which of them are videos.
+struct Sequence {
+  std::vector<std::string> names;
+  std::vector<std::size_t> videos;
+};
+
+Sequence SequenceOf(const CSite& site, const std::string& folderLocal, int sortCode) {
+  Sequence sequence;
+  const Listing listing = ViewListing(site, folderLocal, sortCode);
+  for (const DirectoryEntry& entry : *listing) {
+    if (!IsViewMedia(entry)) continue;
+    if (IsViewVideo(entry)) sequence.videos.push_back(sequence.names.size());
+    sequence.names.push_back(entry.name);
+  }
+  return sequence;
+}
+
+// "start":…,"total":…,"names":[…],"videos":[…] of the names from..to, the
+// videos by their place in the whole sequence.
+std::string SequenceSlice(const Sequence& sequence, std::size_t from, std::size_t to) {
+  std::string json = "\"start\":" + std::to_string(from) + ",\"total\":" + std::to_string(sequence.names.size()) +
+                     ",\"names\":[";
+  for (std::size_t i = from; i < to; ++i) {
+    if (i > from) json += ",";
+    json += JsonString(EncodeUrlPath(sequence.names[i]));
+  }
+  json += "],\"videos\":[";
+  bool first = true;
+  for (std::size_t i : sequence.videos) {
+    if (i < from || i >= to) continue;
+    json += (first ? "" : ",") + std::to_string(i);
+    first = false;
+  }
+  return json + "]";
+}
+
+}  // namespace
+
+CPageAnswer CViewPages::SequenceNames(const CPageRequest& request) {
+  const int sortCode = QueryNumber(request.query, "sort=");
+  const Sequence sequence = SequenceOf(m_site, FolderOf(request.localPath), sortCode);
+  const std::size_t from =
+      std::min(sequence.names.size(), static_cast<std::size_t>(std::max(0, QueryNumber(request.query, "from="))));
+  CPageAnswer answer =
+      CPageAnswer::Html("{" + SequenceSlice(sequence, from, std::min(sequence.names.size(), from + kNamesAsked)) + "}");
+  answer.contentType = "application/json";
+  return answer;
+}
+
+CPageAnswer CViewPages::PhotoPage(const CPageRequest& request, const std::string& notice) {
+  const int sortCode = QueryNumber(request.query, "sort=");
+  const std::string folderPath = FolderOf(request.path);
+  const std::string folderLocal = FolderOf(request.localPath);
+  const std::string name = request.path.substr(request.path.rfind('/') + 1);
+  // The folder's videos step in the same sequence; the script opens their
+  // players instead of showing them here.
+  Sequence sequence = SequenceOf(m_site, folderLocal, sortCode);
+  std::vector<std::string>& photos = sequence.names;
+  const auto named = std::find(photos.begin(), photos.end(), name);
+  const std::size_t index = named == photos.end() ? 0 : static_cast<std::size_t>(named - photos.begin());
+  if (photos.empty()) photos.push_back(name);
+  const std::string folderAddress = ViewAddress(folderPath == "/" ? "" : folderPath) + "/";
+  const std::string sortQuery = ViewSortQuery(sortCode);
+  auto photoAddress = [&](std::size_t i) { return ViewAddress(folderPath == "/" ? "/" + photos[i] : folderPath + "/" + photos[i]); };
+  const std::size_t previous = (index + photos.size() - 1) % photos.size();
+  const std::size_t next = (index + 1) % photos.size();
+  const std::string tag = TagOf(request.localPath, request.path);
+  const std::string address = ViewAddress(request.path);
+  const std::string alt = EscapeHtml(tag.empty() ? name : name + ": " + tag);
+
+  std::string page = PageStart(request, name, "viewer photoview", folderPath);
+  page += "<main class=stage id=stage><img id=photo class=lazy alt=\"" + alt + "\" data-base=\"" +
+          EscapeHtml(address) + "\"><noscript><img class=still alt=\"" + alt + "\" src=\"" + EscapeHtml(address) +
+          "?fit=" + std::to_string(kScriptlessFit) + "\"></noscript>\n";
+  page += "<div class=\"overlay top\"><a id=back class=ctl href=\"" + EscapeHtml(folderAddress + sortQuery) +
+          "\" aria-label=\"Back to the folder\">&larr;</a><span id=counter>" + std::to_string(index + 1) + " / " +
+          std::to_string(photos.size()) +
+          "</span><a id=info class=ctl href=\"#tools\" aria-label=Details>i</a><a id=original class=ctl href=\"" +
+          EscapeHtml(EncodeUrlPath(request.path)) +
+          "\" download aria-label=\"Download the original\">&#8615;</a><button type=button id=play class=ctl "
+          "aria-label=\"Slide show\">&#9654;</button></div>\n";
+  page += "<a id=prev class=\"overlay ctl side\" rel=prev href=\"" + EscapeHtml(photoAddress(previous) + sortQuery) +
+          "\" aria-label=Previous>&lsaquo;</a><a id=next class=\"overlay ctl side\" rel=next href=\"" +
+          EscapeHtml(photoAddress(next) + sortQuery) + "\" aria-label=Next>&rsaquo;</a>\n";
+  page += "<div class=\"overlay bottom\"><h1 id=name>" + EscapeHtml(name) + "</h1></div></main>\n";
+  page += "<section class=tools id=tools>\n";
+  if (!notice.empty()) page += "<p class=notice role=status>" + EscapeHtml(notice) + "</p>\n";
+  page += "<p class=tag id=tag>" + EscapeHtml(tag) + "</p>\n";
+  page += "<details class=details id=details><summary>Details</summary><div id=facts>" + DetailsOf(request) +
+          "</div></details>\n";
+  if (!request.remote) {
+    page += "<form id=tagform class=tagform method=post action=\"" + EscapeHtml(address) +
+            "?action=tag\"><label for=tagfield>Tag</label><input id=tagfield name=tag maxlength=250 value=\"" +
+            EscapeHtml(tag) + "\"><button class=button>Save tag</button></form>\n";
+    page += "<form id=delform method=post action=\"" + EscapeHtml(address) +
+            "?action=delete\"><input type=hidden name=confirm value=ask><button class=\"button danger\">Delete"
+            "</button></form>\n";
+  }
+  const std::size_t from = index > kNamesAround ? index - kNamesAround : 0;
+  page += "</section>\n<script type=application/json id=photos>{\"folder\":" +
+          JsonString(EncodeUrlPath(folderPath == "/" ? "" : folderPath)) + ",\"sort\":" + std::to_string(sortCode) +
+          ",\"index\":" + std::to_string(index) + "," +
+          SequenceSlice(sequence, from, std::min(photos.size(), index + kNamesAround + 1)) + "}</script>\n";
+  return CPageAnswer::Html(page + PageEnd());
+}
+
+}  // namespace velto

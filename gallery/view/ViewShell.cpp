@@ -1,0 +1,149 @@
+// What every page of the phone gallery shares: its head (viewport, colour
+// scheme, the theme's colour, the style sheet and script, the web app's
+// manifest and icons), the trail of folders and whether there is music.
+
+#include <string_view>
+
+#include "gallery/view/FolderListings.h"
+#include "gallery/pages/GalleryPages.h"
+#include "gallery/HtmlEscape.h"
+#include "gallery/finding/MediaPlaces.h"
+#include "gallery/MusicList.h"
+#include "gallery/SortEntries.h"
+#include "gallery/view/TakenDates.h"
+#include "gallery/media/VideoFormat.h"
+#include "gallery/view/ViewPages.h"
+#include "gallery/thumbnails/WarmingProgress.h"
+
+namespace velto {
+
+namespace {
+
+// The classic themes' bar colours: white text on the light one, black on
+// the dark one, each at least 4.5:1.
+constexpr ViewThemeColour kThemeColours[] = {
+    {"ts_blue.css", "#24528f", "#7fb0ef"},  {"ts_white.css", "#3a3f45", "#d0d4d8"},
+    {"ts_green.css", "#2f7229", "#86cf7d"}, {"ts_orange.css", "#a8560a", "#f3a452"},
+    {"ts_red.css", "#9c2222", "#ef8a87"},
+};
+
+// The trail from the albums to the folder the path names.
+std::string Trail(const std::string& path) {
+  std::string trail = "<a href=\"/view/\">Albums</a>";
+  std::string_view rest(path);
+  std::string walked;
+  while (rest.size() > 1) {
+    rest.remove_prefix(1);
+    std::size_t slash = rest.find('/');
+    std::string_view step = rest.substr(0, slash);
+    if (step.empty()) break;
+    walked += "/" + std::string(step);
+    trail += "<span aria-hidden=true> &rsaquo; </span><a href=\"" + EscapeHtml(ViewAddress(walked)) + "/\">" +
+             EscapeHtml(step) + "</a>";
+    if (slash == std::string_view::npos) break;
+    rest.remove_prefix(slash);
+  }
+  return trail;
+}
+
+bool HasMusic(const std::string& home) {
+  bool any = false;
+  ForEachMusicEntry(ReadMusicList(home), [&any](std::string_view, std::string_view) { return !(any = true); });
+  return any;
+}
+
+}  // namespace
+
+const ViewThemeColour& ViewThemeColours(const std::string& theme) {
+  const std::string sheet = CGalleryRouter::ThemeStyleSheet(theme);
+  for (const ViewThemeColour& c : kThemeColours) {
+    if (sheet == c.sheet) return c;
+  }
+  return kThemeColours[0];
+}
+
+std::string ViewAddress(const std::string& albumPath) { return "/view" + EncodeUrlPath(albumPath); }
+
+std::string ViewSortQuery(int sortCode) { return sortCode ? "?sort=" + std::to_string(sortCode) : ""; }
+
+std::string ViewSteps(const char* label, const std::string& previous, std::size_t index, std::size_t count,
+                      const std::string& next) {
+  return std::string("<nav class=steps aria-label=") + label + "><a id=prev class=step rel=prev href=\"" +
+         EscapeHtml(previous) + "\" aria-label=Previous>&lsaquo;</a><span id=counter>" + std::to_string(index + 1) +
+         " / " + std::to_string(count) + "</span><a id=next class=step rel=next href=\"" + EscapeHtml(next) +
+         "\" aria-label=Next>&rsaquo;</a></nav>\n";
+}
+
+bool IsViewPhoto(const DirectoryEntry& entry) {
+  return !entry.IsDirectory() && CGalleryPages::IsImageFile(entry.name);
+}
+
+bool IsViewVideo(const DirectoryEntry& entry) { return !entry.IsDirectory() && IsVideoName(entry.name); }
+
+bool IsViewMedia(const DirectoryEntry& entry) { return IsViewPhoto(entry) || IsViewVideo(entry); }
+
+Listing ViewListing(const CSite& site, const std::string& localPath, int sortCode) {
+  auto read = [&] { return ViewEntries(site, localPath, sortCode); };
+  if (!site.listings) return std::make_shared<const std::vector<DirectoryEntry>>(read());
+  const std::string key = std::to_string(sortCode) + (site.Settings().AlbumsOnly() ? " media" : " all");
+  return site.listings->Get(localPath, key, read);
+}
+
+std::vector<DirectoryEntry> ViewEntries(const CSite& site, const std::string& localPath, int sortCode) {
+  std::vector<DirectoryEntry> entries;
+  ReadDirectoryEntries(localPath, site.Settings().AlbumsOnly(), entries);
+  if (sortCode == kSortTakenUp || sortCode == kSortTakenDown) {
+    std::vector<MediaRow> indexed;
+    std::vector<MediaFolder> places;
+    if (site.media) places = MediaFoldersOf(IndexedAlbums(site), localPath);
+    const bool known = !places.empty() && site.media->FolderRows(places.front(), indexed) == kCatalogOk;
+    SortByDateTaken(entries, localPath, sortCode == kSortTakenDown, known ? &indexed : nullptr);
+  } else {
+    SortEntries(entries, sortCode);
+  }
+  return entries;
+}
+
+std::string CViewPages::PageStart(const CPageRequest& request, const std::string& title, const char* kind,
+                                  const std::string& trailPath) const {
+  const ViewThemeColour* colour = &ViewThemeColours(request.theme);
+  const CSettings settings = m_site.Settings();
+  std::string page =
+      std::string("<!DOCTYPE html>\n<html lang=en><head><meta charset=utf-8>\n") +
+      "<meta name=viewport content=\"width=device-width, initial-scale=1\">\n"
+      "<meta name=color-scheme content=\"light dark\">\n"
+      "<meta name=theme-color media=\"(prefers-color-scheme: light)\" content=\"" + colour->light + "\">\n"
+      "<meta name=theme-color media=\"(prefers-color-scheme: dark)\" content=\"" + colour->dark + "\">\n"
+      "<link rel=manifest href=\"/view/?asset=manifest\">\n"
+      "<link rel=icon href=\"/favicon.ico\" sizes=\"16x16 32x32 48x48\">\n"
+      "<link rel=icon type=image/png href=\"/images/view_icon_192.png\" sizes=192x192>\n"
+      "<link rel=apple-touch-icon href=\"/images/view_icon_180.png\">\n<title>" +
+      EscapeHtml(title) +
+      " - My Digital Photo Album</title>\n"
+      "<link rel=stylesheet href=\"/view/?asset=css\">\n<style>:root{--accent:" +
+      colour->light + ";--on-accent:#fff}@media (prefers-color-scheme: dark){:root{--accent:" + colour->dark +
+      ";--on-accent:#000}}</style>\n"
+      "<script>document.documentElement.classList.add('js')</script>\n"
+      "<script src=\"/view/?asset=js\" defer></script>\n</head>\n<body class=\"" +
+      kind + "\" data-local=" + (request.remote ? "0" : "1");
+  // The script's player asks for the playlist, and the music, only once
+  // it is started.
+  if (HasMusic(m_site.folders.home))
+    page += std::string(" data-music=\"") + (settings.Shuffle() ? "shuffle" : "") + (settings.Repeat() ? " repeat" : "") +
+            "\"";
+  page += ">\n";
+  page += "<header class=bar><nav class=trail aria-label=Folders>" + Trail(trailPath) +
+          "</nav><form class=search role=search action=\"/view/search\"><input type=search name=q "
+          "aria-label=\"Search tags and file names\" placeholder=Search value=\"" +
+          EscapeHtml(ViewSearchText(request)) + "\"></form></header>\n";
+  // While thumbnails are made ahead, tiles may still come slowly: say why.
+  if (m_site.warming) {
+    const WarmingFigures warming = m_site.warming->Read();
+    if (warming.running) page += "<p class=warming role=status>" + WarmingText(warming) + "</p>\n";
+  }
+  return page;
+}
+
+std::string CViewPages::PageEnd() { return "</body></html>\n"; }
+
+}  // namespace velto

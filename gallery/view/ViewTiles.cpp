@@ -1,0 +1,144 @@
+#include "gallery/view/ViewTiles.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "gallery/media/DurationText.h"
+#include "gallery/HtmlEscape.h"
+#include "gallery/media/PhotoPixelSize.h"
+#include "gallery/thumbnails/SizedPhotoClass.h"
+#include "gallery/view/ViewPages.h"
+#include "gallery/finding/MediaPlaces.h"
+
+namespace velto {
+
+namespace {
+
+// Without script the tile's width is guessed from the layout: two columns
+// on a phone, about 240 px elsewhere.
+constexpr const char* kTileSizes = "(max-width: 600px) 50vw, 240px";
+
+// The grid's rows take each tile at its photo's aspect; one unknown is
+// shown square, cropped. Extreme panoramas are held to a readable strip.
+std::string AspectStyle(double aspect) {
+  if (!(aspect > 0)) aspect = 1;
+  aspect = std::clamp(aspect, 0.25, 4.0);
+  char text[48];
+  std::snprintf(text, sizeof text, " style=\"--ar:%.4f\"", aspect);
+  return text;
+}
+
+// A photo's or video's name and tag, laid over its foot when shown.
+std::string Label(const std::string& name, const std::string& tag) {
+  std::string label = "<span class=label><span class=name>" + EscapeHtml(name) + "</span>";
+  if (!tag.empty()) label += "<span class=tag>" + EscapeHtml(tag) + "</span>";
+  return label + "</span>";
+}
+
+std::string Plural(int count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+}  // namespace
+
+FolderSummary SummarizeFolder(const CSite& site, const std::string& localPath, const std::string& path) {
+  FolderSummary summary;
+  // The index counts everything below the folder without reading it.
+  if (site.media) {
+    MediaSummary indexed;
+    std::optional<MediaFolder> place = MediaFolderOf(site, path, localPath);
+    if (place && site.media->Summarize(*place, indexed) == kCatalogOk) {
+      summary.photos = static_cast<int>(indexed.photos);
+      summary.videos = static_cast<int>(indexed.videos);
+      summary.folders = static_cast<int>(indexed.folders);
+      if (!indexed.cover.empty()) {
+        const std::size_t skip = place->folder.empty() ? 0 : place->folder.size() + 1;
+        summary.cover = path + "/" + indexed.cover.substr(skip);
+      }
+      return summary;
+    }
+  }
+  std::vector<DirectoryEntry> entries = ViewEntries(site, localPath, 0);
+  const DirectoryEntry* firstFolder = nullptr;
+  for (const DirectoryEntry& entry : entries) {
+    if (entry.IsDirectory()) {
+      ++summary.folders;
+      if (!firstFolder) firstFolder = &entry;
+    } else if (IsViewPhoto(entry)) {
+      if (summary.photos++ == 0) summary.cover = path + "/" + entry.name;
+    } else if (IsViewVideo(entry)) {
+      ++summary.videos;
+    }
+  }
+  if (summary.cover.empty()) {
+    for (const DirectoryEntry& entry : entries) {
+      if (!entry.IsDirectory()) continue;
+      std::vector<DirectoryEntry> inner = ViewEntries(site, localPath + "/" + entry.name, 0);
+      for (const DirectoryEntry& photo : inner) {
+        if (IsViewPhoto(photo)) {
+          summary.cover = path + "/" + entry.name + "/" + photo.name;
+          break;
+        }
+      }
+      if (!summary.cover.empty()) break;
+    }
+  }
+  return summary;
+}
+
+std::string TilePicture(const std::string& photoPath, const std::string& alt) {
+  std::string address = EscapeHtml(ViewAddress(photoPath));
+  std::string sources;
+  for (std::size_t i = 0; i < std::size(kTileBoxes); ++i) {
+    if (i) sources += ", ";
+    sources += address + "?size=" + std::to_string(kTileBoxes[i]) + " " + std::to_string(kTileBoxes[i]) + "w";
+  }
+  std::string first = address + "?size=" + std::to_string(kTileBoxes[0]);
+  std::string altText = EscapeHtml(alt);
+  return "<img class=lazy alt=\"" + altText + "\" data-srcset=\"" + sources + "\" data-src=\"" + first +
+         "\"><noscript><img alt=\"" + altText + "\" loading=lazy src=\"" + first + "\" srcset=\"" + sources +
+         "\" sizes=\"" + kTileSizes + "\"></noscript>";
+}
+
+std::string FolderTile(const std::string& path, const std::string& name, const std::string& description,
+                       const FolderSummary& summary) {
+  std::string tile = "<li class=\"tile folder\"" + AspectStyle(1.5) + "><a href=\"" + EscapeHtml(ViewAddress(path)) + "/\"><span class=pic>";
+  tile += summary.cover.empty() ? "<span class=nocover aria-hidden=true></span>"
+                                : TilePicture(summary.cover, name);
+  tile += "</span><span class=name>" + EscapeHtml(name) + "</span>";
+  if (!description.empty()) tile += "<span class=desc>" + EscapeHtml(description) + "</span>";
+  // Videos are named only where there are some, so a folder of photos
+  // reads as before.
+  tile += "<span class=count>" + Plural(summary.photos, "photo", "photos") + " &middot; ";
+  if (summary.videos) tile += Plural(summary.videos, "video", "videos") + " &middot; ";
+  tile += Plural(summary.folders, "folder", "folders") + "</span></a></li>\n";
+  return tile;
+}
+
+double PhotoAspect(const std::string& localPath) {
+  PhotoPixels size;
+  return ReadPixelSize(localPath, size) ? static_cast<double>(size.width) / size.height : 0;
+}
+
+std::string PhotoTile(const std::string& path, const std::string& name, const std::string& tag,
+                      const std::string& query, double aspect) {
+  std::string tile =
+      "<li class=\"tile photo\"" + AspectStyle(aspect) + "><a href=\"" + EscapeHtml(ViewAddress(path) + query) + "\"><span class=pic>";
+  tile += TilePicture(path, tag.empty() ? name : name + ": " + tag);
+  tile += "</span>" + Label(name, tag) + "</a></li>\n";
+  return tile;
+}
+
+std::string VideoTile(const std::string& path, const std::string& name, const std::string& tag,
+                      std::int64_t durationMs, const std::string& query, double aspect) {
+  std::string tile =
+      "<li class=\"tile video\"" + AspectStyle(aspect) + "><a href=\"" + EscapeHtml(ViewAddress(path) + query) + "\"><span class=pic>";
+  tile += TilePicture(path, tag.empty() ? name : name + ": " + tag);
+  const std::string length = DurationText(durationMs);
+  tile += length.empty() ? "<span class=duration aria-label=Video>&#9654;</span>"
+                         : "<span class=duration aria-label=\"Video, " + length + "\">&#9654; " + length + "</span>";
+  tile += "</span>" + Label(name, tag) + "</a></li>\n";
+  return tile;
+}
+
+}  // namespace velto
