@@ -14,9 +14,9 @@ pictures and the figures are those of the walk and the pages.
 
 Figures (one run):
   start-up    from the server's start to its first answer of /
-  walk        from the start until the server rests (under 0.05 s of
-              processor time in a second: the walk, the indexes and the
-              capped warming are over), and its processor time till then
+  walk        from the start until the warmer's first round ends ("Thumbnails
+              ready"): the walk, the indexes it keeps and the capped
+              warming are over; and the processor time till then
   memory      the server's resident memory then, and its peak
   chunk       /view/Big/?from=N&part=1, the grid's chunk of 60 tiles, first
               and last of the big folder, on first asking and asked again
@@ -111,8 +111,14 @@ class Server:
             self.stop()
             sys.exit("bench: velto-server did not start: %s" % line)
         self.port = int(match.group(1))
-        # Its later lines are drained: a full or closed pipe would stop it.
-        threading.Thread(target=lambda: [None for _ in self.process.stdout], daemon=True).start()
+        # Its later lines are read as they come: a full or closed pipe would stop it.
+        self.warmed = threading.Event()
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.process.stdout:
+            if line.startswith("Thumbnails ready"):
+                self.warmed.set()
 
     def get(self, path, gzip_ok=False):
         connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=600)
@@ -161,15 +167,12 @@ def measure(binary, root, catalogue, last_name):
     try:
         until(lambda: server.get("/")[1] == 200, 120)
         print("start-up to first answer: %.3f s" % (time.perf_counter() - server.started), flush=True)
-        # The walk is over when the server rests: under 0.05 s of processor time in a second.
-        def resting():
-            before = server.cpu()
-            time.sleep(1)
-            return server.cpu() - before < 0.05
-        until(resting, 7200)
-        walked = time.perf_counter() - server.started - 1
+        # The warmer's first round ends after its walk, the indexes it keeps
+        # and the thumbnails up to the cap.
+        server.warmed.wait(7200)
+        walked = time.perf_counter() - server.started
         found = until(lambda: ("/%s\"" % last_name).encode() in server.get("/view/search?q=" + last_name)[2], 600)
-        print("walk until the server rests: %.1f s, %.1f s of its processor time; the last album's photo %s" %
+        print("walk until the first warming round ends: %.1f s, %.1f s of its processor time; the last album's photo %s" %
               (walked, server.cpu(), "found" if found else "not found"), flush=True)
         rss, peak = server.memory()
         print("memory after the walk: %s (peak %s)" % (rss, peak), flush=True)
