@@ -1,10 +1,8 @@
 #include "app/MusicSeed.h"
 
-#include <cstdio>
 #include <dirent.h>
-#include <fstream>
-#include <unistd.h>
 
+#include "platform/AtomicFile.h"
 #include "platform/FileInfo.h"
 #include "platform/FullPath.h"
 
@@ -27,25 +25,9 @@ std::string MusicListFromFolder(const std::string& home) {
 bool SeedMusicList(const std::string& home) {
   std::string path = JoinPath(home, "music.txt");
   if (GetFileInfo(path).exists) return true;
-  // Written beside and renamed into place: a list cut short by a crash would
+  // Written beside and moved into place: a list cut short by a crash would
   // otherwise stay wrong for good, since an existing list is never rewritten.
-  std::string temporary = path + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << MusicListFromFolder(home);
-    out.flush();
-    if (!out) {
-      out.close();
-      unlink(temporary.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    unlink(temporary.c_str());
-    return false;
-  }
-  return true;
+  return WriteNewFile(path, MusicListFromFolder(home));
 }
 
 }  // namespace velto

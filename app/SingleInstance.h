@@ -19,7 +19,6 @@ class CSingleInstance {
   // it, Taken when another process does, Failed when the file cannot be made.
   Result Acquire(const std::string& home);
   void Release();
-  bool IsHeld() const { return m_fd >= 0; }
 
  private:
   int m_fd = -1;

@@ -10,15 +10,16 @@
 #include "app/MusicSeed.h"
 #include "app/OwnAddress.h"
 #include "gallery/access/GuestSessions.h"
+#include "gallery/access/ShareLinks.h"
 #include "gallery/media/ImageLibrary.h"
-#include "site/Dispatcher.h"
-#include "site/MimeTable.h"
 #include "platform/AsciiCase.h"
 #include "platform/ChildProcess.h"
 #include "platform/FullPath.h"
 #include "platform/Home.h"
 #include "platform/NetworkAddress.h"
 #include "server/ServerLog.h"
+#include "site/Dispatcher.h"
+#include "site/MimeTable.h"
 
 namespace velto {
 
@@ -77,6 +78,8 @@ StartupResult CVeltoApp::InitInstance(const StartupOptions& options, std::string
                                     m_strComputerName, m_ownAddresses});
   m_pGuests = std::make_unique<CGuestSessions>(JoinPath(home, kGuestSessionsFile));
   m_pSite->guests = m_pGuests.get();
+  m_pLinkSessions = std::make_unique<CGuestSessions>(JoinPath(home, kLinkSessionsFile));
+  m_pSite->linkSessions = m_pLinkSessions.get();
   m_pSite->signInThrottle = &m_signInThrottle;
   m_pSite->names = &m_names;
   m_pSite->media = &m_media;

@@ -10,15 +10,15 @@
 #include "app/SingleInstance.h"
 #include "catalogue/AlbumListCache.h"
 #include "catalogue/Catalog.h"
+#include "gallery/RequestActivity.h"
+#include "gallery/Site.h"
 #include "catalogue/MediaIndex.h"
-#include "gallery/view/FolderListings.h"
+#include "gallery/FolderListings.h"
 #include "gallery/access/GuestSessions.h"
 #include "gallery/access/SignInThrottle.h"
 #include "gallery/finding/NameIndex.h"
 #include "gallery/media/RawPreview.h"
-#include "gallery/RequestActivity.h"
 #include "gallery/thumbnails/ThumbnailWarmer.h"
-#include "gallery/Site.h"
 #include "platform/ConfigFile.h"
 #include "server/WebServer.h"
 
@@ -72,7 +72,6 @@ class CVeltoApp {
 
   // The cache the pages read; filled by RefreshAlbumList.
   CAlbumListCache& AlbumList() { return m_albumList; }
-  const std::string& ComputerName() const { return m_strComputerName; }
   // How far the thumbnails made ahead have come; none before start-up.
   const CWarmingProgress* Warming() const { return m_pWarmer ? &m_pWarmer->Progress() : nullptr; }
 
@@ -102,6 +101,7 @@ class CVeltoApp {
   // The dispatcher reads the site; both outlive every server thread.
   std::unique_ptr<CSite> m_pSite;
   std::unique_ptr<CGuestSessions> m_pGuests;
+  std::unique_ptr<CGuestSessions> m_pLinkSessions;
   CSignInThrottle m_signInThrottle;
   std::unique_ptr<CRequestHandler> m_pHandler;
   CRequestActivity m_activity;

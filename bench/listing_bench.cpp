@@ -17,9 +17,9 @@
 
 #include "catalogue/AlbumListCache.h"
 #include "catalogue/Catalog.h"
-#include "gallery/pages/GalleryPages.h"
-#include "gallery/access/RequestOrigin.h"
 #include "gallery/Site.h"
+#include "gallery/access/RequestOrigin.h"
+#include "gallery/pages/GalleryPages.h"
 #include "platform/ConfigFile.h"
 #include "platform/Home.h"
 

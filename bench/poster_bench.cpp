@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "gallery/media/DecodeService.h"
 #include "gallery/thumbnails/ThumbnailMaker.h"
 #include "platform/ChildProcess.h"
 
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
       {"4k-h264.mp4", "testsrc2=duration=10:rate=30:size=3840x2160", h264, 10},
   };
   std::printf("%-16s %14s %20s %22s\n", "video", "velto poster", "ffmpegthumbnailer", "ffmpeg -ss -frames 1");
+  velto::CDecodeService decode;
   for (const Clip& clip : clips) {
     const std::string video = work + "/" + clip.name;
     if (!fs::exists(video)) {
@@ -83,7 +85,7 @@ int main(int argc, char** argv) {
     }
     const std::string cache = work + "/thumbnail";
     fs::remove_all(cache);
-    velto::CThumbnailMaker maker(cache);
+    velto::CThumbnailMaker maker(decode, cache);
     const double ours = MedianMs(rounds, [&](int i) {
       return maker.Make(video, std::string(clip.name) + std::to_string(i) + ".jpg") == velto::ThumbnailOutcome::Ready;
     });

@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
   fs::create_directories(home + "/page");
   fs::create_directories(home + "/listing");
   velto::SetProgramDir(home + "/page");
-  velto::CThumbnailMaker maker(velto::ProgramPath("thumbnail"));
+  velto::CThumbnailMaker maker(*site.decode, velto::ProgramPath("thumbnail"));
   std::vector<velto::ThumbnailJob> jobs;
   for (std::size_t i = 0; i < photos.size(); ++i) jobs.push_back({photos[i], "bench_" + std::to_string(i) + ".jpg"});
   auto start = std::chrono::steady_clock::now();

@@ -129,10 +129,10 @@ def main():
     print("  velto first listing   %8.3f s" % v)
     print("  velto MakeAll         %8.3f s" % m)
     print("  velto listing cached  %8.3f ms" % (c * 1000))
-    print("  vipsthumbnail         %8.3f s   velto %.1fx faster (goal 3x)" % (t, t / v))
+    print("  vipsthumbnail         %8.3f s   velto %.1fx faster (goal 5x)" % (t, t / v))
     print("  decode floor          %8.3f s   (djpeg 1/8: %.3f s summed, slowest %.3f s); velto %.2fx it (goal 1.5x)"
           % (f[0], f[1], f[2], v / f[0]))
-    print("  djpeg 1/8, %2d at once %8.3f s   velto %.2fx it" % (os.cpu_count(), p, v / p))
+    print("  djpeg 1/8, %2d at once %8.3f s   velto %.2fx it (goal 1.0)" % (os.cpu_count(), p, v / p))
     print("  load average at start %8.2f" % load)
 
 

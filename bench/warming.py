@@ -10,6 +10,12 @@ those photos (hard links, so no disk is spent; each name's checksum chosen
 so that no two share a thumbnail), all to be made in three sizes, which
 keeps its worker busy while the listings run.
 
+Then FIRST (default 7) first listings of 100 new photos on each server at
+once, whose thumbnails neither server has (a new album "FirstN" of hard links
+to the same photos under new names), the two servers taking turns to go
+first; reported: the median time of each and the median of the per-pair
+ratios (goal 1.2).
+
 Then PAIRS (default 120) pairs of requests, alternating: the listing on the
 idle server, then the same on the warming one. Each pair is a fresh pause
 apart (0.4 to 0.7 s, longer than the worker's pause after a request), so
@@ -58,14 +64,16 @@ def stem(path, name):
     return int(os.stat(path).st_mtime), name_checksum(name)
 
 
-def make_load(photos, folder, count):
-    """count hard links to the photos, no two of them (nor a photo itself) sharing a thumbnail."""
-    used = {stem(p, os.path.basename(p)) for p in photos}
+def make_load(photos, folder, count, prefix="load", used=None):
+    """count hard links to the photos, no two of them (nor a photo itself, nor one in used) sharing a thumbnail."""
+    if used is None:
+        used = set()
+    used.update(stem(p, os.path.basename(p)) for p in photos)
     made = 0
     candidate = 0
     while made < count:
         photo = photos[made % len(photos)]
-        name = "load%06d.jpg" % candidate
+        name = "%s%06d.jpg" % (prefix, candidate)
         candidate += 1
         key = stem(photo, name)
         if key in used:
@@ -139,13 +147,22 @@ def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     pairs = int(os.environ.get("PAIRS", "120"))
     load = int(os.environ.get("LOAD", "5000"))
+    first_rounds = int(os.environ.get("FIRST", "7"))
     photos = thumbnails.photos(build)
     folder = os.path.dirname(photos[0])
     load_folder = os.path.join(build, "bench-warming-load")
     # Made again each run: the photos' write times decide which names collide.
     shutil.rmtree(load_folder, ignore_errors=True)
     os.makedirs(load_folder)
-    make_load(photos, load_folder, load)
+    used = set()
+    make_load(photos, load_folder, load, "load", used)
+    first_folders = []
+    for round_number in range(first_rounds):
+        first_folder = os.path.join(build, "bench-warming-first%d" % round_number)
+        shutil.rmtree(first_folder, ignore_errors=True)
+        os.makedirs(first_folder)
+        make_load(photos, first_folder, len(photos), "first%d_" % round_number, used)
+        first_folders.append(first_folder)
 
     idle = Server(build, [("Bench", folder)])
     warming = Server(build, [("Bench", folder)])
@@ -159,6 +176,22 @@ def main():
         for server in (idle, warming):
             for _, path, cookie in LISTINGS:
                 server.get(path, cookie)
+        first = ([], [])
+        for round_number, first_folder in enumerate(first_folders):
+            alias = "First%d" % round_number
+            order = [(0, idle), (1, warming)]
+            if round_number % 2:
+                order.reverse()
+            for side, server in order:
+                time.sleep(random.uniform(0.4, 0.7))
+                # Asked at once, before either warmer looks at the album list again.
+                server.add_album(alias, first_folder)
+                took, body = server.get("/%s/?action=lt" % alias, "pagetype=all")
+                shown = body.count(b'src="/thumbnail/')
+                if shown != len(photos):
+                    sys.exit("bench: a first listing showed %d thumbnails of %d" % (shown, len(photos)))
+                first[side].append(took)
+        first_made = warming.made() - made_before
         times = {name: ([], []) for name, _, _ in LISTINGS}
         taken = 0
         for _ in range(pairs):
@@ -180,6 +213,15 @@ def main():
         idle.stop()
         warming.stop()
 
+    if first_folders:
+        ratio = statistics.median([w / i for i, w in zip(*first)])
+        print("first listing of 100 new photos during warming: %d pairs, %d cores; %d thumbnails made meanwhile"
+              % (len(first_folders), os.cpu_count(), first_made))
+        print("  %-22s idle %8.3f ms  warming %8.3f ms  ratio median %.2fx (goal 1.2) %s"
+              % ("classic first listing", statistics.median(first[0]) * 1000, statistics.median(first[1]) * 1000,
+                 ratio, "met" if ratio <= 1.2 else "MISSED"))
+        for first_folder in first_folders:
+            shutil.rmtree(first_folder, ignore_errors=True)
     print("listing during warming: %d of %d pairs while warming, alternating, %d cores; %d thumbnails made meanwhile"
           % (taken, pairs, os.cpu_count(), made))
     if not taken:

@@ -56,6 +56,14 @@ constexpr const char* kTagPlaceSchema =
     "CREATE INDEX IF NOT EXISTS ix_tag_place ON t_tag (f_album, f_path);";
 constexpr const char* kTagPlacePresence = "SELECT 1 FROM pragma_table_info('t_tag') WHERE name = 'f_path'";
 
+// Share links sit in a table of their own, which an older program never
+// looks at.
+constexpr const char* kShareLinkSchema =
+    "CREATE TABLE t_share_link (f_id INTEGER PRIMARY KEY, f_token TEXT NOT NULL UNIQUE, f_label TEXT, "
+    "f_album TEXT COLLATE NOCASE, f_path TEXT, f_expiry INTEGER, f_password TEXT, f_download INTEGER, "
+    "f_add INTEGER, f_created INTEGER, f_used INTEGER, f_revoked INTEGER, f_added_bytes INTEGER DEFAULT 0);";
+constexpr const char* kShareLinkPresence = "SELECT 1 FROM sqlite_master WHERE name = 't_share_link'";
+
 // The photos the owner marked, and the photo chosen as the face of an
 // album or one of its folders ("" for the album itself), by place, as tags
 // are kept: over restarts and rescans, beside the specified tables.
@@ -122,6 +130,7 @@ int CCatalog::OpenConnection(std::string& error) {
   // The search's index is filled from the rows it is added to.
   if (result == SQLITE_OK) result = AddSchemaOnce(db, kTagSearchPresence, kTagSearchSchema);
   if (result == SQLITE_OK) result = AddSchemaOnce(db, kTagPlacePresence, kTagPlaceSchema);
+  if (result == SQLITE_OK) result = AddSchemaOnce(db, kShareLinkPresence, kShareLinkSchema);
   if (result == SQLITE_OK) result = AddSchemaOnce(db, kMarkPresence, kMarkSchema);
   if (result == SQLITE_OK) result = AddMediaIndexSchema(db);
   if (result != SQLITE_OK) {

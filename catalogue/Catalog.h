@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "catalogue/FolderRecord.h"
+#include "catalogue/ShareLink.h"
 
 struct sqlite3;
 
@@ -105,6 +106,19 @@ class CCatalog {
   // holding a zero byte has none). Reads through a connection of its own,
   // so other operations go on while it runs.
   int SearchTags(const std::string& text, int limit, std::vector<TagRow>& rows, std::string& error);
+
+  // Share links (t_share_link, added to older catalogues on first open).
+  // Adding sets link.id; the token must be new.
+  int AddShareLink(ShareLinkRow& link, std::string& error);
+  // Every link, revoked ones too, in the order they were made.
+  int ListShareLinks(std::vector<ShareLinkRow>& links, std::string& error);
+  int FindShareLink(long long id, ShareLinkRow& link, std::string& error);
+  // 2 when no link has the id; revoking one twice is no error.
+  int RevokeShareLink(long long id, std::string& error);
+  int MarkShareLinkUsed(long long id, std::time_t when, std::string& error);
+  // Counts bytes its guests added, unless the link's count would pass cap:
+  // then 2 and nothing counted.
+  int AddShareLinkBytes(long long id, long long bytes, long long cap, std::string& error);
 
   // A photo the owner marked with a heart, or unmarked.
   int SetFavourite(const TagPlace& place, bool favourite, std::string& error);

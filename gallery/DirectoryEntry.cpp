@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "gallery/pages/GalleryPages.h"
+#include "gallery/media/FileKinds.h"
 
 namespace velto {
 
@@ -25,6 +25,12 @@ std::uint64_t TicksSince1601(std::time_t seconds, long nanoseconds) {
   return static_cast<std::uint64_t>(since1601) * kTicksPerSecond + static_cast<std::uint64_t>(nanoseconds / 100);
 }
 
+bool IsPhotoEntry(const DirectoryEntry& entry) { return !entry.IsDirectory() && IsImageFile(entry.name); }
+
+bool IsVideoEntry(const DirectoryEntry& entry) { return !entry.IsDirectory() && IsVideoName(entry.name); }
+
+bool IsPhotoOrVideoEntry(const DirectoryEntry& entry) { return IsPhotoEntry(entry) || IsVideoEntry(entry); }
+
 std::time_t DirectoryEntry::WriteSeconds() const {
   return static_cast<std::time_t>(static_cast<std::int64_t>(writeTime / kTicksPerSecond) - kSecondsFrom1601To1970);
 }
@@ -42,8 +48,8 @@ bool ReadDirectoryEntries(const std::string& folder, bool mediaOnly, std::vector
     if (!info.exists || info.IsSystem()) continue;
     DirectoryEntry entry;
     entry.name = item->d_name;
-    if (mediaOnly && !info.IsDirectory() && !CGalleryPages::IsImageFile(entry.name) &&
-        !CGalleryPages::IsMediaFile(entry.name))
+    if (mediaOnly && !info.IsDirectory() && !IsImageFile(entry.name) &&
+        !IsMediaFile(entry.name))
       continue;
     entry.attributes = info.IsDirectory() ? kAttrDirectory : kAttrNormal;
     entry.size = static_cast<std::uint64_t>(info.size);

@@ -25,6 +25,12 @@ struct DirectoryEntry {
   std::time_t WriteSeconds() const;
 };
 
+// A file that is a photo, a video with a poster, or either (the viewers step
+// through both, in one sequence), by the rules of media/FileKinds.h.
+bool IsPhotoEntry(const DirectoryEntry& entry);
+bool IsVideoEntry(const DirectoryEntry& entry);
+bool IsPhotoOrVideoEntry(const DirectoryEntry& entry);
+
 // Ticks since 1601 for a time since the epoch.
 std::uint64_t TicksSince1601(std::time_t seconds, long nanoseconds);
 

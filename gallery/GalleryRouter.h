@@ -17,7 +17,6 @@ namespace velto {
 class CGalleryRouter {
  public:
   explicit CGalleryRouter(const CSite& site) : m_site(site) {}
-  virtual ~CGalleryRouter() = default;
 
   // The page that answers a GET (or the HEAD that stands for one); nothing
   // when the path is the static files' to answer.
@@ -36,12 +35,7 @@ class CGalleryRouter {
   static void BuildPageHead(bool forbid, int form, const std::string& cookieTheme,
                             const std::string& pageAddress, const std::string& query, std::string& out);
 
-  // Pages of the router itself.
-  CPageAnswer MainPage();
-  CPageAnswer AlbumIndexPage(bool remote, const std::string& cookieTheme, const std::string& query,
-                             const std::string& extraHeaders);
-
- protected:
+ private:
   const CSite& m_site;
 };
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "catalogue/Catalog.h"
-#include "gallery/access/GuestSessions.h"
+#include "platform/AtomicFile.h"
 #include "platform/FullPath.h"
 
 namespace velto {
@@ -22,11 +22,12 @@ constexpr const char* kLogFolderName = "Log";
 // Files of the home by name; the catalogue's are added to these.
 constexpr const char* kOwnNames[] = {"velto.lock", "velto.conf", "music.txt", kGuestSessionsFile};
 
-// A file replaced atomically is written first as NAME.tmp.PID.N beside it.
+// A file replaced atomically is written first as NAME.tmp.PID.N beside it,
+// a new one (the music list's first) as NAME.XXXXXX.part.
 bool IsNameOrItsTemporary(std::string_view name, std::string_view own) {
   if (!name.starts_with(own)) return false;
   std::string_view rest = name.substr(own.size());
-  return rest.empty() || rest.starts_with(".tmp.");
+  return rest.empty() || rest.starts_with(".tmp.") || TargetOfNewFileTemporary(name) == own;
 }
 
 bool IsCatalogueName(std::string_view name) {

@@ -15,6 +15,10 @@
 
 namespace velto {
 
+// The signed-in guests of a home, kept (hashed) between runs
+// (access/GuestSessions.h).
+inline constexpr const char* kGuestSessionsFile = "guests.dat";
+
 class CHomeFiles {
  public:
   CHomeFiles() = default;

@@ -38,6 +38,14 @@ CPageAnswer CPageAnswer::Forbidden() {
   return answer;
 }
 
+CPageAnswer CPageAnswer::Text(int status, const std::string& text) {
+  CPageAnswer answer;
+  answer.status = status;
+  answer.contentType = "text/plain; charset=utf-8";
+  answer.body = text;
+  return answer;
+}
+
 CPageAnswer CPageAnswer::PostNotImplemented() {
   CPageAnswer answer;
   answer.status = 501;

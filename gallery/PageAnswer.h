@@ -30,6 +30,8 @@ struct CPageAnswer {
   static CPageAnswer Forbidden();
   // A 302 to location (a path of this site), with extra header lines.
   static CPageAnswer Redirect(const std::string& location, std::string extraHeaders = "");
+  // A short UTF-8 text for a page's script.
+  static CPageAnswer Text(int status, const std::string& text);
   // A post the gallery has no action for.
   static CPageAnswer PostNotImplemented();
 };

@@ -6,9 +6,18 @@
 #include <string>
 
 #include "gallery/PathKind.h"
-#include "gallery/access/RequestOrigin.h"
 
 namespace velto {
+
+// The headers that tell where a request comes from, which the actions that
+// change files or tags look at (access/RequestOrigin.h).
+struct CRequestOrigin {
+  std::string host;       // the Host header as sent, empty when none
+  std::string origin;     // the Origin header, empty when none
+  std::string fetchSite;  // the Sec-Fetch-Site header, empty when none
+  std::string referer{};  // the Referer header, empty when none
+  bool headOnly = false;  // a HEAD, which must change nothing
+};
 
 struct CPageRequest {
   bool remote = false;     // neither 127.0.0.1 nor this computer's own address
@@ -27,6 +36,11 @@ struct CPageRequest {
   bool view = false;       // below "/view/": path is then the album address after it
   std::string askedPath;   // decoded, as the request named it, "/view/" included
   std::string userAgent;   // the User-Agent header; empty when none
+  // For the holder of a share link outside the gallery's other doors: the
+  // album address its link opens, which the search keeps to; else empty.
+  std::string linkScope;
+  // A share link's guest who may add photos, in the folder the link opens.
+  bool mayAddFiles = false;
 };
 
 }  // namespace velto

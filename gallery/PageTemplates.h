@@ -9,6 +9,7 @@
 //   std::string page = FormatPage<kDownloadTemplate>(margin, target.c_str(), text.c_str());
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <type_traits>
 
@@ -46,6 +47,20 @@ inline constexpr PageTemplate kPagerTemplate{175, "sss"};         // previous, c
 inline constexpr PageTemplate kFolderListTemplate{190, "sssssssssssss"};
 inline constexpr PageTemplate kViewStyleTemplate{200, nullptr};    // the phone gallery's style sheet
 inline constexpr PageTemplate kViewScriptTemplate{201, nullptr};   // the phone gallery's page script
+// The phone gallery's pages: the head up to the body's attributes (bar
+// colours light and dark, title, accents light and dark, body class, local
+// flag); the bar (trail, search words); the warming line; the delete
+// confirmation (name, address, address) and its outcome (text, folder).
+inline constexpr PageTemplate kViewHeadTemplate{202, "sssssss"};
+inline constexpr PageTemplate kViewBarTemplate{203, "ss"};
+inline constexpr PageTemplate kViewWarmingTemplate{204, "s"};
+inline constexpr PageTemplate kViewConfirmDeleteTemplate{205, "sss"};
+inline constexpr PageTemplate kViewDeletedTemplate{206, "ss"};
+// The photo viewer's stage (alt text, address, alt text, address, fit box,
+// folder address, index, count, original, previous, next, name) and, for
+// this computer, its tag and delete forms (address, tag, address).
+inline constexpr PageTemplate kViewPhotoStageTemplate{207, "ssssssssssss"};
+inline constexpr PageTemplate kViewPhotoFormsTemplate{208, "sss"};
 
 inline constexpr PageTemplate kAllPageTemplates[] = {
     kPhotoAreaTemplate,  kPhotoViewerTemplate, kFolderFooterTemplate, kViewerHeadTemplate, kEmptyTemplate,
@@ -53,6 +68,8 @@ inline constexpr PageTemplate kAllPageTemplates[] = {
     kPageStartTemplate,  kAlbumIndexFooterTemplate, kMusicTemplate,   kFileViewerTemplate,   kIndexHeadTemplate,
     kLoaderTemplate,     kTagFrameTemplate,    kDownloadTemplate,     kThemeLinksTemplate,   kForbiddenPageTemplate,
     kSignInTemplate,     kPagerTemplate,      kFolderListTemplate,  kViewStyleTemplate,    kViewScriptTemplate,
+    kViewHeadTemplate,   kViewBarTemplate,    kViewWarmingTemplate, kViewConfirmDeleteTemplate, kViewDeletedTemplate,
+    kViewPhotoStageTemplate, kViewPhotoFormsTemplate,
 };
 
 inline constexpr int kForbiddenTemplate = kForbiddenPageTemplate.number;
@@ -100,6 +117,22 @@ template <const PageTemplate& kTemplate, typename... Args>
 std::string FormatLoadedPage(const std::string& format, std::size_t margin, Args... args) {
   static_assert(detail::FillsIn<Args...>(kTemplate.values), "the values do not match the template's placeholders");
   return FormatTemplate(format, margin, args...);
+}
+
+namespace detail {
+
+inline std::size_t TextLength(const std::string& text) { return text.size(); }
+inline std::size_t TextLength(const char* text) { return std::strlen(text); }
+inline const char* TextPointer(const std::string& text) { return text.c_str(); }
+inline const char* TextPointer(const char* text) { return text; }
+
+}  // namespace detail
+
+// A template whose values are all texts, of any length, each given whole:
+// the margin is their length, so nothing is ever cut.
+template <const PageTemplate& kTemplate, typename... Texts>
+std::string FillPage(const Texts&... texts) {
+  return FormatPage<kTemplate>((detail::TextLength(texts) + ... + std::size_t{1}), detail::TextPointer(texts)...);
 }
 
 }  // namespace velto

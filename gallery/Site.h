@@ -12,8 +12,9 @@
 
 #include "catalogue/AlbumListCache.h"
 #include "catalogue/Catalog.h"
+#include "gallery/media/DecodeService.h"
 #include "gallery/HomeFiles.h"
-#include "gallery/media/PositionPatchCache.h"
+#include "gallery/media/position/PositionPatchCache.h"
 #include "platform/ConfigFile.h"
 #include "platform/Settings.h"
 
@@ -52,6 +53,9 @@ struct CSite {
   // is set; without them no guest can sign in.
   CGuestSessions* guests = nullptr;
   CSignInThrottle* signInThrottle = nullptr;
+  // The sessions share links opened (gallery/ShareLinks.h); without them
+  // no link opens anything.
+  CGuestSessions* linkSessions = nullptr;
   // Where a line for the server log goes; nothing is logged when empty.
   std::function<void(const std::string&)> log{};
   // The search's file names, kept by the application; without one, each
@@ -74,6 +78,9 @@ struct CSite {
 
   // The position patches of files handed to guests, one cache a site.
   std::shared_ptr<CPositionPatchCache> positions = std::make_shared<CPositionPatchCache>();
+  // The threads that decode photos for its thumbnails, one pool a site,
+  // started when first asked.
+  std::shared_ptr<CDecodeService> decode = std::make_shared<CDecodeService>();
 
   CSettings Settings() const { return CSettings(config); }
   // What a remote client is given carries no position unless the setting

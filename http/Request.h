@@ -2,10 +2,12 @@
 // One HTTP request as read from a connection, and the file that answers it.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "http/BodySink.h"
 #include "platform/FileInfo.h"
 
 namespace velto {
@@ -14,14 +16,17 @@ namespace velto {
 // query) to run it as a script, which the gallery never does.
 enum class RequestKind {
   kPlain = 0,
-  kQuery = 1,        // a query came with the path
-  kFirstScript = 2,  // a query on a file of the first script list ("bat", "exe")
-  kSecondScript = 4, // a query on a file of the second ("dll")
+  kQuery = 1,   // a query came with the path
+  kScript = 2,  // a query on a file of the script list ("bat", "exe", "dll")
 };
 
 class CRequest {
  public:
+  CRequest() = default;
   virtual ~CRequest() = default;
+  // Moved, never copied: a body sink has one owner.
+  CRequest(CRequest&&) = default;
+  CRequest& operator=(CRequest&&) = default;
 
   // Lower-cases the name; an empty text when the header was not sent.
   std::string GetHeader(const std::string& name) const;
@@ -32,6 +37,10 @@ class CRequest {
   std::unordered_map<std::string, std::string> m_headers;  // by lower-cased name
   std::vector<char> m_body;
   std::int64_t m_nContentLength = 0;
+  // Set by the handler before the body is read (CRequestHandler::
+  // AnswerBeforeBody): the body goes there instead of m_body.
+  std::unique_ptr<CBodySink> m_pBodySink;
+  std::int64_t m_nBodyRead = 0;  // bytes handed to the sink so far
   std::string m_strFilePath;         // file or folder that answers the request
   std::uint32_t m_dwAttributes = 0;  // FileAttribute bits of m_strFilePath
   FileIdentity m_fileIdentity;       // of m_strFilePath, as the path mapping saw it

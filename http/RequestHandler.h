@@ -18,7 +18,8 @@ class CRequestHandler {
                         const std::string& clientAddress) = 0;
   // Called once a request's head is in and before its body is read. True
   // when it wrote the whole answer into response (whose m_bKeepAlive is off):
-  // the body is then never read and the connection closes.
+  // the body is then never read and the connection closes. Else it may set
+  // request.m_pBodySink, which then takes the body as it arrives.
   virtual bool AnswerBeforeBody(CRequest& /*request*/, CResponse& /*response*/,
                                 const std::string& /*clientAddress*/) {
     return false;

@@ -181,6 +181,7 @@ bool CRequestParser::ReadContentLength(CRequest& request) {
 }
 
 void CRequestParser::ReadBody(CRequest& request, const char* data, int n, int& pos) {
+  if (request.m_pBodySink) return ReadBodyIntoSink(request, data, n, pos);
   // Never more than the declared length is kept, so nothing is cut later.
   const auto wanted = static_cast<std::size_t>(std::max<std::int64_t>(request.m_nContentLength, 0));
   if (pos < n && request.m_body.size() < wanted) {
@@ -189,6 +190,15 @@ void CRequestParser::ReadBody(CRequest& request, const char* data, int n, int& p
     pos += static_cast<int>(take);
   }
   if (request.m_body.size() >= wanted) m_nState = kComplete;
+}
+
+void CRequestParser::ReadBodyIntoSink(CRequest& request, const char* data, int n, int& pos) {
+  const std::int64_t left = request.m_nContentLength - request.m_nBodyRead;
+  const auto take = static_cast<std::size_t>(std::min<std::int64_t>(n - pos, left));
+  if (take > 0 && !request.m_pBodySink->Take(data + pos, take)) return Reject(500);
+  pos += static_cast<int>(take);
+  request.m_nBodyRead += static_cast<std::int64_t>(take);
+  if (request.m_nBodyRead >= request.m_nContentLength) m_nState = kComplete;
 }
 
 void CRequestParser::FeedHead(CRequest& request, const char* data, int n, int& pos) {
@@ -218,16 +228,16 @@ void CRequestParser::EndHead(CRequest& request) {
     if (!IsRejected()) m_nState = kComplete;
     return;
   }
-  if (request.m_nContentLength > kMaxBodyLength) {
-    Reject(400);
-    return;
-  }
+  // Judged once the handler had its chance to take the body into a sink.
+  m_bLongBody = request.m_nContentLength > kMaxBodyLength;
   m_nState = kBody;
 }
 
 void CRequestParser::Feed(CRequest& request, const char* data, int n, int& pos) {
   FeedHead(request, data, n, pos);
-  if (!IsRejected() && m_nState == kBody) ReadBody(request, data, n, pos);
+  if (IsRejected() || m_nState != kBody) return;
+  if (m_bLongBody && !request.m_pBodySink) return Reject(400);
+  ReadBody(request, data, n, pos);
 }
 
 void CRequestParser::Reset() {
@@ -236,6 +246,7 @@ void CRequestParser::Reset() {
   m_nHeaderLines = 0;
   m_nRejectStatus = 0;
   m_bCarriageReturn = false;
+  m_bLongBody = false;
 }
 
 }  // namespace velto

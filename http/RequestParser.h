@@ -22,14 +22,16 @@ class CRequestParser {
   // True when the request has a non-empty Content-Length header.
   bool ReadContentLength(CRequest& request);
   // Appends data[pos..n) to the body, at most the declared length, and moves
-  // pos past the bytes taken; complete once the declared length is in.
+  // pos past the bytes taken; complete once the declared length is in. A
+  // request with a body sink hands the bytes to it instead.
   void ReadBody(CRequest& request, const char* data, int n, int& pos);
 
   // Runs the line loop over one receive until the head is complete: then
   // the state is kBody (a body follows) or kComplete. pos ends after the
   // last byte used, so what follows belongs to the body or the next request.
   void FeedHead(CRequest& request, const char* data, int n, int& pos);
-  // FeedHead, then the body read, as far as the bytes go.
+  // FeedHead, then the body read, as far as the bytes go. A body longer
+  // than kMaxBodyLength is refused here, unless the request has a sink.
   void Feed(CRequest& request, const char* data, int n, int& pos);
 
   void Reset();
@@ -45,6 +47,7 @@ class CRequestParser {
 
  private:
   void ParseRequestLine(CRequest& request);
+  void ReadBodyIntoSink(CRequest& request, const char* data, int n, int& pos);
   void ParseHeaderLine(CRequest& request);
   // Decides how the body is framed once the head is in.
   void EndHead(CRequest& request);
@@ -55,6 +58,7 @@ class CRequestParser {
   int m_nHeaderLines = 0;
   int m_nRejectStatus = 0;
   bool m_bCarriageReturn = false;  // the last byte of the line so far was CR
+  bool m_bLongBody = false;        // the declared body is past kMaxBodyLength
 };
 
 }  // namespace velto

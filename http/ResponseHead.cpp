@@ -26,6 +26,8 @@ constexpr CodeText kStatusTexts[] = {
     {401, "401 Unauthorized", nullptr, "HTTP Error 401 - Unauthorized"},
     {403, "403 Forbidden", nullptr, "HTTP Error 403 - Forbidden"},
     {404, "404 Not Found", nullptr, "HTTP Error 404 - Not Found"},
+    {413, "413 Content Too Large"},
+    {415, "415 Unsupported Media Type"},
     {416, "416 Range Not Satisfiable"},
     {500, "500 Internal Server Error", nullptr, "HTTP Error 500 - Server Error"},
     {501, "501 Not Implemented", nullptr, "HTTP Error 501 - Not Implemented"},

@@ -1,11 +1,15 @@
 #include "platform/AtomicFile.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
+#include <vector>
 
 #include "platform/FullPath.h"
 
@@ -53,6 +57,10 @@ int CreateTemporary(const std::string& path, std::string& tempPath) {
   return -1;
 }
 
+constexpr std::string_view kNewFileSuffix = ".part";
+// mkstemps puts letters and digits in place of the six X.
+constexpr std::string_view kNewFileUnique = ".XXXXXX";
+
 }  // namespace
 
 bool ReadWholeFile(const std::string& path, std::string& content) {
@@ -93,6 +101,47 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& content) 
 
   ScopedFd folder(open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   return folder.Get() >= 0 && fsync(folder.Get()) == 0;
+}
+
+bool ReserveNewFileTemporary(const std::string& targetPath, std::string& temporary) {
+  std::string pattern = targetPath;
+  pattern.append(kNewFileUnique).append(kNewFileSuffix);
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const int fd = ::mkstemps(name.data(), static_cast<int>(kNewFileSuffix.size()));
+  if (fd < 0) return false;
+  ::close(fd);
+  temporary.assign(name.data());
+  return true;
+}
+
+std::string_view TargetOfNewFileTemporary(std::string_view name) {
+  if (name.size() <= kNewFileUnique.size() + kNewFileSuffix.size() || !name.ends_with(kNewFileSuffix)) return {};
+  name.remove_suffix(kNewFileSuffix.size());
+  const std::string_view unique = name.substr(name.size() - kNewFileUnique.size());
+  if (unique[0] != '.') return {};
+  for (char c : unique.substr(1)) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) return {};
+  }
+  name.remove_suffix(kNewFileUnique.size());
+  return name;
+}
+
+bool MoveNewFileIntoPlace(const std::string& temporary, const std::string& targetPath) {
+  int moved = ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, targetPath.c_str(), RENAME_NOREPLACE);
+  if (moved != 0 && errno == EINVAL) moved = std::rename(temporary.c_str(), targetPath.c_str());  // not supported there
+  return moved == 0;
+}
+
+bool WriteNewFile(const std::string& targetPath, std::string_view bytes) {
+  std::string temporary;
+  if (!ReserveNewFileTemporary(targetPath, temporary)) return false;
+  std::FILE* file = std::fopen(temporary.c_str(), "wb");
+  bool saved = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  if (file) saved = std::fclose(file) == 0 && saved;
+  if (saved && MoveNewFileIntoPlace(temporary, targetPath)) return true;
+  ::unlink(temporary.c_str());
+  return ::access(targetPath.c_str(), F_OK) == 0;
 }
 
 }  // namespace velto

@@ -39,7 +39,6 @@ struct FileInfo {
   std::time_t creationTime = 0;  // birth time, else the last write time
   FileIdentity identity;
   bool IsDirectory() const { return attributes & kAttrDirectory; }
-  bool IsHidden() const { return attributes & kAttrHidden; }
   bool IsSystem() const { return attributes & kAttrSystem; }
 };
 

@@ -8,7 +8,7 @@ namespace velto {
 
 extern std::string g_strProgramDir;  // the home folder
 extern std::string g_szWebRoot;      // home + "/templates"
-extern std::string g_szLogDir;       // home + "/Log"
+extern std::string g_strLogDir;       // home + "/Log"
 
 // Sets the three globals for a home folder.
 void SetProgramDir(const std::string& dir);

@@ -33,6 +33,10 @@ constexpr std::uint32_t kDefaultSessionDays = 30;
 constexpr std::uint32_t kLongestSessionDays = 365;
 constexpr const char* kServerPort = "ServerPort";
 constexpr const char* kThumbnailCacheLimit = "ThumbnailCacheLimitMB";
+constexpr const char* kUploadFileLimit = "UploadFileLimitMB";
+constexpr const char* kUploadLinkLimit = "UploadLinkLimitMB";
+constexpr std::uint32_t kDefaultUploadFileMB = 200;
+constexpr std::uint32_t kDefaultUploadLinkMB = 5120;
 
 bool Read(const CConfigFile& file, const SwitchKey& key) {
   std::uint32_t value = file.GetInt(kSection, key.name, key.fallback);
@@ -71,6 +75,21 @@ bool CSettings::SetGuestPasswordHash(const std::string& hash) {
 int CSettings::GuestSessionDays() const {
   std::uint32_t days = m_file.GetInt(kSection, kGuestSessionDays, kDefaultSessionDays);
   return static_cast<int>(days >= 1 && days <= kLongestSessionDays ? days : kDefaultSessionDays);
+}
+
+std::int64_t CSettings::UploadFileLimitBytes() const {
+  const std::uint32_t megabytes = m_file.GetInt(kSection, kUploadFileLimit, kDefaultUploadFileMB);
+  return static_cast<std::int64_t>(megabytes ? megabytes : kDefaultUploadFileMB) * 1024 * 1024;
+}
+
+std::int64_t CSettings::UploadLinkLimitBytes() const {
+  const std::uint32_t megabytes = m_file.GetInt(kSection, kUploadLinkLimit, kDefaultUploadLinkMB);
+  return static_cast<std::int64_t>(megabytes ? megabytes : kDefaultUploadLinkMB) * 1024 * 1024;
+}
+
+bool CSettings::SetUploadLimitsMB(std::uint32_t fileMegabytes, std::uint32_t linkMegabytes) {
+  return m_file.WriteInt(kSection, kUploadFileLimit, static_cast<int>(fileMegabytes)) &&
+         m_file.WriteInt(kSection, kUploadLinkLimit, static_cast<int>(linkMegabytes));
 }
 
 int CSettings::ServerPort() const {

@@ -70,6 +70,14 @@ class CSettings {
   std::uint64_t ThumbnailCacheLimitBytes() const;
   bool SetThumbnailCacheLimitMB(std::uint32_t megabytes);
 
+  // "UploadFileLimitMB" and "UploadLinkLimitMB": the largest photo or
+  // video a share link's guest may add, and the most all of one link's
+  // guests may add together, in MiB; 200 and 5120 when missing or 0. A
+  // video from a phone is rarely past 200 MB; 5 GB is a holiday's worth.
+  std::int64_t UploadFileLimitBytes() const;
+  std::int64_t UploadLinkLimitBytes() const;
+  bool SetUploadLimitsMB(std::uint32_t fileMegabytes, std::uint32_t linkMegabytes);
+
   CConfigFile& File() const { return m_file; }
 
  private:

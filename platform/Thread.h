@@ -60,7 +60,6 @@ class CThread {
   }
   // Waits up to timeoutMs (-1: no limit) for the thread to end.
   bool Join(int timeoutMs = -1);
-  bool IsStarted() const { return m_started; }
   unsigned long Id() const { return m_id; }
   unsigned ExitCode() const { return m_exitCode; }
 

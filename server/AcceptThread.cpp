@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "http/OpenFileCache.h"
-#include "server/LoopConnection.h"
+#include "server/LoopEntry.h"
 #include "server/SteadyNanoseconds.h"
 #include "server/WebServer.h"
 
@@ -109,14 +109,14 @@ unsigned CWebServer::AcceptThread() {
     setsockopt(listener, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     if (listen(listener, SOMAXCONN) != 0) return fail("listen(...) failure, AcceptThread, %d", errno);
   }
-  if (!m_hShutdownEvent->IsValid())
-    return fail("eventfd(...) failure for ShutdownEvent, AcceptThread: %d (%s)", m_hShutdownEvent->CreateError());
+  if (!m_shutdownEvent->IsValid())
+    return fail("eventfd(...) failure for ShutdownEvent, AcceptThread: %d (%s)", m_shutdownEvent->CreateError());
   const int waits = epoll_create1(EPOLL_CLOEXEC);
   if (waits < 0) return fail("epoll_create1(...) failure, AcceptThread: %d (%s)", errno);
   epoll_event stop{};
   stop.events = EPOLLIN;
   stop.data.ptr = nullptr;
-  if (epoll_ctl(waits, EPOLL_CTL_ADD, m_hShutdownEvent->Fd(), &stop) != 0 || !ShareListeners(waits)) {
+  if (epoll_ctl(waits, EPOLL_CTL_ADD, m_shutdownEvent->Fd(), &stop) != 0 || !ShareListeners(waits)) {
     const int error = errno;
     WithdrawListeners();
     close(waits);
@@ -127,7 +127,6 @@ unsigned CWebServer::AcceptThread() {
   char message[256];
   std::snprintf(message, sizeof message, "'Listening' on port %d, protocol TCP, protocol family %s",
                 m_nPort != 0 ? m_nPort : m_nBoundPort.load(), m_addressFamily == AF_INET ? "PF_INET" : "PF_INET6");
-  m_strListenMessage = message;
   CServerLog::Log(LogLevel::kInformation, "%s", message);
   m_hStartupEvent->Set();
 
@@ -162,9 +161,9 @@ unsigned CWebServer::AcceptThread() {
       const AcceptStep step = AcceptOne(loop.listener, client, address);
       if (step == AcceptStep::kAccepted) {
         AddResult result = AddResult::kServing;
-        if (CLoopConnection* added = Register(client, address, result)) Enter(*added, HomeFor(loop), true);
+        if (CLoopEntry* added = Register(client, address, result)) Enter(*added, HomeFor(loop), true);
       } else if (step == AcceptStep::kOutOfResources) {
-        m_hShutdownEvent->Wait(kAcceptRetryPauseMs);
+        m_shutdownEvent->Wait(kAcceptRetryPauseMs);
       }
     }
   }
@@ -239,13 +238,13 @@ void CWebServer::CloseListeners() {
   }
 }
 
-CLoopConnection* CWebServer::AcceptInLoop(CEventLoop& loop) {
+CLoopEntry* CWebServer::AcceptInLoop(CEventLoop& loop) {
   {
     std::lock_guard lock(loop.cs);
     if (!loop.listening) return nullptr;
     m_nAccepting.fetch_add(1);
   }
-  CLoopConnection* kept = nullptr;
+  CLoopEntry* kept = nullptr;
   for (int accepted = 0; accepted < kAcceptsAWake && !kept; ++accepted) {
     int client = -1;
     std::string address;
@@ -262,7 +261,7 @@ CLoopConnection* CWebServer::AcceptInLoop(CEventLoop& loop) {
     }
     if (step != AcceptStep::kAccepted) break;
     AddResult result = AddResult::kServing;
-    CLoopConnection* added = Register(client, address, result);
+    CLoopEntry* added = Register(client, address, result);
     if (!added) continue;
     // A loop keeps what it accepts, served without a wake-up, up to a little
     // over its share; past that the loops take it in turn.

@@ -25,8 +25,6 @@ class CConnectionCaps {
   // Counts an admitted remote connection out.
   void Release(const std::string& address, bool local);
 
-  int RemoteCap() const { return m_nMaxRemote; }
-
  private:
   void ReportRefusal(const std::string& address);
 

@@ -18,14 +18,14 @@
 
 namespace velto {
 
-class CLoopConnection;
+class CLoopEntry;
 
 struct CEventLoop {
   int epoll = -1;
   std::mutex cs;                      // thread, generation, busy and listening
   std::shared_ptr<CThread> thread;    // null while the loop needs none
   unsigned generation = 0;            // the thread that owns the loop is the one started with it
-  CLoopConnection* busy = nullptr;    // the connection its thread is stepping
+  CLoopEntry* busy = nullptr;    // the connection its thread is stepping
   // Since when (steady clock nanoseconds; 0 while it waits) its thread
   // steps that connection; read by the helper thread without the lock.
   std::atomic<std::int64_t> busySince{0};

@@ -8,7 +8,7 @@ namespace velto {
 unsigned CWebServer::HelperThread() {
   m_hStartupEvent->Set();
   auto lastSweep = std::chrono::steady_clock::now();
-  while (!m_hShutdownEvent->Wait(kHelperWakeMs)) {
+  while (!m_shutdownEvent->Wait(kHelperWakeMs)) {
     WatchLongWork();
     ResumeAccepting();
     const auto now = std::chrono::steady_clock::now();

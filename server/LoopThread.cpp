@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "platform/LongWork.h"
-#include "server/LoopConnection.h"
+#include "server/LoopEntry.h"
 #include "server/SteadyNanoseconds.h"
 #include "server/WebServer.h"
 
@@ -57,7 +57,7 @@ unsigned CWebServer::LoopThread(CEventLoop& loop, unsigned generation) {
   // would force a switch, and a signal between processors, each time.
   PreferBatchScheduling();
 
-  std::unique_ptr<CConnection> spare;  // lent to each connection in turn
+  std::unique_ptr<CConnectionBuffers> spare;  // lent to each connection in turn
   ReceiveSpace receive;
   epoll_event events[kEventsAWait];
   for (;;) {
@@ -77,12 +77,12 @@ unsigned CWebServer::LoopThread(CEventLoop& loop, unsigned generation) {
     }
     for (int i = 0; i < ready; ++i) {
       if (events[i].data.ptr == &loop) {  // the listening socket
-        CLoopConnection* kept = AcceptInLoop(loop);
+        CLoopEntry* kept = AcceptInLoop(loop);
         if (!kept) continue;
         events[i].events = EPOLLIN;
         events[i].data.ptr = kept;
       }
-      auto* connection = static_cast<CLoopConnection*>(events[i].data.ptr);
+      auto* connection = static_cast<CLoopEntry*>(events[i].data.ptr);
       if (!connection) {  // the server stops
         EndLoopThread(loop, true);
         return kThreadExitCode;
@@ -92,7 +92,7 @@ unsigned CWebServer::LoopThread(CEventLoop& loop, unsigned generation) {
       bool held = false;
       {
         std::lock_guard lock(loop.cs);
-        held = connection->state.load() == CLoopConnection::kServing;
+        held = connection->state.load() == CLoopEntry::kServing;
         if (!held) loop.busy = connection;
       }
       if (held) continue;
@@ -131,19 +131,19 @@ unsigned CWebServer::LoopThread(CEventLoop& loop, unsigned generation) {
   }
 }
 
-ConnectionWait CWebServer::Step(CLoopConnection& connection, std::uint32_t events,
-                                std::unique_ptr<CConnection>& spare, ReceiveSpace& receive) {
+ConnectionWait CWebServer::Step(CLoopEntry& connection, std::uint32_t events,
+                                std::unique_ptr<CConnectionBuffers>& spare, ReceiveSpace& receive) {
   std::int64_t armed = connection.state.load();
   // Expired (by its deadline or the server's stop): the event is the one
   // its shut socket raised, and the connection ends.
-  if (armed <= CLoopConnection::kServing ||
-      !connection.state.compare_exchange_strong(armed, CLoopConnection::kServing))
+  if (armed <= CLoopEntry::kServing ||
+      !connection.state.compare_exchange_strong(armed, CLoopEntry::kServing))
     return ConnectionWait::kEnd;
   ConnectionWait next = ConnectionWait::kEnd;
   // No exception may leave the thread: a failed allocation ends this
   // connection only, and the server goes on.
   try {
-    if (!connection.buffers) connection.buffers = spare ? std::move(spare) : std::make_unique<CConnection>();
+    if (!connection.buffers) connection.buffers = spare ? std::move(spare) : std::make_unique<CConnectionBuffers>();
     next = connection.loop.Step(events, *connection.buffers, receive.data(), receive.size());
   } catch (const std::exception& failure) {
     CServerLog::Log(LogLevel::kError, "Connection ended by a failure, LoopThread: %s", failure.what());
@@ -153,7 +153,7 @@ ConnectionWait CWebServer::Step(CLoopConnection& connection, std::uint32_t event
   return m_bStopping.load() ? ConnectionWait::kEnd : next;
 }
 
-bool CWebServer::Arm(CLoopConnection& connection, ConnectionWait next, std::unique_ptr<CConnection>& spare,
+bool CWebServer::Arm(CLoopEntry& connection, ConnectionWait next, std::unique_ptr<CConnectionBuffers>& spare,
                      bool putBack) {
   if (connection.buffers && connection.loop.HoldsNothing(*connection.buffers)) {
     if (!spare) spare = std::move(connection.buffers);
@@ -178,8 +178,8 @@ bool CWebServer::Arm(CLoopConnection& connection, ConnectionWait next, std::uniq
   // No event will come for it, so it is still this thread's, unless the
   // helper thread expired it meanwhile: then it is this thread's as well.
   std::int64_t expected = armed;
-  if (!connection.state.compare_exchange_strong(expected, CLoopConnection::kServing))
-    connection.state.store(CLoopConnection::kServing);
+  if (!connection.state.compare_exchange_strong(expected, CLoopEntry::kServing))
+    connection.state.store(CLoopEntry::kServing);
   return false;
 }
 
@@ -188,7 +188,7 @@ bool CWebServer::Arm(CLoopConnection& connection, ConnectionWait next, std::uniq
 // far fewer wake-ups than many nearly idle ones, whose threads would each
 // sleep and wake for every request. The kernel spreads new connections over
 // every loop's listener; past kPackedConnections a loop takes no more.
-void CWebServer::SettleConnection(CLoopConnection& connection) {
+void CWebServer::SettleConnection(CLoopEntry& connection) {
   connection.settled = true;
   CEventLoop* home = connection.home;
   int fewest = home->connections.load(std::memory_order_relaxed);
@@ -269,7 +269,7 @@ void CWebServer::EndDetachedThread() {
 // False when no thread could be had (the loop stays as it was).
 bool CWebServer::GiveLoopAway(CEventLoop& loop) {
   if (!loop.busy || !loop.thread) return true;
-  CLoopConnection& busy = *loop.busy;
+  CLoopEntry& busy = *loop.busy;
   try {
     m_detached.push_back(loop.thread);
   } catch (const std::exception&) {
@@ -334,7 +334,7 @@ void CWebServer::StopLoops() {
     std::lock_guard lock(m_csPool);
     m_bPoolStopping = true;
   }
-  if (m_poolStop) m_poolStop->Set();
+  if (m_poolStopEvent) m_poolStopEvent->Set();
   while (PoolThreadCount() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   // The last thread counts itself out under the lock; once it lets go of
   // it, no thread touches a loop any more.
@@ -342,7 +342,7 @@ void CWebServer::StopLoops() {
   for (const std::unique_ptr<CEventLoop>& loop : m_loops)
     if (loop->epoll >= 0) close(loop->epoll);
   m_loops.clear();
-  m_poolStop.reset();
+  m_poolStopEvent.reset();
 }
 
 }  // namespace velto

@@ -199,7 +199,7 @@ void CServerLog::Log(LogLevel logLevel, const char* format, ...) {
   if (level > 4) return;
   // Before the home is set there is no log folder: the line is lost, as it
   // is without a Log folder, rather than written beside the root.
-  if (g_szLogDir.empty()) return;
+  if (g_strLogDir.empty()) return;
   char message[kMaxLine + 1];
   va_list args;
   va_start(args, format);
@@ -207,7 +207,7 @@ void CServerLog::Log(LogLevel logLevel, const char* format, ...) {
   va_end(args);
   // Logging never fails its caller: a line that cannot be queued is lost.
   try {
-    Writer().Push(QueuedLine{level, message, g_szLogDir});
+    Writer().Push(QueuedLine{level, message, g_strLogDir});
   } catch (...) {
   }
 }

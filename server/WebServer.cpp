@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "platform/DescriptorLimit.h"
-#include "server/LoopConnection.h"
+#include "server/LoopEntry.h"
 #include "server/SteadyNanoseconds.h"
 
 namespace velto {
@@ -38,7 +38,7 @@ RunResult CWebServer::Run(int port, unsigned idleTimeoutMs) {
   m_caps.Configure(m_limits, RaiseDescriptorLimit());
   // Made here rather than on the accept thread: Run must be able to set it
   // to stop a half-started server.
-  m_hShutdownEvent = std::make_unique<CEvent>(CEvent::Reset::Manual);
+  m_shutdownEvent = std::make_unique<CEvent>(CEvent::Reset::Manual);
   m_hStartupEvent = std::make_unique<CEvent>(CEvent::Reset::Auto);
   m_hStartupEvent->Clear();
   if (!OpenLoops()) return RunResult::kStartFailed;
@@ -69,11 +69,11 @@ bool CWebServer::OpenLoops() {
   const unsigned processors = std::thread::hardware_concurrency();
   const int count = std::clamp(static_cast<int>(processors), kMinLoopThreads, kMaxLoopThreads);
   m_bPoolStopping = false;
-  m_poolStop = std::make_unique<CEvent>(CEvent::Reset::Manual);
-  if (!m_poolStop->IsValid()) {
-    const int error = m_poolStop->CreateError();
+  m_poolStopEvent = std::make_unique<CEvent>(CEvent::Reset::Manual);
+  if (!m_poolStopEvent->IsValid()) {
+    const int error = m_poolStopEvent->CreateError();
     CServerLog::Log(LogLevel::kError, "eventfd(...) failure for the loops, Run: %d (%s)", error, ErrnoText(error));
-    m_poolStop.reset();
+    m_poolStopEvent.reset();
     return false;
   }
   for (int i = 0; i < count; ++i) {
@@ -83,7 +83,7 @@ bool CWebServer::OpenLoops() {
     stop.events = EPOLLIN;  // level-triggered and never read: it wakes every thread
     stop.data.ptr = nullptr;
     const bool opened = loop->epoll >= 0;
-    if (!opened || epoll_ctl(loop->epoll, EPOLL_CTL_ADD, m_poolStop->Fd(), &stop) != 0) {
+    if (!opened || epoll_ctl(loop->epoll, EPOLL_CTL_ADD, m_poolStopEvent->Fd(), &stop) != 0) {
       const int error = errno;
       CServerLog::Log(LogLevel::kError, "%s(...) failure, Run: %d (%s)", opened ? "epoll_ctl" : "epoll_create1",
                       error, ErrnoText(error));
@@ -122,7 +122,7 @@ int CWebServer::Shutdown() {
 }
 
 void CWebServer::StopThreads() {
-  m_hShutdownEvent->Set();
+  m_shutdownEvent->Set();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStopWaitMs);
   bool acceptEnded = m_hAcceptThread.Join(kStopWaitMs);
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -146,7 +146,7 @@ void CWebServer::StopThreads() {
   ReapFinished(-1);
 }
 
-CLoopConnection* CWebServer::Register(int socket, const std::string& clientAddress, AddResult& result) {
+CLoopEntry* CWebServer::Register(int socket, const std::string& clientAddress, AddResult& result) {
   const std::string address = clientAddress.substr(0, 254);
   const bool local = m_handler.IsLocalClient(address);
   // Past a cap the connection is closed at once, before it costs anything.
@@ -155,12 +155,12 @@ CLoopConnection* CWebServer::Register(int socket, const std::string& clientAddre
     result = AddResult::kRefused;
     return nullptr;
   }
-  CLoopConnection* added = nullptr;
+  CLoopEntry* added = nullptr;
   bool owned = false;  // by the block, which closes it
   try {
     auto block = std::make_unique<ClientStartBlock>(socket, address, local);
     owned = true;
-    auto connection = std::make_unique<CLoopConnection>(std::move(block), m_handler, m_nIdleTimeout,
+    auto connection = std::make_unique<CLoopEntry>(std::move(block), m_handler, m_nIdleTimeout,
                                                         m_limits.headerTimeoutMs);
     added = connection.get();
     std::lock_guard lock(m_csClients);
@@ -177,14 +177,14 @@ CLoopConnection* CWebServer::Register(int socket, const std::string& clientAddre
   return added;
 }
 
-void CWebServer::Keep(CLoopConnection& c, CEventLoop& loop) {
+void CWebServer::Keep(CLoopEntry& c, CEventLoop& loop) {
   c.home = &loop;
   loop.connections.fetch_add(1);
   // Armed, so that its first step claims it as every later one does.
   c.state.store(SteadyNanoseconds(c.loop.Deadline()));
 }
 
-AddResult CWebServer::Enter(CLoopConnection& c, CEventLoop& loop, bool needsThread) {
+AddResult CWebServer::Enter(CLoopEntry& c, CEventLoop& loop, bool needsThread) {
   const int socket = c.block->socket;
   // Armed before it is in the set: from the moment it is, the loop's
   // thread may take it, serve it and even free it.
@@ -196,7 +196,7 @@ AddResult CWebServer::Enter(CLoopConnection& c, CEventLoop& loop, bool needsThre
   if (epoll_ctl(loop.epoll, EPOLL_CTL_ADD, socket, &event) != 0) {
     const int error = errno;
     CServerLog::Log(LogLevel::kError, "epoll_ctl(...) failure, AddClient: %d (%s)", error, ErrnoText(error));
-    c.state.store(CLoopConnection::kServing);  // no event will come for it
+    c.state.store(CLoopEntry::kServing);  // no event will come for it
     RemoveClient(c);
     return AddResult::kNotServed;
   }
@@ -209,19 +209,19 @@ AddResult CWebServer::Enter(CLoopConnection& c, CEventLoop& loop, bool needsThre
   // A loop without a thread has no other connection (its thread ends only
   // then) and nobody waits in its set: this one is taken back at once.
   epoll_ctl(loop.epoll, EPOLL_CTL_DEL, socket, nullptr);
-  c.state.store(CLoopConnection::kServing);
+  c.state.store(CLoopEntry::kServing);
   RemoveClient(c);
   return AddResult::kNotServed;
 }
 
-void CWebServer::RemoveClient(CLoopConnection& connection) {
+void CWebServer::RemoveClient(CLoopEntry& connection) {
   // Closing the socket leaves it in the set while a child process started
   // meanwhile (a video's poster, a test's tool) holds a copy of it: its next
   // event would name this connection after it is freed. One served to its
   // end straight from the accept was never in the set.
   if (connection.home && connection.interest != 0)
     epoll_ctl(connection.home->epoll, EPOLL_CTL_DEL, connection.block->socket, nullptr);
-  std::unique_ptr<CLoopConnection> owned;
+  std::unique_ptr<CLoopEntry> owned;
   if (connection.home) connection.home->connections.fetch_sub(1);
   {
     std::lock_guard lock(m_csClients);
@@ -240,10 +240,10 @@ void CWebServer::RemoveClient(CLoopConnection& connection) {
 void CWebServer::ExpireConnections(bool all) {
   const std::int64_t now = SteadyNanoseconds(std::chrono::steady_clock::now());
   std::lock_guard lock(m_csClients);
-  for (const std::unique_ptr<CLoopConnection>& connection : m_clients) {
+  for (const std::unique_ptr<CLoopEntry>& connection : m_clients) {
     std::int64_t armed = connection->state.load();
-    if (armed <= CLoopConnection::kServing || (!all && armed > now)) continue;
-    if (connection->state.compare_exchange_strong(armed, CLoopConnection::kExpired))
+    if (armed <= CLoopEntry::kServing || (!all && armed > now)) continue;
+    if (connection->state.compare_exchange_strong(armed, CLoopEntry::kExpired))
       shutdown(connection->block->socket, SHUT_RDWR);
   }
 }
@@ -251,13 +251,13 @@ void CWebServer::ExpireConnections(bool all) {
 // Without a single loop thread (none could be started) nobody takes the
 // sets' events: the connections are freed here, as nothing else holds them.
 void CWebServer::DropUnservedConnections() {
-  std::list<std::unique_ptr<CLoopConnection>> dropped;
+  std::list<std::unique_ptr<CLoopEntry>> dropped;
   {
     std::lock_guard lock(m_csClients);
     dropped.swap(m_clients);
     m_nClients.store(0);
   }
-  for (const std::unique_ptr<CLoopConnection>& connection : dropped) {
+  for (const std::unique_ptr<CLoopEntry>& connection : dropped) {
     if (connection->home) connection->home->connections.fetch_sub(1);
     m_caps.Release(connection->block->clientAddress, connection->block->local);
   }

@@ -23,15 +23,15 @@
 #include "platform/AdaptiveMutex.h"
 #include "platform/Event.h"
 #include "platform/Thread.h"
-#include "server/Connection.h"
+#include "server/ConnectionBuffers.h"
 #include "server/ConnectionCaps.h"
-#include "server/ConnectionLoop.h"
+#include "server/HttpStateMachine.h"
 #include "server/EventLoop.h"
 #include "server/ServerLog.h"
 
 namespace velto {
 
-class CLoopConnection;
+class CLoopEntry;
 
 // What Run did.
 enum class RunResult {
@@ -63,7 +63,6 @@ class CWebServer {
 
   // Connection caps and the head deadline, set before Run.
   void SetLimits(const ServerLimits& limits) { m_limits = limits; }
-  const ServerLimits& Limits() const { return m_limits; }
 
   // The local address to listen on, set before Run.
   void SetAddress(const sockaddr* address, socklen_t length, int family, int socketType = SOCK_STREAM,
@@ -80,7 +79,6 @@ class CWebServer {
   // default suits everything but tests of the pool itself. Set before Run.
   void SetParkIdleTimeout(int ms) { m_nParkIdleMs = ms; }
   bool IsRunning() const { return m_bRunning; }
-  const std::string& ListenMessage() const { return m_strListenMessage; }
 
  private:
   using ReceiveSpace = std::array<char, kReceiveBufferSize>;
@@ -95,7 +93,7 @@ class CWebServer {
   // On a loop's thread, when its listening socket is ready in its set. The
   // connection the loop keeps for itself, if any, is in no set yet: the
   // thread serves it at once, as its request has most likely come with it.
-  CLoopConnection* AcceptInLoop(CEventLoop& loop);
+  CLoopEntry* AcceptInLoop(CEventLoop& loop);
   // Called by the helper thread: loops that paused accepting take part again.
   void ResumeAccepting();
   // The loop that serves a connection the accept thread took from the
@@ -106,24 +104,24 @@ class CWebServer {
   void CountLoopThread(CEventLoop& loop, bool started);
   // Caps, then the connection into the client list; null when it was
   // closed instead (result says why).
-  CLoopConnection* Register(int socket, const std::string& clientAddress, AddResult& result);
+  CLoopEntry* Register(int socket, const std::string& clientAddress, AddResult& result);
   // Makes loop its home, armed but in no set: for its loop's thread to step.
-  void Keep(CLoopConnection& connection, CEventLoop& loop);
+  void Keep(CLoopEntry& connection, CEventLoop& loop);
   // Into loop's set; with needsThread, the loop gets a thread if it has none.
-  AddResult Enter(CLoopConnection& connection, CEventLoop& loop, bool needsThread);
+  AddResult Enter(CLoopEntry& connection, CEventLoop& loop, bool needsThread);
   unsigned HelperThread();
   unsigned LoopThread(CEventLoop& loop, unsigned generation);
-  ConnectionWait Step(CLoopConnection& connection, std::uint32_t events, std::unique_ptr<CConnection>& spare,
+  ConnectionWait Step(CLoopEntry& connection, std::uint32_t events, std::unique_ptr<CConnectionBuffers>& spare,
                       ReceiveSpace& receive);
   // Makes the connection wait in its loop's set for what its next step
   // needs (again, when put back). False when the set refuses it.
-  bool Arm(CLoopConnection& connection, ConnectionWait next, std::unique_ptr<CConnection>& spare, bool putBack);
+  bool Arm(CLoopEntry& connection, ConnectionWait next, std::unique_ptr<CConnectionBuffers>& spare, bool putBack);
   // On its loop's thread, before the connection first waits for a next
   // request: it may move to a fuller loop.
-  void SettleConnection(CLoopConnection& connection);
+  void SettleConnection(CLoopEntry& connection);
   // Unregisters the connection, counts it out of the caps and frees it,
   // which closes its socket. Only the thread that steps it calls this.
-  void RemoveClient(CLoopConnection& connection);
+  void RemoveClient(CLoopEntry& connection);
   void ExpireConnections(bool all);
   void DropUnservedConnections();
   // Under m_csPool and the loop's lock.
@@ -147,11 +145,11 @@ class CWebServer {
   CRequestHandler& m_handler;
   CThread m_hAcceptThread;
   CThread m_hHelperThread;
-  std::unique_ptr<CEvent> m_hShutdownEvent;
+  std::unique_ptr<CEvent> m_shutdownEvent;
   std::unique_ptr<CEvent> m_hStartupEvent;
 
-  std::unique_ptr<CEvent> m_poolStop;  // in every set: once set, every loop's thread ends
-  std::list<std::unique_ptr<CLoopConnection>> m_clients;
+  std::unique_ptr<CEvent> m_poolStopEvent;  // in every set: once set, every loop's thread ends
+  std::list<std::unique_ptr<CLoopEntry>> m_clients;
   std::atomic<int> m_nClients{0};
   std::atomic<bool> m_bStopping{false};  // connections end instead of waiting again
   CAdaptiveMutex m_csClients;            // taken by every connection's start and end
@@ -184,7 +182,6 @@ class CWebServer {
   int m_addressFamily = AF_INET;
   int m_socketType = SOCK_STREAM;
   int m_protocol = 0;
-  std::string m_strListenMessage;
   ServerLimits m_limits;
   CConnectionCaps m_caps;
 };

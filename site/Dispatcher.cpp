@@ -3,18 +3,20 @@
 #include <ctime>
 #include <string_view>
 
-#include "gallery/pages/ErrorPage.h"
 #include "gallery/GalleryRouter.h"
+#include "gallery/RequestActivity.h"
 #include "gallery/access/GuestAccess.h"
 #include "gallery/access/RequestOrigin.h"
-#include "gallery/RequestActivity.h"
+#include "gallery/pages/ErrorPage.h"
 #include "http/ErrorPage.h"
+#include "platform/AsciiCase.h"
+#include "site/GuestUploadRoute.h"
+#include "site/LinkGrant.h"
 #include "site/AnswerCompression.h"
 #include "site/PageResponse.h"
 #include "site/PatchedFileBody.h"
 #include "site/PathMapping.h"
 #include "site/StaticFile.h"
-#include "platform/AsciiCase.h"
 
 namespace velto {
 
@@ -59,6 +61,10 @@ void CutToHead(CResponse& response) {
   response.m_pBody.reset();
 }
 
+// Enough to tell a request that may carry a link's session from one that
+// cannot, before its body is read.
+constexpr const char* kLinkCookieText = "velto_link=";
+
 }  // namespace
 
 CDispatcher::CDispatcher(const CSite& site) : m_site(site) { SetErrorPageMaker(&GalleryErrorPage); }
@@ -83,7 +89,28 @@ bool CDispatcher::IsRefused(const CRequest& request, const std::string& clientAd
   if (IsForbiddenPagePicture(request.m_strPath)) return false;
   // A page of a site whose name now leads here is not this gallery's.
   if (!NamesThisComputer(request.GetHeader("host"), m_site)) return true;
-  return IsRemote(request, clientAddress) && !m_site.Settings().WebShare();
+  if (!IsRemote(request, clientAddress) || m_site.Settings().WebShare()) return false;
+  // A share link's way in and its holders are judged once the request is
+  // whole (LetLinkIn).
+  return !IsShareLinkDoor(request.m_strPath) && request.GetHeader("cookie").find(kLinkCookieText) == std::string::npos;
+}
+
+bool CDispatcher::LetLinkIn(CPageRequest& page, const CRequest& request, bool closed) const {
+  if (!page.remote) return true;
+  if (IsShareLinkDoor(request.m_strPath) && page.kind == PathKind::kOther && !page.view) {
+    page.signInNeeded = false;
+    return true;
+  }
+  std::optional<CLinkGrant> grant = LinkGrantOf(m_site, page.cookie, std::time(nullptr));
+  if (!grant || !GrantCovers(*grant, page)) return !closed;
+  std::string folder = page.path;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  page.mayAddFiles = grant->link.mayAdd && page.view && folder == grant->address;
+  // A link adds to what its holder may see, and takes nothing away.
+  if (!closed && !page.signInNeeded) return true;
+  page.signInNeeded = false;
+  page.linkScope = grant->address;
+  return true;
 }
 
 void CDispatcher::AnswerForbidden(CResponse& response, bool keepAlive) {
@@ -119,7 +146,13 @@ CPageRequest CDispatcher::PageRequestOf(const CRequest& request, bool remote, bo
 }
 
 bool CDispatcher::AnswerBeforeBody(CRequest& request, CResponse& response, const std::string& clientAddress) {
-  if (!IsRefused(request, clientAddress)) return false;
+  if (!IsRefused(request, clientAddress)) {
+    if (!AsksToAddFile(request) || !NamesThisComputer(request.GetHeader("host"), m_site)) return false;
+    // Judged whole from its head; the body goes to disk, never to memory.
+    CActiveRequest active(m_site.activity);
+    const CPageRequest page = PageRequestOf(request, IsRemote(request, clientAddress), false, clientAddress);
+    return PrepareUpload(m_site, request, page, response);
+  }
   AnswerForbidden(response, response.m_bKeepAlive);
   if (EqualsNoCase(request.m_strMethod, "HEAD")) CutToHead(response);
   return true;
@@ -138,6 +171,8 @@ void CDispatcher::Answer(CRequest& request, CResponse& response, bool keepAlive,
   // Albums added or removed meanwhile by a command or another window.
   m_site.albums.RefreshWhenChanged(m_site.catalog);
   bool remote = IsRemote(request, clientAddress);
+  // Sharing is off for other machines but a share link may let them in.
+  const bool closed = remote && !m_site.Settings().WebShare() && !IsForbiddenPagePicture(request.m_strPath);
   if (IsRefused(request, clientAddress)) {
     AnswerForbidden(response, keepAlive);
     return;
@@ -158,6 +193,7 @@ void CDispatcher::Answer(CRequest& request, CResponse& response, bool keepAlive,
   bool head = EqualsNoCase(method, "HEAD");
   if (length == 0 && (head || EqualsNoCase(method, "GET"))) {
     CPageRequest page = PageRequestOf(request, remote, head, clientAddress);
+    if (!LetLinkIn(page, request, closed)) return AnswerForbidden(response, keepAlive);
     if (NamesOwnFolderOrPage(page)) return response.SendError(404);
     CGalleryRouter router(m_site);
     if (std::optional<CPageAnswer> answer = router.Route(page)) {
@@ -166,8 +202,12 @@ void CDispatcher::Answer(CRequest& request, CResponse& response, bool keepAlive,
     } else {
       ServeFile(request, response, page.kind, page.localPath, !head, m_site.HidesPositionFrom(remote));
     }
+  } else if (length > 0 && EqualsNoCase(method, "POST") && IsStreamedUpload(request)) {
+    WritePageAnswer(FinishUpload(m_site, request, PageRequestOf(request, remote, false, clientAddress)), keepAlive,
+                    false, response);
   } else if (length > 0 && EqualsNoCase(method, "POST")) {
     CPageRequest page = PageRequestOf(request, remote, false, clientAddress);
+    if (!LetLinkIn(page, request, closed)) return AnswerForbidden(response, keepAlive);
     if (NamesOwnFolderOrPage(page)) return response.SendError(404);
     CGalleryRouter router(m_site);
     CPageAnswer answer = router.RoutePost(page);

@@ -35,6 +35,11 @@ class CDispatcher : public CRequestHandler {
   // client while sharing is off; never for a picture that the Forbidden
   // page shows.
   bool IsRefused(const CRequest& request, const std::string& clientAddress) const;
+  // Whether the page request may go on: a share link's way in, or what a
+  // link's session covers, goes on where sharing is closed (closed) or a
+  // guest would have to sign in; the grant's folder is kept in the request.
+  // False for a request to refuse as Forbidden.
+  bool LetLinkIn(CPageRequest& page, const CRequest& request, bool closed) const;
   // True when a page or action would show a folder or file of the home's
   // own (CHomeFiles) through an album that holds it or links to it.
   bool NamesOwnFolderOrPage(const CPageRequest& page) const;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "gallery/media/BytePatch.h"
+#include "gallery/media/position/BytePatch.h"
 #include "http/BodySource.h"
 #include "http/Response.h"
 #include "platform/File.h"

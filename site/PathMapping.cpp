@@ -164,13 +164,8 @@ int LocateFile(CRequest& request, PathKind kind, const std::string& localPath, c
   if (info.IsDirectory() || request.m_nKind == RequestKind::kPlain) return 0;
 
   std::string_view extension = Extension(p);
-  if (!extension.empty() && InList(kScriptListFirst, extension)) {
-    request.m_nKind = RequestKind::kFirstScript;
-  } else if (!extension.empty() && InList(kScriptListSecond, extension)) {
-    request.m_nKind = RequestKind::kSecondScript;
-  } else {
-    return 400;
-  }
+  if (extension.empty() || !InList(kScriptList, extension)) return 400;
+  request.m_nKind = RequestKind::kScript;
   return 0;
 }
 

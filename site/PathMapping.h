@@ -12,9 +12,9 @@
 
 namespace velto {
 
-// Extensions (one a line) of files that a query turns into a script request.
-constexpr const char* kScriptListFirst = "bat\nexe";  // RequestKind::kFirstScript
-constexpr const char* kScriptListSecond = "dll";      // RequestKind::kSecondScript
+// Extensions (one a line) of files that a query turns into a script request
+// (RequestKind::kScript).
+constexpr const char* kScriptList = "bat\nexe\ndll";
 
 // Longest full path a request may map to.
 constexpr std::size_t kMaxMappedPath = 259;

@@ -22,6 +22,12 @@ const char* const kCommandUsage =
     "  share positions on | off    other machines see where photos were taken\n"
     "  share map ADDRESS | none    the map a photo's position opens; {lat} and\n"
     "                        {lon} stand for its degrees\n"
+    "  share link add FOLDER [--label L] [--expires 7d|2w|1m|DATE] [--password]\n"
+    "                        [--may-add] [--no-download]    opens ALBUM or\n"
+    "                        ALBUM/FOLDER to whoever holds the printed address;\n"
+    "                        --password reads it as share password set does\n"
+    "  share link list\n"
+    "  share link revoke ID|TOKEN\n"
     "A refused command says why on standard error, changes nothing and exits\n"
     "with 2 (1 when the home cannot be used).\n";
 

@@ -16,6 +16,12 @@ int RunCommand(const std::vector<std::string>& words, CommandHome& home, const s
 int RunAlbumCommand(const std::vector<std::string>& words, CommandHome& home);
 int RunMusicCommand(const std::vector<std::string>& words, CommandHome& home);
 int RunShareCommand(const std::vector<std::string>& words, CommandHome& home);
+// "share link ...", at the address and port the share commands found.
+int RunShareLinkCommand(const std::vector<std::string>& words, CommandHome& home, const std::string& address,
+                        int port);
+// One line from standard input; on a terminal asked for with prompt, and
+// not echoed.
+bool ReadHiddenLine(const char* prompt, std::string& line);
 
 // The first words of every command, for --help.
 extern const char* const kCommandUsage;

@@ -1,5 +1,6 @@
 // "share on | off | status | password set | password clear | positions on |
-// positions off | map ADDRESS | map none".
+// positions off | map ADDRESS | map none", and "share link ..."
+// (ShareLinkCommands.cpp).
 
 #include <cstdio>
 #include <iostream>
@@ -22,12 +23,13 @@ namespace {
 
 constexpr int kDefaultPort = 91;
 
-// One line from standard input; on a terminal asked for, and not echoed.
-bool ReadPassword(std::string& password) {
+}  // namespace
+
+bool ReadHiddenLine(const char* prompt, std::string& password) {
   const bool terminal = isatty(STDIN_FILENO) == 1;
   termios saved{};
   if (terminal) {
-    std::fputs("Guest password: ", stderr);
+    std::fputs(prompt, stderr);
     std::fflush(stderr);
     if (tcgetattr(STDIN_FILENO, &saved) == 0) {
       termios quiet = saved;
@@ -44,9 +46,11 @@ bool ReadPassword(std::string& password) {
   return read;
 }
 
+namespace {
+
 int SetPassword(CWebShareSetting& setting, CommandHome& home) {
   std::string password;
-  if (!ReadPassword(password)) password.clear();
+  if (!ReadHiddenLine("Guest password: ", password)) password.clear();
   std::string message;
   const bool stored = setting.SetPassword(password, message);
   // The clear text lives only for the hash.
@@ -93,6 +97,7 @@ int RunShareCommand(const std::vector<std::string>& words, CommandHome& home) {
     if (verb == "on") std::fputs(ShareQrText(setting.ViewUrl()).c_str(), stdout);
     return kCommandDone;
   }
+  if (verb == "link") return RunShareLinkCommand(words, home, address, port);
   if (verb == "status" && words.size() == 2) {
     std::printf("%s\n", ShareStatusLine(home.config, address, port).c_str());
     return kCommandDone;

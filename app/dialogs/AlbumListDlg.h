@@ -3,24 +3,20 @@
 // Add, Edit and Delete, and the switch that limits folder listings to image
 // and video files.
 
-#include <QDialog>
+#include "app/dialogs/ListDialog.h"
 
 class QCheckBox;
 
 namespace velto {
 
 class CAlbumManager;
-class CButtonBar;
-class CReportList;
 
-class CAlbumListDlg : public QDialog {
+class CAlbumListDlg : public CListDialog {
   Q_OBJECT
 
  public:
   CAlbumListDlg(CAlbumManager& manager, QWidget* parent = nullptr);
 
-  CButtonBar* Buttons() const { return m_wndButtons; }
-  CReportList* List() const { return m_wndList; }
   QCheckBox* OnlyMediaFiles() const { return m_pOnlyMedia; }
 
   void OnAdd();
@@ -29,19 +25,11 @@ class CAlbumListDlg : public QDialog {
   // Whichever way the dialog closes, its logic sees the close.
   void done(int result) override;
 
- protected:
-  // Coming back to the dialog (from a terminal, say) shows a change made
-  // there meanwhile.
-  void changeEvent(QEvent* event) override;
-
  private:
-  void ShowRows();
-  void OnCommand(unsigned commandId);
-  void OnContextMenu(const QPoint& position);
+  void ShowRows() override;
+  bool RefreshIfChanged() override;
 
   CAlbumManager& m_manager;
-  CButtonBar* m_wndButtons;
-  CReportList* m_wndList;
   QCheckBox* m_pOnlyMedia;
 };
 

@@ -6,6 +6,8 @@
 #include "app/dialogs/AlbumManager.h"
 #include "app/dialogs/MusicDlg.h"
 #include "app/dialogs/MusicListEditor.h"
+#include "app/dialogs/ShareLinkManager.h"
+#include "app/dialogs/ShareLinksDlg.h"
 #include "app/dialogs/WebShareDlg.h"
 #include "app/dialogs/WebShareSetting.h"
 
@@ -30,6 +32,12 @@ bool RunWebShare(CVeltoApp& app, QWidget* parent) {
   CWebShareSetting setting(app.m_config, app.m_strHostAddress, app.SharePort());
   CWebShareDlg dialog(setting, parent);
   return dialog.exec() == QDialog::Accepted;
+}
+
+void RunShareLinks(CVeltoApp& app, QWidget* parent) {
+  CShareLinkManager manager(app.m_catalog, app.m_strHostAddress, app.SharePort());
+  CShareLinksDlg dialog(manager, parent);
+  dialog.exec();
 }
 
 void RunAbout(QWidget* parent) {

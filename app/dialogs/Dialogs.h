@@ -22,6 +22,9 @@ bool RunBackgroundMusic(CVeltoApp& app, QWidget* parent);
 // the status bar is refreshed afterwards whichever way it closed.
 bool RunWebShare(CVeltoApp& app, QWidget* parent);
 
+// The share links table.
+void RunShareLinks(CVeltoApp& app, QWidget* parent);
+
 // The about box.
 void RunAbout(QWidget* parent);
 

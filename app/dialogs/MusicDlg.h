@@ -2,15 +2,13 @@
 // The background music dialog: the music files in playing order with Add,
 // Delete, Up and Down, and the switches "Shuffle" and "Repeat".
 
-#include <QDialog>
+#include "app/dialogs/ListDialog.h"
 
 class QCheckBox;
 
 namespace velto {
 
-class CButtonBar;
 class CMusicListEditor;
-class CReportList;
 
 // The file-open dialog's filter list.
 inline constexpr const char kMusicFilterList[] =
@@ -18,14 +16,12 @@ inline constexpr const char kMusicFilterList[] =
     "*.wm)|*.asf; *.wm|Data Files (*.avi; *.wmv)|*.avi; *.wmv|Data Files (*.wav; *.snd)|*.wav; *.snd|Data Files "
     "(*.mp3; *.mp2)|*.mp3; *.mp2||";
 
-class CMusicDlg : public QDialog {
+class CMusicDlg : public CListDialog {
   Q_OBJECT
 
  public:
   CMusicDlg(CMusicListEditor& editor, QWidget* parent = nullptr);
 
-  CButtonBar* Buttons() const { return m_wndButtons; }
-  CReportList* List() const { return m_wndList; }
   QCheckBox* Shuffle() const { return m_pShuffle; }
   QCheckBox* Repeat() const { return m_pRepeat; }
 
@@ -36,19 +32,11 @@ class CMusicDlg : public QDialog {
   // Whichever way the dialog closes, its logic sees the close.
   void done(int result) override;
 
- protected:
-  // Coming back to the dialog (from a terminal, say) shows a change made
-  // there meanwhile.
-  void changeEvent(QEvent* event) override;
-
  private:
-  void ShowRows();
-  void OnCommand(unsigned commandId);
-  void OnContextMenu(const QPoint& position);
+  void ShowRows() override;
+  bool RefreshIfChanged() override;
 
   CMusicListEditor& m_editor;
-  CButtonBar* m_wndButtons;
-  CReportList* m_wndList;
   QCheckBox* m_pShuffle;
   QCheckBox* m_pRepeat;
 };

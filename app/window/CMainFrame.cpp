@@ -85,6 +85,7 @@ void CMainFrame::Run(int command) {
     case kCmdAlbumManager: m_pView->OnAlbumManager(); break;
     case kCmdBackgroundMusic: m_pView->OnBackgroundMusic(); break;
     case kCmdWebShare: OnWebShare(); break;
+    case kCmdShareLinks: RunShareLinks(m_app, this); break;
     case kCmdNewWindow: m_pView->OnNewWindow(); break;
     case kCmdHelpContents: OnHelpContents(); break;
     case kCmdCheckForUpdates: OnCheckForUpdates(); break;

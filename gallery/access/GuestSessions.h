@@ -10,10 +10,9 @@
 #include <string>
 #include <unordered_map>
 
-namespace velto {
+#include "gallery/HomeFiles.h"
 
-// The signed-in guests of a home, kept (hashed) between runs.
-inline constexpr const char* kGuestSessionsFile = "guests.dat";
+namespace velto {
 
 class CGuestSessions {
  public:

@@ -7,18 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "gallery/PathKind.h"
+#include "gallery/PageRequest.h"
 #include "gallery/Site.h"
 
 namespace velto {
-
-struct CRequestOrigin {
-  std::string host;       // the Host header as sent, empty when none
-  std::string origin;     // the Origin header, empty when none
-  std::string fetchSite;  // the Sec-Fetch-Site header, empty when none
-  std::string referer{};  // the Referer header, empty when none
-  bool headOnly = false;  // a HEAD, which must change nothing
-};
 
 // True when a Host header names this computer, with or without a port and
 // in any letter case: "localhost", a loopback address (127.0.0.0/8, ::1,

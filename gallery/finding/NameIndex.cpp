@@ -4,11 +4,10 @@
 #include <cstring>
 
 #include "gallery/DirectoryEntry.h"
+#include "gallery/Site.h"
 #include "gallery/finding/SearchFold.h"
 #include "gallery/finding/TagPlace.h"
 #include "platform/AsciiCase.h"
-#include "gallery/Site.h"
-#include "gallery/view/ViewPages.h"
 #include "platform/FolderWalk.h"
 
 namespace velto {
@@ -26,7 +25,7 @@ void CollectFolder(const CSite& site, CFolderWalk& walk, const std::string& loca
     const TagPlace childPlace{place.album, place.path.empty() ? entry.name : place.path + "/" + entry.name};
     if (entry.IsDirectory()) {
       CollectFolder(site, walk, localPath + "/" + entry.name, childPath, childPlace, depth + 1, out);
-    } else if (IsViewPhoto(entry)) {
+    } else if (IsPhotoEntry(entry)) {
       out.push_back(NameEntryOf(childPath, childPlace, entry));
     }
   }

@@ -3,7 +3,6 @@
 #include "gallery/finding/MediaPlaces.h"
 #include "gallery/finding/NameIndex.h"
 #include "gallery/Site.h"
-#include "gallery/view/ViewPages.h"
 
 namespace velto {
 
@@ -28,7 +27,7 @@ void UpdateNames(const CSite& site, const std::vector<ReadFolder>& read, const s
         const std::string address = AddressOf(album, place.folder);
         folders.push_back(address);
         for (const DirectoryEntry* file : folder.files) {
-          if (!IsViewPhoto(*file)) continue;
+          if (!IsPhotoEntry(*file)) continue;
           const std::string inside = place.folder.empty() ? file->name : place.folder + "/" + file->name;
           added.push_back(NameEntryOf(address + "/" + file->name, TagPlace{album.key, inside}, *file));
         }

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "gallery/WebAddress.h"
 #include "gallery/finding/NameChecksum.h"
-#include "gallery/access/WebAddress.h"
 
 namespace velto {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "gallery/media/PositionPatchCache.h"
+#include "gallery/media/position/PositionPatchCache.h"
 #include "platform/TextRoutines.h"
 
 namespace velto {

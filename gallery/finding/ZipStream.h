@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "gallery/media/BytePatch.h"
+#include "gallery/media/position/BytePatch.h"
 #include "platform/File.h"
 
 namespace velto {

@@ -1,18 +1,6 @@
 #include "gallery/media/DecodeBudget.h"
 
-#include <thread>
-
 namespace velto {
-
-namespace {
-
-thread_local bool tl_bWithoutSlot = false;
-
-}  // namespace
-
-void DecodeWithoutSlot() { tl_bWithoutSlot = true; }
-
-bool DecodesTakeSlots() { return !tl_bWithoutSlot; }
 
 bool CDecodeBudget::Acquire(std::size_t bytes, bool slot) {
   std::unique_lock lock(m_mutex);
@@ -58,11 +46,6 @@ std::size_t CDecodeBudget::Limit() const {
 std::size_t CDecodeBudget::InUse() const {
   std::lock_guard lock(m_mutex);
   return m_nInUse;
-}
-
-CDecodeBudget& ThumbnailDecodeBudget() {
-  static CDecodeBudget budget(kThumbnailDecodeBudget, std::thread::hardware_concurrency());
-  return budget;
 }
 
 }  // namespace velto

@@ -17,7 +17,7 @@ constexpr std::size_t kThumbnailDecodeBudget = std::size_t{512} << 20;
 
 class CDecodeBudget {
  public:
-  CDecodeBudget(std::size_t limit, std::size_t slots) : m_nLimit(limit), m_nSlots(slots ? slots : 1) {}
+  CDecodeBudget(std::size_t limit, std::size_t slotCount) : m_nLimit(limit), m_nSlots(slotCount ? slotCount : 1) {}
   CDecodeBudget(const CDecodeBudget&) = delete;
   CDecodeBudget& operator=(const CDecodeBudget&) = delete;
 
@@ -43,27 +43,18 @@ class CDecodeBudget {
   std::size_t m_nInFlight = 0;
 };
 
-// The process-wide budget of the thumbnail maker: one decode a core, so
-// that several listings at once share the cores instead of crowding them.
-CDecodeBudget& ThumbnailDecodeBudget();
-
-// From now on the calling thread's decodes count their bytes but take no
-// slot. For the few threads at idle priority that make thumbnails ahead of
-// time: while requests keep every processor busy, such a thread's decode
-// may stand still, and no request must wait for the slot it holds.
-void DecodeWithoutSlot();
-bool DecodesTakeSlots();
-
 // A share of a budget held for one scope.
 class CBudgetShare {
  public:
   CBudgetShare(CDecodeBudget& budget, std::size_t bytes)
-      : m_budget(budget), m_nBytes(bytes), m_bSlot(DecodesTakeSlots()), m_bHeld(budget.Acquire(bytes, m_bSlot)) {}
+      : m_budget(budget), m_nBytes(bytes), m_bHeld(budget.Acquire(bytes)) {}
   ~CBudgetShare() { Return(); }
   CBudgetShare(const CBudgetShare&) = delete;
   CBudgetShare& operator=(const CBudgetShare&) = delete;
 
   bool Held() const { return m_bHeld; }
+  // The whole budget's, which no share can outgrow.
+  std::size_t Limit() const { return m_budget.Limit(); }
   std::size_t Bytes() const { return m_bHeld ? m_nBytes : 0; }
   // The share made at least bytes, if that fits now beside the others.
   bool TryGrowTo(std::size_t bytes) {
@@ -74,14 +65,13 @@ class CBudgetShare {
     return true;
   }
   void Return() {
-    if (m_bHeld) m_budget.Release(m_nBytes, m_bSlot);
+    if (m_bHeld) m_budget.Release(m_nBytes);
     m_bHeld = false;
   }
 
  private:
   CDecodeBudget& m_budget;
   std::size_t m_nBytes;
-  bool m_bSlot;
   bool m_bHeld;
 };
 

@@ -25,7 +25,7 @@ void BlockForeignLoaders() {
   for (const char* loader : kPhotoLoaders) vips_operation_block_set(loader, FALSE);
 }
 
-// A decode frees tens of megabytes at a time on whichever maker thread ran
+// A decode frees tens of megabytes at a time on whichever decode thread ran
 // it. With glibc's defaults the threshold for mapping big blocks rises to
 // the largest block freed, so later decodes come out of the arenas (up to
 // eight a core), which keep what their threads freed: forty listings at

@@ -99,7 +99,7 @@ JpegDecode DecodeJpegRows(const std::vector<unsigned char>& bytes, int width, in
   return errors.cutShort ? JpegDecode::Undecodable : JpegDecode::Decoded;
 }
 
-bool EncodeJpeg(const RgbPixels& pixels, double pixelsPerMillimetre, std::string& jpeg) {
+bool EncodeJpeg(const RgbPixels& pixels, double acrossPerMillimetre, double downPerMillimetre, std::string& jpeg) {
   jpeg_compress_struct cinfo;
   JumpingErrors errors;
   UseJumpingErrors(errors);
@@ -118,10 +118,12 @@ bool EncodeJpeg(const RgbPixels& pixels, double pixelsPerMillimetre, std::string
   cinfo.input_components = 3;
   cinfo.in_color_space = JCS_RGB;
   jpeg_set_defaults(&cinfo);
-  const long dotsPerInch = std::lround(pixelsPerMillimetre * 25.4);
-  if (dotsPerInch >= 1 && dotsPerInch <= 65535) {
+  const long across = std::lround(acrossPerMillimetre * 25.4);
+  const long down = std::lround(downPerMillimetre * 25.4);
+  if (across >= 1 && across <= 65535 && down >= 1 && down <= 65535) {
     cinfo.density_unit = 1;
-    cinfo.X_density = cinfo.Y_density = static_cast<UINT16>(dotsPerInch);
+    cinfo.X_density = static_cast<UINT16>(across);
+    cinfo.Y_density = static_cast<UINT16>(down);
   }
   jpeg_start_compress(&cinfo, TRUE);
   const std::size_t rowBytes = static_cast<std::size_t>(pixels.width) * 3;

@@ -30,8 +30,8 @@ JpegDecode DecodeJpegRows(const std::vector<unsigned char>& bytes, int width, in
                           const std::function<void(const unsigned char* row)>& take);
 
 // The pixels as a JPEG of the library's defaults (quality 75, 4:2:0, no
-// optimised tables), its resolution in pixels a millimetre in a JFIF
-// header; false when the library fails.
-bool EncodeJpeg(const RgbPixels& pixels, double pixelsPerMillimetre, std::string& jpeg);
+// optimised tables), its resolution across and down in pixels a
+// millimetre in a JFIF header; false when the library fails.
+bool EncodeJpeg(const RgbPixels& pixels, double acrossPerMillimetre, double downPerMillimetre, std::string& jpeg);
 
 }  // namespace velto

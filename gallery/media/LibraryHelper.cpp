@@ -1,18 +1,17 @@
 #include "gallery/media/LibraryHelper.h"
 
+#include <pthread.h>
+
 #include <system_error>
 
 namespace velto {
 
-namespace {
-
-thread_local CLibraryHelper* tl_pHelper = nullptr;
-
-}  // namespace
-
 CLibraryHelper::CLibraryHelper() {
   try {
-    m_thread = std::thread([this] { Serve(); });
+    m_thread = std::thread([this] {
+      pthread_setname_np(pthread_self(), "velto-saves");
+      Serve();
+    });
   } catch (const std::system_error&) {
   }
 }
@@ -26,8 +25,6 @@ CLibraryHelper::~CLibraryHelper() {
   m_changed.notify_all();
   m_thread.join();
 }
-
-void CLibraryHelper::Install(CLibraryHelper* helper) { tl_pHelper = helper; }
 
 void CLibraryHelper::Run(const std::function<void()>& call) {
   if (!Started()) return call();
@@ -53,8 +50,8 @@ void CLibraryHelper::Serve() {
   }
 }
 
-void RunLibraryCall(const std::function<void()>& call) {
-  if (tl_pHelper) return tl_pHelper->Run(call);
+void RunLibraryCall(CLibraryHelper* helper, const std::function<void()>& call) {
+  if (helper) return helper->Run(call);
   call();
 }
 

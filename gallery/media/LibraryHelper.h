@@ -7,8 +7,7 @@
 // library saves to a helper, a thread at normal priority it owns.
 //
 //   CLibraryHelper helper;             // made before the thread lowers itself
-//   CLibraryHelper::Install(&helper);  // on that thread
-//   RunLibraryCall([&] { vips_jpegsave(...); });  // on the helper there, here elsewhere
+//   helper.Run([&] { vips_jpegsave(...); });  // on the helper, the caller waiting
 
 #include <condition_variable>
 #include <functional>
@@ -26,8 +25,6 @@ class CLibraryHelper {
 
   // False when no helper thread could be started; then calls run in place.
   bool Started() const { return m_thread.joinable(); }
-  // The calling thread's helper from now on; nullptr for none.
-  static void Install(CLibraryHelper* helper);
   // Runs call on the helper and waits for it to end.
   void Run(const std::function<void()>& call);
 
@@ -42,7 +39,7 @@ class CLibraryHelper {
   std::thread m_thread;
 };
 
-// On the calling thread's helper when it has one, else right here.
-void RunLibraryCall(const std::function<void()>& call);
+// On the helper when there is one, else right here.
+void RunLibraryCall(CLibraryHelper* helper, const std::function<void()>& call);
 
 }  // namespace velto

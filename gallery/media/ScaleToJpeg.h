@@ -14,6 +14,8 @@
 
 namespace velto {
 
+class CLibraryHelper;
+
 // The photo's bytes and the format its signature names; the decoder reads
 // only these, never the file again.
 struct PhotoImage {
@@ -45,8 +47,9 @@ ScaleResult ScaleToJpeg(const PhotoImage& photo, CBudgetShare& share, const std:
 // Plain 8-bit RGB pixels, such as a video's frame, scaled by the same rule
 // and saved the same way. A picture that already fits is saved as it is:
 // its source is no photo a browser could show in its place.
+// saves: where the library's save runs (LibraryHelper.h); here when none.
 ScaleResult ScalePixelsToJpeg(const std::vector<unsigned char>& rgb, int width, int height,
-                              const std::string& targetPath, int box);
+                              const std::string& targetPath, int box, CLibraryHelper* saves = nullptr);
 
 // For pictures of a screen's size rather than a thumbnail's.
 struct ScaleOptions {
@@ -56,6 +59,8 @@ struct ScaleOptions {
   // Compute on the library's worker threads: one large picture is worth
   // them, where a listing already runs one photo a core.
   bool libraryThreads = false;
+  // Where the library's save runs (LibraryHelper.h); here when none.
+  CLibraryHelper* saves = nullptr;
 };
 ScaleResult ScaleToJpeg(const PhotoImage& photo, CBudgetShare& share, const std::string& targetPath, int box,
                         std::size_t& needed, const ScaleOptions& options);
@@ -71,7 +76,7 @@ struct BoxTarget {
 std::optional<ScaleResult> ScaleJpegToBoxes(const PhotoImage& photo, CBudgetShare& share,
                                             const std::vector<BoxTarget>& targets, std::size_t& needed);
 
-// Whether the image library has a saver for the MIME type; out its name.
-int FindEncoder(const std::string& mimeType, std::string& encoder);
+// Whether the image library has a saver for the MIME type.
+int FindEncoder(const std::string& mimeType);
 
 }  // namespace velto

@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <string_view>
 
-#include "gallery/GalleryRouter.h"
 #include "gallery/HtmlEscape.h"
 #include "gallery/PageTemplates.h"
+#include "gallery/pages/GalleryPages.h"
 
 namespace velto {
 
@@ -71,13 +71,13 @@ std::string ThemeCookieLine(const std::string& theme) {
 
 }  // namespace
 
-CPageAnswer CGalleryRouter::AlbumIndexPage(bool remote, const std::string& cookieTheme, const std::string& query,
+CPageAnswer CGalleryPages::AlbumIndexPage(bool remote, const std::string& cookieTheme, const std::string& query,
                                            const std::string& extraHeaders) {
   std::string theme;
-  GetQueryParam(query, "css=", theme);
+  CGalleryRouter::GetQueryParam(query, "css=", theme);
 
   std::string page;
-  BuildPageHead(remote, 0, cookieTheme, "/folder.htm", query, page);
+  CGalleryRouter::BuildPageHead(remote, 0, cookieTheme, "/folder.htm", query, page);
   m_site.albums.Visit([&page](const std::vector<FolderRecord>& albums) { page += AlbumRows(albums); });
   page += kSpacerRow;
   page += kClosingFiller;

@@ -1,5 +1,5 @@
-#include "gallery/pages/GalleryPages.h"
 #include "gallery/PageTemplates.h"
+#include "gallery/pages/GalleryPages.h"
 
 namespace velto {
 

@@ -3,9 +3,9 @@
 
 #include <string_view>
 
-#include "gallery/pages/GalleryPages.h"
 #include "gallery/HtmlEscape.h"
-#include "gallery/access/WebAddress.h"
+#include "gallery/WebAddress.h"
+#include "gallery/pages/GalleryPages.h"
 
 namespace velto {
 

@@ -4,8 +4,9 @@
 #include <string_view>
 
 #include "gallery/DirectoryEntry.h"
-#include "gallery/pages/GalleryPages.h"
 #include "gallery/HtmlEscape.h"
+#include "gallery/media/FileKinds.h"
+#include "gallery/pages/GalleryPages.h"
 #include "gallery/thumbnails/ThumbnailMaker.h"
 #include "platform/AsciiCase.h"
 #include "platform/FileInfo.h"

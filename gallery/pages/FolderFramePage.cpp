@@ -1,9 +1,9 @@
 // The page of one album folder: the page head with its navigation bar, the
 // listing frame on the left and the photo area with its toolbar.
 
-#include "gallery/pages/GalleryPages.h"
 #include "gallery/HtmlEscape.h"
 #include "gallery/PageTemplates.h"
+#include "gallery/pages/GalleryPages.h"
 
 namespace velto {
 
@@ -17,7 +17,7 @@ constexpr int kViewerForm = 1;
 CPageAnswer CGalleryPages::FolderFramePage(bool remote, const std::string& cookieTheme, const std::string& path,
                                            const std::string& query) {
   std::string page;
-  BuildPageHead(remote, kViewerForm, cookieTheme, path, query, page);
+  CGalleryRouter::BuildPageHead(remote, kViewerForm, cookieTheme, path, query, page);
 
   // The query is passed on as it came; escaped, the attribute gives the
   // browser back exactly those bytes.

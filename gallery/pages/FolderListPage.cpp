@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "gallery/DirectoryEntry.h"
+#include "gallery/media/FileKinds.h"
 #include "gallery/pages/GalleryPages.h"
 #include "gallery/HtmlEscape.h"
 #include "gallery/QueryNumber.h"
 #include "gallery/SortEntries.h"
 #include "gallery/PageTemplates.h"
 #include "gallery/thumbnails/ThumbnailMaker.h"
-#include "gallery/media/VideoFormat.h"
+#include "gallery/media/video/VideoFormat.h"
 
 namespace velto {
 
@@ -33,8 +34,6 @@ constexpr const char* kRowEnd = "                    </TR>\r\n";
 constexpr const char* kEmptyCell = "                      <TD class=thumb1></TD>\r\n";
 constexpr const char* kGridEnd = "                  </TABLE>\r\n";
 constexpr const char* kPageEnd = "            </TD></TR></TBODY></TABLE>\r\n</BODY></HTML> ";
-
-bool IsPhoto(const DirectoryEntry& entry) { return !entry.IsDirectory() && CGalleryPages::IsImageFile(entry.name); }
 
 struct PageRange {
   std::size_t first = 0;
@@ -57,11 +56,11 @@ std::string PhotoListScript(const std::string& path, const std::vector<Directory
   std::string script = "var image_loc = \"" + EscapeScriptString(EncodeUrlPath(path)) + "/\";\r\n";
   int photos = 0;
   for (std::size_t i = range.first; i < range.end && i < entries.size(); ++i) {
-    if (!IsPhoto(entries[i])) continue;
+    if (!IsPhotoEntry(entries[i])) continue;
     script += "image_list[" + std::to_string(photos++) + "] = \"" + EscapeScriptString(entries[i].name) + "\";\r\n";
   }
   script += "var image_size = " + std::to_string(photos) + ";\r\n";
-  bool firstIsPhoto = range.first < entries.size() && IsPhoto(entries[range.first]);
+  bool firstIsPhoto = range.first < entries.size() && IsPhotoEntry(entries[range.first]);
   script += firstIsPhoto ? "var image_index = 0;\r\n" : "var image_index = -1;\r\n";
   return script;
 }
@@ -115,7 +114,7 @@ std::vector<ThumbnailJob> ThumbnailJobs(const std::string& localPath, const std:
   jobOfEntry.assign(entries.size(), -1);
   for (std::size_t i = range.first; i < range.end && i < entries.size(); ++i) {
     const bool video = !entries[i].IsDirectory() && IsVideoName(entries[i].name);
-    if (!(IsPhoto(entries[i]) || video) || entries[i].size == 0) continue;
+    if (!(IsPhotoEntry(entries[i]) || video) || entries[i].size == 0) continue;
     jobOfEntry[i] = static_cast<int>(jobs.size());
     // The thumbnail maker percent-decodes the path: a "%" in a name must stay one.
     const std::string photoPath = localPath + "/" + entries[i].name;
@@ -140,7 +139,7 @@ CPageAnswer CGalleryPages::FolderListPage(const std::string& cookieTheme, const 
   PageRange range = RangeOf(entries.size(), perPage, requested);
 
   std::string script = PhotoListScript(path, entries, range);
-  bool firstIsPhoto = range.first < entries.size() && IsPhoto(entries[range.first]);
+  bool firstIsPhoto = range.first < entries.size() && IsPhotoEntry(entries[range.first]);
   std::string label = firstIsPhoto ? "/ " + EscapeHtml(entries[range.first].name) : "&nbsp;";
   std::string switchImage = all ? "<IMG class=img alt=\"12 per page\" src=\"/images/list_1.gif\">"
                                 : "<IMG class=img alt=\"100 per page\" src=\"/images/list_2.gif\">";
@@ -152,7 +151,7 @@ CPageAnswer CGalleryPages::FolderListPage(const std::string& cookieTheme, const 
 
   std::string linkPath = EscapeLinkScriptString(EncodeUrlPath(path));
   ColumnLinks columns = MakeColumnLinks(linkPath, code);
-  std::string styleSheet = ThemeStyleSheet(cookieTheme);
+  std::string styleSheet = CGalleryRouter::ThemeStyleSheet(cookieTheme);
   if (styleSheet.empty()) styleSheet = "ts_blue.css";
   const char* scrolling = all && entries.size() > static_cast<std::size_t>(kMinimumCells) ? "yes" : "no";
 
@@ -167,7 +166,8 @@ CPageAnswer CGalleryPages::FolderListPage(const std::string& cookieTheme, const 
 
   std::vector<int> jobOfEntry;
   std::vector<ThumbnailJob> jobs = ThumbnailJobs(localPath, entries, range, jobOfEntry);
-  if (!jobs.empty()) CThumbnailMaker(m_site.folders.thumbnails, kListingThumbnail, m_site.raw).MakeAll(jobs);
+  if (!jobs.empty())
+    CThumbnailMaker(*m_site.decode, m_site.folders.thumbnails, kListingThumbnail, m_site.raw).MakeAll(jobs);
 
   page += kGridStart;
   int photoCounter = 0;

@@ -14,10 +14,15 @@ namespace velto {
 struct DirectoryEntry;
 struct ThumbnailJob;
 
-class CGalleryPages : public CGalleryRouter {
+// The classic pages are given the site they answer from; the page routines
+// are CGalleryRouter's static ones.
+class CGalleryPages {
  public:
-  using CGalleryRouter::CGalleryRouter;
+  explicit CGalleryPages(const CSite& site) : m_site(site) {}
 
+  CPageAnswer MainPage();
+  CPageAnswer AlbumIndexPage(bool remote, const std::string& cookieTheme, const std::string& query,
+                             const std::string& extraHeaders);
   CPageAnswer EmptyPage();
   CPageAnswer MusicPage();
   CPageAnswer PlaylistResponse();
@@ -35,9 +40,6 @@ class CGalleryPages : public CGalleryRouter {
                          const ThumbnailJob* thumbnail);
   static void FolderBreadcrumbs(const std::string& path, const std::string& switchImage, std::string& trail,
                                 std::string& sizeSwitch, std::string& upTarget);
-  // Photos (webp and avif too) and audio or video files, by extension.
-  static bool IsImageFile(std::string_view name);
-  static bool IsMediaFile(std::string_view name);
 
   // Viewers; status is a deletion's outcome, 0 when none was asked for.
   CPageAnswer PhotoViewPage(int status, const std::string& path);
@@ -56,12 +58,17 @@ class CGalleryPages : public CGalleryRouter {
   // and the post that checks the password and opens the guest's session.
   CPageAnswer SignInPage(const CPageRequest& request, const std::string& message);
   CPageAnswer SignInPost(const CPageRequest& request);
+  // "/s/TOKEN", got or posted (with its password): a share link's way in.
+  CPageAnswer ShareLinkPage(const CPageRequest& request);
 
   // File actions.
   CPageAnswer DownloadPage(const std::string& path);
   // "?action=zip" of an album folder (FolderZipAnswer): without the home's
   // own files, and without positions for a guest who may not see them.
   CPageAnswer FolderZipPage(const CPageRequest& request);
+
+ private:
+  const CSite& m_site;
 };
 
 }  // namespace velto

@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "gallery/pages/GalleryPages.h"
 #include "gallery/HtmlEscape.h"
 #include "gallery/PageTemplates.h"
-#include "gallery/access/WebAddress.h"
+#include "gallery/WebAddress.h"
+#include "gallery/pages/GalleryPages.h"
 
 namespace velto {
 
@@ -30,7 +30,7 @@ std::string FolderLabel(const std::string& path) {
 
 CPageAnswer CGalleryPages::LoaderPage(const std::string& cookieTheme, const std::string& path,
                                       const std::string& query, const std::string& pageType) {
-  std::string styleSheet = ThemeStyleSheet(cookieTheme);
+  std::string styleSheet = CGalleryRouter::ThemeStyleSheet(cookieTheme);
   if (styleSheet.empty()) styleSheet = "ts_blue.css";
 
   const std::string listing = EncodeUrlPath(path) + "?" + ReplaceAll(query, "action=load", "action=lt");

@@ -1,8 +1,8 @@
-#include "gallery/GalleryRouter.h"
 #include "gallery/PageTemplates.h"
+#include "gallery/pages/GalleryPages.h"
 
 namespace velto {
 
-CPageAnswer CGalleryRouter::MainPage() { return CPageAnswer::Html(FormatPage<kMainTemplate>(2048, "/folder.htm")); }
+CPageAnswer CGalleryPages::MainPage() { return CPageAnswer::Html(FormatPage<kMainTemplate>(2048, "/folder.htm")); }
 
 }  // namespace velto

@@ -2,9 +2,9 @@
 #include <ctime>
 #include <string_view>
 
-#include "gallery/pages/GalleryPages.h"
 #include "gallery/MusicList.h"
 #include "gallery/PageTemplates.h"
+#include "gallery/pages/GalleryPages.h"
 
 namespace velto {
 

@@ -2,9 +2,10 @@
 // "action=", then an album folder's page, each a row of its table.
 
 #include "gallery/FileDeletion.h"
-#include "gallery/pages/GalleryPages.h"
 #include "gallery/access/GuestAccess.h"
 #include "gallery/access/PhoneBrowser.h"
+#include "gallery/access/ShareLinks.h"
+#include "gallery/pages/GalleryPages.h"
 #include "gallery/view/ViewPages.h"
 #include "platform/AsciiCase.h"
 #include "platform/FileInfo.h"
@@ -92,10 +93,16 @@ const ActionRow kActions[] = {
     {"zip", [](CGalleryPages& pages, const CPageRequest& r) { return pages.FolderZipPage(r); }},
 };
 
+// "/s/TOKEN", unless an album of that name takes the address.
+bool IsShareLinkDoor(const CPageRequest& request) {
+  return !request.view && request.kind == PathKind::kOther && request.path.starts_with(kShareLinkPrefix);
+}
+
 }  // namespace
 
 std::optional<CPageAnswer> CGalleryRouter::Route(const CPageRequest& request) {
   CGalleryPages pages(m_site);
+  if (IsShareLinkDoor(request)) return pages.ShareLinkPage(request);
   // Before signing in, a guest sees the sign-in form whatever it asks for,
   // in the phone gallery too.
   if (request.signInNeeded) return pages.SignInPage(request, "");
@@ -124,6 +131,7 @@ std::optional<CPageAnswer> CGalleryRouter::Route(const CPageRequest& request) {
 
 CPageAnswer CGalleryRouter::RoutePost(const CPageRequest& request) {
   if (EqualsNoCase(request.path, kSignInPath)) return CGalleryPages(m_site).SignInPost(request);
+  if (IsShareLinkDoor(request)) return CGalleryPages(m_site).ShareLinkPage(request);
   if (request.signInNeeded) return CGalleryPages(m_site).SignInPage(request, "");
   if (request.view) return CViewPages(m_site).Post(request);
   std::string action;

@@ -1,66 +1,25 @@
 // The guest password's sign-in page and the post that checks it.
 
-#include <chrono>
 #include <ctime>
-#include <mutex>
 
-#include "gallery/pages/GalleryPages.h"
-#include "gallery/access/GuestAccess.h"
-#include "gallery/access/GuestPassword.h"
-#include "gallery/access/GuestSessions.h"
 #include "gallery/HtmlEscape.h"
 #include "gallery/PageTemplates.h"
+#include "gallery/access/GuestAccess.h"
+#include "gallery/access/GuestSessions.h"
+#include "gallery/access/PasswordCheck.h"
 #include "gallery/access/ReturnAddress.h"
-#include "gallery/access/SignInThrottle.h"
+#include "gallery/pages/FormField.h"
+#include "gallery/pages/GalleryPages.h"
 #include "platform/AsciiCase.h"
-#include "platform/TextRoutines.h"
 
 namespace velto {
 
 namespace {
 
-constexpr const char* kWrongPasswordText = "That is not the password. Please try again.";
 constexpr const char* kNoSessionText = "You could not be signed in. Please try again.";
-
-// One field of a form (a post's body, or a query), decoded as the browser
-// encoded it; the bytes are kept as they are (no character set
-// conversion), so a password reads as typed.
-std::string FormField(std::string_view form, std::string_view name) {
-  while (!form.empty()) {
-    std::size_t end = form.find('&');
-    std::string_view pair = form.substr(0, end);
-    if (pair.size() > name.size() && pair.starts_with(name) && pair[name.size()] == '=') {
-      std::string value(pair.substr(name.size() + 1));
-      for (char& c : value)
-        if (c == '+') c = ' ';
-      std::string decoded;
-      PercentDecode(value, decoded);
-      return decoded;
-    }
-    if (end == std::string_view::npos) break;
-    form.remove_prefix(end + 1);
-  }
-  return {};
-}
 
 std::string_view BodyOf(const CPageRequest& request) {
   return std::string_view(request.body.data(), request.body.size());
-}
-
-// One check at a time: each takes about 64 MiB and a tenth of a second, so
-// posts from many addresses at once queue here instead of taking the
-// machine's memory. The wait is looked at under it too, so posts sent side
-// by side cannot all slip past one wait.
-std::mutex g_csPasswordCheck;
-
-void Log(const CSite& site, const std::string& line) {
-  if (site.log) site.log(line);
-}
-
-// A wait as the whole seconds a person is told, rounded up: "wait 1
-// second" while 0.2 s are left, never "wait 0 seconds".
-std::string SecondsText(CSignInThrottle::Clock::duration wait) {
-  return std::to_string(std::chrono::ceil<std::chrono::seconds>(wait).count());
 }
 
 }  // namespace
@@ -91,25 +50,9 @@ CPageAnswer CGalleryPages::SignInPost(const CPageRequest& request) {
   if (!request.remote) return CPageAnswer::Redirect(next);
   if (m_site.guests == nullptr || m_site.signInThrottle == nullptr) return SignInPage(request, kNoSessionText);
 
-  CSignInThrottle& throttle = *m_site.signInThrottle;
-  std::unique_lock lock(g_csPasswordCheck);
-  const auto checkedAt = CSignInThrottle::Clock::now();  // after any queueing
-  if (auto wait = throttle.WaitBefore(request.clientAddress, checkedAt); wait > wait.zero()) {
-    const bool everyone = throttle.OverallWait(checkedAt) >= wait;
-    Log(m_site, "Sign-in from " + request.clientAddress + " refused unchecked: " +
-                    (everyone ? "too many wrong passwords from all addresses; " + SecondsText(wait) + " s more"
-                              : "it must wait " + SecondsText(wait) + " s more after wrong passwords"));
-    return SignInPage(request, "Too many wrong passwords. Please wait " + SecondsText(wait) +
-                                   " seconds before you try again.");
-  }
-  if (!GuestPasswordMatches(hash, FormField(BodyOf(request), "password"))) {
-    if (auto wait = throttle.RecordFailure(request.clientAddress, checkedAt); wait > wait.zero())
-      Log(m_site, "Sign-in from " + request.clientAddress + ": another wrong password; its next attempt waits " +
-                      SecondsText(wait) + " s");
-    return SignInPage(request, kWrongPasswordText);
-  }
-  throttle.RecordSuccess(request.clientAddress);
-  lock.unlock();
+  const PasswordCheck check =
+      CheckPasswordThrottled(m_site, request.clientAddress, hash, FormField(BodyOf(request), "password"), "Sign-in");
+  if (check.verdict != PasswordVerdict::kRight) return SignInPage(request, check.message);
   const std::time_t now = std::time(nullptr);
   const long lifetime = static_cast<long>(settings.GuestSessionDays()) * 24 * 60 * 60;
   std::string token = m_site.guests->Open(hash, now, lifetime);

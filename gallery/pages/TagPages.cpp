@@ -4,15 +4,15 @@
 #include <string>
 
 #include "gallery/FileDeletion.h"
-#include "gallery/pages/GalleryPages.h"
 #include "gallery/HtmlEscape.h"
+#include "gallery/PageTemplates.h"
 #include "gallery/QueryNumber.h"
 #include "gallery/finding/TagKey.h"
 #include "gallery/finding/TagPlace.h"
-#include "gallery/PageTemplates.h"
-#include "platform/TextRoutines.h"
+#include "gallery/pages/GalleryPages.h"
 #include "platform/ErrorText.h"
 #include "platform/FileInfo.h"
+#include "platform/TextRoutines.h"
 
 namespace velto {
 
@@ -70,7 +70,7 @@ CPageAnswer CGalleryPages::SaveTagPost(const std::string& localPath, const std::
   if (!entry.exists) return TagFramePage(kTagFileMissing, "", path, query);
   std::string form(body.begin(), body.end());
   std::string field;
-  GetQueryParam(form, "tag=", field);
+  CGalleryRouter::GetQueryParam(form, "tag=", field);
   std::string tag = DecodeFormValue(field, true);
 
   TagKey key = MakeTagKey(entry, TagNameSegment(path));

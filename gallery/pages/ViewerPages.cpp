@@ -4,10 +4,10 @@
 #include <string>
 
 #include "gallery/FileDeletion.h"
-#include "gallery/pages/GalleryPages.h"
 #include "gallery/HtmlEscape.h"
-#include "gallery/QueryNumber.h"
 #include "gallery/PageTemplates.h"
+#include "gallery/QueryNumber.h"
+#include "gallery/pages/GalleryPages.h"
 #include "platform/ErrorText.h"
 
 namespace velto {
@@ -36,7 +36,7 @@ CPageAnswer CGalleryPages::PhotoViewPage(int status, const std::string& path) {
 
 CPageAnswer CGalleryPages::FileViewPage(int status, const std::string& path, const std::string& query) {
   std::string cell;
-  GetQueryParam(query, "aimg=", cell);
+  CGalleryRouter::GetQueryParam(query, "aimg=", cell);
   // The frame page remembers which listing cell shows the file.
   std::string scriptLine = cell.empty() ? "" : "parent.a_img = \"" + EscapeScriptString(cell) + "\";\r\n";
 

@@ -7,9 +7,7 @@
 #include "gallery/media/PhotoPixelSize.h"
 #include "gallery/Site.h"
 #include "gallery/thumbnails/SizedPhotoClass.h"
-#include "gallery/view/TakenDates.h"
-#include "gallery/media/VideoDuration.h"
-#include "gallery/view/ViewPages.h"
+#include "gallery/media/video/VideoDuration.h"
 #include "platform/FullPath.h"
 
 namespace velto {
@@ -25,7 +23,7 @@ MediaRow CMediaIndexWriter::RowOf(const std::string& path, const DirectoryEntry&
   row.size = entry.size;
   row.writeTime = entry.writeTime;
   row.takenSeconds = static_cast<std::int64_t>(entry.WriteSeconds());
-  if (IsViewVideo(entry)) {
+  if (IsVideoEntry(entry)) {
     row.kind = MediaKind::Video;
     // Known once the video's tile poster was made.
     if (std::optional<ThumbnailClass> tile = TileClass(kTileBoxes[0]))
@@ -55,7 +53,7 @@ void CMediaIndexWriter::FolderRead(const std::string& localFolder, const std::ve
   for (const DirectoryEntry& entry : entries) {
     if (entry.IsDirectory()) {
       subfolders.push_back(entry.name);
-    } else if (entry.size > 0 && IsViewMedia(entry)) {
+    } else if (entry.size > 0 && IsPhotoOrVideoEntry(entry)) {
       keep.push_back(entry.name);
     }
   }

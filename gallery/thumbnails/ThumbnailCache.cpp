@@ -7,10 +7,10 @@
 
 #include <cctype>
 
-#include "gallery/thumbnails/CacheTemporary.h"
+#include "gallery/media/video/VideoDuration.h"
 #include "gallery/thumbnails/PhotoThumbnailName.h"
 #include "gallery/thumbnails/SizedPhotoClass.h"
-#include "gallery/media/VideoDuration.h"
+#include "platform/AtomicFile.h"
 #include "platform/FullPath.h"
 
 namespace velto {
@@ -86,7 +86,7 @@ bool IsRetiredCacheName(std::string_view name) {
 }
 
 bool IsUnfinishedCacheName(std::string_view name) {
-  const std::string_view target = TargetOfCacheTemporary(name);
+  const std::string_view target = TargetOfNewFileTemporary(name);
   return !target.empty() && (!StemOfCacheName(target).empty() || IsRetiredCacheName(target));
 }
 

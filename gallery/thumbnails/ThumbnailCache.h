@@ -31,7 +31,7 @@ std::string StemOfCacheName(std::string_view name);
 // ("20071203141509_41234_w480.jpg"): no photo's any more.
 bool IsRetiredCacheName(std::string_view name);
 // A file a maker was writing when it stopped: the cache's own temporary
-// form (CacheTemporary.h) of a finished name of the cache's.
+// form (platform/AtomicFile.h) of a finished name of the cache's.
 bool IsUnfinishedCacheName(std::string_view name);
 
 struct CacheFile {

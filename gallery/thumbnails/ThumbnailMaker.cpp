@@ -1,23 +1,22 @@
 #include "gallery/thumbnails/ThumbnailMaker.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <optional>
-#include <system_error>
-#include <thread>
 
-#include "gallery/thumbnails/CacheTemporary.h"
 #include "gallery/media/DecodeBudget.h"
+#include "gallery/media/DecodeService.h"
+#include "gallery/media/FileKinds.h"
 #include "gallery/thumbnails/EnsureFolder.h"
 #include "gallery/media/PhotoFile.h"
 #include "gallery/media/PhotoFormat.h"
 #include "gallery/media/RawPreview.h"
 #include "gallery/media/ScaleToJpeg.h"
 #include "gallery/thumbnails/ThumbnailFailures.h"
-#include "gallery/media/VideoDuration.h"
-#include "gallery/media/VideoFormat.h"
-#include "gallery/media/VideoPoster.h"
+#include "gallery/media/video/VideoDuration.h"
+#include "gallery/media/video/VideoFormat.h"
+#include "gallery/media/video/VideoPoster.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileInfo.h"
 #include "platform/FullPath.h"
 #include "platform/LongWork.h"
@@ -34,27 +33,6 @@ struct CThumbnailMaker::Photo {
 
 namespace {
 
-// Photos are decoded on threads of the default stack size: a connection
-// thread has only 256 KiB, and how much stack the decoder libraries of the
-// many photo formats take is not ours to bound.
-thread_local bool tl_bMakerThread = false;
-
-template <typename Work>
-auto OnMakerThread(Work work) -> decltype(work()) {
-  if (tl_bMakerThread) return work();
-  decltype(work()) outcome{};
-  try {
-    std::thread maker([&] {
-      tl_bMakerThread = true;
-      outcome = work();
-    });
-    maker.join();
-  } catch (const std::system_error&) {
-    outcome = work();  // no thread to be had
-  }
-  return outcome;
-}
-
 bool IsCacheName(const std::string& name) {
   return !name.empty() && name.find('/') == std::string::npos && name[0] != '.';
 }
@@ -63,10 +41,11 @@ bool IsCacheName(const std::string& name) {
 // developed, both taken by the raw helper from the open file. The share
 // holds the helper's answer, a preview within the file, and the decode of
 // that preview; a development grows it first.
-ScaleResult ScaleRawToJpeg(const CPhotoFile& file, const CRawHelper* raw, const std::string& target, int box) {
+ScaleResult ScaleRawToJpeg(const CPhotoFile& file, const CRawHelper* raw, const std::string& target, int box,
+                           const DecodeContext& context) {
   if (!raw) return ScaleResult::Refused;
   const std::size_t size = static_cast<std::size_t>(file.Stamp().size);
-  CBudgetShare held(ThumbnailDecodeBudget(), 2 * size + kHeaderAllowance);
+  CBudgetShare held(context.budget, 2 * size + kHeaderAllowance);
   if (!held.Held()) return ScaleResult::Refused;
   RawAnswer answer;
   std::size_t allowance = 0;
@@ -86,17 +65,19 @@ ScaleResult ScaleRawToJpeg(const CPhotoFile& file, const CRawHelper* raw, const 
   // Rewritten while the helper read it: the thumbnail's name would not fit.
   if (!file.Unchanged()) return ScaleResult::Refused;
   const RawPicture& picture = answer.picture;
-  if (!picture.jpeg) return ScalePixelsToJpeg(picture.bytes, picture.width, picture.height, target, box);
+  if (!picture.jpeg) return ScalePixelsToJpeg(picture.bytes, picture.width, picture.height, target, box, context.saves);
   const PhotoImage preview{picture.bytes, PhotoFormat::Jpeg, picture.orientation};
+  const ScaleOptions options{.saves = context.saves};
   std::size_t needed = 0;
-  ScaleResult result = ScaleToJpeg(preview, held, target, box, needed);
-  if (result == ScaleResult::NeedsMore && held.TryGrowTo(needed)) result = ScaleToJpeg(preview, held, target, box, needed);
+  ScaleResult result = ScaleToJpeg(preview, held, target, box, needed, options);
+  if (result == ScaleResult::NeedsMore && held.TryGrowTo(needed))
+    result = ScaleToJpeg(preview, held, target, box, needed, options);
   if (result == ScaleResult::NeedsMore) return ScaleResult::Refused;
   // A preview that fits the box is a thumbnail as it is; the raw file
   // itself is nothing a browser could show in its place.
   if (result != ScaleResult::FitsAsItIs) return result;
   const std::string_view jpeg(reinterpret_cast<const char*>(picture.bytes.data()), picture.bytes.size());
-  return WriteCacheFile(target, jpeg) ? ScaleResult::Saved : ScaleResult::Undecodable;
+  return WriteNewFile(target, jpeg) ? ScaleResult::Saved : ScaleResult::Undecodable;
 }
 
 // The file's bytes read into memory within the budget and handed to
@@ -104,8 +85,7 @@ ScaleResult ScaleRawToJpeg(const CPhotoFile& file, const CRawHelper* raw, const 
 // left to decide. NeedsMore comes back at most once, as the second share
 // holds the whole decode from the start.
 template <typename Scale>
-std::optional<ScaleResult> ReadWithinBudget(const CPhotoFile& file, Scale scale) {
-  CDecodeBudget& budget = ThumbnailDecodeBudget();
+std::optional<ScaleResult> ReadWithinBudget(const CPhotoFile& file, CDecodeBudget& budget, Scale scale) {
   const std::size_t size = static_cast<std::size_t>(file.Stamp().size);
   std::size_t share = size + kHeaderAllowance;
   for (int attempt = 0; attempt < 2; ++attempt) {
@@ -122,8 +102,8 @@ std::optional<ScaleResult> ReadWithinBudget(const CPhotoFile& file, Scale scale)
 }
 
 ScaleResult ReadAndScale(const CPhotoFile& file, PhotoFormat format, const std::string& target,
-                         const ThumbnailClass& sizeClass) {
-  const ScaleOptions options{sizeClass.shrinkToBox, sizeClass.libraryThreads};
+                         const ThumbnailClass& sizeClass, const DecodeContext& context) {
+  const ScaleOptions options{sizeClass.shrinkToBox, sizeClass.libraryThreads, context.saves};
   const auto scale = [&](const std::vector<unsigned char>& bytes, CBudgetShare& held,
                          std::size_t& needed) -> std::optional<ScaleResult> {
     if (format == PhotoFormat::Tiff) {
@@ -133,15 +113,17 @@ ScaleResult ReadAndScale(const CPhotoFile& file, PhotoFormat format, const std::
     }
     return ScaleToJpeg(PhotoImage{bytes, format}, held, target, sizeClass.box, needed, options);
   };
-  return *ReadWithinBudget(file, scale);
+  return *ReadWithinBudget(file, context.budget, scale);
 }
 
 // Several boxes of a JPEG photo as ReadAndScale makes one; nothing when
 // they are to be made one by one.
-std::optional<ScaleResult> ReadAndScaleTogether(const CPhotoFile& file, const std::vector<BoxTarget>& targets) {
-  return ReadWithinBudget(file, [&](const std::vector<unsigned char>& bytes, CBudgetShare& held, std::size_t& needed) {
-    return ScaleJpegToBoxes(PhotoImage{bytes, PhotoFormat::Jpeg}, held, targets, needed);
-  });
+std::optional<ScaleResult> ReadAndScaleTogether(const CPhotoFile& file, const std::vector<BoxTarget>& targets,
+                                                CDecodeBudget& budget) {
+  return ReadWithinBudget(file, budget,
+                          [&](const std::vector<unsigned char>& bytes, CBudgetShare& held, std::size_t& needed) {
+                            return ScaleJpegToBoxes(PhotoImage{bytes, PhotoFormat::Jpeg}, held, targets, needed);
+                          });
 }
 
 // The photo opened as the lookup found it, not empty and not known to
@@ -155,8 +137,8 @@ bool OpenAsLookedUp(const std::string& path, std::int64_t size, std::int64_t wri
 }
 
 // Larger than the whole budget: refused before a byte is read.
-bool FitsTheBudget(const CPhotoFile& file) {
-  return static_cast<std::uint64_t>(file.Stamp().size) + kHeaderAllowance <= ThumbnailDecodeBudget().Limit();
+bool FitsTheBudget(const CPhotoFile& file, const CDecodeBudget& budget) {
+  return static_cast<std::uint64_t>(file.Stamp().size) + kHeaderAllowance <= budget.Limit();
 }
 
 PhotoFormat SignatureFormat(const CPhotoFile& file) {
@@ -175,7 +157,8 @@ constexpr std::size_t kHelperBytes = std::size_t{128} << 20;
 
 // A video's poster: its frame is taken by a helper process, which reads
 // the open file itself, and scaled here.
-ThumbnailOutcome MakePoster(const CPhotoFile& file, const std::string& path, const std::string& target, int box) {
+ThumbnailOutcome MakePoster(const CPhotoFile& file, const std::string& path, const std::string& target, int box,
+                            const DecodeContext& context) {
   CThumbnailFailures& failures = ThumbnailFailures();
   const std::vector<unsigned char> start = file.ReadStart(kPhotoSignatureBytes);
   const VideoContainer container =
@@ -185,7 +168,7 @@ ThumbnailOutcome MakePoster(const CPhotoFile& file, const std::string& path, con
     return ThumbnailOutcome::None;
   }
   const int bound = FrameBound(box);
-  CBudgetShare held(ThumbnailDecodeBudget(), static_cast<std::size_t>(bound) * bound * 3 * 2 + kHelperBytes);
+  CBudgetShare held(context.budget, static_cast<std::size_t>(bound) * bound * 3 * 2 + kHelperBytes);
   if (!held.Held()) return ThumbnailOutcome::None;
   VideoFrame frame;
   switch (GrabPosterFrame(file.Descriptor(), container, bound, frame)) {
@@ -201,7 +184,7 @@ ThumbnailOutcome MakePoster(const CPhotoFile& file, const std::string& path, con
   // Rewritten while the helper read it: the poster's name would not fit.
   if (!file.Unchanged()) return ThumbnailOutcome::None;
   WriteVideoDuration(target, frame.durationMs);
-  switch (ScalePixelsToJpeg(frame.rgb, frame.width, frame.height, target, box)) {
+  switch (ScalePixelsToJpeg(frame.rgb, frame.width, frame.height, target, box, context.saves)) {
     case ScaleResult::Saved:
       return FileExists(target) ? ThumbnailOutcome::Ready : ThumbnailOutcome::None;
     case ScaleResult::Undecodable:
@@ -216,8 +199,6 @@ ThumbnailOutcome MakePoster(const CPhotoFile& file, const std::string& path, con
 }
 
 }  // namespace
-
-void DecodeOnThisThread() { tl_bMakerThread = true; }
 
 // Ready when the thumbnail is there, NoSuchPhoto, None when none can be
 // made (a folder, a device or FIFO, a name that would leave the folder);
@@ -239,15 +220,15 @@ std::optional<ThumbnailOutcome> CThumbnailMaker::LookUp(const std::string& fileP
 // Another listing may have made it meanwhile; then it is used as it is.
 // The file is looked at once, through one descriptor: whatever replaces or
 // rewrites it meanwhile changes nothing of what is decoded.
-ThumbnailOutcome CThumbnailMaker::MakeMissing(const Photo& photo) const {
+ThumbnailOutcome CThumbnailMaker::MakeMissing(const Photo& photo, const DecodeContext& context) const {
   if (FileExists(photo.target)) return ThumbnailOutcome::Ready;
   if (!EnsureFolder(m_strFolder)) return FileExists(photo.target) ? ThumbnailOutcome::Ready : ThumbnailOutcome::None;
   CPhotoFile file;
   if (!OpenAsLookedUp(photo.path, photo.size, photo.writeNanoseconds, file)) return ThumbnailOutcome::None;
   CThumbnailFailures& failures = ThumbnailFailures();
   // A video is never read here, however large it is.
-  if (IsVideoName(photo.path)) return MakePoster(file, photo.path, photo.target, m_class.box);
-  if (!FitsTheBudget(file)) return ThumbnailOutcome::None;
+  if (IsVideoName(photo.path)) return MakePoster(file, photo.path, photo.target, m_class.box, context);
+  if (!FitsTheBudget(file, context.budget)) return ThumbnailOutcome::None;
   PhotoFormat format = SignatureFormat(file);
   // Most raw files begin as a TIFF does; LibRaw tells a raw one from the rest.
   if (IsRawName(photo.path) && (format == PhotoFormat::Tiff || format == PhotoFormat::Unknown))
@@ -256,8 +237,9 @@ ThumbnailOutcome CThumbnailMaker::MakeMissing(const Photo& photo) const {
     failures.Remember(photo.path, file.Stamp());
     return ThumbnailOutcome::None;
   }
-  const ScaleResult scaled = format == PhotoFormat::Raw ? ScaleRawToJpeg(file, m_pRaw, photo.target, m_class.box)
-                                                         : ReadAndScale(file, format, photo.target, m_class);
+  const ScaleResult scaled = format == PhotoFormat::Raw
+                                 ? ScaleRawToJpeg(file, m_pRaw, photo.target, m_class.box, context)
+                                 : ReadAndScale(file, format, photo.target, m_class, context);
   switch (scaled) {
     case ScaleResult::Saved:
       return FileExists(photo.target) ? ThumbnailOutcome::Ready : ThumbnailOutcome::None;
@@ -275,17 +257,18 @@ ThumbnailOutcome CThumbnailMaker::MakeMissing(const Photo& photo) const {
 
 // Only the plain case is taken here; whatever else the photo is, its
 // classes' own makers answer for it as they would one by one.
-std::optional<std::vector<ThumbnailOutcome>> CThumbnailMaker::MakeMissingTogether(
-    const std::vector<Photo>& photos, const std::vector<Wanted>& wanted) const {
+std::optional<std::vector<ThumbnailOutcome>> CThumbnailMaker::MakeMissingTogether(const std::vector<Photo>& photos,
+                                                                                  const std::vector<Wanted>& wanted,
+                                                                                  const DecodeContext& context) const {
   const Photo& photo = photos.front();
   if (IsVideoName(photo.path) || !EnsureFolder(m_strFolder)) return std::nullopt;
   CPhotoFile file;
-  if (!OpenAsLookedUp(photo.path, photo.size, photo.writeNanoseconds, file) || !FitsTheBudget(file) ||
+  if (!OpenAsLookedUp(photo.path, photo.size, photo.writeNanoseconds, file) || !FitsTheBudget(file, context.budget) ||
       SignatureFormat(file) != PhotoFormat::Jpeg)
     return std::nullopt;
   std::vector<BoxTarget> targets;
   for (std::size_t i = 0; i < wanted.size(); ++i) targets.push_back({wanted[i].sizeClass.box, photos[i].target});
-  const std::optional<ScaleResult> result = ReadAndScaleTogether(file, targets);
+  const std::optional<ScaleResult> result = ReadAndScaleTogether(file, targets, context.budget);
   if (!result) return std::nullopt;
   std::vector<ThumbnailOutcome> outcomes;
   for (const Photo& each : photos) {
@@ -301,6 +284,14 @@ std::optional<std::vector<ThumbnailOutcome>> CThumbnailMaker::MakeMissingTogethe
 
 std::optional<std::vector<ThumbnailOutcome>> CThumbnailMaker::MakeTogether(const std::string& filePath,
                                                                            const std::vector<Wanted>& wanted) const {
+  std::optional<std::vector<ThumbnailOutcome>> outcomes;
+  m_decode.Request({[&](const DecodeContext& context) { outcomes = MakeTogether(filePath, wanted, context); }});
+  return outcomes;
+}
+
+std::optional<std::vector<ThumbnailOutcome>> CThumbnailMaker::MakeTogether(const std::string& filePath,
+                                                                           const std::vector<Wanted>& wanted,
+                                                                           const DecodeContext& context) const {
   std::vector<ThumbnailOutcome> outcomes(wanted.size(), ThumbnailOutcome::None);
   std::vector<Photo> photos;
   std::vector<Wanted> missing;
@@ -316,8 +307,7 @@ std::optional<std::vector<ThumbnailOutcome>> CThumbnailMaker::MakeTogether(const
     }
   }
   if (missing.size() < 2) return std::nullopt;
-  const std::optional<std::vector<ThumbnailOutcome>> made =
-      OnMakerThread([&] { return MakeMissingTogether(photos, missing); });
+  const std::optional<std::vector<ThumbnailOutcome>> made = MakeMissingTogether(photos, missing, context);
   if (!made) return std::nullopt;
   for (std::size_t k = 0; k < at.size(); ++k) outcomes[at[k]] = (*made)[k];
   return outcomes;
@@ -327,7 +317,16 @@ ThumbnailOutcome CThumbnailMaker::Make(const std::string& filePath, const std::s
   Photo photo;
   if (std::optional<ThumbnailOutcome> found = LookUp(filePath, thumbnailName, photo)) return *found;
   AnnounceLongWork();
-  return OnMakerThread([&] { return MakeMissing(photo); });
+  ThumbnailOutcome outcome = ThumbnailOutcome::None;
+  m_decode.Request({[&](const DecodeContext& context) { outcome = MakeMissing(photo, context); }});
+  return outcome;
+}
+
+ThumbnailOutcome CThumbnailMaker::Make(const std::string& filePath, const std::string& thumbnailName,
+                                       const DecodeContext& context) const {
+  Photo photo;
+  if (std::optional<ThumbnailOutcome> found = LookUp(filePath, thumbnailName, photo)) return *found;
+  return MakeMissing(photo, context);
 }
 
 // A video's poster brings its duration, found or just made.
@@ -344,7 +343,7 @@ std::int64_t CThumbnailMaker::Duration(const std::string& thumbnailName) const {
 }
 
 void CThumbnailMaker::MakeAll(std::vector<ThumbnailJob>& jobs) const {
-  // The cached ones cost a lookup each; only the rest go to the makers.
+  // The cached ones cost a lookup each; only the rest go to the decode threads.
   std::vector<Photo> photos(jobs.size());
   std::vector<std::size_t> missing;
   for (std::size_t i = 0; i < jobs.size(); ++i) {
@@ -364,30 +363,11 @@ void CThumbnailMaker::MakeAll(std::vector<ThumbnailJob>& jobs) const {
   std::stable_sort(missing.begin(), missing.end(),
                    [&](std::size_t a, std::size_t b) { return photos[a].size > photos[b].size; });
 
-  std::atomic<std::size_t> next{0};
-  auto work = [&] {
-    tl_bMakerThread = true;
-    for (std::size_t k; (k = next.fetch_add(1)) < missing.size();) {
-      const std::size_t i = missing[k];
-      jobs[i].result = MakeMissing(photos[i]);
-    }
-  };
-  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t makers = std::min(cores, missing.size());
-  std::vector<std::thread> threads;
-  threads.reserve(makers);
-  for (std::size_t i = 0; i < makers; ++i) {
-    try {
-      threads.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // fewer makers
-    }
-  }
-  // The calling thread only waits, unless no maker could be started at all.
-  for (std::thread& thread : threads) thread.join();
-  if (threads.empty()) {
-    for (std::size_t i : missing) jobs[i].result = MakeMissing(photos[i]);
-  }
+  std::vector<CDecodeService::Work> works;
+  works.reserve(missing.size());
+  for (std::size_t i : missing)
+    works.push_back([&, i](const DecodeContext& context) { jobs[i].result = MakeMissing(photos[i], context); });
+  m_decode.Request(works);
   ReadDurations(jobs, photos);
 }
 

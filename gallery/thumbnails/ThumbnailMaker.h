@@ -1,9 +1,9 @@
 #pragma once
 // The thumbnail maker of one size class: a thumbnail is found in the
 // thumbnail folder by its name, or made there from the photo, one at a time
-// or a page's worth at once on a pool of makers.
+// or a page's worth at once on the site's decode threads.
 //
-//   CThumbnailMaker maker(site.folders.thumbnails, kListingThumbnail, site.raw);
+//   CThumbnailMaker maker(*site.decode, site.folders.thumbnails, kListingThumbnail, site.raw);
 //   if (maker.Make(photoPath, name) == ThumbnailOutcome::Ready) ... "/thumbnail/" + name
 //
 // Videos (mp4, m4v, mov, webm, mkv, avi) get a poster of a frame a tenth
@@ -19,7 +19,9 @@
 
 namespace velto {
 
+class CDecodeService;
 class CRawHelper;
+struct DecodeContext;
 
 // One thumbnail a listing wants; the maker fills in the outcome.
 struct ThumbnailJob {
@@ -29,19 +31,20 @@ struct ThumbnailJob {
   std::int64_t durationMs = -1;  // a video's, once its poster is Ready; -1 when unknown
 };
 
-// The calling thread has the default stack size: from now on Make decodes
-// right here instead of on a thread of its own, which would not have what
-// this thread set up for itself (its priority's helper).
-void DecodeOnThisThread();
-
 class CThumbnailMaker {
  public:
   // raw: the helper that reads camera raw files; without one they get no
   // thumbnail.
-  CThumbnailMaker(std::string folder, ThumbnailClass sizeClass = kListingThumbnail, const CRawHelper* raw = nullptr)
-      : m_strFolder(std::move(folder)), m_class(sizeClass), m_pRaw(raw) {}
+  // decode: the threads that decode, whose callers wait for their own.
+  CThumbnailMaker(CDecodeService& decode, std::string folder, ThumbnailClass sizeClass = kListingThumbnail,
+                  const CRawHelper* raw = nullptr)
+      : m_decode(decode), m_strFolder(std::move(folder)), m_class(sizeClass), m_pRaw(raw) {}
 
+  // A missing one is made on the decode threads as a request.
   ThumbnailOutcome Make(const std::string& filePath, const std::string& thumbnailName) const;
+  // Made right here, by work that already runs on a decode thread.
+  ThumbnailOutcome Make(const std::string& filePath, const std::string& thumbnailName,
+                        const DecodeContext& context) const;
   // The same for several photos at once, made in parallel.
   void MakeAll(std::vector<ThumbnailJob>& jobs) const;
 
@@ -55,8 +58,9 @@ class CThumbnailMaker {
   };
   std::optional<std::vector<ThumbnailOutcome>> MakeTogether(const std::string& filePath,
                                                             const std::vector<Wanted>& wanted) const;
-
-  const ThumbnailClass& SizeClass() const { return m_class; }
+  std::optional<std::vector<ThumbnailOutcome>> MakeTogether(const std::string& filePath,
+                                                            const std::vector<Wanted>& wanted,
+                                                            const DecodeContext& context) const;
 
   // The duration kept beside a video's poster in this maker's folder, in
   // milliseconds; -1 when there is none.
@@ -66,11 +70,13 @@ class CThumbnailMaker {
   struct Photo;
   std::optional<ThumbnailOutcome> LookUp(const std::string& filePath, const std::string& thumbnailName,
                                          Photo& photo) const;
-  ThumbnailOutcome MakeMissing(const Photo& photo) const;
+  ThumbnailOutcome MakeMissing(const Photo& photo, const DecodeContext& context) const;
   std::optional<std::vector<ThumbnailOutcome>> MakeMissingTogether(const std::vector<Photo>& photos,
-                                                                   const std::vector<Wanted>& wanted) const;
+                                                                   const std::vector<Wanted>& wanted,
+                                                                   const DecodeContext& context) const;
   static void ReadDurations(std::vector<ThumbnailJob>& jobs, const std::vector<Photo>& photos);
 
+  CDecodeService& m_decode;
   std::string m_strFolder;
   ThumbnailClass m_class;
   const CRawHelper* m_pRaw;

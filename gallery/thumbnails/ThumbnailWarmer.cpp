@@ -3,35 +3,23 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
-#include <map>
-#include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
-#include "gallery/media/DecodeBudget.h"
-#include "gallery/HtmlEscape.h"
-#include "gallery/media/LibraryHelper.h"
-#include "gallery/finding/NameIndex.h"
-#include "gallery/view/FolderListings.h"
-#include "gallery/thumbnails/MediaIndexWriter.h"
-#include "gallery/finding/NameIndexUpdate.h"
-#include "gallery/RequestActivity.h"
 #include "gallery/Site.h"
-#include "gallery/thumbnails/SizedPhotoClass.h"
-#include "gallery/thumbnails/ThumbnailCache.h"
-#include "gallery/thumbnails/ThumbnailMaker.h"
-#include "gallery/view/ViewPages.h"
+#include "gallery/finding/NameIndex.h"
+#include "gallery/finding/NameIndexUpdate.h"
+#include "gallery/media/DecodeService.h"
+#include "gallery/FolderListings.h"
+#include "gallery/thumbnails/CacheKeeper.h"
+#include "gallery/thumbnails/MediaIndexWriter.h"
+#include "gallery/thumbnails/WarmingJobs.h"
+#include "gallery/thumbnails/WarmingTree.h"
+#include "gallery/thumbnails/WarmingWatches.h"
 #include "platform/ChildProcess.h"
 #include "platform/Event.h"
-#include "platform/FileInfo.h"
-#include "platform/FolderWalk.h"
-#include "platform/FolderWatch.h"
-#include "platform/FullPath.h"
 #include "platform/Thread.h"
 
 namespace velto {
@@ -40,186 +28,92 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A half-written file this old belongs to no maker still running.
-constexpr std::int64_t kUnfinishedAgeNs = std::int64_t{3600} * 1000000000;
-// While a cap is set, the folder is measured again this often: listings
-// add to it without telling.
-constexpr Clock::duration kMeasureEvery = std::chrono::minutes(2);
-// How often a maker waiting for quiet looks again.
-constexpr std::chrono::milliseconds kQuietPoll{20};
-
-// The classes a first visit asks for: the classic listing's, and the
-// view's tiles at one and two times a tile's size on screen.
-std::vector<ThumbnailClass> WarmedClasses() {
-  std::vector<ThumbnailClass> classes{kListingThumbnail};
-  for (int box : {kTileBoxes[0], kTileBoxes[1]}) {
-    if (std::optional<ThumbnailClass> tile = TileClass(box)) classes.push_back(*tile);
-  }
-  return classes;
-}
-
-bool IsWarmed(const DirectoryEntry& entry) {
-  return entry.size > 0 && (IsViewPhoto(entry) || IsViewVideo(entry));
-}
-
-std::int64_t WallNanoseconds() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
 
 }  // namespace
 
+// The controller's state and its four parts: the watches, the folder tree,
+// the cache's keeper and the jobs.
 struct CThumbnailWarmer::State {
-  struct Photo {
-    DirectoryEntry entry;
-    PhotoStems stems;
-  };
-  struct Folder {
-    int depth = 0;
-    std::map<std::string, Photo> photos;
-    std::vector<std::string> subfolders;
-  };
-  struct Job {
-    std::string path;
-    DirectoryEntry entry;
-    std::vector<std::size_t> classes;  // indexes into classes: the missing ones
-  };
-
-  State(const CSite& s, WarmingOptions o) : site(s), options(o), classes(WarmedClasses()) {
-    if (options.makers == 0) options.makers = std::clamp(std::thread::hardware_concurrency() / 4, 1u, 4u);
+  State(const CSite& s, WarmingOptions o)
+      : site(s),
+        options(o),
+        watches(o.watchFolders, o.settle),
+        keeper(s, progress),
+        tree(watches, &stopping, [this](const std::string& stem) { keeper.RemoveStem(stem); }),
+        jobs(s, progress, keeper, stopping, wake, o.quietAfterRequests),
+        media(s) {
+    tree.OnRead([this](const std::string& folder, const std::vector<DirectoryEntry>& entries) {
+      media.FolderRead(folder, entries);
+    });
   }
 
   // The controller's thread.
   void Control();
   void CheckAlbums(Clock::time_point now);
   void FullScan();
-  void Walk(const std::string& path, int depth, std::vector<std::string>& walked, bool& readable);
   void Rescan(const std::string& path);
-  void DropTree(const std::string& path);
-  void HoldStems(const PhotoStems& held);
-  void ReleaseStems(const PhotoStems& held);
-  void ReleaseStem(const std::string& stem);
-  // The photos' missing thumbnails to the makers; those made already
-  // count as done.
-  void Queue(const std::vector<std::pair<std::string, const Photo*>>& photos);
-  void QueueFolders(const std::vector<std::string>& folderPaths);
-  void Sweep(std::int64_t scanStartNs, bool mayRemove);
-  void Measure();
-  void EvictTo(std::vector<CacheFile> files, std::uint64_t total, std::uint64_t limit);
   void BuildNames();
+  // The search's names of a folder read again, those walked anew and those gone.
+  void TellNames(const std::string& path, const CWarmingTree::Change& change);
   // The pages may keep their listings only while every folder is watched.
   void TellListingsKept();
-  void TellNames(const std::string& path, const std::vector<std::string>& walked, const std::vector<std::string>& gone);
   bool Stopping() const { return stopping.load(); }
-  // Past the cap nothing more is made ahead. The makers' own count says so
-  // at once; the controller's measure of the folder, which sets capped,
-  // may come only after every maker has run through the queue.
-  bool PastCap(std::uint64_t limit) const {
-    if (!limit) return false;
-    const WarmingFigures figures = progress.Read();
-    return figures.capped || figures.cacheBytes >= limit;
-  }
-
-  // A maker's thread.
-  void MakeThumbnails(CLibraryHelper& helper);
-  bool WaitForQuiet();
-  void Make(const Job& job);
-  // What a made thumbnail counts for; false when the photo is gone.
-  bool Note(const Job& job, std::size_t classIndex, ThumbnailOutcome outcome, std::uint64_t limit);
-  std::string FitsKey(const Job& job, std::size_t classIndex) const;
 
   const CSite& site;
   WarmingOptions options;
-  const std::vector<ThumbnailClass> classes;
   CWarmingProgress progress;
   std::atomic<bool> stopping{false};
   std::atomic<bool> fullScanWanted{true};
   CEvent wake{CEvent::Reset::Auto};
+  CWarmingWatches watches;
+  CCacheKeeper keeper;
+  CWarmingTree tree;
+  CWarmingJobs jobs;
+  CMediaIndexWriter media;
 
   // The controller's alone.
   std::vector<std::string> roots;
-  std::unordered_map<std::string, Folder> folders;
-  // The folders entered since the last full walk, by what they are: a
-  // link back up the tree is one more name, never one more folder.
-  CFolderWalk walk{&stopping};
-  std::unordered_map<std::string, int> stems;
-  CMediaIndexWriter media{site};
-  std::optional<CFolderWatch> watch;
-  bool degraded = false;  // some folder has no watch
-  std::map<std::string, Clock::time_point> dirty;
   Clock::time_point lastFullScan;
-  Clock::time_point lastMeasure;
   Clock::time_point nextAlbumCheck;
 
-  // Shared between the controller and the makers.
-  std::atomic<std::uint64_t> limitBytes{0};
-
-  // Shared between the controller and the makers, under cs.
-  std::mutex cs;
-  std::condition_variable changed;
-  std::deque<Job> jobs;
-  std::size_t outstanding = 0;  // queued and being made
-  bool evictWanted = false;
-  std::unordered_set<std::string> fits;  // photos no larger than a class's box
-  // Files counted in the cache's size this round: two photos of one name
-  // and second share their listing's, and a listing may have made one
-  // meanwhile.
-  std::unordered_set<std::string> counted;
-
-  std::vector<std::unique_ptr<CLibraryHelper>> helpers;
-  std::vector<std::thread> threads;
+  std::thread controller;
 };
 
 void CThumbnailWarmer::State::Control() {
   LowerToIdlePriority();
-  if (options.watchFolders) watch.emplace();
-  if (watch && !watch->IsOpen()) degraded = true;
+  watches.Open();
   nextAlbumCheck = Clock::now();
   while (!Stopping()) {
     const Clock::time_point now = Clock::now();
     if (now >= nextAlbumCheck) CheckAlbums(now);
-    if ((degraded || !watch) && now - lastFullScan >= options.rescanEvery) fullScanWanted = true;
+    if (!watches.Complete() && now - lastFullScan >= options.rescanEvery) fullScanWanted = true;
     if (fullScanWanted.exchange(false)) FullScan();
-    for (auto it = dirty.begin(); it != dirty.end() && !Stopping();) {
-      if (Clock::now() - it->second < options.settle) {
-        ++it;
-        continue;
-      }
-      const std::string path = it->first;
-      it = dirty.erase(it);
-      Rescan(path);
-      if (degraded) TellListingsKept();
+    while (!Stopping()) {
+      const std::optional<std::string> path = watches.NextSettled(Clock::now());
+      if (!path) break;
+      Rescan(*path);
     }
-    bool evict = false;
-    bool idle = false;
-    {
-      std::lock_guard lock(cs);
-      evict = std::exchange(evictWanted, false);
-      idle = outstanding == 0;
-    }
-    if (evict || (limitBytes && Clock::now() - lastMeasure >= kMeasureEvery)) Measure();
-    if (idle && dirty.empty() && progress.Running()) {
+    // Idle asked first: a last job asks for a measure before it counts
+    // itself done, so the round never ends before the measure it asked for.
+    const bool idle = jobs.Idle();
+    if (keeper.MeasureDue(Clock::now())) keeper.Measure();
+    if (idle && watches.NothingChanged() && progress.Running()) {
       progress.EndRound();
-      std::lock_guard lock(cs);
-      counted.clear();
+      jobs.StartRound();
     }
 
-    Clock::time_point due = nextAlbumCheck;
-    for (const auto& [folder, seen] : dirty) due = std::min(due, seen + options.settle);
+    Clock::time_point due = watches.Due(nextAlbumCheck);
     const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now()).count();
-    pollfd fds[2] = {{wake.Fd(), POLLIN, 0}, {watch ? watch->Fd() : -1, POLLIN, 0}};
+    pollfd fds[2] = {{wake.Fd(), POLLIN, 0}, {watches.Fd(), POLLIN, 0}};
     ::poll(fds, 2, static_cast<int>(std::clamp<long long>(wait, 1, 1000)));
     if (fds[0].revents & POLLIN) wake.Consume();
-    if (watch && (fds[1].revents & POLLIN)) {
-      FolderChanges changes = watch->Read();
-      if (changes.overflowed) fullScanWanted = true;
-      // The pages' kept listings go at once; the rest waits for the folder to settle.
-      if (site.listings) {
-        if (changes.overflowed) site.listings->ForgetAll();
-        for (const std::string& folder : changes.folders) site.listings->Forget(folder);
-      }
-      const Clock::time_point seen = Clock::now();
-      for (std::string& folder : changes.folders) dirty.emplace(std::move(folder), seen);
+    // The pages' kept listings go at once; the rest waits for the folder to settle.
+    const auto forget = [this](const std::string& folder) {
+      if (site.listings) site.listings->Forget(folder);
+    };
+    if ((fds[1].revents & POLLIN) && watches.Read(forget)) {
+      fullScanWanted = true;
+      if (site.listings) site.listings->ForgetAll();
     }
   }
 }
@@ -245,264 +139,54 @@ void CThumbnailWarmer::State::CheckAlbums(Clock::time_point now) {
 
 void CThumbnailWarmer::State::FullScan() {
   lastFullScan = Clock::now();
-  const std::int64_t startNs = WallNanoseconds();
-  limitBytes = site.Settings().ThumbnailCacheLimitBytes();
+  const std::int64_t startNs = CacheClockNow();
+  keeper.ReadLimit();
   // What was queued is found again, and counted again from the start.
-  {
-    std::lock_guard lock(cs);
-    outstanding -= jobs.size();
-    jobs.clear();
-    counted.clear();
-  }
+  jobs.DropQueued();
   progress.StartRound(true);
 
-  std::unordered_map<std::string, Folder> previous;
-  previous.swap(folders);
-  stems.clear();
-  dirty.clear();
-  walk = CFolderWalk(&stopping);
-  degraded = watch && !watch->IsOpen();
+  watches.StartOver();
   std::vector<std::string> walked;
   bool readable = true;
   media.BeginWalk();
-  for (const std::string& root : roots) {
-    if (Stopping()) return;
-    Walk(root, 0, walked, readable);
-  }
-  media.EndWalk(readable && !roots.empty() && !Stopping());
-  if (watch) {
-    for (const auto& [path, folder] : previous) {
-      if (!folders.count(path)) watch->Remove(path);
-    }
-  }
+  tree.WalkAll(roots, walked, readable);
+  if (Stopping()) return;
+  media.EndWalk(readable && !roots.empty());
+  TellListingsKept();
   // An album that cannot be read now (a disk not there) may hold photos
   // whose thumbnails are still wanted; no album at all is a catalogue
   // that could not be read.
-  TellListingsKept();
-  Sweep(startNs, readable && !roots.empty());
-  QueueFolders(walked);
+  keeper.Sweep(startNs, readable && !roots.empty(), [this](const std::string& stem) { return tree.Holds(stem); });
+  jobs.Queue(tree.PhotosOf(walked));
   BuildNames();
 }
 
-void CThumbnailWarmer::State::Walk(const std::string& path, int depth, std::vector<std::string>& walked,
-                                   bool& readable) {
-  if (folders.count(path)) return;
-  if (!walk.Enter(path, depth)) {
-    if (depth == 0 && !IsDirectory(path)) readable = false;
-    return;
-  }
-  // Watched before it is read, so nothing added meanwhile goes unseen.
-  if (watch && watch->IsOpen() && watch->Add(path) == WatchResult::NoMoreWatches) degraded = true;
-  std::vector<DirectoryEntry> entries;
-  if (!ReadDirectoryEntries(path, false, entries)) {
-    if (depth == 0) readable = false;
-    if (watch) watch->Remove(path);
-    walk.Leave(path);
-    return;
-  }
-  media.FolderRead(path, entries);
-  Folder& folder = folders[path];
-  folder.depth = depth;
-  walked.push_back(path);
-  for (DirectoryEntry& entry : entries) {
-    if (entry.IsDirectory()) {
-      folder.subfolders.push_back(entry.name);
-    } else if (IsWarmed(entry)) {
-      PhotoStems held = StemsOf(JoinPath(path, entry.name), entry);
-      HoldStems(held);
-      std::string name = entry.name;
-      folder.photos.emplace(std::move(name), Photo{std::move(entry), std::move(held)});
-    }
-  }
-  // Looked up again: the walk below adds to folders, which may move it.
-  const std::vector<std::string> subfolders = folders[path].subfolders;
-  for (const std::string& name : subfolders) Walk(JoinPath(path, name), depth + 1, walked, readable);
-}
-
-void CThumbnailWarmer::State::HoldStems(const PhotoStems& held) {
-  ++stems[held.listing];
-  ++stems[held.sized];
-}
-
-void CThumbnailWarmer::State::ReleaseStems(const PhotoStems& held) {
-  ReleaseStem(held.listing);
-  ReleaseStem(held.sized);
-}
-
-void CThumbnailWarmer::State::ReleaseStem(const std::string& stem) {
-  auto found = stems.find(stem);
-  if (found == stems.end()) return;
-  if (--found->second > 0) return;
-  stems.erase(found);
-  const std::uint64_t freed = RemoveStemFiles(site.folders.thumbnails, stem);
-  progress.AddCacheBytes(-static_cast<std::int64_t>(freed));
-}
-
-// One folder again after a change: photos gone or rewritten lose their
-// files, new ones are queued, new sub-folders walked, gone ones dropped.
+// One folder again after a change: what is new or rewritten is queued,
+// and the photos of new sub-folders.
 void CThumbnailWarmer::State::Rescan(const std::string& path) {
-  auto known = folders.find(path);
-  if (known == folders.end()) return;  // its parent's look finds it
-  std::vector<DirectoryEntry> entries;
-  if (!ReadDirectoryEntries(path, false, entries)) {
-    DropTree(path);
-    UpdateNames(site, {}, {path});
-    return;
-  }
-  media.FolderRead(path, entries);
-  std::map<std::string, Photo> photos;
-  std::vector<std::string> subfolders;
-  for (DirectoryEntry& entry : entries) {
-    if (entry.IsDirectory()) {
-      subfolders.push_back(entry.name);
-    } else if (IsWarmed(entry)) {
-      PhotoStems its = StemsOf(JoinPath(path, entry.name), entry);
-      std::string name = entry.name;
-      photos.emplace(std::move(name), Photo{std::move(entry), std::move(its)});
-    }
-  }
-  // Held before the old ones are let go, so a file both share stays.
-  for (const auto& [name, photo] : photos) HoldStems(photo.stems);
-  Folder& folder = known->second;
-  const int depth = folder.depth;
-  std::vector<std::string> gone;
-  for (const std::string& name : folder.subfolders) {
-    if (std::find(subfolders.begin(), subfolders.end(), name) == subfolders.end()) gone.push_back(name);
-  }
-  std::vector<std::string> added;
-  for (const std::string& name : subfolders) {
-    if (std::find(folder.subfolders.begin(), folder.subfolders.end(), name) == folder.subfolders.end())
-      added.push_back(name);
-  }
-  std::vector<PhotoStems> oldStems;
-  std::vector<std::string> fresh;  // new or rewritten
-  for (const auto& [name, photo] : folder.photos) oldStems.push_back(photo.stems);
-  for (const auto& [name, photo] : photos) {
-    auto old = folder.photos.find(name);
-    if (old == folder.photos.end() || old->second.stems != photo.stems) fresh.push_back(name);
-  }
-  folder.photos = std::move(photos);
-  folder.subfolders = std::move(subfolders);
-  // New sub-folders first: a folder renamed keeps its photos' listing
-  // thumbnails (their sized files are named by their paths).
-  std::vector<std::string> walked;
-  bool readable = true;
-  for (const std::string& name : added) Walk(JoinPath(path, name), depth + 1, walked, readable);
-  for (const PhotoStems& old : oldStems) ReleaseStems(old);
-  for (const std::string& name : gone) DropTree(JoinPath(path, name));
-  TellNames(path, walked, gone);
-
-  if (fresh.empty() && walked.empty()) return;
+  const CWarmingTree::Change change = tree.Rescan(path);
+  for (const std::string& gone : change.gone) media.FolderGone(gone);
+  TellNames(path, change);
+  if (!watches.Complete()) TellListingsKept();
+  if (change.fresh.empty() && change.walked.empty()) return;
   progress.StartRound(false);
-  std::vector<std::pair<std::string, const Photo*>> queued;
-  const Folder& now = folders.at(path);
-  for (const std::string& name : fresh) queued.emplace_back(JoinPath(path, name), &now.photos.at(name));
-  Queue(queued);
-  QueueFolders(walked);
+  jobs.Queue(change.fresh);
+  jobs.Queue(tree.PhotosOf(change.walked));
 }
 
-void CThumbnailWarmer::State::DropTree(const std::string& path) {
-  std::vector<std::string> dropped;
-  const std::string below = path + "/";
-  for (const auto& [folderPath, folder] : folders) {
-    if (folderPath == path || folderPath.starts_with(below)) dropped.push_back(folderPath);
+void CThumbnailWarmer::State::TellNames(const std::string& path, const CWarmingTree::Change& change) {
+  std::vector<ReadFolder> read;
+  const bool gone = std::find(change.gone.begin(), change.gone.end(), path) != change.gone.end();
+  if (!gone) read.push_back({path, {}});
+  for (const std::string& folder : change.walked) read.push_back({folder, {}});
+  for (ReadFolder& folder : read) {
+    for (const CWarmingTree::PhotoAt& photo : tree.PhotosOf({folder.local})) folder.files.push_back(&photo.second->entry);
   }
-  for (const std::string& folderPath : dropped) {
-    auto found = folders.find(folderPath);
-    std::vector<PhotoStems> oldStems;
-    for (const auto& [name, photo] : found->second.photos) oldStems.push_back(photo.stems);
-    folders.erase(found);
-    media.FolderGone(folderPath);
-    walk.Leave(folderPath);
-    if (watch) watch->Remove(folderPath);
-    for (const PhotoStems& old : oldStems) ReleaseStems(old);
-  }
+  UpdateNames(site, read, change.gone);
 }
 
-void CThumbnailWarmer::State::QueueFolders(const std::vector<std::string>& folderPaths) {
-  std::vector<std::pair<std::string, const Photo*>> photos;
-  for (const std::string& path : folderPaths) {
-    auto folder = folders.find(path);
-    if (folder == folders.end()) continue;
-    for (const auto& [name, photo] : folder->second.photos) photos.emplace_back(JoinPath(path, name), &photo);
-  }
-  Queue(photos);
-}
-
-void CThumbnailWarmer::State::Queue(const std::vector<std::pair<std::string, const Photo*>>& photos) {
-  std::vector<Job> queued;
-  std::uint64_t made = 0;
-  for (const auto& [path, photo] : photos) {
-    Job job{path, photo->entry, {}};
-    for (std::size_t c = 0; c < classes.size(); ++c) {
-      if (FileExists(JoinPath(site.folders.thumbnails, classes[c].name(path, photo->entry)))) continue;
-      std::lock_guard lock(cs);
-      if (!fits.count(FitsKey(job, c))) job.classes.push_back(c);
-    }
-    if (job.classes.empty()) {
-      ++made;
-    } else {
-      queued.push_back(std::move(job));
-    }
-  }
-  progress.AddFound(photos.size(), made);
-  if (queued.empty()) return;
-  {
-    std::lock_guard lock(cs);
-    outstanding += queued.size();
-    for (Job& job : queued) jobs.push_back(std::move(job));
-  }
-  changed.notify_all();
-}
-
-// The cache's files counted and held to its cap. After a full walk
-// (mayRemove) the files of photos no album holds any more go too, and
-// those of retired names, unless made since the walk began (by a listing
-// of a photo the walk missed); half-written ones left by a stop go always.
-// Files of other names are neither counted nor touched.
-void CThumbnailWarmer::State::Sweep(std::int64_t scanStartNs, bool mayRemove) {
-  const std::string& folder = site.folders.thumbnails;
-  std::vector<CacheFile> kept;
-  std::uint64_t total = 0;
-  const std::int64_t now = WallNanoseconds();
-  for (CacheFile& file : ListCacheFolder(folder)) {
-    if (IsUnfinishedCacheName(file.name)) {
-      if (now - file.writtenNs > kUnfinishedAgeNs) ::unlink(JoinPath(folder, file.name).c_str());
-      continue;
-    }
-    const std::string stem = StemOfCacheName(file.name);
-    const bool retired = stem.empty() && IsRetiredCacheName(file.name);
-    if (stem.empty() && !retired) continue;
-    if (mayRemove && (retired || !stems.count(stem)) && file.writtenNs < scanStartNs) {
-      ::unlink(JoinPath(folder, file.name).c_str());
-      continue;
-    }
-    total += file.bytes;
-    kept.push_back(std::move(file));
-  }
-  lastMeasure = Clock::now();
-  const std::uint64_t limit = limitBytes;
-  progress.SetCache(total, limit);
-  if (limit && total >= limit) EvictTo(std::move(kept), total, limit);
-}
-
-// Listings add to the folder without telling, and the cap may have changed.
-void CThumbnailWarmer::State::Measure() {
-  limitBytes = site.Settings().ThumbnailCacheLimitBytes();
-  Sweep(0, false);
-}
-
-// The least recently used go first, until the folder fits its cap; from
-// then on nothing more is made ahead in this round.
-void CThumbnailWarmer::State::EvictTo(std::vector<CacheFile> files, std::uint64_t total, std::uint64_t limit) {
-  std::sort(files.begin(), files.end(),
-            [](const CacheFile& a, const CacheFile& b) { return a.lastUseNs < b.lastUseNs; });
-  for (const CacheFile& file : files) {
-    if (total <= limit) break;
-    if (::unlink(JoinPath(site.folders.thumbnails, file.name).c_str()) == 0) total -= file.bytes;
-  }
-  progress.SetCapped(true);
-  progress.SetCache(total, limit);
+void CThumbnailWarmer::State::TellListingsKept() {
+  if (site.listings) site.listings->SetKept(watches.Complete());
 }
 
 void CThumbnailWarmer::State::BuildNames() {
@@ -512,126 +196,7 @@ void CThumbnailWarmer::State::BuildNames() {
   site.names->Replace(std::move(names));
   // Without a watch on every folder a change may go unseen: the search's
   // own look at the index's age takes over.
-  site.names->SetKeptFresh(watch && !degraded);
-}
-
-// The search's names of the folder read again and of those walked anew;
-// the sub-folders gone take theirs with them.
-void CThumbnailWarmer::State::TellNames(const std::string& path, const std::vector<std::string>& walked,
-                                        const std::vector<std::string>& gone) {
-  std::vector<ReadFolder> read{{path, {}}};
-  for (const std::string& folderPath : walked) {
-    if (folderPath != path) read.push_back({folderPath, {}});
-  }
-  for (ReadFolder& folder : read) {
-    auto found = folders.find(folder.local);
-    if (found == folders.end()) continue;
-    for (const auto& [name, photo] : found->second.photos) folder.files.push_back(&photo.entry);
-  }
-  std::vector<std::string> goneLocal;
-  for (const std::string& name : gone) goneLocal.push_back(JoinPath(path, name));
-  UpdateNames(site, read, goneLocal);
-}
-
-void CThumbnailWarmer::State::TellListingsKept() {
-  if (site.listings) site.listings->SetKept(watch && watch->IsOpen() && !degraded);
-}
-
-std::string CThumbnailWarmer::State::FitsKey(const Job& job, std::size_t classIndex) const {
-  return std::to_string(classes[classIndex].box) + ":" + std::to_string(job.entry.size) + ":" +
-         std::to_string(job.entry.writeTime) + ":" + job.path;
-}
-
-bool CThumbnailWarmer::State::WaitForQuiet() {
-  std::unique_lock lock(cs);
-  while (!Stopping()) {
-    if (!site.activity || site.activity->QuietFor(options.quietAfterRequests)) return true;
-    changed.wait_for(lock, kQuietPoll);
-  }
-  return false;
-}
-
-void CThumbnailWarmer::State::MakeThumbnails(CLibraryHelper& helper) {
-  LowerToIdlePriority();
-  CLibraryHelper::Install(&helper);
-  DecodeOnThisThread();
-  DecodeWithoutSlot();
-  for (;;) {
-    Job job;
-    {
-      std::unique_lock lock(cs);
-      changed.wait(lock, [this] { return Stopping() || !jobs.empty(); });
-      if (Stopping()) break;
-      job = std::move(jobs.front());
-      jobs.pop_front();
-    }
-    Make(job);
-    bool last = false;
-    {
-      std::lock_guard lock(cs);
-      last = --outstanding == 0;
-    }
-    if (last) wake.Set();
-  }
-  CLibraryHelper::Install(nullptr);
-}
-
-// The classes missing when the job was queued come from one decode of the
-// photo where it allows, else one by one, each after a quiet moment.
-void CThumbnailWarmer::State::Make(const Job& job) {
-  const std::string escaped = EscapePercentSigns(job.path);
-  if (job.classes.size() > 1) {
-    if (!WaitForQuiet()) return;
-    const std::uint64_t limit = limitBytes;
-    if (PastCap(limit)) return;
-    std::vector<CThumbnailMaker::Wanted> wanted;
-    for (std::size_t c : job.classes) wanted.push_back({classes[c], classes[c].name(job.path, job.entry)});
-    const std::optional<std::vector<ThumbnailOutcome>> outcomes =
-        CThumbnailMaker(site.folders.thumbnails, classes[job.classes.front()], site.raw).MakeTogether(escaped, wanted);
-    if (outcomes) {
-      for (std::size_t i = 0; i < job.classes.size(); ++i) {
-        if (!Note(job, job.classes[i], (*outcomes)[i], limit)) break;
-      }
-      progress.AddDone();
-      return;
-    }
-  }
-  for (std::size_t c : job.classes) {
-    if (!WaitForQuiet()) return;
-    const std::uint64_t limit = limitBytes;
-    if (PastCap(limit)) return;  // not done
-    const ThumbnailClass& sizeClass = classes[c];
-    const ThumbnailOutcome outcome =
-        CThumbnailMaker(site.folders.thumbnails, sizeClass, site.raw).Make(escaped, sizeClass.name(job.path, job.entry));
-    if (!Note(job, c, outcome, limit)) break;
-  }
-  progress.AddDone();
-}
-
-bool CThumbnailWarmer::State::Note(const Job& job, std::size_t c, ThumbnailOutcome outcome, std::uint64_t limit) {
-  const std::string name = classes[c].name(job.path, job.entry);
-  if (outcome == ThumbnailOutcome::Ready) {
-    // Missing when it was queued: made now, here or by a listing.
-    bool first = false;
-    {
-      std::lock_guard lock(cs);
-      first = counted.insert(name).second;
-    }
-    if (first) progress.AddCacheBytes(GetFileInfo(JoinPath(site.folders.thumbnails, name)).size);
-    // The count is near enough to say when to look; only the folder
-    // itself, counted by the controller, says the cap is reached.
-    if (limit && progress.Read().cacheBytes >= limit) {
-      std::lock_guard lock(cs);
-      evictWanted = true;
-      wake.Set();
-    }
-  } else if (outcome == ThumbnailOutcome::PhotoItself) {
-    std::lock_guard lock(cs);
-    fits.insert(FitsKey(job, c));
-  } else if (outcome == ThumbnailOutcome::NoSuchPhoto) {
-    return false;
-  }
-  return true;
+  site.names->SetKeptFresh(watches.Complete());
 }
 
 CThumbnailWarmer::CThumbnailWarmer(const CSite& site, WarmingOptions options)
@@ -641,18 +206,13 @@ CThumbnailWarmer::~CThumbnailWarmer() { Stop(); }
 
 bool CThumbnailWarmer::Start() {
   State& state = *m_state;
-  if (!state.threads.empty()) return true;
+  if (state.controller.joinable()) return true;
   state.stopping = false;
+  // Here, at the caller's priority: the threads lower their own.
+  if (!state.site.decode->StartAhead()) return false;
   try {
-    // Made here, at the caller's priority, before each thread lowers its own.
-    for (unsigned i = 0; i < state.options.makers; ++i) {
-      state.helpers.push_back(std::make_unique<CLibraryHelper>());
-      CLibraryHelper& helper = *state.helpers.back();
-      state.threads.emplace_back([&state, &helper] { state.MakeThumbnails(helper); });
-    }
-    state.threads.emplace_back([&state] { state.Control(); });
+    state.controller = std::thread([&state] { state.Control(); });
   } catch (const std::system_error&) {
-    Stop();
     return false;
   }
   return true;
@@ -660,29 +220,20 @@ bool CThumbnailWarmer::Start() {
 
 void CThumbnailWarmer::Stop() {
   State& state = *m_state;
-  if (state.threads.empty()) return;
-  {
-    std::lock_guard lock(state.cs);
-    state.stopping = true;
-  }
-  state.changed.notify_all();
+  if (!state.controller.joinable()) return;
+  state.stopping = true;
   state.wake.Set();
-  // A video's helper would hold its maker for seconds.
+  // A video's helper would hold its job for seconds.
   CancelChildren();
-  for (std::thread& thread : state.threads) thread.join();
+  state.controller.join();
+  state.jobs.Stop();
   ResumeChildren();
-  state.threads.clear();
-  state.helpers.clear();
   if (state.site.names) state.site.names->SetKeptFresh(false);
   if (state.site.listings) state.site.listings->SetKept(false);
   // A later start walks everything again.
-  state.folders.clear();
-  state.walk = CFolderWalk(&state.stopping);
-  state.stems.clear();
+  state.tree.Clear();
   state.roots.clear();
-  state.watch.reset();
-  state.jobs.clear();
-  state.outstanding = 0;
+  state.watches.Close();
   state.fullScanWanted = true;
   state.progress.EndRound();
 }

@@ -14,9 +14,9 @@
 // when a watched folder changes; every folder again now and then where the
 // system gave no watch, and all of them when it dropped changes. It works
 // at idle priority, only while no request is in flight and a short while
-// after, shares the decode budget's memory with the listings (but takes
-// none of its slots, which are the requests'), and takes no lock a
-// request takes (but the album list's, to read it, as a page does).
+// after; its thumbnails are made as work done ahead on the site's decode
+// threads (DecodeService.h), in memory of their own, and it takes no lock
+// a request takes (but the album list's, to read it, as a page does).
 
 #include <chrono>
 #include <memory>
@@ -28,10 +28,6 @@ namespace velto {
 struct CSite;
 
 struct WarmingOptions {
-  // Threads that make thumbnails: each may hold one decode's bytes of the
-  // budget, so a listing always finds the rest. 0: a quarter of the cores,
-  // 1 to 4.
-  unsigned makers = 0;
   // The pause after the last request: a browser's next one follows soon.
   std::chrono::milliseconds quietAfterRequests{300};
   bool watchFolders = true;
@@ -50,9 +46,9 @@ class CThumbnailWarmer {
   CThumbnailWarmer(const CThumbnailWarmer&) = delete;
   CThumbnailWarmer& operator=(const CThumbnailWarmer&) = delete;
 
-  // False when no thread could be started.
+  // From a thread at normal priority; false when no thread could be started.
   bool Start();
-  // Quick: each thread stops between two thumbnails, a video's helper is
+  // Quick: its work stops between two thumbnails, a video's helper is
   // killed. Safe to call more than once.
   void Stop();
   const CWarmingProgress& Progress() const;

@@ -9,31 +9,13 @@
 #include <thread>
 #include <unordered_map>
 
-#include "gallery/pages/GalleryPages.h"
-#include "gallery/media/PhotoDetails.h"
 #include "gallery/SortEntries.h"
+#include "gallery/media/PhotoDetails.h"
 #include "gallery/view/ViewPages.h"
 #include "platform/LongWork.h"
 
 namespace velto {
 
-// Cameras without a set clock write zeros or blanks, which are no date.
-bool ExifDateSeconds(const std::string& text, std::int64_t& seconds) {
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-  if (std::sscanf(text.c_str(), "%4d:%2d:%2d %2d:%2d:%2d", &year, &month, &day, &hour, &minute, &second) != 6)
-    return false;
-  if (year < 1800 || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60)
-    return false;
-  std::tm fields{};
-  fields.tm_year = year - 1900;
-  fields.tm_mon = month - 1;
-  fields.tm_mday = day;
-  fields.tm_hour = hour;
-  fields.tm_min = minute;
-  fields.tm_sec = second;
-  seconds = static_cast<std::int64_t>(timegm(&fields));
-  return true;
-}
 
 namespace {
 
@@ -69,7 +51,7 @@ void ReadInParallel(std::size_t count, Work work) {
 }  // namespace
 
 std::int64_t TakenSecondsOf(const std::string& path, const DirectoryEntry& entry) {
-  if (!entry.IsDirectory() && CGalleryPages::IsImageFile(entry.name)) {
+  if (IsPhotoEntry(entry)) {
     std::string head;
     PhotoDetails details;
     std::int64_t seconds = 0;
@@ -140,7 +122,7 @@ void SortByDateTaken(std::vector<DirectoryEntry>& entries, const std::string& fo
     for (std::size_t i = 0; i < entries.size() && !read; ++i) {
       const DirectoryEntry& entry = entries[i];
       // Folders and files of no date taken are dated by their write time, as when they are read.
-      if (entry.IsDirectory() || entry.size == 0 || !IsViewMedia(entry)) {
+      if (entry.IsDirectory() || entry.size == 0 || !IsPhotoOrVideoEntry(entry)) {
         dates[i] = static_cast<std::int64_t>(entry.WriteSeconds());
         continue;
       }

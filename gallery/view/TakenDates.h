@@ -18,8 +18,6 @@ namespace velto {
 // Seconds since 1970, the EXIF clock read as if it were UTC: comparable
 // among one camera's photos and close to the write time of the rest.
 std::int64_t TakenSecondsOf(const std::string& path, const DirectoryEntry& entry);
-// The same clock for an EXIF date ("2024:07:14 18:03:21"); false for none.
-bool ExifDateSeconds(const std::string& text, std::int64_t& seconds);
 
 class CTakenDates {
  public:

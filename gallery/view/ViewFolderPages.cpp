@@ -80,22 +80,22 @@ struct VideoTileFacts {
   double aspect = 0;
 };
 
-std::vector<VideoTileFacts> VideoPosters(const std::string& thumbnails, const std::string& localPath,
-                                         const std::vector<DirectoryEntry>& entries, std::size_t from,
-                                         std::size_t end) {
+std::vector<VideoTileFacts> VideoPosters(CDecodeService& decode, const std::string& thumbnails,
+                                         const std::string& localPath, const std::vector<DirectoryEntry>& entries,
+                                         std::size_t from, std::size_t end) {
   std::vector<VideoTileFacts> facts(entries.size());
   const std::optional<ThumbnailClass> tile = TileClass(kTileBoxes[0]);
   if (!tile) return facts;
   std::vector<ThumbnailJob> jobs;
   std::vector<std::size_t> entryOfJob;
   for (std::size_t i = from; i < end; ++i) {
-    if (!IsViewVideo(entries[i]) || entries[i].size == 0) continue;
+    if (!IsVideoEntry(entries[i]) || entries[i].size == 0) continue;
     const std::string videoPath = localPath + "/" + entries[i].name;
     jobs.push_back({EscapePercentSigns(videoPath), tile->name(videoPath, entries[i])});
     entryOfJob.push_back(i);
   }
   if (jobs.empty()) return facts;
-  CThumbnailMaker(thumbnails, *tile).MakeAll(jobs);
+  CThumbnailMaker(decode, thumbnails, *tile).MakeAll(jobs);
   for (std::size_t j = 0; j < jobs.size(); ++j) {
     const bool ready = jobs[j].result == ThumbnailOutcome::Ready;
     facts[entryOfJob[j]] = {ready, jobs[j].durationMs,
@@ -116,7 +116,7 @@ std::unordered_map<std::string, double> IndexedAspects(const CSite& site, const 
   if (!place) return aspects;
   std::vector<std::string> names;
   for (std::size_t i = from; i < end; ++i) {
-    if (IsViewPhoto(entries[i])) names.push_back(entries[i].name);
+    if (IsPhotoEntry(entries[i])) names.push_back(entries[i].name);
   }
   std::vector<MediaRow> rows;
   if (names.empty() || site.media->NamedRows(*place, names, rows) != kCatalogOk) return aspects;
@@ -197,7 +197,7 @@ CPageAnswer CViewPages::FolderPage(const CPageRequest& request) {
   const int sortCode = QueryNumber(request.query, "sort=");
   const std::size_t from = static_cast<std::size_t>(std::max(0, QueryNumber(request.query, "from=")));
   std::string part;
-  GetQueryParam(request.query, "part=", part);
+  CGalleryRouter::GetQueryParam(request.query, "part=", part);
   const Listing listing = ViewListing(m_site, request.localPath, sortCode);
   const std::vector<DirectoryEntry>& entries = *listing;
   std::string folderPath = request.path;
@@ -206,7 +206,8 @@ CPageAnswer CViewPages::FolderPage(const CPageRequest& request) {
   const std::string viewerQuery = ViewSortQuery(sortCode);
   std::string tiles;
   const std::size_t end = std::min(entries.size(), from + kViewChunk);
-  const std::vector<VideoTileFacts> videos = VideoPosters(m_site.folders.thumbnails, request.localPath, entries, from, end);
+  const std::vector<VideoTileFacts> videos =
+      VideoPosters(*m_site.decode, m_site.folders.thumbnails, request.localPath, entries, from, end);
   const std::vector<std::string> headings = sortCode == kSortTakenUp || sortCode == kSortTakenDown
                                                 ? DayHeadings(request.localPath, entries)
                                                 : std::vector<std::string>(entries.size());
@@ -217,12 +218,12 @@ CPageAnswer CViewPages::FolderPage(const CPageRequest& request) {
     if (!headings[i].empty()) tiles += "<li class=day><h2>" + EscapeHtml(headings[i]) + "</h2></li>\n";
     if (entry.IsDirectory()) {
       tiles += FolderTile(path, entry.name, "", SummarizeFolder(m_site, request.localPath + "/" + entry.name, path));
-    } else if (IsViewPhoto(entry)) {
+    } else if (IsPhotoEntry(entry)) {
       const std::string local = request.localPath + "/" + entry.name;
       auto known = aspects.find(entry.name);
       tiles += PhotoTile(path, entry.name, TagOf(local, path), viewerQuery,
                          known != aspects.end() ? known->second : PhotoAspect(local));
-    } else if (IsViewVideo(entry) && videos[i].poster) {
+    } else if (IsVideoEntry(entry) && videos[i].poster) {
       tiles += VideoTile(path, entry.name, TagOf(request.localPath + "/" + entry.name, path), videos[i].durationMs,
                          viewerQuery, videos[i].aspect);
     } else {
@@ -247,6 +248,17 @@ CPageAnswer CViewPages::FolderPage(const CPageRequest& request) {
   page += "<main><h1 class=hidden>" + EscapeHtml(name) + "</h1>\n";
   page += "<div class=controls>" + SortControl(ViewAddress(folderPath) + "/", sortCode) + kSizeControl +
           kNamesControl + DownloadLinks(folderPath, entries) + "</div>\n";
+  // The owner at this computer shares the folder with one person.
+  if (!request.remote)
+    page += "<form class=sharefolder method=post action=\"" + EscapeHtml(ViewAddress(folderPath)) +
+            "/?action=share\"><input type=hidden name=confirm value=yes><button class=button>Share this album"
+            "</button></form>\n";
+  // A link's guest adds photos and videos from the camera roll, each file
+  // posted on its own with its progress; without script, nothing to show.
+  if (request.mayAddFiles)
+    page += "<form class=addfiles data-action=\"" + EscapeHtml(ViewAddress(folderPath)) +
+            "/?action=add\"><label class=button>Add photos<input type=file name=files accept=\"image/*,video/*\" "
+            "multiple></label><ul class=uploads aria-live=polite></ul></form>\n";
   page += "<ul class=grid id=grid data-count=" + std::to_string(entries.size()) + ">\n" + tiles + "</ul>\n";
   if (entries.empty()) page += "<p class=empty>This folder is empty.</p>\n";
   page += "</main>\n";

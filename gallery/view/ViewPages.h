@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gallery/DirectoryEntry.h"
-#include "gallery/view/FolderListings.h"
+#include "gallery/FolderListings.h"
 #include "gallery/GalleryRouter.h"
 
 namespace velto {
@@ -34,14 +34,37 @@ const ViewThemeColour& ViewThemeColours(const std::string& theme);
 // The web app manifest of the view in the colours of the theme cookie.
 CPageAnswer ViewManifest(const std::string& theme);
 
-class CViewPages : public CGalleryRouter {
+// The view's pages are given the site they answer from; the page routines
+// they share with the classic pages are CGalleryRouter's static ones.
+class CViewPages {
  public:
-  using CGalleryRouter::CGalleryRouter;
+  explicit CViewPages(const CSite& site) : m_site(site) {}
 
   std::optional<CPageAnswer> Get(const CPageRequest& request);
   CPageAnswer Post(const CPageRequest& request);
 
  private:
+  // A row of the GET routes: whether it takes the request, and its answer
+  // (nothing: the static file answers).
+  struct Route {
+    bool (*asks)(const CPageRequest& request);
+    std::optional<CPageAnswer> (*answer)(CViewPages& pages, const CPageRequest& request);
+  };
+  // A row of the posts: the action's name and its answer, a short text
+  // when the page's script asked (script).
+  struct Action {
+    const char* name;
+    CPageAnswer (*answer)(CViewPages& pages, const CPageRequest& request, bool script);
+  };
+  static const Route kRoutes[];
+  static const Action kActions[];
+
+  // The albums' address: the albums, or the style sheet, script or
+  // manifest its "asset=" names.
+  CPageAnswer AlbumsOrAsset(const CPageRequest& request);
+  // A photo's or a video's own address: its page, a size, its tag or its
+  // details; nothing for any other file.
+  std::optional<CPageAnswer> MediaFile(const CPageRequest& request);
   CPageAnswer AlbumsPage(const CPageRequest& request);
   CPageAnswer FolderPage(const CPageRequest& request);
   CPageAnswer PhotoPage(const CPageRequest& request, const std::string& notice);
@@ -58,6 +81,8 @@ class CViewPages : public CGalleryRouter {
   CPageAnswer SearchPage(const CPageRequest& request);
   CPageAnswer SaveTag(const CPageRequest& request, bool script);
   CPageAnswer Delete(const CPageRequest& request, bool script);
+  // A share link to the folder, made for the owner at this computer.
+  CPageAnswer ShareFolder(const CPageRequest& request);
 
   std::string TagOf(const std::string& localPath, const std::string& path) const;
   // The photo's details panel's list; its position only for this computer
@@ -67,6 +92,8 @@ class CViewPages : public CGalleryRouter {
   std::string PageStart(const CPageRequest& request, const std::string& title, const char* kind,
                         const std::string& trailPath) const;
   static std::string PageEnd();
+
+  const CSite& m_site;
 };
 
 // "/view" followed by the URL-encoded album address.
@@ -76,11 +103,6 @@ std::string ViewAddress(const std::string& albumPath);
 std::vector<DirectoryEntry> ViewEntries(const CSite& site, const std::string& localPath, int sortCode);
 // The same from the site's kept listings where it has them.
 Listing ViewListing(const CSite& site, const std::string& localPath, int sortCode);
-bool IsViewPhoto(const DirectoryEntry& entry);
-// Videos are played in the view; their tiles show a poster like a photo's.
-bool IsViewVideo(const DirectoryEntry& entry);
-// A photo or a video: the viewers step through both, in one sequence.
-bool IsViewMedia(const DirectoryEntry& entry);
 // "?sort=N" for a viewer's address, empty for the default order.
 std::string ViewSortQuery(int sortCode);
 // A viewer's previous and next links around "N / count"; the addresses

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "gallery/HtmlEscape.h"
+#include "gallery/PageTemplates.h"
 #include "gallery/QueryNumber.h"
 #include "gallery/finding/TagKey.h"
 #include "gallery/finding/TagPlace.h"
@@ -67,8 +68,8 @@ Sequence SequenceOf(const CSite& site, const std::string& folderLocal, int sortC
   Sequence sequence;
   const Listing listing = ViewListing(site, folderLocal, sortCode);
   for (const DirectoryEntry& entry : *listing) {
-    if (!IsViewMedia(entry)) continue;
-    if (IsViewVideo(entry)) sequence.videos.push_back(sequence.names.size());
+    if (!IsPhotoOrVideoEntry(entry)) continue;
+    if (IsVideoEntry(entry)) sequence.videos.push_back(sequence.names.size());
     sequence.names.push_back(entry.name);
   }
   return sequence;
@@ -128,33 +129,17 @@ CPageAnswer CViewPages::PhotoPage(const CPageRequest& request, const std::string
   const std::string alt = EscapeHtml(tag.empty() ? name : name + ": " + tag);
 
   std::string page = PageStart(request, name, "viewer photoview", folderPath);
-  page += "<main class=stage id=stage><img id=photo class=lazy alt=\"" + alt + "\" data-base=\"" +
-          EscapeHtml(address) + "\"><noscript><img class=still alt=\"" + alt + "\" src=\"" + EscapeHtml(address) +
-          "?fit=" + std::to_string(kScriptlessFit) + "\"></noscript>\n";
-  page += "<div class=\"overlay top\"><a id=back class=ctl href=\"" + EscapeHtml(folderAddress + sortQuery) +
-          "\" aria-label=\"Back to the folder\">&larr;</a><span id=counter>" + std::to_string(index + 1) + " / " +
-          std::to_string(photos.size()) +
-          "</span><a id=info class=ctl href=\"#tools\" aria-label=Details>i</a><a id=original class=ctl href=\"" +
-          EscapeHtml(EncodeUrlPath(request.path)) +
-          "\" download aria-label=\"Download the original\">&#8615;</a><button type=button id=play class=ctl "
-          "aria-label=\"Slide show\">&#9654;</button></div>\n";
-  page += "<a id=prev class=\"overlay ctl side\" rel=prev href=\"" + EscapeHtml(photoAddress(previous) + sortQuery) +
-          "\" aria-label=Previous>&lsaquo;</a><a id=next class=\"overlay ctl side\" rel=next href=\"" +
-          EscapeHtml(photoAddress(next) + sortQuery) + "\" aria-label=Next>&rsaquo;</a>\n";
-  page += "<div class=\"overlay bottom\"><h1 id=name>" + EscapeHtml(name) + "</h1></div></main>\n";
+  const std::string shown = EscapeHtml(address);
+  page += FillPage<kViewPhotoStageTemplate>(
+      alt, shown, alt, shown, std::to_string(kScriptlessFit), EscapeHtml(folderAddress + sortQuery),
+      std::to_string(index + 1), std::to_string(photos.size()), EscapeHtml(EncodeUrlPath(request.path)),
+      EscapeHtml(photoAddress(previous) + sortQuery), EscapeHtml(photoAddress(next) + sortQuery), EscapeHtml(name));
   page += "<section class=tools id=tools>\n";
   if (!notice.empty()) page += "<p class=notice role=status>" + EscapeHtml(notice) + "</p>\n";
   page += "<p class=tag id=tag>" + EscapeHtml(tag) + "</p>\n";
   page += "<details class=details id=details><summary>Details</summary><div id=facts>" + DetailsOf(request) +
           "</div></details>\n";
-  if (!request.remote) {
-    page += "<form id=tagform class=tagform method=post action=\"" + EscapeHtml(address) +
-            "?action=tag\"><label for=tagfield>Tag</label><input id=tagfield name=tag maxlength=250 value=\"" +
-            EscapeHtml(tag) + "\"><button class=button>Save tag</button></form>\n";
-    page += "<form id=delform method=post action=\"" + EscapeHtml(address) +
-            "?action=delete\"><input type=hidden name=confirm value=ask><button class=\"button danger\">Delete"
-            "</button></form>\n";
-  }
+  if (!request.remote) page += FillPage<kViewPhotoFormsTemplate>(shown, EscapeHtml(tag), shown);
   const std::size_t from = index > kNamesAround ? index - kNamesAround : 0;
   page += "</section>\n<script type=application/json id=photos>{\"folder\":" +
           JsonString(EncodeUrlPath(folderPath == "/" ? "" : folderPath)) + ",\"sort\":" + std::to_string(sortCode) +

@@ -5,9 +5,10 @@
 
 #include "gallery/FileDeletion.h"
 #include "gallery/HtmlEscape.h"
+#include "gallery/NameValuePairs.h"
+#include "gallery/PageTemplates.h"
 #include "gallery/finding/TagKey.h"
 #include "gallery/finding/TagPlace.h"
-#include "gallery/PageTemplates.h"
 #include "gallery/view/ViewPages.h"
 #include "platform/AsciiCase.h"
 #include "platform/FileInfo.h"
@@ -26,67 +27,88 @@ CPageAnswer Asset(const PageTemplate& asset, const char* type) {
   return answer;
 }
 
-CPageAnswer Text(int status, const std::string& text) {
-  CPageAnswer answer;
-  answer.status = status;
-  answer.contentType = "text/plain; charset=utf-8";
-  answer.body = text;
-  return answer;
-}
+CPageAnswer Text(int status, const std::string& text) { return CPageAnswer::Text(status, text); }
 
-std::string FormField(std::span<const char> body, const char* name) {
-  std::string form(body.begin(), body.end());
-  std::string field;
-  CGalleryRouter::GetQueryParam(form, name, field);
-  return DecodeFormValue(field, true);
+std::string FormField(std::span<const char> body, std::string_view name) {
+  return DecodeFormValue(PairValue(std::string_view(body.data(), body.size()), '&', name).value_or(""), true);
 }
 
 }  // namespace
 
+// The view's addresses, first match answers: the albums' address with its
+// assets, a folder, the search, and a photo's or a video's own.
+const CViewPages::Route CViewPages::kRoutes[] = {
+    {[](const CPageRequest& r) { return r.path == "/"; },
+     [](CViewPages& pages, const CPageRequest& r) -> std::optional<CPageAnswer> { return pages.AlbumsOrAsset(r); }},
+    {[](const CPageRequest& r) { return r.kind == PathKind::kAlbumFolder; },
+     [](CViewPages& pages, const CPageRequest& r) -> std::optional<CPageAnswer> { return pages.FolderPage(r); }},
+    {[](const CPageRequest& r) { return r.path == "/search" && r.kind != PathKind::kAlbumFile; },
+     [](CViewPages& pages, const CPageRequest& r) -> std::optional<CPageAnswer> { return pages.SearchPage(r); }},
+    {[](const CPageRequest& r) { return r.kind == PathKind::kAlbumFile; },
+     [](CViewPages& pages, const CPageRequest& r) { return pages.MediaFile(r); }},
+};
+
+// The posts, by "action=" in any letter case; each changes a file or its tag.
+const CViewPages::Action CViewPages::kActions[] = {
+    {"tag", [](CViewPages& pages, const CPageRequest& r, bool script) { return pages.SaveTag(r, script); }},
+    {"delete", [](CViewPages& pages, const CPageRequest& r, bool script) { return pages.Delete(r, script); }},
+};
+
 std::optional<CPageAnswer> CViewPages::Get(const CPageRequest& request) {
-  std::string get;
-  GetQueryParam(request.query, "get=", get);
-  if (request.path == "/") {
-    std::string asset;
-    GetQueryParam(request.query, "asset=", asset);
-    if (asset == "css") return Asset(kViewStyleTemplate, "text/css");
-    if (asset == "js") return Asset(kViewScriptTemplate, "text/javascript");
-    if (asset == "manifest") return ViewManifest(request.theme);
-    return AlbumsPage(request);
+  for (const Route& route : kRoutes) {
+    if (route.asks(request)) return route.answer(*this, request);
   }
-  if (request.kind == PathKind::kAlbumFolder) return FolderPage(request);
-  if (request.path == "/search" && request.kind != PathKind::kAlbumFile) return SearchPage(request);
-  if (request.kind != PathKind::kAlbumFile) return std::nullopt;
+  return std::nullopt;
+}
+
+CPageAnswer CViewPages::AlbumsOrAsset(const CPageRequest& request) {
+  std::string asset;
+  CGalleryRouter::GetQueryParam(request.query, "asset=", asset);
+  if (asset == "css") return Asset(kViewStyleTemplate, "text/css");
+  if (asset == "js") return Asset(kViewScriptTemplate, "text/javascript");
+  if (asset == "manifest") return ViewManifest(request.theme);
+  // A link's holder sees its folder and nothing above it.
+  if (!request.linkScope.empty()) return CPageAnswer::Redirect(ViewAddress(request.linkScope) + "/");
+  return AlbumsPage(request);
+}
+
+std::optional<CPageAnswer> CViewPages::MediaFile(const CPageRequest& request) {
   // The original is the classic address's; any other file is served as it is.
   const DirectoryEntry named{request.path.substr(request.path.rfind('/') + 1)};
-  const bool video = IsViewVideo(named);
-  if (!video && !IsViewPhoto(named)) return std::nullopt;
+  const bool video = IsVideoEntry(named);
+  if (!video && !IsPhotoEntry(named)) return std::nullopt;
+  std::string get;
+  CGalleryRouter::GetQueryParam(request.query, "get=", get);
   if (get == "tag") return Text(200, TagOf(request.localPath, request.path));
   if (get == "details" && !video) return CPageAnswer::Html(DetailsOf(request));
   if (get == "names" && !video) return SequenceNames(request);
   std::string value;
   // A video's sizes are its poster's.
-  if (GetQueryParam(request.query, "size=", value) || GetQueryParam(request.query, "fit=", value))
+  if (CGalleryRouter::GetQueryParam(request.query, "size=", value) ||
+      CGalleryRouter::GetQueryParam(request.query, "fit=", value))
     return SizedPhoto(request, request.query);
   return video ? VideoPage(request) : PhotoPage(request, "");
 }
 
 CPageAnswer CViewPages::Post(const CPageRequest& request) {
   std::string action;
-  GetQueryParam(request.query, "action=", action);
+  CGalleryRouter::GetQueryParam(request.query, "action=", action);
   // The page's script asks for a short text answer instead of a page.
   std::string reply;
-  GetQueryParam(request.query, "reply=", reply);
+  CGalleryRouter::GetQueryParam(request.query, "reply=", reply);
   const bool script = reply == "text";
+  if (request.kind == PathKind::kAlbumFolder && EqualsNoCase(action, "share"))
+    return request.mayChange ? ShareFolder(request) : CPageAnswer::Forbidden();
   if (request.kind != PathKind::kAlbumFile) return script ? Text(404, "No such photo") : CPageAnswer::Forbidden();
   if (!request.mayChange) return script ? Text(403, "Forbidden") : CPageAnswer::Forbidden();
-  if (EqualsNoCase(action, "tag")) return SaveTag(request, script);
-  if (EqualsNoCase(action, "delete")) return Delete(request, script);
+  for (const Action& row : kActions) {
+    if (EqualsNoCase(action, row.name)) return row.answer(*this, request, script);
+  }
   return CPageAnswer::PostNotImplemented();
 }
 
 CPageAnswer CViewPages::SaveTag(const CPageRequest& request, bool script) {
-  std::string tag = FormField(request.body, "tag=");
+  std::string tag = FormField(request.body, "tag");
   FileInfo entry = GetFileInfo(request.localPath);
   TagKey key = MakeTagKey(entry, TagNameSegment(request.path));
   key.place = TagPlaceOf(m_site, request.path, request.localPath);
@@ -99,22 +121,19 @@ CPageAnswer CViewPages::SaveTag(const CPageRequest& request, bool script) {
 CPageAnswer CViewPages::Delete(const CPageRequest& request, bool script) {
   const std::string name = request.path.substr(request.path.rfind('/') + 1);
   // Without script the confirmation is a page of its own.
-  if (!script && FormField(request.body, "confirm=") != "yes") {
+  if (!script && FormField(request.body, "confirm") != "yes") {
     std::string page = PageStart(request, "Delete " + name, "confirm", request.path.substr(0, request.path.rfind('/')));
-    page += "<main class=confirm><p>Are you sure you want to delete \"" + EscapeHtml(name) +
-            "\"?</p><form method=post action=\"" + EscapeHtml(ViewAddress(request.path)) +
-            "?action=delete\"><input type=hidden name=confirm value=yes><button class=\"button danger\">Delete"
-            "</button> <a class=button href=\"" + EscapeHtml(ViewAddress(request.path)) + "\">Keep it</a></form></main>\n";
+    const std::string address = EscapeHtml(ViewAddress(request.path));
+    page += FillPage<kViewConfirmDeleteTemplate>(EscapeHtml(name), address, address);
     return CPageAnswer::Html(page + PageEnd());
   }
   int outcome = DeleteAlbumFile(request.localPath);
   if (script) return outcome == kFileDeleted ? Text(200, "deleted") : Text(409, std::to_string(outcome));
   std::string folder = request.path.substr(0, request.path.rfind('/'));
   std::string page = PageStart(request, name, "confirm", folder);
-  page += "<main class=confirm><p>" +
-          std::string(outcome == kFileDeleted ? "\"" + EscapeHtml(name) + "\" was deleted."
-                                              : "\"" + EscapeHtml(name) + "\" could not be deleted.") +
-          "</p><p><a class=button href=\"" + EscapeHtml(ViewAddress(folder)) + "/\">Back to the folder</a></p></main>\n";
+  const std::string outcomeText =
+      "\"" + EscapeHtml(name) + (outcome == kFileDeleted ? "\" was deleted." : "\" could not be deleted.");
+  page += FillPage<kViewDeletedTemplate>(outcomeText, EscapeHtml(ViewAddress(folder)));
   return CPageAnswer::Html(page + PageEnd());
 }
 

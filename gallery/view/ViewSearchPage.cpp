@@ -9,6 +9,7 @@
 
 #include "catalogue/MediaIndex.h"
 #include "gallery/HtmlEscape.h"
+#include "gallery/access/ShareLinks.h"
 #include "gallery/finding/NameIndex.h"
 #include "gallery/view/ViewPages.h"
 #include "gallery/view/ViewTiles.h"
@@ -111,6 +112,7 @@ CPageAnswer CViewPages::SearchPage(const CPageRequest& request) {
   std::set<std::string> shown;
   std::size_t count = 0;
   auto add = [&](const NameEntry& entry, const std::string& tag) {
+    if (!request.linkScope.empty() && !IsInsideAddress(entry.path, request.linkScope)) return;
     if (count >= kSearchResults || !shown.insert(entry.path).second) return;
     ++count;
     tiles += PhotoTile(entry.path, entry.path.substr(entry.path.rfind('/') + 1), tag);

@@ -4,16 +4,17 @@
 
 #include <string_view>
 
-#include "gallery/view/FolderListings.h"
-#include "gallery/pages/GalleryPages.h"
 #include "gallery/HtmlEscape.h"
 #include "gallery/finding/MediaPlaces.h"
+#include "gallery/FolderListings.h"
 #include "gallery/MusicList.h"
+#include "gallery/PageTemplates.h"
 #include "gallery/SortEntries.h"
-#include "gallery/view/TakenDates.h"
-#include "gallery/media/VideoFormat.h"
-#include "gallery/view/ViewPages.h"
+#include "gallery/access/ShareLinks.h"
+#include "gallery/media/video/VideoFormat.h"
 #include "gallery/thumbnails/WarmingProgress.h"
+#include "gallery/view/TakenDates.h"
+#include "gallery/view/ViewPages.h"
 
 namespace velto {
 
@@ -28,8 +29,9 @@ constexpr ViewThemeColour kThemeColours[] = {
 };
 
 // The trail from the albums to the folder the path names.
-std::string Trail(const std::string& path) {
-  std::string trail = "<a href=\"/view/\">Albums</a>";
+// A share link's holder sees no step above the link's folder (scope).
+std::string Trail(const std::string& path, const std::string& scope) {
+  std::string trail = scope.empty() ? "<a href=\"/view/\">Albums</a>" : "";
   std::string_view rest(path);
   std::string walked;
   while (rest.size() > 1) {
@@ -38,8 +40,9 @@ std::string Trail(const std::string& path) {
     std::string_view step = rest.substr(0, slash);
     if (step.empty()) break;
     walked += "/" + std::string(step);
-    trail += "<span aria-hidden=true> &rsaquo; </span><a href=\"" + EscapeHtml(ViewAddress(walked)) + "/\">" +
-             EscapeHtml(step) + "</a>";
+    const bool shown = scope.empty() || IsInsideAddress(walked, scope);
+    if (shown && !trail.empty()) trail += "<span aria-hidden=true> &rsaquo; </span>";
+    if (shown) trail += "<a href=\"" + EscapeHtml(ViewAddress(walked)) + "/\">" + EscapeHtml(step) + "</a>";
     if (slash == std::string_view::npos) break;
     rest.remove_prefix(slash);
   }
@@ -74,14 +77,6 @@ std::string ViewSteps(const char* label, const std::string& previous, std::size_
          "\" aria-label=Next>&rsaquo;</a></nav>\n";
 }
 
-bool IsViewPhoto(const DirectoryEntry& entry) {
-  return !entry.IsDirectory() && CGalleryPages::IsImageFile(entry.name);
-}
-
-bool IsViewVideo(const DirectoryEntry& entry) { return !entry.IsDirectory() && IsVideoName(entry.name); }
-
-bool IsViewMedia(const DirectoryEntry& entry) { return IsViewPhoto(entry) || IsViewVideo(entry); }
-
 Listing ViewListing(const CSite& site, const std::string& localPath, int sortCode) {
   auto read = [&] { return ViewEntries(site, localPath, sortCode); };
   if (!site.listings) return std::make_shared<const std::vector<DirectoryEntry>>(read());
@@ -108,38 +103,18 @@ std::string CViewPages::PageStart(const CPageRequest& request, const std::string
                                   const std::string& trailPath) const {
   const ViewThemeColour* colour = &ViewThemeColours(request.theme);
   const CSettings settings = m_site.Settings();
-  std::string page =
-      std::string("<!DOCTYPE html>\n<html lang=en><head><meta charset=utf-8>\n") +
-      "<meta name=viewport content=\"width=device-width, initial-scale=1\">\n"
-      "<meta name=color-scheme content=\"light dark\">\n"
-      "<meta name=theme-color media=\"(prefers-color-scheme: light)\" content=\"" + colour->light + "\">\n"
-      "<meta name=theme-color media=\"(prefers-color-scheme: dark)\" content=\"" + colour->dark + "\">\n"
-      "<link rel=manifest href=\"/view/?asset=manifest\">\n"
-      "<link rel=icon href=\"/favicon.ico\" sizes=\"16x16 32x32 48x48\">\n"
-      "<link rel=icon type=image/png href=\"/images/view_icon_192.png\" sizes=192x192>\n"
-      "<link rel=apple-touch-icon href=\"/images/view_icon_180.png\">\n<title>" +
-      EscapeHtml(title) +
-      " - My Digital Photo Album</title>\n"
-      "<link rel=stylesheet href=\"/view/?asset=css\">\n<style>:root{--accent:" +
-      colour->light + ";--on-accent:#fff}@media (prefers-color-scheme: dark){:root{--accent:" + colour->dark +
-      ";--on-accent:#000}}</style>\n"
-      "<script>document.documentElement.classList.add('js')</script>\n"
-      "<script src=\"/view/?asset=js\" defer></script>\n</head>\n<body class=\"" +
-      kind + "\" data-local=" + (request.remote ? "0" : "1");
+  std::string page = FillPage<kViewHeadTemplate>(colour->light, colour->dark, EscapeHtml(title), colour->light,
+                                                 colour->dark, kind, request.remote ? "0" : "1");
   // The script's player asks for the playlist, and the music, only once
   // it is started.
   if (HasMusic(m_site.folders.home))
     page += std::string(" data-music=\"") + (settings.Shuffle() ? "shuffle" : "") + (settings.Repeat() ? " repeat" : "") +
             "\"";
-  page += ">\n";
-  page += "<header class=bar><nav class=trail aria-label=Folders>" + Trail(trailPath) +
-          "</nav><form class=search role=search action=\"/view/search\"><input type=search name=q "
-          "aria-label=\"Search tags and file names\" placeholder=Search value=\"" +
-          EscapeHtml(ViewSearchText(request)) + "\"></form></header>\n";
+  page += FillPage<kViewBarTemplate>(Trail(trailPath, request.linkScope), EscapeHtml(ViewSearchText(request)));
   // While thumbnails are made ahead, tiles may still come slowly: say why.
   if (m_site.warming) {
     const WarmingFigures warming = m_site.warming->Read();
-    if (warming.running) page += "<p class=warming role=status>" + WarmingText(warming) + "</p>\n";
+    if (warming.running) page += FillPage<kViewWarmingTemplate>(WarmingText(warming));
   }
   return page;
 }

@@ -34,7 +34,7 @@ CPageAnswer NotFound() {
 std::optional<CPageAnswer> CViewPages::SizedPhoto(const CPageRequest& request, const std::string& query) {
   std::optional<ThumbnailClass> sizeClass;
   std::string value;
-  if (GetQueryParam(query, "size=", value)) {
+  if (CGalleryRouter::GetQueryParam(query, "size=", value)) {
     sizeClass = TileClass(QueryNumber(query, "size="));
   } else {
     sizeClass = ScreenClass(QueryNumber(query, "fit="));
@@ -50,7 +50,7 @@ std::optional<CPageAnswer> CViewPages::SizedPhoto(const CPageRequest& request, c
   entry.writeTime = TicksSince1601(info.writeTime, info.writeNanoseconds);
   const std::string name = sizeClass->name(request.localPath, entry);
 
-  CThumbnailMaker maker(m_site.folders.thumbnails, *sizeClass, m_site.raw);
+  CThumbnailMaker maker(*m_site.decode, m_site.folders.thumbnails, *sizeClass, m_site.raw);
   switch (maker.Make(EscapePercentSigns(request.localPath), name)) {
     case ThumbnailOutcome::Ready:
       break;

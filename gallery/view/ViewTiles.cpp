@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "gallery/media/DurationText.h"
 #include "gallery/HtmlEscape.h"
+#include "gallery/media/video/DurationText.h"
 #include "gallery/media/PhotoPixelSize.h"
 #include "gallery/thumbnails/SizedPhotoClass.h"
 #include "gallery/view/ViewPages.h"
@@ -64,9 +64,9 @@ FolderSummary SummarizeFolder(const CSite& site, const std::string& localPath, c
     if (entry.IsDirectory()) {
       ++summary.folders;
       if (!firstFolder) firstFolder = &entry;
-    } else if (IsViewPhoto(entry)) {
+    } else if (IsPhotoEntry(entry)) {
       if (summary.photos++ == 0) summary.cover = path + "/" + entry.name;
-    } else if (IsViewVideo(entry)) {
+    } else if (IsVideoEntry(entry)) {
       ++summary.videos;
     }
   }
@@ -75,7 +75,7 @@ FolderSummary SummarizeFolder(const CSite& site, const std::string& localPath, c
       if (!entry.IsDirectory()) continue;
       std::vector<DirectoryEntry> inner = ViewEntries(site, localPath + "/" + entry.name, 0);
       for (const DirectoryEntry& photo : inner) {
-        if (IsViewPhoto(photo)) {
+        if (IsPhotoEntry(photo)) {
           summary.cover = path + "/" + entry.name + "/" + photo.name;
           break;
         }

@@ -8,11 +8,11 @@
 #include <string_view>
 
 #include "gallery/HtmlEscape.h"
+#include "gallery/QueryNumber.h"
 #include "gallery/media/PhotoFile.h"
 #include "gallery/media/PhotoFormat.h"
-#include "gallery/QueryNumber.h"
+#include "gallery/media/video/VideoCodecs.h"
 #include "gallery/thumbnails/SizedPhotoClass.h"
-#include "gallery/media/VideoCodecs.h"
 #include "gallery/view/ViewPages.h"
 #include "platform/AsciiCase.h"
 
@@ -76,7 +76,7 @@ CPageAnswer CViewPages::VideoPage(const CPageRequest& request) {
   const std::string folderLocal = slash == std::string::npos ? request.localPath : request.localPath.substr(0, slash);
   const Listing listing = ViewListing(m_site, folderLocal, sortCode);
   for (const DirectoryEntry& entry : *listing) {
-    if (!IsViewMedia(entry)) continue;
+    if (!IsPhotoOrVideoEntry(entry)) continue;
     if (entry.name == name) index = shown.size();
     shown.push_back(entry.name);
   }

@@ -287,6 +287,76 @@ TEST(ServerCommands, PhotoPositionsAndTheMapAddressAreStoredEachKeepingTheOther)
             "Only this machine sees where photos were taken.\nPositions open no map.\n");
 }
 
+TEST(ServerCommands, RefusedShareLinkCommandsExit2AndStoreNoLink) {
+  TempDir dir;
+  const std::string home = dir.Path("home");
+  dir.MakeDir("photos/trip/day");
+  ASSERT_EQ(RunCommand(home, {"album", "add", "Trip", dir.Path("photos/trip")}).code, 0);
+  struct Case {
+    std::vector<std::string> words;
+    const char* input;
+    const char* message;
+  } cases[] = {
+      {{"share", "link"}, "", "share link: unknown or incomplete command"},
+      {{"share", "link", "add"}, "", "share link add: name the folder to share"},
+      {{"share", "link", "add", "Nowhere"}, "", "There is no album named \"Nowhere\"."},
+      {{"share", "link", "add", "Trip/night"}, "", "There is no folder \"Trip/night\" in that album."},
+      {{"share", "link", "add", "Trip/../.."}, "", "without . or .. steps"},
+      {{"share", "link", "add", "Trip", "--label"}, "", "--label needs a value"},
+      {{"share", "link", "add", "Trip", "--label", "a/b"}, "", "without / or \\"},
+      {{"share", "link", "add", "Trip", "--expires", "soon"}, "", "Please give the expiry as"},
+      {{"share", "link", "add", "Trip", "--expires", "1999-12-31"}, "", "That date has passed."},
+      {{"share", "link", "add", "Trip", "--password"}, "", "Please give a password that is not empty."},
+      {{"share", "link", "add", "Trip", "--may-delete"}, "", "share link add: unknown option --may-delete"},
+      {{"share", "link", "list", "all"}, "", "share link: unknown or incomplete command"},
+      {{"share", "link", "revoke"}, "", "share link: unknown or incomplete command"},
+      {{"share", "link", "revoke", "7"}, "", "There is no share link \"7\"."},
+  };
+  for (const Case& c : cases) {
+    Outcome outcome = RunCommand(home, c.words, c.input);
+    EXPECT_EQ(outcome.code, 2) << c.message;
+    EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.out, "");
+  }
+  EXPECT_EQ(RunCommand(home, {"share", "link", "list"}).out, "No share links.\n");
+}
+
+TEST(ServerCommands, AShareLinkMadeOnTheCommandLineOpensItsFolderUntilItIsRevoked) {
+  Served served;
+  served.dir.WriteFile("photos/trip/day/notes.txt", "the day");
+  served.dir.WriteFile("photos/trip/other.txt", "beside");
+  ASSERT_EQ(RunCommand(served.home, {"album", "add", "Trip", served.dir.Path("photos/trip")}).code, 0);
+  ASSERT_NO_FATAL_FAILURE(served.Start());
+
+  Outcome added = RunCommand(served.home, {"share", "link", "add", "Trip/day", "--label", "Grandma", "--expires",
+                                           "7d", "--password"},
+                             "shells\n");
+  ASSERT_EQ(added.code, 0) << added.err;
+  const std::string first = added.out.substr(0, added.out.find('\n'));
+  const std::size_t at = first.find("/s/");
+  ASSERT_NE(at, std::string::npos) << first;
+  EXPECT_EQ(first.rfind("Share link 1 for Grandma: http://", 0), 0u) << first;
+  const std::string token = first.substr(at + 3);
+  ASSERT_EQ(token.size(), 32u) << first;
+  if (HaveZbar()) {
+    EXPECT_EQ(DecodeWithZbar(ReadDrawing(added.out.substr(first.size() + 1))), first.substr(first.find("http://")));
+  }
+
+  const std::string list = RunCommand(served.home, {"share", "link", "list"}).out;
+  EXPECT_NE(list.find("1\tGrandma\tTrip/day\texpires "), std::string::npos) << list;
+  EXPECT_NE(list.find("\tpassword\tview only\tdownloads\tlast used never\t"), std::string::npos) << list;
+  EXPECT_EQ(list.find("shells"), std::string::npos);
+
+  // Web Share is off; the link's form answers another machine all the same.
+  EXPECT_EQ(served.Get("/s/" + token, "127.0.0.2").status, 200);
+  EXPECT_EQ(served.Get("/Trip/other.txt", "127.0.0.2").status, 403);
+  ASSERT_EQ(RunCommand(served.home, {"share", "link", "revoke", token}).code, 0);
+  HttpResponse gone = served.Get("/s/" + token, "127.0.0.2");
+  EXPECT_EQ(gone.status, 404);
+  EXPECT_NE(gone.body.find("This link has expired or was revoked"), std::string::npos);
+  EXPECT_NE(RunCommand(served.home, {"share", "link", "list"}).out.find("expires revoked"), std::string::npos);
+}
+
 TEST(ServerCommands, HelpListsEveryCommand) {
   TempDir dir;
   Outcome help = RunCommand(dir.Path("home"), {"--help"});
@@ -294,7 +364,8 @@ TEST(ServerCommands, HelpListsEveryCommand) {
   for (const char* command : {"album list", "album add NAME FOLDER [--description TEXT]", "album edit NAME",
                               "album remove NAME", "music list", "music add FILE...", "music remove FILE...",
                               "music move", "share on | off | status", "share password set",
-                              "share password clear", "share positions on | off", "share map ADDRESS | none"})
+                              "share password clear", "share positions on | off", "share map ADDRESS | none",
+                              "share link add FOLDER", "share link list", "share link revoke ID|TOKEN"})
     EXPECT_NE(help.out.find(command), std::string::npos) << command;
 }
 

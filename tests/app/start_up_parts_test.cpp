@@ -59,7 +59,9 @@ TEST(MusicSeed, AnExistingListIsKeptAndAMissingFolderGivesAnEmptyOne) {
   home.WriteFile("music/new.wav", "x");
   ASSERT_TRUE(SeedMusicList(home.Path()));
   EXPECT_EQ(home.ReadFile("music.txt"), "/my/own/choice.mp3\r\n");
-  EXPECT_FALSE(fs::exists(home.Path("music.txt.tmp")));
+  std::set<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(home.Path())) names.insert(entry.path().filename());
+  EXPECT_EQ(names, (std::set<std::string>{"music", "music.txt"})) << "no temporary is left beside the list";
 }
 
 TEST(HomeSetup, FirstRunCopiesTheInstallationDataAndKeepsWhatIsThere) {

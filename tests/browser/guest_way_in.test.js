@@ -13,11 +13,10 @@
 
 const { execFileSync } = require('child_process');
 const fs = require('fs');
-const net = require('net');
 const path = require('path');
 const {
   option, cleanups, tempDir, writeCatalogue, startServer, checkCleanStop, launchBrowser, check, expect, expectEqual,
-  waitFor, settles, run,
+  waitFor, settles, run, relayFromElsewhere,
 } = require('./support');
 
 const ALBUM = 'Phone';
@@ -45,29 +44,6 @@ function makeHome(serverPath) {
   fs.writeFileSync(path.join(home, 'velto.conf'), '[Options]\nWebShare=1\n');
   execFileSync(serverPath, ['--home', home, 'share', 'password', 'set'], { input: PASSWORD + '\n' });
   return home;
-}
-
-// Connections to the relay reach the server from 127.0.0.2, another machine.
-function relayFromElsewhere(base) {
-  const { port } = new URL(base);
-  return new Promise((resolve) => {
-    const sockets = new Set();
-    const relay = net.createServer((inbound) => {
-      const outbound = net.connect({ host: '127.0.0.1', port: Number(port), localAddress: '127.0.0.2' });
-      for (const s of [inbound, outbound]) {
-        sockets.add(s);
-        s.on('close', () => sockets.delete(s));
-        s.on('error', () => { inbound.destroy(); outbound.destroy(); });
-      }
-      inbound.pipe(outbound);
-      outbound.pipe(inbound);
-    });
-    cleanups.push(() => new Promise((done) => {
-      for (const s of sockets) s.destroy();
-      relay.close(() => done());
-    }));
-    relay.listen(0, '127.0.0.1', () => resolve(`http://127.0.0.1:${relay.address().port}`));
-  });
 }
 
 async function main() {

@@ -7,6 +7,7 @@
 const { chromium } = require('playwright-core');
 const { spawn, execFileSync } = require('child_process');
 const fs = require('fs');
+const net = require('net');
 const os = require('os');
 const path = require('path');
 
@@ -214,7 +215,30 @@ function swipeAcross(page, selector, dx) {
   }, [selector, dx]);
 }
 
+// Connections to the relay reach the server from 127.0.0.2, another machine.
+function relayFromElsewhere(base) {
+  const { port } = new URL(base);
+  return new Promise((resolve) => {
+    const sockets = new Set();
+    const relay = net.createServer((inbound) => {
+      const outbound = net.connect({ host: '127.0.0.1', port: Number(port), localAddress: '127.0.0.2' });
+      for (const s of [inbound, outbound]) {
+        sockets.add(s);
+        s.on('close', () => sockets.delete(s));
+        s.on('error', () => { inbound.destroy(); outbound.destroy(); });
+      }
+      inbound.pipe(outbound);
+      outbound.pipe(inbound);
+    });
+    cleanups.push(() => new Promise((done) => {
+      for (const s of sockets) s.destroy();
+      relay.close(() => done());
+    }));
+    relay.listen(0, '127.0.0.1', () => resolve(`http://127.0.0.1:${relay.address().port}`));
+  });
+}
+
 module.exports = {
   SAFETY_MS, cleanups, option, tempDir, writeCatalogue, startServer, stopServer, checkCleanStop, launchBrowser,
-  check, expect, expectEqual, waitFor, settles, brokenImages, run, wavBytes, swipeAcross,
+  check, expect, expectEqual, waitFor, settles, brokenImages, run, wavBytes, swipeAcross, relayFromElsewhere,
 };

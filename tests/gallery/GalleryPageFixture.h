@@ -15,10 +15,11 @@
 #include "catalogue/Catalog.h"
 #include "catalogue/FolderRecord.h"
 #include "gallery/GalleryRouter.h"
-#include "site/PageResponse.h"
 #include "gallery/Site.h"
+#include "gallery/access/RequestOrigin.h"
 #include "platform/ConfigFile.h"
 #include "platform/Home.h"
+#include "site/PageResponse.h"
 #include "tests/support/RawClient.h"
 #include "tests/support/TempDir.h"
 

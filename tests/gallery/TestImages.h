@@ -64,9 +64,10 @@ class TestImage {
   void SetExifText(const std::string& field, const std::string& text) {
     vips_image_set_string(m_image, ("exif-" + field).c_str(), text.c_str());
   }
-  void SetResolution(double pixelsPerMillimetre) {
-    m_image->Xres = pixelsPerMillimetre;
-    m_image->Yres = pixelsPerMillimetre;
+  void SetResolution(double pixelsPerMillimetre) { SetResolution(pixelsPerMillimetre, pixelsPerMillimetre); }
+  void SetResolution(double across, double down) {
+    m_image->Xres = across;
+    m_image->Yres = down;
   }
 
   // The name's suffix picks the format; "[interlace]" and such may follow.
@@ -180,6 +181,7 @@ struct ImageFacts {
   VipsBandFormat format = VIPS_FORMAT_NOTSET;
   std::string loader;
   double xres = 0;
+  double yres = 0;
   int orientation = 0;
 };
 
@@ -195,6 +197,7 @@ inline ImageFacts ReadImageFacts(const std::string& path) {
   const char* loader = nullptr;
   if (vips_image_get_string(image, VIPS_META_LOADER, &loader) == 0) facts.loader = loader;
   facts.xres = vips_image_get_xres(image);
+  facts.yres = vips_image_get_yres(image);
   facts.orientation = vips_image_get_orientation(image);
   g_object_unref(image);
   return facts;

@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "gallery/view/FolderListings.h"
+#include "gallery/FolderListings.h"
 #include "tests/support/TempDir.h"
 
 namespace velto::test {

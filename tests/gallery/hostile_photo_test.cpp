@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "gallery/media/DecodeService.h"
 #include "gallery/media/ImageLibrary.h"
 #include "gallery/media/PhotoFile.h"
 #include "gallery/thumbnails/ThumbnailFailures.h"
@@ -46,7 +47,8 @@ class HostilePhotoTest : public ::testing::Test {
   bool Made(const std::string& name) const { return std::filesystem::exists(m_dir.Path("thumbnail/" + name + ".jpg")); }
 
   TempDir m_dir;
-  CThumbnailMaker m_maker{m_dir.Path("thumbnail"), kListingThumbnail};
+  CDecodeService m_decode;
+  CThumbnailMaker m_maker{m_decode, m_dir.Path("thumbnail"), kListingThumbnail};
 };
 
 TEST_F(HostilePhotoTest, FilesThatAreNotPhotosGetTheIconWhateverTheirName) {

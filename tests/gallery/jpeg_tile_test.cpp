@@ -100,7 +100,7 @@ class JpegTileTest : public GalleryPageTest {
   std::string Photo(const std::string& name) const { return m_home.Path("albums/a1/" + name); }
   std::string Tile(const std::string& name) const { return m_home.Path("thumbnail/" + name); }
   ThumbnailOutcome MakeTile(int box, const std::string& photo, const std::string& tile) {
-    return CThumbnailMaker(m_home.Path("thumbnail"), *TileClass(box)).Make(Photo(photo), tile);
+    return CThumbnailMaker(*m_site.decode, m_home.Path("thumbnail"), *TileClass(box)).Make(Photo(photo), tile);
   }
 
   // A photo with detail at about the tile's own scale: grey noise of
@@ -291,7 +291,7 @@ class TogetherTest : public JpegTileTest {
             {*TileClass(480), stem + "_w480.jpg"}};
   }
   std::optional<std::vector<ThumbnailOutcome>> MakeTogether(const std::string& photo, const std::string& stem) {
-    return CThumbnailMaker(m_home.Path("thumbnail")).MakeTogether(Photo(photo), Classes(stem));
+    return CThumbnailMaker(*m_site.decode, m_home.Path("thumbnail")).MakeTogether(Photo(photo), Classes(stem));
   }
   // The mean difference, a band and a pixel, of two pictures of one size.
   static double Difference(const std::string& a, const std::string& b) {
@@ -329,7 +329,7 @@ TEST_F(TogetherTest, ThreeSizesFromOneDecodeMatchThoseMadeOneByOne) {
       EXPECT_EQ(ImageSize(Tile(wanted.thumbnailName)), (PixelSize{size.width, size.height}));
       EXPECT_LE(ReadImageFacts(Tile(wanted.thumbnailName)).orientation, 1);
       const std::string alone = "alone_" + wanted.thumbnailName;
-      ASSERT_EQ(CThumbnailMaker(m_home.Path("thumbnail"), wanted.sizeClass).Make(Photo(photo), alone),
+      ASSERT_EQ(CThumbnailMaker(*m_site.decode, m_home.Path("thumbnail"), wanted.sizeClass).Make(Photo(photo), alone),
                 ThumbnailOutcome::Ready);
       const double difference = Difference(Tile(wanted.thumbnailName), Tile(alone));
       EXPECT_GE(difference, 0);
@@ -354,8 +354,9 @@ TEST_F(TogetherTest, OnlyPlainLargeJpegsAreMadeTogether) {
   EXPECT_FALSE(std::ifstream(Tile("small_w240.jpg")).good());
 
   ASSERT_TRUE(SaveDetailedPhoto("p.jpg", 480, 2000, 1500));
-  ASSERT_EQ(CThumbnailMaker(m_home.Path("thumbnail"), *TileClass(480)).Make(Photo("p.jpg"), "made_w480.jpg"),
-            ThumbnailOutcome::Ready);
+  ASSERT_EQ(
+      CThumbnailMaker(*m_site.decode, m_home.Path("thumbnail"), *TileClass(480)).Make(Photo("p.jpg"), "made_w480.jpg"),
+      ThumbnailOutcome::Ready);
   const std::optional<std::vector<ThumbnailOutcome>> rest = MakeTogether("p.jpg", "made");
   ASSERT_TRUE(rest);
   EXPECT_EQ(*rest, std::vector<ThumbnailOutcome>(3, ThumbnailOutcome::Ready));
@@ -369,7 +370,8 @@ TEST_F(TogetherTest, OnlyPlainLargeJpegsAreMadeTogether) {
   ASSERT_TRUE(cut);
   EXPECT_EQ(*cut, std::vector<ThumbnailOutcome>(3, ThumbnailOutcome::None));
   EXPECT_FALSE(MakeTogether("cut.jpg", "cut")) << "remembered: its makers answer at once";
-  EXPECT_EQ(CThumbnailMaker(m_home.Path("thumbnail")).Make(Photo("cut.jpg"), "cut_1.jpg"), ThumbnailOutcome::None);
+  EXPECT_EQ(CThumbnailMaker(*m_site.decode, m_home.Path("thumbnail")).Make(Photo("cut.jpg"), "cut_1.jpg"),
+            ThumbnailOutcome::None);
 }
 
 }  // namespace

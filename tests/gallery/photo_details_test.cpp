@@ -3,7 +3,7 @@
 
 #include "gallery/media/PhotoDetails.h"
 
-#include "gallery/media/DurationText.h"
+#include "gallery/media/video/DurationText.h"
 #include "gallery/view/ViewDetails.h"
 
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "gallery/media/BytePatch.h"
-#include "gallery/media/PositionScan.h"
+#include "gallery/media/position/BytePatch.h"
+#include "gallery/media/position/PositionScan.h"
 
 namespace velto {
 namespace {

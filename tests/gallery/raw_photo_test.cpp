@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "gallery/media/DecodeService.h"
 #include "gallery/media/ImageLibrary.h"
 #include "gallery/media/PhotoFile.h"
 #include "gallery/media/RawPreview.h"
@@ -39,7 +40,8 @@ class RawPhotoTest : public ::testing::Test {
 
   TempDir m_dir;
   CRawHelper m_raw{RawHelperPath()};
-  CThumbnailMaker m_maker{m_dir.Path("thumbnail"), kListingThumbnail, &m_raw};
+  CDecodeService m_decode;
+  CThumbnailMaker m_maker{m_decode, m_dir.Path("thumbnail"), kListingThumbnail, &m_raw};
 };
 
 TEST_F(RawPhotoTest, ThumbnailComesFromTheEmbeddedPreviewTurnedAsTheCameraWasHeld) {
@@ -120,7 +122,7 @@ TEST_F(RawPhotoTest, FilesThatAreNoRawGetTheIconAndAreRemembered) {
 TEST_F(RawPhotoTest, WithoutTheHelperRawFilesGetTheIconAndTheLogSaysSoOnce) {
   std::vector<std::string> lines;
   const CRawHelper missing(m_dir.Path("nowhere/velto-raw"), [&](const std::string& line) { lines.push_back(line); });
-  const CThumbnailMaker maker(m_dir.Path("thumbnail"), kListingThumbnail, &missing);
+  const CThumbnailMaker maker(m_decode, m_dir.Path("thumbnail"), kListingThumbnail, &missing);
   const std::string dng = DngBytes(64, 48, Jpeg(320, 240), 320, 240);
   for (const char* name : {"one.dng", "two.nef"}) {
     m_dir.WriteFile(std::string("photos/") + name, dng);

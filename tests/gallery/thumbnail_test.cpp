@@ -15,9 +15,10 @@
 #include <vector>
 
 #include "gallery/media/DecodeBudget.h"
+#include "gallery/media/DecodeService.h"
+#include "gallery/finding/NameChecksum.h"
 #include "gallery/thumbnails/ThumbnailFailures.h"
 #include "gallery/thumbnails/ThumbnailMaker.h"
-#include "gallery/finding/NameChecksum.h"
 #include "tests/gallery/GalleryPageFixture.h"
 #include "tests/gallery/TestImages.h"
 
@@ -56,7 +57,8 @@ class ThumbnailTest : public GalleryPageTest {
     return names;
   }
 
-  CThumbnailMaker m_maker{m_home.Path("thumbnail"), kListingThumbnail};
+  CDecodeService m_decode;
+  CThumbnailMaker m_maker{m_decode, m_home.Path("thumbnail"), kListingThumbnail};
 };
 
 // The rule as the listing's users see it: a photo larger than 48 by 48 is
@@ -113,17 +115,23 @@ TEST_F(ThumbnailTest, EveryPhotoFormatScalesToTheSameSize) {
   }
 }
 
+// A PNG goes through the image library, a plain JPEG through libjpeg
+// alone: both keep each of the photo's two resolutions.
 TEST_F(ThumbnailTest, ThumbnailIsAnEightBitRgbJpegWithThePhotosResolution) {
   m_home.MakeDir("albums/a1");
-  TestImage image(400, 300, {10, 200, 30});
-  image.SetResolution(300 / 25.4);
-  ASSERT_TRUE(image.Save(Photo("dpi.png")));
-  ASSERT_EQ(Make(Photo("dpi.png"), "dpi.jpg"), kReady);
-  ImageFacts facts = ReadImageFacts(Thumbnail("dpi.jpg"));
-  EXPECT_EQ(facts.loader, "jpegload");
-  EXPECT_EQ(facts.bands, 3);
-  EXPECT_EQ(facts.format, VIPS_FORMAT_UCHAR);
-  EXPECT_NEAR(facts.xres * 25.4, 300, 0.5);
+  for (const char* name : {"dpi.png", "dpi.jpg"}) {
+    TestImage image(400, 300, {10, 200, 30});
+    image.SetResolution(300 / 25.4, 150 / 25.4);
+    ASSERT_TRUE(image.Save(Photo(name)));
+    const std::string thumbnail = std::string(name) + ".jpg";
+    ASSERT_EQ(Make(Photo(name), thumbnail), kReady) << name;
+    ImageFacts facts = ReadImageFacts(Thumbnail(thumbnail));
+    EXPECT_EQ(facts.loader, "jpegload") << name;
+    EXPECT_EQ(facts.bands, 3) << name;
+    EXPECT_EQ(facts.format, VIPS_FORMAT_UCHAR) << name;
+    EXPECT_NEAR(facts.xres * 25.4, 300, 0.5) << name;
+    EXPECT_NEAR(facts.yres * 25.4, 150, 0.5) << name;
+  }
 }
 
 TEST_F(ThumbnailTest, GreyPhotoGivesAnRgbThumbnail) {
@@ -196,7 +204,7 @@ TEST_F(ThumbnailTest, SizeClassGivesTheBox) {
 
   SavePhoto("p.jpg", 300, 200);
   const ThumbnailClass wider{100, kListingThumbnail.name};
-  CThumbnailMaker maker(m_home.Path("thumbnail"), wider);
+  CThumbnailMaker maker(m_decode, m_home.Path("thumbnail"), wider);
   EXPECT_EQ(maker.Make(Photo("p.jpg"), "wide.jpg"), kReady);
   EXPECT_EQ(ImageSize(Thumbnail("wide.jpg")), (PixelSize{100, 66}));
   EXPECT_EQ(maker.Make(SavePhoto("small.jpg", 90, 60), "small.jpg"), kItself);
@@ -206,7 +214,7 @@ TEST_F(ThumbnailTest, SizeClassGivesTheBox) {
 // copied into a JPEG at its own size.
 TEST_F(ThumbnailTest, ASmallPhotoOfAKindBrowsersCannotShowBecomesAJpeg) {
   const ThumbnailClass wider{100, kListingThumbnail.name};
-  CThumbnailMaker maker(m_home.Path("thumbnail"), wider);
+  CThumbnailMaker maker(m_decode, m_home.Path("thumbnail"), wider);
   for (const char* name : {"small.heic", "small.jxl", "small.tif"}) {
     SavePhoto(name, 90, 60);
     const std::string thumbnail = std::string(name) + ".jpg";
@@ -246,7 +254,7 @@ TEST_F(ThumbnailTest, ThumbnailAppearsWholeByRenameNeverWrittenInPlace) {
   std::atomic<int> made{0};
   for (int i = 0; i < 6; ++i) {
     makers.emplace_back([&] {
-      CThumbnailMaker maker(m_home.Path("thumbnail"));
+      CThumbnailMaker maker(m_decode, m_home.Path("thumbnail"));
       if (maker.Make(Photo("p.jpg"), "p.jpg") == kReady) ++made;
     });
   }
@@ -309,7 +317,7 @@ TEST_F(ThumbnailTest, PhotoTooLargeForTheDecodeBudgetAloneGivesTheIcon) {
   // A progressive JPEG keeps every coefficient of the full photo, about
   // 3 MB here; a baseline one decodes at an eighth in little memory. Both
   // also hold their file's bytes and a megabyte for the header's work.
-  CDecodeBudget& budget = ThumbnailDecodeBudget();
+  CDecodeBudget& budget = m_decode.RequestBudget();
   const std::size_t limit = budget.Limit();
   budget.SetLimit(std::size_t{3} << 20);
   ThumbnailOutcome progressive = Make(Photo("progressive.jpg"), "progressive.jpg");
@@ -379,32 +387,6 @@ TEST(DecodeBudgetTest, DecodeWaitsForAFreeSlot) {
   budget.Release(1);
   waiter.join();
   EXPECT_TRUE(got);
-}
-
-// A background maker's decode counts its bytes but never keeps a request
-// from a slot, however many such decodes there are.
-TEST(DecodeBudgetTest, DecodeWithoutSlotLeavesTheSlotsToOthers) {
-  CDecodeBudget budget(100, 1);
-  std::thread background([&] {
-    DecodeWithoutSlot();
-    CBudgetShare first(budget, 30);
-    CBudgetShare second(budget, 30);
-    EXPECT_TRUE(first.Held() && second.Held());
-    EXPECT_EQ(budget.InUse(), 60u);
-    CBudgetShare request(budget, 40);  // bytes still count: this one takes what is left
-    EXPECT_TRUE(request.Held());
-  });
-  background.join();
-  EXPECT_TRUE(DecodesTakeSlots()) << "only the thread that asked";
-  EXPECT_EQ(budget.InUse(), 0u);
-  ASSERT_TRUE(budget.Acquire(50));
-  std::thread slotless([&] {
-    DecodeWithoutSlot();
-    CBudgetShare share(budget, 50);
-    EXPECT_TRUE(share.Held()) << "the one slot is taken, but this decode needs none";
-  });
-  slotless.join();
-  budget.Release(50);
 }
 
 }  // namespace

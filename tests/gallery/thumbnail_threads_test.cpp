@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "gallery/media/DecodeService.h"
 #include "gallery/thumbnails/SizedPhotoClass.h"
 #include "gallery/thumbnails/ThumbnailMaker.h"
 #include "tests/gallery/TestImages.h"
@@ -52,9 +53,10 @@ TEST(ThumbnailThreadsTest, ManyFirstThumbnailsOfManySizesAtOnceAllComeOut) {
   for (int round = 0; round < kRounds; ++round) {
     // Each class in a cache folder of its own, all at once: several makers
     // per class, so builds and frees of every size interleave.
+    CDecodeService decode;
     std::vector<CThumbnailMaker> makers;
     for (std::size_t c = 0; c < classes.size(); ++c)
-      makers.emplace_back(dir.Path("cache" + std::to_string(round) + "_" + std::to_string(c)), classes[c]);
+      makers.emplace_back(decode, dir.Path("cache" + std::to_string(round) + "_" + std::to_string(c)), classes[c]);
     std::vector<std::vector<ThumbnailJob>> pages(classes.size() * 2);
     std::vector<std::thread> listings;
     for (std::size_t p = 0; p < pages.size(); ++p) {

@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "gallery/media/DecodeService.h"
+#include "gallery/media/FileKinds.h"
 #include "gallery/media/ImageLibrary.h"
 #include "gallery/media/PhotoFile.h"
 #include "gallery/thumbnails/ThumbnailFailures.h"
 #include "gallery/thumbnails/ThumbnailMaker.h"
-#include "gallery/media/VideoFormat.h"
-#include "gallery/media/VideoPoster.h"
+#include "gallery/media/video/VideoFormat.h"
+#include "gallery/media/video/VideoPoster.h"
 #include "platform/ChildProcess.h"
 #include "tests/gallery/TestImages.h"
 #include "tests/gallery/TestVideos.h"
@@ -52,7 +54,8 @@ class VideoPosterTest : public ::testing::Test {
   }
 
   TempDir m_dir;
-  CThumbnailMaker m_maker{m_dir.Path("thumbnail"), kListingThumbnail};
+  CDecodeService m_decode;
+  CThumbnailMaker m_maker{m_decode, m_dir.Path("thumbnail"), kListingThumbnail};
 };
 
 TEST_F(VideoPosterTest, EveryVideoKindGetsAPosterOfTheRuleSizeAndItsDuration) {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "gallery/finding/NameIndex.h"
-#include "site/PathMapping.h"
 #include "site/PageResponse.h"
+#include "site/PathMapping.h"
 #include "tests/catalogue/CatalogueFixture.h"
 #include "tests/gallery/GalleryPageFixture.h"
 

@@ -24,7 +24,8 @@ class HomeFilesTest : public ::testing::Test {
     const TempDir& home = m_gallery.Home();
     m_gallery.SetWebShare(1);  // velto.conf exists from here on; it is one of the files
     for (const char* name : {"velto.mdb", "velto.mdb-wal", "velto.mdb-shm", "velto.mdb-journal", "velto.lock",
-                             "music.txt", "guests.dat", "velto.conf.tmp.77.0", "Log/2024-05-01.log"})
+                             "music.txt", "guests.dat", "velto.conf.tmp.77.0", "music.txt.Ab12Cd.part",
+                             "Log/2024-05-01.log"})
       home.WriteFile(name, Marker(name));
     // The empty catalogue the web root ships, which the first run copies.
     home.WriteFile("templates/velto.mdb", Marker("templates/velto.mdb"));
@@ -85,7 +86,7 @@ class HomeFilesTest : public ::testing::Test {
 TEST_F(HomeFilesTest, NoAddressReachesTheHomesOwnFiles) {
   const std::vector<std::string> own = {"velto.mdb",  "velto.mdb-wal", "velto.mdb-shm",       "velto.mdb-journal",
                                         "velto.lock", "velto.conf",    "velto.conf.tmp.77.0", "music.txt",
-                                        "guests.dat"};
+                                        "music.txt.Ab12Cd.part", "guests.dat"};
   std::vector<std::string> targets;
   for (const std::string& name : own) {
     targets.push_back("/" + name);                      // the web root

@@ -21,7 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "gallery/media/DecodeBudget.h"
+#include "gallery/media/DecodeService.h"
+#include "gallery/Site.h"
 #include "tests/gallery/HostileFiles.h"
 #include "tests/gallery/TestImages.h"
 #include "tests/http/ThumbnailListings.h"
@@ -31,7 +32,7 @@
 namespace velto::test {
 namespace {
 
-// Beyond the budget: the makers' stacks and libvips state, and what the
+// Beyond the budget: the decode threads' stacks and libvips state, and what the
 // allocator keeps between decodes.
 constexpr std::size_t kFixedOverhead = 160 * kMiB;
 
@@ -51,17 +52,20 @@ void RewriteInPlace(const std::string& path, const std::string& bytes) {
 // The peak resident memory from construction on, against the bound.
 class MemoryBound {
  public:
-  MemoryBound() : m_nBefore((ResetPeakResident(), StatusBytes("VmRSS"))) {}
+  // budget: the limit of the decodes that requests ask for.
+  explicit MemoryBound(std::size_t budget)
+      : m_nBudget(budget), m_nBefore((ResetPeakResident(), StatusBytes("VmRSS"))) {}
   void Check(const char* what) const {
     const std::size_t peak = StatusBytes("VmHWM");
     std::printf("%s: peak resident %zu MiB over %zu MiB before\n", what, (peak - std::min(peak, m_nBefore)) / kMiB,
                 m_nBefore / kMiB);
 #if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's shadow and quarantine are not the decoder's
-    EXPECT_LE(peak, m_nBefore + ThumbnailDecodeBudget().Limit() + kFixedOverhead) << what;
+    EXPECT_LE(peak, m_nBefore + m_nBudget + kFixedOverhead) << what;
 #endif
   }
 
  private:
+  std::size_t m_nBudget;
   std::size_t m_nBefore;
 };
 
@@ -106,7 +110,7 @@ TEST_P(RewriteRace, PhotosRewrittenInPlaceWhileListedNeverStopTheServer) {
     photos.push_back(m_folder + "/p" + std::to_string(i) + suffix);
     RewriteInPlace(photos.back(), bytes);
   }
-  MemoryBound memory;
+  MemoryBound memory(m_gallery->Site().decode->RequestBudget().Limit());
   std::atomic<bool> stop{false};
   std::thread writer([&] {
     while (!stop) {
@@ -144,7 +148,7 @@ TEST_F(HostilePhotosOverHttp, SvgAndPdfNamedPngGetTheirIcon) {
   for (int i = 0; i < 15; ++i) m_gallery->Home().WriteFile("albums/a/svg" + std::to_string(i) + ".png", svg);
   m_gallery->Home().WriteFile("albums/a/pdf.png", SmallPdf());
   RewriteInPlace(m_folder + "/p.jpg", PhotoBytes(".jpg", 300, 200));
-  MemoryBound memory;
+  MemoryBound memory(m_gallery->Site().decode->RequestBudget().Limit());
   std::optional<HttpResponse> listing = Listing();
   ASSERT_TRUE(listing);
   EXPECT_EQ(listing->status, 200);
@@ -191,7 +195,7 @@ TEST_F(HostilePhotosOverHttp, TiffsOfManyPagesGetTheirIconWithinTheBudget) {
   const std::string tiff = ManyPageTiff(100000, 8, 8);
   for (int i = 0; i < 6; ++i) m_gallery->Home().WriteFile("albums/a/t" + std::to_string(i) + ".tif", tiff);
   m_gallery->Home().WriteFile("albums/a/three.tif", ManyPageTiff(3, 300, 200));
-  MemoryBound memory;
+  MemoryBound memory(m_gallery->Site().decode->RequestBudget().Limit());
   std::optional<HttpResponse> listing = Listing();
   ASSERT_TRUE(listing);
   EXPECT_EQ(listing->status, 200);
@@ -204,7 +208,7 @@ TEST_F(HostilePhotosOverHttp, FifoSwappedInForAPhotoNeitherHangsTheListingNorThe
   const std::string photo = m_folder + "/p.jpg";
   const std::string spare = m_gallery->Home().Path("spare");
   RewriteInPlace(photo, bytes);
-  MemoryBound memory;
+  MemoryBound memory(m_gallery->Site().decode->RequestBudget().Limit());
   std::atomic<bool> stop{false};
   std::atomic<int> swaps{0};
   std::thread swapper([&] {
@@ -250,7 +254,7 @@ TEST_F(HostilePhotosOverHttp, SparseFilesAreReadAtMostOnce) {
   const std::string padded = m_folder + "/padded.jpg";
   RewriteInPlace(padded, PhotoBytes(".jpg", 300, 200));
   ASSERT_EQ(::truncate(padded.c_str(), std::int64_t{200} << 20), 0);
-  MemoryBound memory;
+  MemoryBound memory(m_gallery->Site().decode->RequestBudget().Limit());
   std::optional<HttpResponse> first = Listing();
   ASSERT_TRUE(first);
   EXPECT_EQ(first->status, 200);

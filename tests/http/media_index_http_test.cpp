@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "catalogue/MediaIndex.h"
-#include "gallery/view/FolderListings.h"
+#include "gallery/FolderListings.h"
 #include "gallery/media/ImageLibrary.h"
 #include "gallery/Site.h"
 #include "gallery/thumbnails/ThumbnailWarmer.h"

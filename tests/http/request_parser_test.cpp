@@ -270,3 +270,67 @@ TEST(RequestParserTest, ResetStartsAFreshRequest) {
 
 }  // namespace
 }  // namespace velto
+
+namespace velto {
+namespace {
+
+// Keeps what it is given, up to a bound past which it fails.
+class CountingSink : public CBodySink {
+ public:
+  explicit CountingSink(std::string& kept, std::size_t failPast = SIZE_MAX) : m_kept(kept), m_failPast(failPast) {}
+  bool Take(const char* data, std::size_t size) override {
+    if (m_kept.size() + size > m_failPast) return false;
+    m_kept.append(data, size);
+    return true;
+  }
+
+ private:
+  std::string& m_kept;
+  std::size_t m_failPast;
+};
+
+TEST(RequestParserTest, ABodySinkSetAfterTheHeadTakesTheBodyPastTheMemoryBound) {
+  const std::string body(kMaxBodyLength + 5000, 'z');
+  const std::string head = "POST /up HTTP/1.1\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+  struct Case {
+    const char* name;
+    std::size_t failPast;
+    bool complete;
+  } cases[] = {{"kept whole", SIZE_MAX, true}, {"the sink fails half way", body.size() / 2, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CRequestParser parser;
+    CRequest request;
+    const std::string bytes = head + body + "GET /next HTTP/1.1\r\n\r\n";
+    int pos = 0;
+    const int first = static_cast<int>(head.size()) + 10;
+    parser.FeedHead(request, bytes.data(), first, pos);
+    ASSERT_EQ(parser.m_nState, CRequestParser::kBody);
+    std::string kept;
+    request.m_pBodySink = std::make_unique<CountingSink>(kept, c.failPast);
+    parser.Feed(request, bytes.data(), first, pos);
+    // The rest in receives of 16 KiB, as the engine reads them.
+    for (std::size_t at = static_cast<std::size_t>(first); at < bytes.size() && !parser.IsComplete() &&
+                                                         !parser.IsRejected();
+         at += 16384) {
+      const int n = static_cast<int>(std::min<std::size_t>(16384, bytes.size() - at));
+      pos = 0;
+      parser.Feed(request, bytes.data() + at, n, pos);
+      if (parser.IsComplete()) {
+        EXPECT_EQ(bytes.substr(at + static_cast<std::size_t>(pos)), "GET /next HTTP/1.1\r\n\r\n");
+      }
+    }
+    EXPECT_EQ(parser.IsComplete(), c.complete);
+    EXPECT_EQ(parser.IsRejected(), !c.complete);
+    if (c.complete) {
+      EXPECT_EQ(kept, body);
+      EXPECT_EQ(request.m_nBodyRead, static_cast<std::int64_t>(body.size()));
+    } else {
+      EXPECT_EQ(parser.RejectStatus(), 500);
+    }
+    EXPECT_TRUE(request.m_body.empty());
+  }
+}
+
+}  // namespace
+}  // namespace velto

@@ -5,8 +5,8 @@
 #include <regex>
 #include <string>
 
-#include "gallery/pages/ErrorPage.h"
 #include "gallery/Templates.h"
+#include "gallery/pages/ErrorPage.h"
 #include "http/ErrorPage.h"
 #include "tests/support/TempDir.h"
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "gallery/access/GuestPassword.h"
 #include "gallery/Templates.h"
+#include "gallery/access/GuestPassword.h"
 #include "platform/ConfigFile.h"
 #include "platform/FileInfo.h"
 #include "platform/Settings.h"

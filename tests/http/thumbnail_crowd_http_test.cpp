@@ -12,7 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "gallery/media/DecodeBudget.h"
+#include "gallery/media/DecodeService.h"
+#include "gallery/Site.h"
 #include "tests/gallery/TestImages.h"
 #include "tests/http/ThumbnailListings.h"
 #include "tests/support/GalleryServer.h"
@@ -31,7 +32,7 @@ int Listings() {
   return listings && std::atoi(listings) > 0 ? std::atoi(listings) : kListings;
 }
 
-// Beyond the budget: the stacks and libvips state of the makers waiting
+// Beyond the budget: the stacks and libvips state of the listings waiting
 // for their turn, the allocator's bookkeeping and what the freed decodes
 // leave scattered in its arenas until they are trimmed.
 constexpr std::size_t kFixedOverhead = 160 * kMiB;
@@ -81,7 +82,7 @@ TEST(ThumbnailCrowdOverHttp, FortyFirstListingsStayWithinTheBudgetAndGiveTheMemo
   ASSERT_TRUE(again);
   EXPECT_EQ(Occurrences(again->body, "/thumbnail/"), static_cast<std::size_t>(kPhotos));
 
-  const std::size_t budget = ThumbnailDecodeBudget().Limit();
+  const std::size_t budget = gallery.Site().decode->RequestBudget().Limit();
   std::printf(
       "%d listings of %d photos of 12 MP: peak resident %zu MiB over %zu MiB before (budget %zu MiB, "
       "overhead allowed %zu MiB); anonymous memory %zu MiB before, %zu MiB after\n",

@@ -5,15 +5,17 @@
 // so that its peak is this listing's.
 
 #include <gtest/gtest.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
-#include "gallery/media/DecodeBudget.h"
+#include "gallery/media/DecodeService.h"
+#include "gallery/Site.h"
 #include "tests/gallery/TestImages.h"
-#include "tests/support/ProcessMemory.h"
 #include "tests/http/ThumbnailListings.h"
 #include "tests/support/GalleryServer.h"
+#include "tests/support/ProcessMemory.h"
 
 namespace velto::test {
 namespace {
@@ -54,14 +56,16 @@ TEST(ThumbnailMemoryOverHttp, ListingOfHugeProgressivePhotosStaysWithinTheDecode
   EXPECT_EQ(made, static_cast<std::size_t>(kPhotos) + 1);
 
   const std::size_t mib = std::size_t{1} << 20;
-  std::printf("peak resident memory %zu MiB: baseline %zu MiB + %zu MiB for one listing of %d photos of 50 MP "
-              "(budget %zu MiB)\n",
-              peak / mib, baseline / mib, (peak - baseline) / mib, kPhotos, ThumbnailDecodeBudget().Limit() / mib);
+  std::printf(
+      "peak resident memory %zu MiB: baseline %zu MiB + %zu MiB for one listing of %d photos of 50 MP "
+      "(budget %zu MiB)\n",
+      peak / mib, baseline / mib, (peak - baseline) / mib, kPhotos,
+      gallery.Site().decode->RequestBudget().Limit() / mib);
   ASSERT_GT(baseline, 0u) << "no VmHWM in /proc/self/status";
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer's shadow and quarantine memory are not the decoder's";
 #else
-  EXPECT_LE(peak, baseline + ThumbnailDecodeBudget().Limit());
+  EXPECT_LE(peak, baseline + gallery.Site().decode->RequestBudget().Limit());
 #endif
 }
 

@@ -10,15 +10,15 @@
 // VELTO_WARMING_PHOTOS sets the size of the large album (500), so slower
 // builds can use fewer.
 
+#include <gtest/gtest.h>
 #include <sched.h>
 #include <utime.h>
 #include <vips/vips.h>
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -106,14 +106,29 @@ std::uint64_t CacheBytes(const std::string& folder) {
   return bytes;
 }
 
-// Threads of this process under the idle scheduling policy.
+// Threads of this process under the idle scheduling policy, but for the
+// site's own threads for work done ahead, which stay so while it lives.
 int IdleThreads() {
   int idle = 0;
   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
     const int tid = std::atoi(task.path().filename().c_str());
-    if (sched_getscheduler(tid) == SCHED_IDLE) ++idle;
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    if (sched_getscheduler(tid) == SCHED_IDLE && name != "velto-ahead") ++idle;
   }
   return idle;
+}
+
+int ThreadsNamed(const std::string& wanted) {
+  int count = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    count += name == wanted;
+  }
+  return count;
 }
 
 class ThumbnailWarming : public ::testing::Test {
@@ -433,8 +448,9 @@ TEST_F(ThumbnailWarming, WorksAtIdlePriorityAndLeavesNoLibraryThreadThere) {
   ASSERT_TRUE(CopiesOf(m_photo, folder, 20));
   m_gallery.SetAlbums({{"idle", folder}});
   StartWarmer();
-  EXPECT_TRUE(WaitUntil([&] { return IdleThreads() > 0; }, 10s));
+  EXPECT_TRUE(WaitUntil([&] { return IdleThreads() > 0; }, 10s)) << "the controller";
   ASSERT_TRUE(WaitUntil([&] { return RoundEnded(0) && AllMade(folder, "p0019.jpg"); }, 60s));
+  EXPECT_GT(ThreadsNamed("velto-ahead"), 0);
   m_warmer->Stop();
   // The library's own threads, started for the saves, would stay idle
   // for every listing after: none may be.

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "gallery/media/PhotoFile.h"
+#include "gallery/media/video/VideoPoster.h"
 #include "gallery/thumbnails/ThumbnailFailures.h"
-#include "gallery/media/VideoPoster.h"
 #include "platform/ChildProcess.h"
 #include "tests/gallery/TestImages.h"
 #include "tests/gallery/TestRaws.h"

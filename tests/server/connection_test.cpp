@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "server/Connection.h"
+#include "server/ConnectionBuffers.h"
 #include "tests/support/EchoHandler.h"
 #include "tests/support/RawClient.h"
 #include "tests/support/TestServer.h"

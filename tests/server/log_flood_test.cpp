@@ -94,7 +94,7 @@ TEST(LogFlood, EmptyConnectionsLeaveABoundedLog) {
 }
 
 TEST(LogFlood, LineBeforeTheHomeIsSetIsLost) {
-  g_szLogDir.clear();  // as before start-up has set the home
+  g_strLogDir.clear();  // as before start-up has set the home
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);

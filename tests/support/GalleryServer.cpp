@@ -9,19 +9,19 @@
 
 #include "catalogue/AlbumListCache.h"
 #include "catalogue/Catalog.h"
+#include "gallery/RequestActivity.h"
+#include "gallery/Site.h"
 #include "catalogue/MediaIndex.h"
-#include "gallery/view/FolderListings.h"
+#include "gallery/FolderListings.h"
 #include "gallery/access/GuestSessions.h"
 #include "gallery/access/SignInThrottle.h"
 #include "gallery/finding/NameIndex.h"
 #include "gallery/media/RawPreview.h"
-#include "gallery/RequestActivity.h"
-#include "gallery/Site.h"
-#include "site/Dispatcher.h"
-#include "site/MimeTable.h"
 #include "platform/ConfigFile.h"
 #include "platform/Home.h"
 #include "server/WebServer.h"
+#include "site/Dispatcher.h"
+#include "site/MimeTable.h"
 
 namespace velto::test {
 
@@ -41,6 +41,7 @@ struct GalleryServer::Parts {
   CCatalog catalog;
   CAlbumListCache albums;
   CGuestSessions guests{home.Path("guests.dat")};
+  CGuestSessions linkSessions{home.Path("links.dat")};
   CSignInThrottle throttle;
   std::mutex logMutex;
   std::vector<std::string> logLines;
@@ -64,6 +65,7 @@ GalleryServer::GalleryServer() : m_parts(std::make_unique<Parts>()) {
   const TempDir& home = m_parts->home;
   Parts& parts = *m_parts;
   parts.site.guests = &parts.guests;
+  parts.site.linkSessions = &parts.linkSessions;
   parts.site.signInThrottle = &parts.throttle;
   parts.site.names = &parts.names;
   parts.site.media = &parts.media;

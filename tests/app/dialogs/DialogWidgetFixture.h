@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -67,6 +68,25 @@ class DialogWidgetTest : public DialogLogicTest {
   static void ClickRow(QTreeWidget* list, int row, Qt::KeyboardModifiers keys = {}) {
     const QRect area = list->visualItemRect(list->topLevelItem(row));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, keys, area.center());
+  }
+  // Opens the list's context menu on a row and chooses its entry at index;
+  // the menu's entries, as shown.
+  static QStringList ChooseFromContextMenu(QTreeWidget* list, int row, int index) {
+    QStringList items;
+    auto* timer = new QTimer(list);
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [&items, timer, index] {
+      if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        timer->stop();
+        for (QAction* action : menu->actions()) items << action->text();
+        menu->actions().at(index)->trigger();
+        menu->close();
+      }
+    });
+    timer->start();
+    emit list->customContextMenuRequested(list->visualItemRect(list->topLevelItem(row)).center());
+    timer->deleteLater();
+    return items;
   }
   static std::vector<QString> Column(QTreeWidget* list, int column) {
     std::vector<QString> texts;

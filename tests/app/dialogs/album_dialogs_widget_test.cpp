@@ -6,7 +6,6 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -251,22 +250,8 @@ TEST_F(AlbumListTest, TheContextMenuOffersAddEditDelete) {
   dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
   ClickRow(dialog.List(), 0);
-  QStringList items;
-  auto* timer = new QTimer(&dialog);
-  timer->setInterval(20);
-  QObject::connect(timer, &QTimer::timeout, [&] {
-    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-      timer->stop();
-      for (QAction* action : menu->actions()) items << action->text();
-      menu->actions().at(2)->trigger();  // Delete
-      menu->close();
-    }
-  });
-  timer->start();
   answerYes = true;
-  const QPoint at = dialog.List()->visualItemRect(dialog.List()->topLevelItem(0)).center();
-  emit dialog.List()->customContextMenuRequested(at);
-  EXPECT_EQ(items, (QStringList{"Add", "Edit", "Delete"}));
+  EXPECT_EQ(ChooseFromContextMenu(dialog.List(), 0, 2), (QStringList{"Add", "Edit", "Delete"}));
   EXPECT_EQ(StoredAlbums(), std::vector<std::string>{"Two|/photos/two|second"});
 }
 

@@ -59,6 +59,16 @@ TEST_F(MusicDialogTest, ComingBackToTheDialogShowsAChangeMadeMeanwhile) {
   EXPECT_EQ(Column(dialog.List(), 0), (std::vector<QString>{"/music/z.ogg", "/music/a.mp3"}));
 }
 
+TEST_F(MusicDialogTest, TheContextMenuOffersTheButtonsCommandsInTheirOrder) {
+  CMusicListEditor editor(config);
+  CMusicDlg dialog(editor);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  ClickRow(dialog.List(), 0);
+  EXPECT_EQ(ChooseFromContextMenu(dialog.List(), 0, 3), (QStringList{"Add", "Delete", "Up", "Down"}));
+  EXPECT_EQ(Column(dialog.List(), 0), (std::vector<QString>{"/music/b.wav", "/music/a.mp3", "/music/c.mid"}));
+}
+
 TEST_F(MusicDialogTest, AddOffersTheFilterListAndPutsNewFilesOnTop) {
   QStringList offered;
   SetFilesChooser([&](QWidget*, const QStringList& filters) {

@@ -1,0 +1,31 @@
+#pragma once
+// A share link's guest adds a photo or video: "POST /view/FOLDER/?action=add
+// &name=NAME" with the file's bytes as the body, to the folder the link
+// opens. Everything is judged from the head, before a byte of the body is
+// read (the link, "may add photos", where the post comes from, the name,
+// the caps); the body then streams to disk (gallery/GuestUpload.h), and
+// once it is whole the file takes its name. Answers are short texts for the
+// page's script: 201 with the stored name, or 403, 413, 415, 500.
+
+#include "gallery/PageAnswer.h"
+#include "gallery/PageRequest.h"
+#include "gallery/Site.h"
+#include "http/Request.h"
+#include "http/Response.h"
+
+namespace velto {
+
+// Whether the head asks to add a file.
+bool AsksToAddFile(const CRequest& request);
+
+// Before the body: true with the answer written when the upload is refused;
+// else false, and the request has the sink its body goes to.
+bool PrepareUpload(const CSite& site, CRequest& request, const CPageRequest& page, CResponse& response);
+
+// Whether the request's body went to an upload's sink.
+bool IsStreamedUpload(const CRequest& request);
+
+// After the body: the file put in place, or the reason it is not.
+CPageAnswer FinishUpload(const CSite& site, CRequest& request, const CPageRequest& page);
+
+}  // namespace velto
