@@ -82,6 +82,8 @@ StartupResult CVeltoApp::InitInstance(const StartupOptions& options, std::string
   m_pSite->linkSessions = m_pLinkSessions.get();
   m_pSite->signInThrottle = &m_signInThrottle;
   m_pSite->names = &m_names;
+  m_pSite->media = &m_media;
+  m_pSite->listings = &m_listings;
   m_pSite->log = [](const std::string& line) { CServerLog::Log(LogLevel::kInformation, "%s", line.c_str()); };
   m_pSite->activity = &m_activity;
   m_pRawHelper = std::make_unique<CRawHelper>(

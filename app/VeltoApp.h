@@ -12,6 +12,8 @@
 #include "catalogue/Catalog.h"
 #include "gallery/RequestActivity.h"
 #include "gallery/Site.h"
+#include "catalogue/MediaIndex.h"
+#include "gallery/FolderListings.h"
 #include "gallery/access/GuestSessions.h"
 #include "gallery/access/SignInThrottle.h"
 #include "gallery/finding/NameIndex.h"
@@ -90,6 +92,8 @@ class CVeltoApp {
   CSingleInstance m_instance;
   CAlbumListCache m_albumList;
   CNameIndex m_names;
+  CMediaIndex m_media{m_catalog};
+  CFolderListings m_listings;
   bool m_bViewHiddenLogged = false;  // the album "view" hides the phone gallery: said once
   std::string m_strComputerName;
   std::vector<std::string> m_ownAddresses;

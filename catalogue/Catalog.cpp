@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include "catalogue/DatabaseError.h"
+#include "catalogue/MediaIndex.h"
+#include "catalogue/SchemaStep.h"
 #include "catalogue/ShippedDatabase.h"
 #include "platform/FullPath.h"
 #include "platform/Home.h"
@@ -41,21 +43,6 @@ bool FindsRow(sqlite3* db, const char* query, int& result) {
   const bool found = result == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW;
   sqlite3_finalize(statement);
   return found;
-}
-
-// A catalogue made before a part of the schema gets it, once, in one
-// transaction; another connection may have added it while this one waited
-// for the lock.
-int AddSchemaOnce(sqlite3* db, const char* presence, const char* schema) {
-  int result = SQLITE_OK;
-  if (FindsRow(db, presence, result) || result != SQLITE_OK) return result;
-  if ((result = Execute(db, "BEGIN IMMEDIATE")) != SQLITE_OK) return result;
-  if (!FindsRow(db, presence, result) && result == SQLITE_OK) result = Execute(db, schema);
-  if (result != SQLITE_OK) {
-    Execute(db, "ROLLBACK");
-    return result;
-  }
-  return Execute(db, "COMMIT");
 }
 
 // A tag row names its photo's album and path inside it, beside the keys of
@@ -99,6 +86,18 @@ int CheckSchema(sqlite3* db) {
 
 }  // namespace
 
+int AddSchemaOnce(sqlite3* db, const char* presence, const char* schema) {
+  int result = SQLITE_OK;
+  if (FindsRow(db, presence, result) || result != SQLITE_OK) return result;
+  if ((result = Execute(db, "BEGIN IMMEDIATE")) != SQLITE_OK) return result;
+  if (!FindsRow(db, presence, result) && result == SQLITE_OK) result = Execute(db, schema);
+  if (result != SQLITE_OK) {
+    Execute(db, "ROLLBACK");
+    return result;
+  }
+  return Execute(db, "COMMIT");
+}
+
 CCatalog::~CCatalog() { CloseConnection(); }
 
 int CCatalog::PrepareDatabase() {
@@ -133,6 +132,7 @@ int CCatalog::OpenConnection(std::string& error) {
   if (result == SQLITE_OK) result = AddSchemaOnce(db, kTagPlacePresence, kTagPlaceSchema);
   if (result == SQLITE_OK) result = AddSchemaOnce(db, kShareLinkPresence, kShareLinkSchema);
   if (result == SQLITE_OK) result = AddSchemaOnce(db, kMarkPresence, kMarkSchema);
+  if (result == SQLITE_OK) result = AddMediaIndexSchema(db);
   if (result != SQLITE_OK) {
     error = velto::DatabaseErrorText(db);
     sqlite3_close_v2(db);

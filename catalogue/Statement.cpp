@@ -18,7 +18,14 @@ void CStatement::Bind(int index, std::string_view text) {
 
 void CStatement::Bind(int index, long long value) { sqlite3_bind_int64(m_pStatement, index, value); }
 
+void CStatement::Bind(int index, double value) { sqlite3_bind_double(m_pStatement, index, value); }
+
 void CStatement::BindNull(int index) { sqlite3_bind_null(m_pStatement, index); }
+
+void CStatement::Reset() {
+  sqlite3_reset(m_pStatement);
+  sqlite3_clear_bindings(m_pStatement);
+}
 
 int CStatement::ParameterCount() const { return sqlite3_bind_parameter_count(m_pStatement); }
 
@@ -36,5 +43,9 @@ std::optional<std::string> CStatement::Text(int column) const {
 }
 
 long long CStatement::Integer(int column) const { return sqlite3_column_int64(m_pStatement, column); }
+
+double CStatement::Real(int column) const { return sqlite3_column_double(m_pStatement, column); }
+
+bool CStatement::IsNull(int column) const { return sqlite3_column_type(m_pStatement, column) == SQLITE_NULL; }
 
 }  // namespace velto

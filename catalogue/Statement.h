@@ -22,8 +22,11 @@ class CStatement {
   // Parameters are numbered from 1; the text is copied.
   void Bind(int index, std::string_view text);
   void Bind(int index, long long value);
+  void Bind(int index, double value);
   void BindNull(int index);
   int ParameterCount() const;
+  // Ready to run again, every parameter NULL.
+  void Reset();
   // SQLITE_ROW, SQLITE_DONE or the error code.
   int Step();
   // Runs a statement that returns no rows: true when it completed.
@@ -32,6 +35,8 @@ class CStatement {
   // Column values of the current row, numbered from 0.
   std::optional<std::string> Text(int column) const;
   long long Integer(int column) const;
+  double Real(int column) const;
+  bool IsNull(int column) const;
 
  private:
   sqlite3_stmt* m_pStatement = nullptr;

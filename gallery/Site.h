@@ -22,6 +22,8 @@ namespace velto {
 
 class CGuestSessions;
 class CSignInThrottle;
+class CFolderListings;
+class CMediaIndex;
 class CNameIndex;
 class CRawHelper;
 class CRequestActivity;
@@ -59,6 +61,12 @@ struct CSite {
   // The search's file names, kept by the application; without one, each
   // search walks the albums itself.
   CNameIndex* names = nullptr;
+  // Every photo and video of the albums with its facts, kept by the warmer;
+  // without one, pages read the folders and files themselves.
+  CMediaIndex* media = nullptr;
+  // The view's sorted folders, kept while the warmer's watches tell every
+  // change; without it, each page reads its folder.
+  CFolderListings* listings = nullptr;
   // Requests in flight, which work done ahead of time gives way to, and
   // how far that work has come (for the view's line); none when nothing
   // is done ahead.

@@ -13,6 +13,7 @@
 #include "platform/AsciiCase.h"
 #include "site/GuestUploadRoute.h"
 #include "site/LinkGrant.h"
+#include "site/AnswerCompression.h"
 #include "site/PageResponse.h"
 #include "site/PatchedFileBody.h"
 #include "site/PathMapping.h"
@@ -214,6 +215,7 @@ bool CDispatcher::Answer(CRequest& request, CResponse& response, bool keepAlive,
     CGalleryRouter router(m_site);
     bool leftToWorker = false;
     if (std::optional<CPageAnswer> answer = router.Route(page, mayBlock, leftToWorker)) {
+      CompressAnswer(*answer, AcceptedCoding(request.GetHeader("Accept-Encoding")));
       WritePageAnswer(*answer, keepAlive, head, response);
     } else if (leftToWorker) {
       response.m_bKeepAlive = keepAlive;
@@ -239,7 +241,9 @@ bool CDispatcher::Answer(CRequest& request, CResponse& response, bool keepAlive,
       return true;
     }
     CGalleryRouter router(m_site);
-    WritePageAnswer(router.RoutePost(page), keepAlive, false, response);
+    CPageAnswer answer = router.RoutePost(page);
+    CompressAnswer(answer, AcceptedCoding(request.GetHeader("Accept-Encoding")));
+    WritePageAnswer(answer, keepAlive, false, response);
   } else {
     response.SendError(501);
   }

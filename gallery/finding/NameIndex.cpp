@@ -26,11 +26,7 @@ void CollectFolder(const CSite& site, CFolderWalk& walk, const std::string& loca
     if (entry.IsDirectory()) {
       CollectFolder(site, walk, localPath + "/" + entry.name, childPath, childPlace, depth + 1, out);
     } else if (IsPhotoEntry(entry)) {
-      FileInfo times;
-      times.creationTime = entry.creationTime;
-      times.writeTime = entry.WriteSeconds();
-      out.push_back({childPath, MakeTagKey(times, TagNameSegment(childPath))});
-      out.back().key.place = childPlace;
+      out.push_back(NameEntryOf(childPath, childPlace, entry));
     }
   }
 }
@@ -54,6 +50,37 @@ void CNameIndex::Replace(std::vector<NameEntry> entries) {
   built->at = std::chrono::steady_clock::now();
   std::lock_guard lock(m_cs);
   m_built = std::move(built);
+}
+
+NameEntry NameEntryOf(const std::string& path, const TagPlace& place, const DirectoryEntry& entry) {
+  FileInfo times;
+  times.creationTime = entry.creationTime;
+  times.writeTime = entry.WriteSeconds();
+  NameEntry named{path, MakeTagKey(times, TagNameSegment(path))};
+  named.key.place = place;
+  return named;
+}
+
+void CNameIndex::Update(const std::vector<std::string>& folders, const std::vector<std::string>& trees,
+                        std::vector<NameEntry> added) {
+  std::lock_guard walk(m_csWalk);
+  std::shared_ptr<const Built> built = Current();
+  // None built yet: the first walk's comes whole.
+  if (!built) return;
+  std::vector<NameEntry> entries;
+  {
+    entries.reserve(built->entries.size() + added.size());
+    for (const NameEntry& entry : built->entries) {
+      const std::string_view folder = std::string_view(entry.path).substr(0, entry.path.rfind('/'));
+      const bool replaced = std::any_of(folders.begin(), folders.end(), [&](const std::string& f) { return folder == f; }) ||
+                            std::any_of(trees.begin(), trees.end(), [&](const std::string& t) {
+                              return folder == t || (folder.starts_with(t) && folder.size() > t.size() && folder[t.size()] == '/');
+                            });
+      if (!replaced) entries.push_back(entry);
+    }
+  }
+  for (NameEntry& entry : added) entries.push_back(std::move(entry));
+  Replace(std::move(entries));
 }
 
 void CNameIndex::Refresh(const CSite& site, std::chrono::steady_clock::duration age) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "catalogue/Catalog.h"
+#include "gallery/DirectoryEntry.h"
 #include "gallery/finding/TagKey.h"
 
 namespace velto {
@@ -30,6 +31,11 @@ struct NameEntry {
 class CNameIndex {
  public:
   void Replace(std::vector<NameEntry> entries);
+  // After a change in some folders: the photos of the folders (album
+  // addresses, "/Album/sub") and everything below the trees leave, added
+  // come in; no album is walked.
+  void Update(const std::vector<std::string>& folders, const std::vector<std::string>& trees,
+              std::vector<NameEntry> added);
   // Walks the site's albums again when the index is older than age; while
   // one caller walks, the others read the index as it was, or wait for it
   // when there is none yet.
@@ -71,6 +77,9 @@ class CNameIndex {
   std::atomic<bool> m_bStopping{false};
   std::shared_ptr<const Built> m_built;
 };
+
+// A photo's entry at the album address path, kept in place.
+NameEntry NameEntryOf(const std::string& path, const TagPlace& place, const DirectoryEntry& entry);
 
 // Every photo of every album, walked in the listing's order of folders by
 // the folder walk's rule; once stop is set, what was found until then.

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 #include "platform/File.h"
@@ -168,6 +169,24 @@ bool ReadPhotoHead(const std::string& path, std::string& head) {
     filled += static_cast<std::size_t>(got);
   }
   head.resize(filled);
+  return true;
+}
+
+// Cameras without a set clock write zeros or blanks, which are no date.
+bool ExifDateSeconds(const std::string& text, std::int64_t& seconds) {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  if (std::sscanf(text.c_str(), "%4d:%2d:%2d %2d:%2d:%2d", &year, &month, &day, &hour, &minute, &second) != 6)
+    return false;
+  if (year < 1800 || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60)
+    return false;
+  std::tm fields{};
+  fields.tm_year = year - 1900;
+  fields.tm_mon = month - 1;
+  fields.tm_mday = day;
+  fields.tm_hour = hour;
+  fields.tm_min = minute;
+  fields.tm_sec = second;
+  seconds = static_cast<std::int64_t>(timegm(&fields));
   return true;
 }
 

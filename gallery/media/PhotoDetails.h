@@ -2,6 +2,7 @@
 // What a photo's EXIF block says of how it was taken, as texts ready to
 // show: for the details panel of the photo view.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -28,5 +29,9 @@ bool ReadPhotoDetails(std::string_view head, PhotoDetails& details);
 // The bytes of a file that ReadPhotoDetails needs, read without blocking on
 // a FIFO and only from a regular file.
 bool ReadPhotoHead(const std::string& path, std::string& head);
+
+// Seconds since 1970 of an EXIF date ("2024:07:14 18:03:21"), its clock
+// read as if it were UTC; false for none.
+bool ExifDateSeconds(const std::string& text, std::int64_t& seconds);
 
 }  // namespace velto

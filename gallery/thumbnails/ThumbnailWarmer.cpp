@@ -10,8 +10,11 @@
 
 #include "gallery/Site.h"
 #include "gallery/finding/NameIndex.h"
+#include "gallery/finding/NameIndexUpdate.h"
 #include "gallery/media/DecodeService.h"
+#include "gallery/FolderListings.h"
 #include "gallery/thumbnails/CacheKeeper.h"
+#include "gallery/thumbnails/MediaIndexWriter.h"
 #include "gallery/thumbnails/WarmingJobs.h"
 #include "gallery/thumbnails/WarmingTree.h"
 #include "gallery/thumbnails/WarmingWatches.h"
@@ -25,9 +28,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The name index is built again this long after the last change seen, so
-// a copy of many photos builds it once.
-constexpr Clock::duration kNamesAfterChange = std::chrono::seconds(1);
 
 }  // namespace
 
@@ -40,7 +40,12 @@ struct CThumbnailWarmer::State {
         watches(o.watchFolders, o.settle),
         keeper(s, progress),
         tree(watches, &stopping, [this](const std::string& stem) { keeper.RemoveStem(stem); }),
-        jobs(s, progress, keeper, stopping, wake, o.quietAfterRequests) {}
+        jobs(s, progress, keeper, stopping, wake, o.quietAfterRequests),
+        media(s) {
+    tree.OnRead([this](const std::string& folder, const std::vector<DirectoryEntry>& entries) {
+      media.FolderRead(folder, entries);
+    });
+  }
 
   // The controller's thread.
   void Control();
@@ -48,6 +53,10 @@ struct CThumbnailWarmer::State {
   void FullScan();
   void Rescan(const std::string& path);
   void BuildNames();
+  // The search's names of a folder read again, those walked anew and those gone.
+  void TellNames(const std::string& path, const CWarmingTree::Change& change);
+  // The pages may keep their listings only while every folder is watched.
+  void TellListingsKept();
   bool Stopping() const { return stopping.load(); }
 
   const CSite& site;
@@ -60,10 +69,10 @@ struct CThumbnailWarmer::State {
   CCacheKeeper keeper;
   CWarmingTree tree;
   CWarmingJobs jobs;
+  CMediaIndexWriter media;
 
   // The controller's alone.
   std::vector<std::string> roots;
-  std::optional<Clock::time_point> namesDue;
   Clock::time_point lastFullScan;
   Clock::time_point nextAlbumCheck;
 
@@ -83,25 +92,29 @@ void CThumbnailWarmer::State::Control() {
       const std::optional<std::string> path = watches.NextSettled(Clock::now());
       if (!path) break;
       Rescan(*path);
-      namesDue = Clock::now() + kNamesAfterChange;
     }
     // Idle asked first: a last job asks for a measure before it counts
     // itself done, so the round never ends before the measure it asked for.
     const bool idle = jobs.Idle();
     if (keeper.MeasureDue(Clock::now())) keeper.Measure();
-    if (namesDue && Clock::now() >= *namesDue) BuildNames();
     if (idle && watches.NothingChanged() && progress.Running()) {
       progress.EndRound();
       jobs.StartRound();
     }
 
     Clock::time_point due = watches.Due(nextAlbumCheck);
-    if (namesDue) due = std::min(due, *namesDue);
     const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now()).count();
     pollfd fds[2] = {{wake.Fd(), POLLIN, 0}, {watches.Fd(), POLLIN, 0}};
     ::poll(fds, 2, static_cast<int>(std::clamp<long long>(wait, 1, 1000)));
     if (fds[0].revents & POLLIN) wake.Consume();
-    if ((fds[1].revents & POLLIN) && watches.Read()) fullScanWanted = true;
+    // The pages' kept listings go at once; the rest waits for the folder to settle.
+    const auto forget = [this](const std::string& folder) {
+      if (site.listings) site.listings->Forget(folder);
+    };
+    if ((fds[1].revents & POLLIN) && watches.Read(forget)) {
+      fullScanWanted = true;
+      if (site.listings) site.listings->ForgetAll();
+    }
   }
 }
 
@@ -135,8 +148,11 @@ void CThumbnailWarmer::State::FullScan() {
   watches.StartOver();
   std::vector<std::string> walked;
   bool readable = true;
+  media.BeginWalk();
   tree.WalkAll(roots, walked, readable);
   if (Stopping()) return;
+  media.EndWalk(readable && !roots.empty());
+  TellListingsKept();
   // An album that cannot be read now (a disk not there) may hold photos
   // whose thumbnails are still wanted; no album at all is a catalogue
   // that could not be read.
@@ -149,14 +165,31 @@ void CThumbnailWarmer::State::FullScan() {
 // and the photos of new sub-folders.
 void CThumbnailWarmer::State::Rescan(const std::string& path) {
   const CWarmingTree::Change change = tree.Rescan(path);
+  for (const std::string& gone : change.gone) media.FolderGone(gone);
+  TellNames(path, change);
+  if (!watches.Complete()) TellListingsKept();
   if (change.fresh.empty() && change.walked.empty()) return;
   progress.StartRound(false);
   jobs.Queue(change.fresh);
   jobs.Queue(tree.PhotosOf(change.walked));
 }
 
+void CThumbnailWarmer::State::TellNames(const std::string& path, const CWarmingTree::Change& change) {
+  std::vector<ReadFolder> read;
+  const bool gone = std::find(change.gone.begin(), change.gone.end(), path) != change.gone.end();
+  if (!gone) read.push_back({path, {}});
+  for (const std::string& folder : change.walked) read.push_back({folder, {}});
+  for (ReadFolder& folder : read) {
+    for (const CWarmingTree::PhotoAt& photo : tree.PhotosOf({folder.local})) folder.files.push_back(&photo.second->entry);
+  }
+  UpdateNames(site, read, change.gone);
+}
+
+void CThumbnailWarmer::State::TellListingsKept() {
+  if (site.listings) site.listings->SetKept(watches.Complete());
+}
+
 void CThumbnailWarmer::State::BuildNames() {
-  namesDue.reset();
   if (!site.names) return;
   std::vector<NameEntry> names = CollectAlbumNames(site, &stopping);
   if (Stopping()) return;  // a part of the albums: the index as it was stays
@@ -196,6 +229,7 @@ void CThumbnailWarmer::Stop() {
   state.jobs.Stop();
   ResumeChildren();
   if (state.site.names) state.site.names->SetKeptFresh(false);
+  if (state.site.listings) state.site.listings->SetKept(false);
   // A later start walks everything again.
   state.tree.Clear();
   state.roots.clear();

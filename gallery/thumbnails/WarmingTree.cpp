@@ -44,6 +44,7 @@ void CWarmingTree::Walk(const std::string& path, int depth, std::vector<std::str
     m_walk.Leave(path);
     return;
   }
+  if (m_read) m_read(path, entries);
   Folder& folder = m_folders[path];
   folder.depth = depth;
   walked.push_back(path);
@@ -87,8 +88,10 @@ CWarmingTree::Change CWarmingTree::Rescan(const std::string& path) {
   std::vector<DirectoryEntry> entries;
   if (!ReadDirectoryEntries(path, false, entries)) {
     DropTree(path);
+    change.gone.push_back(path);
     return change;
   }
+  if (m_read) m_read(path, entries);
   std::map<std::string, Photo> photos;
   std::vector<std::string> subfolders;
   for (DirectoryEntry& entry : entries) {
@@ -127,7 +130,10 @@ CWarmingTree::Change CWarmingTree::Rescan(const std::string& path) {
   bool readable = true;
   for (const std::string& name : added) Walk(JoinPath(path, name), depth + 1, change.walked, readable);
   for (const PhotoStems& old : oldStems) ReleaseStems(old);
-  for (const std::string& name : gone) DropTree(JoinPath(path, name));
+  for (const std::string& name : gone) {
+    DropTree(JoinPath(path, name));
+    change.gone.push_back(JoinPath(path, name));
+  }
 
   const Folder& now = m_folders.at(path);
   for (const std::string& name : fresh) change.fresh.emplace_back(JoinPath(path, name), &now.photos.at(name));

@@ -46,10 +46,15 @@ class CWarmingTree {
   struct Change {
     std::vector<PhotoAt> fresh;
     std::vector<std::string> walked;
+    std::vector<std::string> gone;  // folders no longer there, with all below them
   };
   Change Rescan(const std::string& path);
   // The photos of these folders.
   std::vector<PhotoAt> PhotosOf(const std::vector<std::string>& folderPaths) const;
+  // Told of every folder read, walked or again, with what it holds.
+  void OnRead(std::function<void(const std::string& folder, const std::vector<DirectoryEntry>& entries)> read) {
+    m_read = std::move(read);
+  }
   bool Holds(const std::string& stem) const { return m_stems.count(stem) != 0; }
   void Clear();
 
@@ -69,6 +74,7 @@ class CWarmingTree {
   CWarmingWatches& m_watches;
   const std::atomic<bool>* m_stop;
   std::function<void(const std::string& stem)> m_released;
+  std::function<void(const std::string&, const std::vector<DirectoryEntry>&)> m_read;
   std::unordered_map<std::string, Folder> m_folders;
   // The folders entered since the last full walk, by what they are: a
   // link back up the tree is one more name, never one more folder.

@@ -23,11 +23,14 @@ void CWarmingWatches::Remove(const std::string& folder) {
   if (m_watch) m_watch->Remove(folder);
 }
 
-bool CWarmingWatches::Read() {
+bool CWarmingWatches::Read(const std::function<void(const std::string& folder)>& told) {
   if (!m_watch) return false;
   FolderChanges changes = m_watch->Read();
   const Clock::time_point seen = Clock::now();
-  for (std::string& folder : changes.folders) m_changed.emplace(std::move(folder), seen);
+  for (std::string& folder : changes.folders) {
+    if (told) told(folder);
+    m_changed.emplace(std::move(folder), seen);
+  }
   return changes.overflowed;
 }
 

@@ -10,6 +10,7 @@
 //   while (auto folder = watches.NextSettled(now)) Rescan(*folder);
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -37,8 +38,9 @@ class CWarmingWatches {
   void Remove(const std::string& folder);
   // What is there to read, for poll; -1 without watching.
   int Fd() const { return m_watch ? m_watch->Fd() : -1; }
-  // The changes come; true when the system dropped some.
-  bool Read();
+  // The changes come, each folder told at once; true when the system
+  // dropped some.
+  bool Read(const std::function<void(const std::string& folder)>& told = {});
   // A changed folder whose changes have settled, taken out of the list.
   std::optional<std::string> NextSettled(Clock::time_point now);
   bool NothingChanged() const { return m_changed.empty(); }

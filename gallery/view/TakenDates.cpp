@@ -5,33 +5,18 @@
 #include <cstdio>
 #include <ctime>
 #include <system_error>
+#include <string_view>
 #include <thread>
+#include <unordered_map>
 
 #include "gallery/SortEntries.h"
 #include "gallery/media/PhotoDetails.h"
+#include "gallery/view/ViewPages.h"
 
 namespace velto {
 
-namespace {
 
-// "2024:07:14 18:03:21"; cameras without a set clock write zeros or
-// blanks, which are no date.
-bool ParseExifDate(const std::string& text, std::int64_t& seconds) {
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-  if (std::sscanf(text.c_str(), "%4d:%2d:%2d %2d:%2d:%2d", &year, &month, &day, &hour, &minute, &second) != 6)
-    return false;
-  if (year < 1800 || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60)
-    return false;
-  std::tm fields{};
-  fields.tm_year = year - 1900;
-  fields.tm_mon = month - 1;
-  fields.tm_mday = day;
-  fields.tm_hour = hour;
-  fields.tm_min = minute;
-  fields.tm_sec = second;
-  seconds = static_cast<std::int64_t>(timegm(&fields));
-  return true;
-}
+namespace {
 
 // A folder's first sort reads its photos on a few threads: reading is
 // mostly waiting for the disk. From this many reads on, threads pay.
@@ -68,7 +53,7 @@ std::int64_t TakenSecondsOf(const std::string& path, const DirectoryEntry& entry
     std::string head;
     PhotoDetails details;
     std::int64_t seconds = 0;
-    if (ReadPhotoHead(path, head) && ReadPhotoDetails(head, details) && ParseExifDate(details.dateTaken, seconds))
+    if (ReadPhotoHead(path, head) && ReadPhotoDetails(head, details) && ExifDateSeconds(details.dateTaken, seconds))
       return seconds;
   }
   return static_cast<std::int64_t>(entry.WriteSeconds());
@@ -124,9 +109,31 @@ CTakenDates& TakenDates() {
   return dates;
 }
 
-void SortByDateTaken(std::vector<DirectoryEntry>& entries, const std::string& folder, bool newestFirst) {
+void SortByDateTaken(std::vector<DirectoryEntry>& entries, const std::string& folder, bool newestFirst,
+                     const std::vector<MediaRow>* indexed) {
   SortEntries(entries, kSortNameUp);
-  const std::vector<std::int64_t> dates = TakenDates().DatesOf(folder, entries);
+  std::vector<std::int64_t> dates(entries.size(), 0);
+  bool read = false;
+  if (indexed) {
+    std::unordered_map<std::string_view, const MediaRow*> byName;
+    for (const MediaRow& row : *indexed) byName.emplace(row.name, &row);
+    for (std::size_t i = 0; i < entries.size() && !read; ++i) {
+      const DirectoryEntry& entry = entries[i];
+      // Folders and files of no date taken are dated by their write time, as when they are read.
+      if (entry.IsDirectory() || entry.size == 0 || !IsPhotoOrVideoEntry(entry)) {
+        dates[i] = static_cast<std::int64_t>(entry.WriteSeconds());
+        continue;
+      }
+      auto found = byName.find(entry.name);
+      // A file the index has not caught up with yet: the folder is read as before.
+      if (found == byName.end() || found->second->size != entry.size || found->second->writeTime != entry.writeTime) {
+        read = true;
+      } else {
+        dates[i] = found->second->takenSeconds;
+      }
+    }
+  }
+  if (!indexed || read) dates = TakenDates().DatesOf(folder, entries);
   std::vector<std::size_t> order(entries.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   auto firstFile = std::find_if(order.begin(), order.end(), [&](std::size_t i) { return !entries[i].IsDirectory(); });

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "catalogue/MediaIndex.h"
 #include "gallery/DirectoryEntry.h"
 
 namespace velto {
@@ -53,6 +54,9 @@ CTakenDates& TakenDates();
 
 // Folders first in name order, then the files by date taken (oldest first,
 // or newest first), equal dates in name order.
-void SortByDateTaken(std::vector<DirectoryEntry>& entries, const std::string& folder, bool newestFirst);
+// Where the media index's rows of the folder are given and agree with
+// every file's size and write time, no file is read.
+void SortByDateTaken(std::vector<DirectoryEntry>& entries, const std::string& folder, bool newestFirst,
+                     const std::vector<MediaRow>* indexed = nullptr);
 
 }  // namespace velto

@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <ctime>
 #include <set>
+#include <unordered_map>
 
+#include "catalogue/MediaIndex.h"
 #include "gallery/HtmlEscape.h"
+#include "gallery/finding/MediaPlaces.h"
 #include "gallery/QueryNumber.h"
 #include "gallery/SortEntries.h"
 #include "gallery/view/TakenDates.h"
@@ -101,6 +104,34 @@ std::vector<VideoTileFacts> VideoPosters(CDecodeService& decode, const std::stri
   return facts;
 }
 
+// The chunk's photos' aspects from the media index, where it holds them
+// for the file as it is: no header is opened for those.
+std::unordered_map<std::string, double> IndexedAspects(const CSite& site, const std::string& folderPath,
+                                                       const std::string& localPath,
+                                                       const std::vector<DirectoryEntry>& entries, std::size_t from,
+                                                       std::size_t end) {
+  std::unordered_map<std::string, double> aspects;
+  if (!site.media) return aspects;
+  const std::optional<MediaFolder> place = MediaFolderOf(site, folderPath, localPath);
+  if (!place) return aspects;
+  std::vector<std::string> names;
+  for (std::size_t i = from; i < end; ++i) {
+    if (IsPhotoEntry(entries[i])) names.push_back(entries[i].name);
+  }
+  std::vector<MediaRow> rows;
+  if (names.empty() || site.media->NamedRows(*place, names, rows) != kCatalogOk) return aspects;
+  std::unordered_map<std::string, const MediaRow*> byName;
+  for (const MediaRow& row : rows) byName.emplace(row.name, &row);
+  for (std::size_t i = from; i < end; ++i) {
+    auto found = byName.find(entries[i].name);
+    if (found == byName.end()) continue;
+    const MediaRow& row = *found->second;
+    if (row.size == entries[i].size && row.writeTime == entries[i].writeTime && row.width > 0 && row.height > 0)
+      aspects.emplace(row.name, static_cast<double>(row.width) / row.height);
+  }
+  return aspects;
+}
+
 // Sorted by date taken, the grid is headed by day, or by month where the
 // folder spans more days than a screen shows headings.
 constexpr std::size_t kDaysHeaded = 12;
@@ -167,7 +198,8 @@ CPageAnswer CViewPages::FolderPage(const CPageRequest& request) {
   const std::size_t from = static_cast<std::size_t>(std::max(0, QueryNumber(request.query, "from=")));
   std::string part;
   CGalleryRouter::GetQueryParam(request.query, "part=", part);
-  std::vector<DirectoryEntry> entries = ViewEntries(m_site, request.localPath, sortCode);
+  const Listing listing = ViewListing(m_site, request.localPath, sortCode);
+  const std::vector<DirectoryEntry>& entries = *listing;
   std::string folderPath = request.path;
   while (folderPath.size() > 1 && folderPath.back() == '/') folderPath.pop_back();
 
@@ -179,6 +211,7 @@ CPageAnswer CViewPages::FolderPage(const CPageRequest& request) {
   const std::vector<std::string> headings = sortCode == kSortTakenUp || sortCode == kSortTakenDown
                                                 ? DayHeadings(request.localPath, entries)
                                                 : std::vector<std::string>(entries.size());
+  const std::unordered_map<std::string, double> aspects = IndexedAspects(m_site, folderPath, request.localPath, entries, from, end);
   for (std::size_t i = from; i < end; ++i) {
     const DirectoryEntry& entry = entries[i];
     std::string path = folderPath + "/" + entry.name;
@@ -187,7 +220,9 @@ CPageAnswer CViewPages::FolderPage(const CPageRequest& request) {
       tiles += FolderTile(path, entry.name, "", SummarizeFolder(m_site, request.localPath + "/" + entry.name, path));
     } else if (IsPhotoEntry(entry)) {
       const std::string local = request.localPath + "/" + entry.name;
-      tiles += PhotoTile(path, entry.name, TagOf(local, path), viewerQuery, PhotoAspect(local));
+      auto known = aspects.find(entry.name);
+      tiles += PhotoTile(path, entry.name, TagOf(local, path), viewerQuery,
+                         known != aspects.end() ? known->second : PhotoAspect(local));
     } else if (IsVideoEntry(entry) && videos[i].poster) {
       tiles += VideoTile(path, entry.name, TagOf(request.localPath + "/" + entry.name, path), videos[i].durationMs,
                          viewerQuery, videos[i].aspect);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gallery/DirectoryEntry.h"
+#include "gallery/FolderListings.h"
 #include "gallery/GalleryRouter.h"
 
 namespace velto {
@@ -70,6 +71,9 @@ class CViewPages {
   CPageAnswer AlbumsPage(const CPageRequest& request);
   CPageAnswer FolderPage(const CPageRequest& request);
   CPageAnswer PhotoPage(const CPageRequest& request, const std::string& notice);
+  // The names of the photo's folder in its viewer's order from ?from=, as
+  // JSON, for the viewer's script to step on past the names its page held.
+  CPageAnswer SequenceNames(const CPageRequest& request);
   // A video played from its original, or where this browser cannot, a line
   // with its download.
   CPageAnswer VideoPage(const CPageRequest& request);
@@ -100,6 +104,8 @@ std::string ViewAddress(const std::string& albumPath);
 // The folder's entries as the classic listing has them for that sort code,
 // or by date taken for the view's own codes.
 std::vector<DirectoryEntry> ViewEntries(const CSite& site, const std::string& localPath, int sortCode);
+// The same from the site's kept listings where it has them.
+Listing ViewListing(const CSite& site, const std::string& localPath, int sortCode);
 // "?sort=N" for a viewer's address, empty for the default order.
 std::string ViewSortQuery(int sortCode);
 // A viewer's previous and next links around "N / count"; the addresses

@@ -5,6 +5,8 @@
 // slide show. Below the photo: its tag, its details, and for this computer
 // the tag form and delete.
 
+#include <algorithm>
+
 #include "gallery/HtmlEscape.h"
 #include "gallery/PageTemplates.h"
 #include "gallery/QueryNumber.h"
@@ -48,6 +50,63 @@ std::string CViewPages::DetailsOf(const CPageRequest& request) const {
                      {settings.MapUrl(), !request.remote || settings.RemoteSeesPosition(), m_site.raw});
 }
 
+namespace {
+
+// The viewer's page carries the names this far on either side of its
+// photo; its script asks for more as it steps near the end of them.
+constexpr std::size_t kNamesAround = 250;
+constexpr std::size_t kNamesAsked = 2 * kNamesAround + 1;
+
+// The folder's photos and videos in the grid's order: their names, and
+// which of them are videos.
+struct Sequence {
+  std::vector<std::string> names;
+  std::vector<std::size_t> videos;
+};
+
+Sequence SequenceOf(const CSite& site, const std::string& folderLocal, int sortCode) {
+  Sequence sequence;
+  const Listing listing = ViewListing(site, folderLocal, sortCode);
+  for (const DirectoryEntry& entry : *listing) {
+    if (!IsPhotoOrVideoEntry(entry)) continue;
+    if (IsVideoEntry(entry)) sequence.videos.push_back(sequence.names.size());
+    sequence.names.push_back(entry.name);
+  }
+  return sequence;
+}
+
+// "start":…,"total":…,"names":[…],"videos":[…] of the names from..to, the
+// videos by their place in the whole sequence.
+std::string SequenceSlice(const Sequence& sequence, std::size_t from, std::size_t to) {
+  std::string json = "\"start\":" + std::to_string(from) + ",\"total\":" + std::to_string(sequence.names.size()) +
+                     ",\"names\":[";
+  for (std::size_t i = from; i < to; ++i) {
+    if (i > from) json += ",";
+    json += JsonString(EncodeUrlPath(sequence.names[i]));
+  }
+  json += "],\"videos\":[";
+  bool first = true;
+  for (std::size_t i : sequence.videos) {
+    if (i < from || i >= to) continue;
+    json += (first ? "" : ",") + std::to_string(i);
+    first = false;
+  }
+  return json + "]";
+}
+
+}  // namespace
+
+CPageAnswer CViewPages::SequenceNames(const CPageRequest& request) {
+  const int sortCode = QueryNumber(request.query, "sort=");
+  const Sequence sequence = SequenceOf(m_site, FolderOf(request.localPath), sortCode);
+  const std::size_t from =
+      std::min(sequence.names.size(), static_cast<std::size_t>(std::max(0, QueryNumber(request.query, "from="))));
+  CPageAnswer answer =
+      CPageAnswer::Html("{" + SequenceSlice(sequence, from, std::min(sequence.names.size(), from + kNamesAsked)) + "}");
+  answer.contentType = "application/json";
+  return answer;
+}
+
 CPageAnswer CViewPages::PhotoPage(const CPageRequest& request, const std::string& notice) {
   const int sortCode = QueryNumber(request.query, "sort=");
   const std::string folderPath = FolderOf(request.path);
@@ -55,15 +114,10 @@ CPageAnswer CViewPages::PhotoPage(const CPageRequest& request, const std::string
   const std::string name = request.path.substr(request.path.rfind('/') + 1);
   // The folder's videos step in the same sequence; the script opens their
   // players instead of showing them here.
-  std::vector<std::string> photos;
-  std::vector<std::size_t> videos;
-  std::size_t index = 0;
-  for (const DirectoryEntry& entry : ViewEntries(m_site, folderLocal, sortCode)) {
-    if (!IsPhotoOrVideoEntry(entry)) continue;
-    if (entry.name == name) index = photos.size();
-    if (IsVideoEntry(entry)) videos.push_back(photos.size());
-    photos.push_back(entry.name);
-  }
+  Sequence sequence = SequenceOf(m_site, folderLocal, sortCode);
+  std::vector<std::string>& photos = sequence.names;
+  const auto named = std::find(photos.begin(), photos.end(), name);
+  const std::size_t index = named == photos.end() ? 0 : static_cast<std::size_t>(named - photos.begin());
   if (photos.empty()) photos.push_back(name);
   const std::string folderAddress = ViewAddress(folderPath == "/" ? "" : folderPath) + "/";
   const std::string sortQuery = ViewSortQuery(sortCode);
@@ -86,16 +140,11 @@ CPageAnswer CViewPages::PhotoPage(const CPageRequest& request, const std::string
   page += "<details class=details id=details><summary>Details</summary><div id=facts>" + DetailsOf(request) +
           "</div></details>\n";
   if (!request.remote) page += FillPage<kViewPhotoFormsTemplate>(shown, EscapeHtml(tag), shown);
+  const std::size_t from = index > kNamesAround ? index - kNamesAround : 0;
   page += "</section>\n<script type=application/json id=photos>{\"folder\":" +
           JsonString(EncodeUrlPath(folderPath == "/" ? "" : folderPath)) + ",\"sort\":" + std::to_string(sortCode) +
-          ",\"index\":" + std::to_string(index) + ",\"names\":[";
-  for (std::size_t i = 0; i < photos.size(); ++i) {
-    if (i) page += ",";
-    page += JsonString(EncodeUrlPath(photos[i]));
-  }
-  page += "],\"videos\":[";
-  for (std::size_t i = 0; i < videos.size(); ++i) page += (i ? "," : "") + std::to_string(videos[i]);
-  page += "]}</script>\n";
+          ",\"index\":" + std::to_string(index) + "," +
+          SequenceSlice(sequence, from, std::min(photos.size(), index + kNamesAround + 1)) + "}</script>\n";
   return CPageAnswer::Html(page + PageEnd());
 }
 

@@ -86,6 +86,7 @@ std::optional<CPageAnswer> CViewPages::MediaFile(const CPageRequest& request) {
   CGalleryRouter::GetQueryParam(request.query, "get=", get);
   if (get == "tag") return Text(200, TagOf(request.localPath, request.path));
   if (get == "details" && !video) return CPageAnswer::Html(DetailsOf(request));
+  if (get == "names" && !video) return SequenceNames(request);
   std::string value;
   // A video's sizes are its poster's.
   if (CGalleryRouter::GetQueryParam(request.query, "size=", value) ||

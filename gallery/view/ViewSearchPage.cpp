@@ -1,16 +1,22 @@
 // The phone gallery's search: photos of every album whose tag or file name
-// holds the words asked for, as one grid of tiles.
+// holds the words asked for, or taken in the year or month asked for, and
+// the folders whose name holds them, as one grid of tiles.
 
 #include <algorithm>
 #include <chrono>
 #include <set>
 #include <string_view>
 
+#include "catalogue/MediaIndex.h"
 #include "gallery/HtmlEscape.h"
 #include "gallery/access/ShareLinks.h"
 #include "gallery/finding/NameIndex.h"
 #include "gallery/view/ViewPages.h"
 #include "gallery/view/ViewTiles.h"
+#include "gallery/finding/MediaPlaces.h"
+#include "gallery/finding/SearchDates.h"
+#include "gallery/finding/SearchFold.h"
+#include "platform/AsciiCase.h"
 #include "platform/TextRoutines.h"
 #include "platform/Trim.h"
 
@@ -50,6 +56,41 @@ std::string CurrentTag(CCatalog& catalog, const TagKey& key) {
   return tag;
 }
 
+std::vector<std::string> FoldedWords(std::string_view text) {
+  std::vector<std::string> words;
+  const std::string folded = FoldForSearch(text);
+  for (std::size_t at = 0; at < folded.size();) {
+    const std::size_t end = std::min(folded.find_first_of(" \t", at), folded.size());
+    if (end > at) words.push_back(folded.substr(at, end - at));
+    at = end + 1;
+  }
+  return words;
+}
+
+// The tiles of the folders below an album whose own name holds every word.
+std::string FolderTiles(const CSite& site, std::string_view text, std::size_t limit, std::size_t& count) {
+  std::string tiles;
+  const std::vector<std::string> words = FoldedWords(text);
+  std::vector<MediaFolder> folders;
+  if (!site.media || words.empty() || site.media->Folders(folders) != kCatalogOk) return tiles;
+  const std::vector<IndexedAlbum> albums = IndexedAlbums(site);
+  for (const MediaFolder& folder : folders) {
+    if (count >= limit) break;
+    if (folder.folder.empty()) continue;
+    const std::string name = folder.folder.substr(folder.folder.rfind('/') + 1);
+    const std::string folded = FoldForSearch(name);
+    if (!std::all_of(words.begin(), words.end(), [&](const std::string& w) { return folded.find(w) != folded.npos; }))
+      continue;
+    auto album = std::find_if(albums.begin(), albums.end(),
+                              [&](const IndexedAlbum& a) { return AsciiLower(a.key) == AsciiLower(folder.album); });
+    if (album == albums.end()) continue;
+    const std::string path = "/" + album->alias + "/" + folder.folder;
+    tiles += FolderTile(path, name, "", SummarizeFolder(site, album->folder + folder.folder, path));
+    ++count;
+  }
+  return tiles;
+}
+
 }  // namespace
 
 std::string ViewSearchText(const CPageRequest& request) {
@@ -87,6 +128,21 @@ CPageAnswer CViewPages::SearchPage(const CPageRequest& request) {
   }
   if (!text.empty()) {
     for (const NameEntry& file : names->Find(text, kSearchResults)) add(file, CurrentTag(m_site.catalog, file.key));
+  }
+  // A year or a month: the photos taken then, newest first.
+  const std::optional<TakenSpan> span = text.empty() ? std::nullopt : TakenSpanOf(text);
+  std::vector<MediaPlace> taken;
+  if (span && m_site.media) m_site.media->TakenIn(span->year, span->month, static_cast<int>(kSearchResults), taken);
+  for (const MediaPlace& place : taken) {
+    TagRow row;
+    row.place = {place.album, place.path};
+    for (const NameEntry& file : names->FilesOf(row)) add(file, CurrentTag(m_site.catalog, file.key));
+  }
+  std::size_t folderCount = 0;
+  const std::string folderTiles = text.empty() ? std::string() : FolderTiles(m_site, text, kSearchResults, folderCount);
+  if (folderCount) {
+    tiles = folderTiles + tiles;
+    count += folderCount;
   }
 
   std::string page = PageStart(request, text.empty() ? "Search" : "Search: " + text, "search", "/");

@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "gallery/HtmlEscape.h"
+#include "gallery/finding/MediaPlaces.h"
+#include "gallery/FolderListings.h"
 #include "gallery/MusicList.h"
 #include "gallery/PageTemplates.h"
 #include "gallery/SortEntries.h"
@@ -75,11 +77,22 @@ std::string ViewSteps(const char* label, const std::string& previous, std::size_
          "\" aria-label=Next>&rsaquo;</a></nav>\n";
 }
 
+Listing ViewListing(const CSite& site, const std::string& localPath, int sortCode) {
+  auto read = [&] { return ViewEntries(site, localPath, sortCode); };
+  if (!site.listings) return std::make_shared<const std::vector<DirectoryEntry>>(read());
+  const std::string key = std::to_string(sortCode) + (site.Settings().AlbumsOnly() ? " media" : " all");
+  return site.listings->Get(localPath, key, read);
+}
+
 std::vector<DirectoryEntry> ViewEntries(const CSite& site, const std::string& localPath, int sortCode) {
   std::vector<DirectoryEntry> entries;
   ReadDirectoryEntries(localPath, site.Settings().AlbumsOnly(), entries);
   if (sortCode == kSortTakenUp || sortCode == kSortTakenDown) {
-    SortByDateTaken(entries, localPath, sortCode == kSortTakenDown);
+    std::vector<MediaRow> indexed;
+    std::vector<MediaFolder> places;
+    if (site.media) places = MediaFoldersOf(IndexedAlbums(site), localPath);
+    const bool known = !places.empty() && site.media->FolderRows(places.front(), indexed) == kCatalogOk;
+    SortByDateTaken(entries, localPath, sortCode == kSortTakenDown, known ? &indexed : nullptr);
   } else {
     SortEntries(entries, sortCode);
   }

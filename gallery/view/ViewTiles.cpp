@@ -8,6 +8,7 @@
 #include "gallery/media/PhotoPixelSize.h"
 #include "gallery/thumbnails/SizedPhotoClass.h"
 #include "gallery/view/ViewPages.h"
+#include "gallery/finding/MediaPlaces.h"
 
 namespace velto {
 
@@ -42,6 +43,21 @@ std::string Plural(int count, const char* one, const char* many) {
 
 FolderSummary SummarizeFolder(const CSite& site, const std::string& localPath, const std::string& path) {
   FolderSummary summary;
+  // The index counts everything below the folder without reading it.
+  if (site.media) {
+    MediaSummary indexed;
+    std::optional<MediaFolder> place = MediaFolderOf(site, path, localPath);
+    if (place && site.media->Summarize(*place, indexed) == kCatalogOk) {
+      summary.photos = static_cast<int>(indexed.photos);
+      summary.videos = static_cast<int>(indexed.videos);
+      summary.folders = static_cast<int>(indexed.folders);
+      if (!indexed.cover.empty()) {
+        const std::size_t skip = place->folder.empty() ? 0 : place->folder.size() + 1;
+        summary.cover = path + "/" + indexed.cover.substr(skip);
+      }
+      return summary;
+    }
+  }
   std::vector<DirectoryEntry> entries = ViewEntries(site, localPath, 0);
   const DirectoryEntry* firstFolder = nullptr;
   for (const DirectoryEntry& entry : entries) {

@@ -20,7 +20,9 @@ struct FolderSummary {
 };
 
 // The first photo in name order is the cover, or else the first photo of
-// the first sub-folder that has one.
+// the first sub-folder that has one. Where the media index knows the
+// folder, its counts take in everything below it, and the cover may lie
+// deeper (a year's album of months of days).
 FolderSummary SummarizeFolder(const CSite& site, const std::string& localPath, const std::string& path);
 
 // The picture of a tile for the photo at the album address.

@@ -74,7 +74,8 @@ CPageAnswer CViewPages::VideoPage(const CPageRequest& request) {
   std::size_t index = 0;
   const std::size_t slash = request.localPath.rfind('/');
   const std::string folderLocal = slash == std::string::npos ? request.localPath : request.localPath.substr(0, slash);
-  for (const DirectoryEntry& entry : ViewEntries(m_site, folderLocal, sortCode)) {
+  const Listing listing = ViewListing(m_site, folderLocal, sortCode);
+  for (const DirectoryEntry& entry : *listing) {
     if (!IsPhotoOrVideoEntry(entry)) continue;
     if (entry.name == name) index = shown.size();
     shown.push_back(entry.name);

@@ -131,11 +131,15 @@ async function walk(device, serverPath, outDir) {
     .filter((img) => img.getBoundingClientRect().top < window.innerHeight && img.getBoundingClientRect().bottom > 0)
     .every((img) => img.complete && img.naturalWidth > 0));
 
-  await check(label('the albums show their covers with the counts of photos and folders'), async () => {
-    await page.goto(`${base}/view/`);
-    await waitFor(allLoaded, 'the covers');
+  await check(label('the albums show their covers with the counts of photos below them and their folders'), async () => {
+    // The counts come from the media index once the warmer's first walk has filled it.
     const tile = page.locator('.tile', { hasText: ALBUM });
-    expectEqual(await tile.locator('.count').textContent(), `${BIG.length} photos · 1 folder`, 'the counts');
+    const counts = `${BIG.length + SMALL.length} photos · 1 folder`;
+    await waitFor(async () => {
+      await page.goto(`${base}/view/`);
+      return await tile.locator('.count').textContent() === counts;
+    }, 'the counts of everything below the album');
+    await waitFor(allLoaded, 'the covers');
     expectEqual(await tile.locator('.desc').textContent(), DESCRIPTION, 'the description');
     expect(/p00\.jpg\?size=/.test(await tile.locator('img').evaluate((img) => img.currentSrc)), 'the first photo is the cover');
     expectEqual(await blurred(), [], 'covers sharper');

@@ -11,6 +11,8 @@
 #include "catalogue/Catalog.h"
 #include "gallery/RequestActivity.h"
 #include "gallery/Site.h"
+#include "catalogue/MediaIndex.h"
+#include "gallery/FolderListings.h"
 #include "gallery/access/GuestSessions.h"
 #include "gallery/access/SignInThrottle.h"
 #include "gallery/finding/NameIndex.h"
@@ -44,6 +46,8 @@ struct GalleryServer::Parts {
   std::mutex logMutex;
   std::vector<std::string> logLines;
   CNameIndex names;
+  CMediaIndex media{catalog};
+  CFolderListings listings;
   CRequestActivity activity;
   // The build's raw helper, as the application finds it beside velto-server.
   CRawHelper raw{std::string(std::getenv("VELTO_PROGRAM_DIR") ? std::getenv("VELTO_PROGRAM_DIR") : ".") + "/" +
@@ -64,6 +68,8 @@ GalleryServer::GalleryServer() : m_parts(std::make_unique<Parts>()) {
   parts.site.linkSessions = &parts.linkSessions;
   parts.site.signInThrottle = &parts.throttle;
   parts.site.names = &parts.names;
+  parts.site.media = &parts.media;
+  parts.site.listings = &parts.listings;
   parts.site.activity = &parts.activity;
   parts.site.raw = &parts.raw;
   parts.site.log = [&parts](const std::string& line) {

@@ -1,0 +1,99 @@
+#include "gallery/thumbnails/MediaIndexWriter.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "gallery/media/PhotoDetails.h"
+#include "gallery/media/PhotoPixelSize.h"
+#include "gallery/Site.h"
+#include "gallery/thumbnails/SizedPhotoClass.h"
+#include "gallery/media/video/VideoDuration.h"
+#include "platform/FullPath.h"
+
+namespace velto {
+
+void CMediaIndexWriter::BeginWalk() {
+  m_albums = IndexedAlbums(m_site);
+  m_seen.clear();
+}
+
+MediaRow CMediaIndexWriter::RowOf(const std::string& path, const DirectoryEntry& entry) const {
+  MediaRow row;
+  row.name = entry.name;
+  row.size = entry.size;
+  row.writeTime = entry.writeTime;
+  row.takenSeconds = static_cast<std::int64_t>(entry.WriteSeconds());
+  if (IsVideoEntry(entry)) {
+    row.kind = MediaKind::Video;
+    // Known once the video's tile poster was made.
+    if (std::optional<ThumbnailClass> tile = TileClass(kTileBoxes[0]))
+      row.durationMs = ReadVideoDuration(JoinPath(m_site.folders.thumbnails, tile->name(path, entry)));
+    return row;
+  }
+  std::string head;
+  PhotoDetails details;
+  if (ReadPhotoHead(path, head) && ReadPhotoDetails(head, details)) {
+    std::int64_t seconds = 0;
+    if (ExifDateSeconds(details.dateTaken, seconds)) row.takenSeconds = seconds;
+    if (details.hasPosition) row.position = std::make_pair(details.latitude, details.longitude);
+  }
+  PhotoPixels pixels;
+  if (ReadPixelSize(path, pixels)) {
+    row.width = pixels.width;
+    row.height = pixels.height;
+  }
+  return row;
+}
+
+void CMediaIndexWriter::FolderRead(const std::string& localFolder, const std::vector<DirectoryEntry>& entries) {
+  if (!m_site.media) return;
+  if (m_albums.empty()) m_albums = IndexedAlbums(m_site);
+  std::vector<std::string> keep;
+  std::vector<std::string> subfolders;
+  for (const DirectoryEntry& entry : entries) {
+    if (entry.IsDirectory()) {
+      subfolders.push_back(entry.name);
+    } else if (entry.size > 0 && IsPhotoOrVideoEntry(entry)) {
+      keep.push_back(entry.name);
+    }
+  }
+  std::sort(keep.begin(), keep.end());
+  for (const MediaFolder& place : MediaFoldersOf(m_albums, localFolder)) {
+    m_seen.emplace(place.album, place.folder);
+    std::vector<MediaRow> stored;
+    const bool known = m_site.media->FolderRows(place, stored) == kCatalogOk;
+    std::unordered_map<std::string, const MediaRow*> byName;
+    for (const MediaRow& row : stored) byName.emplace(row.name, &row);
+    std::vector<MediaRow> changed;
+    for (const DirectoryEntry& entry : entries) {
+      if (entry.IsDirectory() || !std::binary_search(keep.begin(), keep.end(), entry.name)) continue;
+      auto found = byName.find(entry.name);
+      if (found != byName.end() && found->second->size == entry.size && found->second->writeTime == entry.writeTime)
+        continue;
+      changed.push_back(RowOf(JoinPath(localFolder, entry.name), entry));
+    }
+    const bool removed = std::any_of(stored.begin(), stored.end(), [&](const MediaRow& row) {
+      return !std::binary_search(keep.begin(), keep.end(), row.name);
+    });
+    if (known && changed.empty() && !removed) continue;
+    m_site.media->WriteFolder(place, changed, keep, subfolders);
+  }
+}
+
+void CMediaIndexWriter::FolderGone(const std::string& localFolder) {
+  if (!m_site.media) return;
+  if (m_albums.empty()) m_albums = IndexedAlbums(m_site);
+  for (const MediaFolder& place : MediaFoldersOf(m_albums, localFolder)) m_site.media->DropFolder(place);
+}
+
+void CMediaIndexWriter::EndWalk(bool complete) {
+  if (!m_site.media || !complete) return;
+  std::vector<MediaFolder> folders;
+  if (m_site.media->Folders(folders) != kCatalogOk) return;
+  for (const MediaFolder& folder : folders) {
+    if (!m_seen.count({folder.album, folder.folder})) m_site.media->DropFolder(folder);
+  }
+  m_seen.clear();
+}
+
+}  // namespace velto
