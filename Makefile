@@ -3,6 +3,8 @@ BUILD ?= build
 SAN_BUILD ?= build-sanitize
 TSAN_BUILD ?= build-tsan
 JOBS ?= $(shell nproc)
+# ON makes every warning an error, as CI builds.
+WERROR ?= OFF
 PREFIX ?= $(HOME)/.local
 
 .PHONY: setup build run install test test-sanitize test-tsan bench clean
@@ -13,7 +15,7 @@ setup:
 # Quiet unless something fails: the build's output goes to its log.
 build: setup
 	@./scripts/quietly.sh $(BUILD)/build.log "Building into $(BUILD)/" \
-	  sh -c 'cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo && cmake --build $(BUILD) -j $(JOBS)'
+	  sh -c 'cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTO_WERROR=$(WERROR) && cmake --build $(BUILD) -j $(JOBS)'
 
 # The window where there is a display to show it, else the server alone.
 run: build
@@ -42,7 +44,7 @@ test: build
 # the desktop program is left out, as the core tests do not need it.
 test-sanitize: setup
 	@./scripts/quietly.sh $(SAN_BUILD)/build.log "Building the sanitizer build into $(SAN_BUILD)/" \
-	  sh -c 'cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVELTO_SANITIZE=ON -DVELTO_WITH_QT=OFF && cmake --build $(SAN_BUILD) -j $(JOBS)'
+	  sh -c 'cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVELTO_SANITIZE=ON -DVELTO_WITH_QT=OFF -DVELTO_WERROR=$(WERROR) && cmake --build $(SAN_BUILD) -j $(JOBS)'
 	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  VELTO_IDLE_CONNECTIONS=2000 VELTO_WARMING_PHOTOS=100 ./scripts/run_tests.sh $(SAN_BUILD) -j $(JOBS) -L core
 
