@@ -61,6 +61,14 @@ inline constexpr PageTemplate kViewDeletedTemplate{206, "ss"};
 // this computer, its tag and delete forms (address, tag, address).
 inline constexpr PageTemplate kViewPhotoStageTemplate{207, "ssssssssssss"};
 inline constexpr PageTemplate kViewPhotoFormsTemplate{208, "sss"};
+// The video player's stage (poster, source, its type, download); the steps
+// to the previous and next (label, previous, index, count, next); the
+// player's tools (name, tag line, original, folder address, sort query);
+// a photo's or video's tag line (tag).
+inline constexpr PageTemplate kViewVideoStageTemplate{209, "ssss"};
+inline constexpr PageTemplate kViewStepsTemplate{210, "sssss"};
+inline constexpr PageTemplate kViewVideoToolsTemplate{211, "sssss"};
+inline constexpr PageTemplate kViewTagLineTemplate{212, "s"};
 
 inline constexpr PageTemplate kAllPageTemplates[] = {
     kPhotoAreaTemplate,  kPhotoViewerTemplate, kFolderFooterTemplate, kViewerHeadTemplate, kEmptyTemplate,
@@ -69,7 +77,8 @@ inline constexpr PageTemplate kAllPageTemplates[] = {
     kLoaderTemplate,     kTagFrameTemplate,    kDownloadTemplate,     kThemeLinksTemplate,   kForbiddenPageTemplate,
     kSignInTemplate,     kPagerTemplate,      kFolderListTemplate,  kViewStyleTemplate,    kViewScriptTemplate,
     kViewHeadTemplate,   kViewBarTemplate,    kViewWarmingTemplate, kViewConfirmDeleteTemplate, kViewDeletedTemplate,
-    kViewPhotoStageTemplate, kViewPhotoFormsTemplate,
+    kViewPhotoStageTemplate, kViewPhotoFormsTemplate, kViewVideoStageTemplate, kViewStepsTemplate,
+    kViewVideoToolsTemplate, kViewTagLineTemplate,
 };
 
 inline constexpr int kForbiddenTemplate = kForbiddenPageTemplate.number;

@@ -136,7 +136,7 @@ CPageAnswer CViewPages::PhotoPage(const CPageRequest& request, const std::string
       EscapeHtml(photoAddress(previous) + sortQuery), EscapeHtml(photoAddress(next) + sortQuery), EscapeHtml(name));
   page += "<section class=tools id=tools>\n";
   if (!notice.empty()) page += "<p class=notice role=status>" + EscapeHtml(notice) + "</p>\n";
-  page += "<p class=tag id=tag>" + EscapeHtml(tag) + "</p>\n";
+  page += FillPage<kViewTagLineTemplate>(EscapeHtml(tag));
   page += "<details class=details id=details><summary>Details</summary><div id=facts>" + DetailsOf(request) +
           "</div></details>\n";
   if (!request.remote) page += FillPage<kViewPhotoFormsTemplate>(shown, EscapeHtml(tag), shown);

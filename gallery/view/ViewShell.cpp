@@ -71,10 +71,8 @@ std::string ViewSortQuery(int sortCode) { return sortCode ? "?sort=" + std::to_s
 
 std::string ViewSteps(const char* label, const std::string& previous, std::size_t index, std::size_t count,
                       const std::string& next) {
-  return std::string("<nav class=steps aria-label=") + label + "><a id=prev class=step rel=prev href=\"" +
-         EscapeHtml(previous) + "\" aria-label=Previous>&lsaquo;</a><span id=counter>" + std::to_string(index + 1) +
-         " / " + std::to_string(count) + "</span><a id=next class=step rel=next href=\"" + EscapeHtml(next) +
-         "\" aria-label=Next>&rsaquo;</a></nav>\n";
+  return FillPage<kViewStepsTemplate>(label, EscapeHtml(previous), std::to_string(index + 1), std::to_string(count),
+                                      EscapeHtml(next));
 }
 
 Listing ViewListing(const CSite& site, const std::string& localPath, int sortCode) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "gallery/HtmlEscape.h"
+#include "gallery/PageTemplates.h"
 #include "gallery/QueryNumber.h"
 #include "gallery/media/PhotoFile.h"
 #include "gallery/media/PhotoFormat.h"
@@ -87,16 +88,10 @@ CPageAnswer CViewPages::VideoPage(const CPageRequest& request) {
   // preload=metadata: the player asks for the first range only, not the
   // whole file, until it is played. A type it cannot play is an error of
   // its <source>, one it fails to decode the player's own.
-  page += "<main class=stage id=stage><video id=video controls playsinline preload=metadata poster=\"" + poster +
-          "\"><source id=source src=\"" + original + "\" type=\"" + OfferedType(request.localPath, name) +
-          "\"></video><p id=unplayable class=unplayable hidden>This browser cannot play this video. "
-          "<a href=\"" + original + "\" download>Download it</a> to play it on this device.</p></main>\n";
+  page += FillPage<kViewVideoStageTemplate>(poster, original, OfferedType(request.localPath, name), original);
   page += ViewSteps("Photos", address(index + shown.size() - 1), index, shown.size(), address(index + 1));
-  page += "<section class=tools><h1 id=name>" + EscapeHtml(name) + "</h1>\n";
-  if (!tag.empty()) page += "<p class=tag id=tag>" + EscapeHtml(tag) + "</p>\n";
-  page += "<div class=actions><a id=original class=button href=\"" + original +
-          "\" download>Original</a><a class=button href=\"" + EscapeHtml(ViewAddress(folderPath)) +
-          "/" + EscapeHtml(sortQuery) + "\">Folder</a></div>\n</section>\n";
+  page += FillPage<kViewVideoToolsTemplate>(EscapeHtml(name), tag.empty() ? "" : FillPage<kViewTagLineTemplate>(EscapeHtml(tag)),
+                                            original, EscapeHtml(ViewAddress(folderPath)), EscapeHtml(sortQuery));
   return CPageAnswer::Html(page + PageEnd());
 }
 
