@@ -69,6 +69,11 @@ inline constexpr PageTemplate kViewVideoStageTemplate{209, "ssss"};
 inline constexpr PageTemplate kViewStepsTemplate{210, "sssss"};
 inline constexpr PageTemplate kViewVideoToolsTemplate{211, "sssss"};
 inline constexpr PageTemplate kViewTagLineTemplate{212, "s"};
+// The search page: its main part (heading, what follows), a line instead
+// of results (text) and the results (count, tiles).
+inline constexpr PageTemplate kViewSearchMainTemplate{213, "ss"};
+inline constexpr PageTemplate kViewEmptyLineTemplate{214, "s"};
+inline constexpr PageTemplate kViewResultsTemplate{215, "ss"};
 
 inline constexpr PageTemplate kAllPageTemplates[] = {
     kPhotoAreaTemplate,  kPhotoViewerTemplate, kFolderFooterTemplate, kViewerHeadTemplate, kEmptyTemplate,
@@ -78,7 +83,8 @@ inline constexpr PageTemplate kAllPageTemplates[] = {
     kSignInTemplate,     kPagerTemplate,      kFolderListTemplate,  kViewStyleTemplate,    kViewScriptTemplate,
     kViewHeadTemplate,   kViewBarTemplate,    kViewWarmingTemplate, kViewConfirmDeleteTemplate, kViewDeletedTemplate,
     kViewPhotoStageTemplate, kViewPhotoFormsTemplate, kViewVideoStageTemplate, kViewStepsTemplate,
-    kViewVideoToolsTemplate, kViewTagLineTemplate,
+    kViewVideoToolsTemplate, kViewTagLineTemplate, kViewSearchMainTemplate, kViewEmptyLineTemplate,
+    kViewResultsTemplate,
 };
 
 inline constexpr int kForbiddenTemplate = kForbiddenPageTemplate.number;

@@ -9,6 +9,7 @@
 
 #include "catalogue/MediaIndex.h"
 #include "gallery/HtmlEscape.h"
+#include "gallery/PageTemplates.h"
 #include "gallery/access/ShareLinks.h"
 #include "gallery/finding/NameIndex.h"
 #include "gallery/view/ViewPages.h"
@@ -146,17 +147,18 @@ CPageAnswer CViewPages::SearchPage(const CPageRequest& request) {
   }
 
   std::string page = PageStart(request, text.empty() ? "Search" : "Search: " + text, "search", "/");
-  page += "<main><h1>" + (text.empty() ? std::string("Search") : "Photos with \"" + EscapeHtml(text) + "\"") + "</h1>\n";
-  if (!bounds.empty()) page += "<p class=empty>" + bounds + "</p>\n";
-  if (!error.empty()) page += "<p class=empty>The tags could not be searched: " + EscapeHtml(error) + "</p>\n";
+  std::string found;
+  if (!bounds.empty()) found += FillPage<kViewEmptyLineTemplate>(bounds);
+  if (!error.empty()) found += FillPage<kViewEmptyLineTemplate>("The tags could not be searched: " + EscapeHtml(error));
   if (count) {
-    page += "<ul class=grid id=results data-count=" + std::to_string(count) + ">\n" + tiles + "</ul>\n";
+    found += FillPage<kViewResultsTemplate>(std::to_string(count), tiles);
   } else if (!text.empty()) {
-    page += "<p class=empty>No photo's name or tag holds \"" + EscapeHtml(text) + "\".</p>\n";
+    found += FillPage<kViewEmptyLineTemplate>("No photo's name or tag holds \"" + EscapeHtml(text) + "\".");
   } else if (bounds.empty()) {
-    page += "<p class=empty>Type a word of a tag or a file name above.</p>\n";
+    found += FillPage<kViewEmptyLineTemplate>("Type a word of a tag or a file name above.");
   }
-  page += "</main>\n";
+  page += FillPage<kViewSearchMainTemplate>(text.empty() ? std::string("Search") : "Photos with \"" + EscapeHtml(text) + "\"",
+                                            found);
   return CPageAnswer::Html(page + PageEnd());
 }
 
