@@ -74,6 +74,10 @@ inline constexpr PageTemplate kViewTagLineTemplate{212, "s"};
 inline constexpr PageTemplate kViewSearchMainTemplate{213, "ss"};
 inline constexpr PageTemplate kViewEmptyLineTemplate{214, "s"};
 inline constexpr PageTemplate kViewResultsTemplate{215, "ss"};
+// A folder's share link: why none was made (error), or the one made (until,
+// address, address, its number, folder address).
+inline constexpr PageTemplate kViewShareFailedTemplate{216, "s"};
+inline constexpr PageTemplate kViewSharedTemplate{217, "sssss"};
 
 inline constexpr PageTemplate kAllPageTemplates[] = {
     kPhotoAreaTemplate,  kPhotoViewerTemplate, kFolderFooterTemplate, kViewerHeadTemplate, kEmptyTemplate,
@@ -84,7 +88,7 @@ inline constexpr PageTemplate kAllPageTemplates[] = {
     kViewHeadTemplate,   kViewBarTemplate,    kViewWarmingTemplate, kViewConfirmDeleteTemplate, kViewDeletedTemplate,
     kViewPhotoStageTemplate, kViewPhotoFormsTemplate, kViewVideoStageTemplate, kViewStepsTemplate,
     kViewVideoToolsTemplate, kViewTagLineTemplate, kViewSearchMainTemplate, kViewEmptyLineTemplate,
-    kViewResultsTemplate,
+    kViewResultsTemplate, kViewShareFailedTemplate, kViewSharedTemplate,
 };
 
 inline constexpr int kForbiddenTemplate = kForbiddenPageTemplate.number;

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "gallery/HtmlEscape.h"
+#include "gallery/PageTemplates.h"
 #include "gallery/access/ShareLinks.h"
 #include "gallery/finding/TagPlace.h"
 #include "gallery/view/ViewPages.h"
@@ -43,19 +44,15 @@ CPageAnswer CViewPages::ShareFolder(const CPageRequest& request) {
   std::string error;
   if (link.album.empty() || link.token.empty() || m_site.catalog.AddShareLink(link, error) != kCatalogOk)
     return CPageAnswer::Html(PageStart(request, "Share", "confirm", folder) +
-                             "<main class=confirm><p>No link could be made: " + EscapeHtml(error) + "</p></main>\n" +
-                             PageEnd());
+                             FillPage<kViewShareFailedTemplate>(EscapeHtml(error)) + PageEnd());
   const std::string address = "http://" + m_site.hostAddress + ":" + PortOf(request, m_site) + kShareLinkPrefix + link.token;
   char until[32];
   std::tm local{};
   localtime_r(&link.expiry, &local);
   std::strftime(until, sizeof until, "%Y-%m-%d", &local);
   std::string page = PageStart(request, "Share " + folder.substr(folder.rfind('/') + 1), "confirm", folder);
-  page += "<main class=confirm><p>Whoever has this link sees this folder and what is in it, until " +
-          std::string(until) + ":</p>\n<p><a id=sharelink href=\"" + EscapeHtml(address) + "\">" +
-          EscapeHtml(address) + "</a></p>\n<p>Share Links in the Share menu, or <code>velto-server share link "
-          "revoke " + std::to_string(link.id) + "</code>, ends it sooner.</p><p><a class=button href=\"" +
-          EscapeHtml(ViewAddress(folder)) + "/\">Back to the folder</a></p></main>\n";
+  page += FillPage<kViewSharedTemplate>(until, EscapeHtml(address), EscapeHtml(address), std::to_string(link.id),
+                                        EscapeHtml(ViewAddress(folder)));
   return CPageAnswer::Html(page + PageEnd());
 }
 
