@@ -78,6 +78,12 @@ inline constexpr PageTemplate kViewResultsTemplate{215, "ss"};
 // address, address, its number, folder address).
 inline constexpr PageTemplate kViewShareFailedTemplate{216, "s"};
 inline constexpr PageTemplate kViewSharedTemplate{217, "sssss"};
+// A photo's details: one fact (label, key, value), the map link of its
+// position (address, position) and the list of them (facts). No line ends:
+// the list goes inside the viewer's lines and the script's answer.
+inline constexpr PageTemplate kViewFactTemplate{218, "sss"};
+inline constexpr PageTemplate kViewMapLinkTemplate{219, "ss"};
+inline constexpr PageTemplate kViewFactsTemplate{220, "s"};
 
 inline constexpr PageTemplate kAllPageTemplates[] = {
     kPhotoAreaTemplate,  kPhotoViewerTemplate, kFolderFooterTemplate, kViewerHeadTemplate, kEmptyTemplate,
@@ -88,7 +94,8 @@ inline constexpr PageTemplate kAllPageTemplates[] = {
     kViewHeadTemplate,   kViewBarTemplate,    kViewWarmingTemplate, kViewConfirmDeleteTemplate, kViewDeletedTemplate,
     kViewPhotoStageTemplate, kViewPhotoFormsTemplate, kViewVideoStageTemplate, kViewStepsTemplate,
     kViewVideoToolsTemplate, kViewTagLineTemplate, kViewSearchMainTemplate, kViewEmptyLineTemplate,
-    kViewResultsTemplate, kViewShareFailedTemplate, kViewSharedTemplate,
+    kViewResultsTemplate, kViewShareFailedTemplate, kViewSharedTemplate, kViewFactTemplate, kViewMapLinkTemplate,
+    kViewFactsTemplate,
 };
 
 inline constexpr int kForbiddenTemplate = kForbiddenPageTemplate.number;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "gallery/HtmlEscape.h"
+#include "gallery/PageTemplates.h"
 #include "gallery/media/PhotoDetails.h"
 #include "gallery/media/PhotoPixelSize.h"
 #include "gallery/media/RawPreview.h"
@@ -45,7 +46,7 @@ std::string PositionText(double latitude, double longitude) {
 
 void Row(std::string& list, const char* label, const std::string& value, const char* key) {
   if (value.empty()) return;
-  list += std::string("<dt>") + label + "</dt><dd data-key=" + key + ">" + EscapeHtml(value) + "</dd>";
+  list += FillPage<kViewFactTemplate>(label, key, EscapeHtml(value));
 }
 
 void Replace(std::string& text, std::string_view placeholder, const std::string& value) {
@@ -89,13 +90,11 @@ std::string DetailsList(const std::string& localPath, const DetailsOptions& opti
   if (known && details.hasPosition && options.showPosition) {
     const std::string position = PositionText(details.latitude, details.longitude);
     const std::string link = MapLink(options.mapUrl, details.latitude, details.longitude);
-    list += "<dt>Position</dt><dd data-key=position>";
-    list += link.empty() ? EscapeHtml(position)
-                         : "<a href=\"" + EscapeHtml(link) + "\" rel=\"noopener noreferrer\" target=_blank>" +
-                               EscapeHtml(position) + "</a>";
-    list += "</dd>";
+    list += FillPage<kViewFactTemplate>("Position", "position",
+                                        link.empty() ? EscapeHtml(position)
+                                                     : FillPage<kViewMapLinkTemplate>(EscapeHtml(link), EscapeHtml(position)));
   }
-  return list.empty() ? "" : "<dl class=facts>" + list + "</dl>";
+  return list.empty() ? "" : FillPage<kViewFactsTemplate>(list);
 }
 
 }  // namespace velto
