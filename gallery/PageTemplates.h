@@ -84,6 +84,23 @@ inline constexpr PageTemplate kViewSharedTemplate{217, "sssss"};
 inline constexpr PageTemplate kViewFactTemplate{218, "sss"};
 inline constexpr PageTemplate kViewMapLinkTemplate{219, "ss"};
 inline constexpr PageTemplate kViewFactsTemplate{220, "s"};
+// The grids' tiles: a tile's picture (alt text, sizes, first size, alt
+// text, first size, sizes); a folder's tile (aspect, address, picture or
+// no cover, name, description, counts), its description and two counts
+// joined (count, count); a photo's tile (aspect, address, picture, label)
+// and a video's (aspect, address, picture, length, label) with its length
+// unknown or known (length, length); a label (name, tag) and its tag.
+inline constexpr PageTemplate kViewTilePictureTemplate{221, "ssssss"};
+inline constexpr PageTemplate kViewFolderTileTemplate{222, "ssssss"};
+inline constexpr PageTemplate kViewNoCoverTemplate{223, nullptr};
+inline constexpr PageTemplate kViewFolderDescriptionTemplate{224, "s"};
+inline constexpr PageTemplate kViewCountsTemplate{225, "ss"};
+inline constexpr PageTemplate kViewPhotoTileTemplate{226, "ssss"};
+inline constexpr PageTemplate kViewVideoTileTemplate{227, "sssss"};
+inline constexpr PageTemplate kViewNoLengthTemplate{228, nullptr};
+inline constexpr PageTemplate kViewLengthTemplate{229, "ss"};
+inline constexpr PageTemplate kViewLabelTemplate{230, "ss"};
+inline constexpr PageTemplate kViewLabelTagTemplate{231, "s"};
 
 inline constexpr PageTemplate kAllPageTemplates[] = {
     kPhotoAreaTemplate,  kPhotoViewerTemplate, kFolderFooterTemplate, kViewerHeadTemplate, kEmptyTemplate,
@@ -95,7 +112,9 @@ inline constexpr PageTemplate kAllPageTemplates[] = {
     kViewPhotoStageTemplate, kViewPhotoFormsTemplate, kViewVideoStageTemplate, kViewStepsTemplate,
     kViewVideoToolsTemplate, kViewTagLineTemplate, kViewSearchMainTemplate, kViewEmptyLineTemplate,
     kViewResultsTemplate, kViewShareFailedTemplate, kViewSharedTemplate, kViewFactTemplate, kViewMapLinkTemplate,
-    kViewFactsTemplate,
+    kViewFactsTemplate, kViewTilePictureTemplate, kViewFolderTileTemplate, kViewNoCoverTemplate,
+    kViewFolderDescriptionTemplate, kViewCountsTemplate, kViewPhotoTileTemplate, kViewVideoTileTemplate,
+    kViewNoLengthTemplate, kViewLengthTemplate, kViewLabelTemplate, kViewLabelTagTemplate,
 };
 
 inline constexpr int kForbiddenTemplate = kForbiddenPageTemplate.number;

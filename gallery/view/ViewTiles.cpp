@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "gallery/HtmlEscape.h"
+#include "gallery/PageTemplates.h"
 #include "gallery/media/video/DurationText.h"
 #include "gallery/media/PhotoPixelSize.h"
 #include "gallery/thumbnails/SizedPhotoClass.h"
@@ -14,25 +15,19 @@ namespace velto {
 
 namespace {
 
-// Without script the tile's width is guessed from the layout: two columns
-// on a phone, about 240 px elsewhere.
-constexpr const char* kTileSizes = "(max-width: 600px) 50vw, 240px";
-
 // The grid's rows take each tile at its photo's aspect; one unknown is
 // shown square, cropped. Extreme panoramas are held to a readable strip.
-std::string AspectStyle(double aspect) {
+std::string AspectText(double aspect) {
   if (!(aspect > 0)) aspect = 1;
   aspect = std::clamp(aspect, 0.25, 4.0);
-  char text[48];
-  std::snprintf(text, sizeof text, " style=\"--ar:%.4f\"", aspect);
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4f", aspect);
   return text;
 }
 
 // A photo's or video's name and tag, laid over its foot when shown.
 std::string Label(const std::string& name, const std::string& tag) {
-  std::string label = "<span class=label><span class=name>" + EscapeHtml(name) + "</span>";
-  if (!tag.empty()) label += "<span class=tag>" + EscapeHtml(tag) + "</span>";
-  return label + "</span>";
+  return FillPage<kViewLabelTemplate>(EscapeHtml(name), tag.empty() ? "" : FillPage<kViewLabelTagTemplate>(EscapeHtml(tag)));
 }
 
 std::string Plural(int count, const char* one, const char* many) {
@@ -95,24 +90,22 @@ std::string TilePicture(const std::string& photoPath, const std::string& alt) {
   }
   std::string first = address + "?size=" + std::to_string(kTileBoxes[0]);
   std::string altText = EscapeHtml(alt);
-  return "<img class=lazy alt=\"" + altText + "\" data-srcset=\"" + sources + "\" data-src=\"" + first +
-         "\"><noscript><img alt=\"" + altText + "\" loading=lazy src=\"" + first + "\" srcset=\"" + sources +
-         "\" sizes=\"" + kTileSizes + "\"></noscript>";
+  // Without script the tile's width is guessed from the layout (the
+  // template's sizes): two columns on a phone, about 240 px elsewhere.
+  return FillPage<kViewTilePictureTemplate>(altText, sources, first, altText, first, sources);
 }
 
 std::string FolderTile(const std::string& path, const std::string& name, const std::string& description,
                        const FolderSummary& summary) {
-  std::string tile = "<li class=\"tile folder\"" + AspectStyle(1.5) + "><a href=\"" + EscapeHtml(ViewAddress(path)) + "/\"><span class=pic>";
-  tile += summary.cover.empty() ? "<span class=nocover aria-hidden=true></span>"
-                                : TilePicture(summary.cover, name);
-  tile += "</span><span class=name>" + EscapeHtml(name) + "</span>";
-  if (!description.empty()) tile += "<span class=desc>" + EscapeHtml(description) + "</span>";
   // Videos are named only where there are some, so a folder of photos
   // reads as before.
-  tile += "<span class=count>" + Plural(summary.photos, "photo", "photos") + " &middot; ";
-  if (summary.videos) tile += Plural(summary.videos, "video", "videos") + " &middot; ";
-  tile += Plural(summary.folders, "folder", "folders") + "</span></a></li>\n";
-  return tile;
+  std::string counts = Plural(summary.photos, "photo", "photos");
+  if (summary.videos) counts = FillPage<kViewCountsTemplate>(counts, Plural(summary.videos, "video", "videos"));
+  counts = FillPage<kViewCountsTemplate>(counts, Plural(summary.folders, "folder", "folders"));
+  return FillPage<kViewFolderTileTemplate>(
+      AspectText(1.5), EscapeHtml(ViewAddress(path)),
+      summary.cover.empty() ? LoadPageTemplate(kViewNoCoverTemplate) : TilePicture(summary.cover, name), EscapeHtml(name),
+      description.empty() ? "" : FillPage<kViewFolderDescriptionTemplate>(EscapeHtml(description)), counts);
 }
 
 double PhotoAspect(const std::string& localPath) {
@@ -122,23 +115,17 @@ double PhotoAspect(const std::string& localPath) {
 
 std::string PhotoTile(const std::string& path, const std::string& name, const std::string& tag,
                       const std::string& query, double aspect) {
-  std::string tile =
-      "<li class=\"tile photo\"" + AspectStyle(aspect) + "><a href=\"" + EscapeHtml(ViewAddress(path) + query) + "\"><span class=pic>";
-  tile += TilePicture(path, tag.empty() ? name : name + ": " + tag);
-  tile += "</span>" + Label(name, tag) + "</a></li>\n";
-  return tile;
+  return FillPage<kViewPhotoTileTemplate>(AspectText(aspect), EscapeHtml(ViewAddress(path) + query),
+                                          TilePicture(path, tag.empty() ? name : name + ": " + tag), Label(name, tag));
 }
 
 std::string VideoTile(const std::string& path, const std::string& name, const std::string& tag,
                       std::int64_t durationMs, const std::string& query, double aspect) {
-  std::string tile =
-      "<li class=\"tile video\"" + AspectStyle(aspect) + "><a href=\"" + EscapeHtml(ViewAddress(path) + query) + "\"><span class=pic>";
-  tile += TilePicture(path, tag.empty() ? name : name + ": " + tag);
   const std::string length = DurationText(durationMs);
-  tile += length.empty() ? "<span class=duration aria-label=Video>&#9654;</span>"
-                         : "<span class=duration aria-label=\"Video, " + length + "\">&#9654; " + length + "</span>";
-  tile += "</span>" + Label(name, tag) + "</a></li>\n";
-  return tile;
+  return FillPage<kViewVideoTileTemplate>(
+      AspectText(aspect), EscapeHtml(ViewAddress(path) + query), TilePicture(path, tag.empty() ? name : name + ": " + tag),
+      length.empty() ? LoadPageTemplate(kViewNoLengthTemplate) : FillPage<kViewLengthTemplate>(length, length),
+      Label(name, tag));
 }
 
 }  // namespace velto
