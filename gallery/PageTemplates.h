@@ -101,6 +101,30 @@ inline constexpr PageTemplate kViewNoLengthTemplate{228, nullptr};
 inline constexpr PageTemplate kViewLengthTemplate{229, "ss"};
 inline constexpr PageTemplate kViewLabelTemplate{230, "ss"};
 inline constexpr PageTemplate kViewLabelTagTemplate{231, "s"};
+// The grids' pages: the tile size and names buttons; the sort choices
+// (choices), one (address, label) and the chosen one rising or falling
+// (address, label); the downloads (address, with sub-folders) and the one
+// with sub-folders (address); a day's heading (day); a plain file's tile
+// (address, name); the link to more (folder address, from, sort, left); a
+// folder's main part (name, controls, forms, count, tiles, empty line), its
+// share and add forms (folder address); the albums' main part (controls,
+// tiles, empty line). Names stay off the photos until the names button
+// asks for them; the script keeps the choice.
+inline constexpr PageTemplate kViewSizeControlTemplate{232, nullptr};
+inline constexpr PageTemplate kViewNamesControlTemplate{233, nullptr};
+inline constexpr PageTemplate kViewSortsTemplate{234, "s"};
+inline constexpr PageTemplate kViewSortTemplate{235, "ss"};
+inline constexpr PageTemplate kViewSortRisingTemplate{236, "ss"};
+inline constexpr PageTemplate kViewSortFallingTemplate{237, "ss"};
+inline constexpr PageTemplate kViewDownloadsTemplate{238, "ss"};
+inline constexpr PageTemplate kViewDownloadAllTemplate{239, "s"};
+inline constexpr PageTemplate kViewDayTemplate{240, "s"};
+inline constexpr PageTemplate kViewFileTileTemplate{241, "ss"};
+inline constexpr PageTemplate kViewMoreTemplate{242, "ssss"};
+inline constexpr PageTemplate kViewFolderMainTemplate{243, "ssssss"};
+inline constexpr PageTemplate kViewShareFormTemplate{244, "s"};
+inline constexpr PageTemplate kViewAddFormTemplate{245, "s"};
+inline constexpr PageTemplate kViewAlbumsMainTemplate{246, "sss"};
 
 inline constexpr PageTemplate kAllPageTemplates[] = {
     kPhotoAreaTemplate,  kPhotoViewerTemplate, kFolderFooterTemplate, kViewerHeadTemplate, kEmptyTemplate,
@@ -115,6 +139,10 @@ inline constexpr PageTemplate kAllPageTemplates[] = {
     kViewFactsTemplate, kViewTilePictureTemplate, kViewFolderTileTemplate, kViewNoCoverTemplate,
     kViewFolderDescriptionTemplate, kViewCountsTemplate, kViewPhotoTileTemplate, kViewVideoTileTemplate,
     kViewNoLengthTemplate, kViewLengthTemplate, kViewLabelTemplate, kViewLabelTagTemplate,
+    kViewSizeControlTemplate, kViewNamesControlTemplate, kViewSortsTemplate, kViewSortTemplate,
+    kViewSortRisingTemplate, kViewSortFallingTemplate, kViewDownloadsTemplate, kViewDownloadAllTemplate,
+    kViewDayTemplate, kViewFileTileTemplate, kViewMoreTemplate, kViewFolderMainTemplate, kViewShareFormTemplate,
+    kViewAddFormTemplate, kViewAlbumsMainTemplate,
 };
 
 inline constexpr int kForbiddenTemplate = kForbiddenPageTemplate.number;

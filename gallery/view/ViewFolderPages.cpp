@@ -8,6 +8,7 @@
 
 #include "catalogue/MediaIndex.h"
 #include "gallery/HtmlEscape.h"
+#include "gallery/PageTemplates.h"
 #include "gallery/finding/MediaPlaces.h"
 #include "gallery/QueryNumber.h"
 #include "gallery/SortEntries.h"
@@ -21,16 +22,6 @@
 namespace velto {
 
 namespace {
-
-constexpr const char* kSizeControl =
-    "<div class=sizes role=group aria-label=\"Tile size\">"
-    "<button type=button data-size=s aria-label=\"Small tiles\">S</button>"
-    "<button type=button data-size=m aria-label=\"Medium tiles\">M</button>"
-    "<button type=button data-size=l aria-label=\"Large tiles\">L</button></div>\n";
-
-// Names stay off the photos until asked for; the script keeps the choice.
-constexpr const char* kNamesControl =
-    "<button type=button class=namesbtn aria-pressed=false>Names</button>\n";
 
 std::string SortQuery(int sortCode) { return sortCode ? "&amp;sort=" + std::to_string(sortCode) : ""; }
 
@@ -47,18 +38,20 @@ constexpr SortChoice kSortChoices[] = {
 
 std::string SortControl(const std::string& folderAddress, int sortCode) {
   const int current = sortCode == 0 || sortCode < kSortTakenUp || sortCode > kSortTakenDown ? kSortNameUp : sortCode;
-  std::string control = "<nav class=sorts aria-label=\"Sort by\">";
+  std::string choices;
   for (const SortChoice& choice : kSortChoices) {
     const bool chosen = current == choice.code || current == -choice.code;
     const int code = chosen ? -current : choice.code;
-    const std::string href = code == kSortNameUp ? folderAddress : folderAddress + "?sort=" + std::to_string(code);
-    control += "<a href=\"" + EscapeHtml(href) + "\"";
-    if (chosen) control += std::string(" aria-current=true title=\"") + (current < 0 ? "Ascending" : "Descending") + "\"";
-    control += ">" + std::string(choice.label);
-    if (chosen) control += current < 0 ? " &uarr;" : " &darr;";
-    control += "</a>";
+    const std::string href =
+        EscapeHtml(code == kSortNameUp ? folderAddress : folderAddress + "?sort=" + std::to_string(code));
+    if (!chosen)
+      choices += FillPage<kViewSortTemplate>(href, choice.label);
+    else if (current < 0)
+      choices += FillPage<kViewSortRisingTemplate>(href, choice.label);
+    else
+      choices += FillPage<kViewSortFallingTemplate>(href, choice.label);
   }
-  return control + "</nav>\n";
+  return FillPage<kViewSortsTemplate>(choices);
 }
 
 // The folder as one ZIP, at its classic album address; its sub-folders'
@@ -66,10 +59,9 @@ std::string SortControl(const std::string& folderAddress, int sortCode) {
 std::string DownloadLinks(const std::string& folderPath, const std::vector<DirectoryEntry>& entries) {
   if (entries.empty()) return "";
   std::string zip = EscapeHtml(EncodeUrlPath(folderPath)) + "/?action=zip";
-  std::string links = "<span class=download><a class=button href=\"" + zip + "\" download>Download all</a>";
-  if (std::any_of(entries.begin(), entries.end(), [](const DirectoryEntry& e) { return e.IsDirectory(); }))
-    links += " <a class=button href=\"" + zip + "&amp;all=1\" download>With sub-folders</a>";
-  return links + "</span>\n";
+  const bool folders =
+      std::any_of(entries.begin(), entries.end(), [](const DirectoryEntry& e) { return e.IsDirectory(); });
+  return FillPage<kViewDownloadsTemplate>(zip, folders ? FillPage<kViewDownloadAllTemplate>(zip) : "");
 }
 
 // The chunk's videos' posters, made here in parallel when they are not
@@ -178,18 +170,15 @@ CPageAnswer CViewPages::AlbumsPage(const CPageRequest& request) {
     for (const FolderRecord& row : rows) albums.push_back({row.f_alias, row.f_directory, row.f_descript});
   });
   std::string page = PageStart(request, "Albums", "albums", "/");
-  page += "<main><h1 class=hidden>Albums</h1>\n";
-  page += "<div class=controls>" + std::string(kSizeControl) + "</div>\n";
-  page += "<ul class=grid>\n";
+  std::string tiles;
   for (const Album& album : albums) {
     if (album.alias.empty()) continue;
     std::string path = "/" + album.alias;
-    page += FolderTile(path, album.alias, album.description, SummarizeFolder(m_site, album.folder, path));
+    tiles += FolderTile(path, album.alias, album.description, SummarizeFolder(m_site, album.folder, path));
   }
-  page += "</ul>\n";
-  if (albums.empty()) page += "<p class=empty>No albums yet.</p>\n";
   // Not "/", which sends a phone from elsewhere back here.
-  page += "<p class=classic><a href=\"/default.htm\">Classic pages</a></p></main>\n";
+  page += FillPage<kViewAlbumsMainTemplate>(LoadPageTemplate(kViewSizeControlTemplate), tiles,
+                                            albums.empty() ? FillPage<kViewEmptyLineTemplate>("No albums yet.") : "");
   return CPageAnswer::Html(page + PageEnd());
 }
 
@@ -215,7 +204,7 @@ CPageAnswer CViewPages::FolderPage(const CPageRequest& request) {
   for (std::size_t i = from; i < end; ++i) {
     const DirectoryEntry& entry = entries[i];
     std::string path = folderPath + "/" + entry.name;
-    if (!headings[i].empty()) tiles += "<li class=day><h2>" + EscapeHtml(headings[i]) + "</h2></li>\n";
+    if (!headings[i].empty()) tiles += FillPage<kViewDayTemplate>(EscapeHtml(headings[i]));
     if (entry.IsDirectory()) {
       tiles += FolderTile(path, entry.name, "", SummarizeFolder(m_site, request.localPath + "/" + entry.name, path));
     } else if (IsPhotoEntry(entry)) {
@@ -229,39 +218,31 @@ CPageAnswer CViewPages::FolderPage(const CPageRequest& request) {
     } else {
       // A video without a frame to show is a file like any other; its page
       // still offers the download.
-      tiles += "<li class=\"tile file\" style=\"--ar:1\"><a href=\"" + EscapeHtml(ViewAddress(path)) +
-               "\"><span class=pic><span class=fileicon aria-hidden=true></span></span><span class=name>" +
-               EscapeHtml(entry.name) + "</span></a></li>\n";
+      tiles += FillPage<kViewFileTileTemplate>(EscapeHtml(ViewAddress(path)), EscapeHtml(entry.name));
     }
   }
   if (end < entries.size()) {
-    tiles += "<li class=more><a class=more href=\"" + EscapeHtml(ViewAddress(folderPath)) + "/?from=" +
-             std::to_string(end) + SortQuery(sortCode) + "\">More (" + std::to_string(entries.size() - end) +
-             " left)</a></li>\n";
+    tiles += FillPage<kViewMoreTemplate>(EscapeHtml(ViewAddress(folderPath)), std::to_string(end), SortQuery(sortCode),
+                                         std::to_string(entries.size() - end));
   }
   // The script's next chunk: the tiles alone.
   if (part == "1") return CPageAnswer::Html(tiles);
 
   std::string name = folderPath.substr(folderPath.rfind('/') + 1);
   std::string page = PageStart(request, name, "folder", folderPath);
-  // The trail above names the folder; the bar of controls is one line.
-  page += "<main><h1 class=hidden>" + EscapeHtml(name) + "</h1>\n";
-  page += "<div class=controls>" + SortControl(ViewAddress(folderPath) + "/", sortCode) + kSizeControl +
-          kNamesControl + DownloadLinks(folderPath, entries) + "</div>\n";
+  const std::string folderAddress = EscapeHtml(ViewAddress(folderPath));
   // The owner at this computer shares the folder with one person.
-  if (!request.remote)
-    page += "<form class=sharefolder method=post action=\"" + EscapeHtml(ViewAddress(folderPath)) +
-            "/?action=share\"><input type=hidden name=confirm value=yes><button class=button>Share this album"
-            "</button></form>\n";
+  std::string forms = request.remote ? "" : FillPage<kViewShareFormTemplate>(folderAddress);
   // A link's guest adds photos and videos from the camera roll, each file
   // posted on its own with its progress; without script, nothing to show.
-  if (request.mayAddFiles)
-    page += "<form class=addfiles data-action=\"" + EscapeHtml(ViewAddress(folderPath)) +
-            "/?action=add\"><label class=button>Add photos<input type=file name=files accept=\"image/*,video/*\" "
-            "multiple></label><ul class=uploads aria-live=polite></ul></form>\n";
-  page += "<ul class=grid id=grid data-count=" + std::to_string(entries.size()) + ">\n" + tiles + "</ul>\n";
-  if (entries.empty()) page += "<p class=empty>This folder is empty.</p>\n";
-  page += "</main>\n";
+  if (request.mayAddFiles) forms += FillPage<kViewAddFormTemplate>(folderAddress);
+  // The trail above names the folder; the bar of controls is one line.
+  page += FillPage<kViewFolderMainTemplate>(
+      EscapeHtml(name),
+      SortControl(ViewAddress(folderPath) + "/", sortCode) + LoadPageTemplate(kViewSizeControlTemplate) +
+          LoadPageTemplate(kViewNamesControlTemplate) + DownloadLinks(folderPath, entries),
+      forms, std::to_string(entries.size()), tiles,
+      entries.empty() ? FillPage<kViewEmptyLineTemplate>("This folder is empty.") : "");
   return CPageAnswer::Html(page + PageEnd());
 }
 

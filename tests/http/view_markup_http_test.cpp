@@ -27,6 +27,8 @@ class ViewMarkupOverHttp : public ::testing::Test {
     ASSERT_TRUE(image.Save(album + "/a & <b>/it's \"q\".jpg"));
     // Not a video any decoder reads: no poster, so a plain file's tile.
     m_gallery.Home().WriteFile("albums/trip/a & <b>/clip.mp4", "not a video");
+    // One more than a chunk's tiles.
+    for (int i = 0; i <= 60; ++i) m_gallery.Home().WriteFile("albums/trip/many/" + std::to_string(i) + ".mp4", "x");
     m_gallery.SetAlbums({{"trip", album}});
     ASSERT_TRUE(m_gallery.Start());
   }
@@ -60,6 +62,9 @@ TEST_F(ViewMarkupOverHttp, EachPageCarriesItsMarkupWithItsNamesEscaped) {
         "sizes=\"(max-width: 600px) 50vw, 240px\"></noscript></span><span class=label><span class=name>"
         "it&#39;s &quot;q&quot;.jpg</span></span></a></li>\n",
         "<li class=\"tile file\" style=\"--ar:1\"><a href=\"" + folder + "/clip.mp4\">"}},
+      {"/view/trip/many/?sort=-1",
+       {"<ul class=grid id=grid data-count=61>\n",
+        "<li class=more><a class=more href=\"/view/trip/many/?from=60&amp;sort=-1\">More (1 left)</a></li>\n</ul>\n"}},
       {folder + "/?sort=-5", {"<li class=day><h2>Thursday 14 July 2022</h2></li>\n"}},
       {folder + "/?from=1&part=1",
        {"<li class=\"tile photo\" style=\"--ar:2.0000\">"},
