@@ -125,6 +125,14 @@ inline constexpr PageTemplate kViewFolderMainTemplate{243, "ssssss"};
 inline constexpr PageTemplate kViewShareFormTemplate{244, "s"};
 inline constexpr PageTemplate kViewAddFormTemplate{245, "s"};
 inline constexpr PageTemplate kViewAlbumsMainTemplate{246, "sss"};
+// What every phone view page shares besides its head: the body's music
+// attribute (shuffle and repeat), the trail's first step, one folder's step
+// (address, name) and what parts them, and the page's end.
+inline constexpr PageTemplate kViewMusicTemplate{247, "s"};
+inline constexpr PageTemplate kViewTrailAlbumsTemplate{248, nullptr};
+inline constexpr PageTemplate kViewTrailStepTemplate{249, "ss"};
+inline constexpr PageTemplate kViewTrailGapTemplate{250, nullptr};
+inline constexpr PageTemplate kViewPageEndTemplate{251, nullptr};
 
 inline constexpr PageTemplate kAllPageTemplates[] = {
     kPhotoAreaTemplate,  kPhotoViewerTemplate, kFolderFooterTemplate, kViewerHeadTemplate, kEmptyTemplate,
@@ -142,7 +150,8 @@ inline constexpr PageTemplate kAllPageTemplates[] = {
     kViewSizeControlTemplate, kViewNamesControlTemplate, kViewSortsTemplate, kViewSortTemplate,
     kViewSortRisingTemplate, kViewSortFallingTemplate, kViewDownloadsTemplate, kViewDownloadAllTemplate,
     kViewDayTemplate, kViewFileTileTemplate, kViewMoreTemplate, kViewFolderMainTemplate, kViewShareFormTemplate,
-    kViewAddFormTemplate, kViewAlbumsMainTemplate,
+    kViewAddFormTemplate, kViewAlbumsMainTemplate, kViewMusicTemplate, kViewTrailAlbumsTemplate,
+    kViewTrailStepTemplate, kViewTrailGapTemplate, kViewPageEndTemplate,
 };
 
 inline constexpr int kForbiddenTemplate = kForbiddenPageTemplate.number;

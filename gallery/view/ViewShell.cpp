@@ -31,7 +31,7 @@ constexpr ViewThemeColour kThemeColours[] = {
 // The trail from the albums to the folder the path names.
 // A share link's holder sees no step above the link's folder (scope).
 std::string Trail(const std::string& path, const std::string& scope) {
-  std::string trail = scope.empty() ? "<a href=\"/view/\">Albums</a>" : "";
+  std::string trail = scope.empty() ? LoadPageTemplate(kViewTrailAlbumsTemplate) : "";
   std::string_view rest(path);
   std::string walked;
   while (rest.size() > 1) {
@@ -41,8 +41,8 @@ std::string Trail(const std::string& path, const std::string& scope) {
     if (step.empty()) break;
     walked += "/" + std::string(step);
     const bool shown = scope.empty() || IsInsideAddress(walked, scope);
-    if (shown && !trail.empty()) trail += "<span aria-hidden=true> &rsaquo; </span>";
-    if (shown) trail += "<a href=\"" + EscapeHtml(ViewAddress(walked)) + "/\">" + EscapeHtml(step) + "</a>";
+    if (shown && !trail.empty()) trail += LoadPageTemplate(kViewTrailGapTemplate);
+    if (shown) trail += FillPage<kViewTrailStepTemplate>(EscapeHtml(ViewAddress(walked)), EscapeHtml(step));
     if (slash == std::string_view::npos) break;
     rest.remove_prefix(slash);
   }
@@ -106,8 +106,7 @@ std::string CViewPages::PageStart(const CPageRequest& request, const std::string
   // The script's player asks for the playlist, and the music, only once
   // it is started.
   if (HasMusic(m_site.folders.home))
-    page += std::string(" data-music=\"") + (settings.Shuffle() ? "shuffle" : "") + (settings.Repeat() ? " repeat" : "") +
-            "\"";
+    page += FillPage<kViewMusicTemplate>(std::string(settings.Shuffle() ? "shuffle" : "") + (settings.Repeat() ? " repeat" : ""));
   page += FillPage<kViewBarTemplate>(Trail(trailPath, request.linkScope), EscapeHtml(ViewSearchText(request)));
   // While thumbnails are made ahead, tiles may still come slowly: say why.
   if (m_site.warming) {
@@ -117,6 +116,6 @@ std::string CViewPages::PageStart(const CPageRequest& request, const std::string
   return page;
 }
 
-std::string CViewPages::PageEnd() { return "</body></html>\n"; }
+std::string CViewPages::PageEnd() { return LoadPageTemplate(kViewPageEndTemplate); }
 
 }  // namespace velto
