@@ -133,6 +133,10 @@ inline constexpr PageTemplate kViewTrailAlbumsTemplate{248, nullptr};
 inline constexpr PageTemplate kViewTrailStepTemplate{249, "ss"};
 inline constexpr PageTemplate kViewTrailGapTemplate{250, nullptr};
 inline constexpr PageTemplate kViewPageEndTemplate{251, nullptr};
+// The photo viewer's tools below the photo (notice, tag line, details,
+// forms, the script's names as JSON) and its notice (text).
+inline constexpr PageTemplate kViewPhotoToolsTemplate{252, "sssss"};
+inline constexpr PageTemplate kViewNoticeTemplate{253, "s"};
 
 inline constexpr PageTemplate kAllPageTemplates[] = {
     kPhotoAreaTemplate,  kPhotoViewerTemplate, kFolderFooterTemplate, kViewerHeadTemplate, kEmptyTemplate,
@@ -151,7 +155,7 @@ inline constexpr PageTemplate kAllPageTemplates[] = {
     kViewSortRisingTemplate, kViewSortFallingTemplate, kViewDownloadsTemplate, kViewDownloadAllTemplate,
     kViewDayTemplate, kViewFileTileTemplate, kViewMoreTemplate, kViewFolderMainTemplate, kViewShareFormTemplate,
     kViewAddFormTemplate, kViewAlbumsMainTemplate, kViewMusicTemplate, kViewTrailAlbumsTemplate,
-    kViewTrailStepTemplate, kViewTrailGapTemplate, kViewPageEndTemplate,
+    kViewTrailStepTemplate, kViewTrailGapTemplate, kViewPageEndTemplate, kViewPhotoToolsTemplate, kViewNoticeTemplate,
 };
 
 inline constexpr int kForbiddenTemplate = kForbiddenPageTemplate.number;

@@ -134,17 +134,13 @@ CPageAnswer CViewPages::PhotoPage(const CPageRequest& request, const std::string
       alt, shown, alt, shown, std::to_string(kScriptlessFit), EscapeHtml(folderAddress + sortQuery),
       std::to_string(index + 1), std::to_string(photos.size()), EscapeHtml(EncodeUrlPath(request.path)),
       EscapeHtml(photoAddress(previous) + sortQuery), EscapeHtml(photoAddress(next) + sortQuery), EscapeHtml(name));
-  page += "<section class=tools id=tools>\n";
-  if (!notice.empty()) page += "<p class=notice role=status>" + EscapeHtml(notice) + "</p>\n";
-  page += FillPage<kViewTagLineTemplate>(EscapeHtml(tag));
-  page += "<details class=details id=details><summary>Details</summary><div id=facts>" + DetailsOf(request) +
-          "</div></details>\n";
-  if (!request.remote) page += FillPage<kViewPhotoFormsTemplate>(shown, EscapeHtml(tag), shown);
   const std::size_t from = index > kNamesAround ? index - kNamesAround : 0;
-  page += "</section>\n<script type=application/json id=photos>{\"folder\":" +
-          JsonString(EncodeUrlPath(folderPath == "/" ? "" : folderPath)) + ",\"sort\":" + std::to_string(sortCode) +
-          ",\"index\":" + std::to_string(index) + "," +
-          SequenceSlice(sequence, from, std::min(photos.size(), index + kNamesAround + 1)) + "}</script>\n";
+  page += FillPage<kViewPhotoToolsTemplate>(
+      notice.empty() ? "" : FillPage<kViewNoticeTemplate>(EscapeHtml(notice)), FillPage<kViewTagLineTemplate>(EscapeHtml(tag)),
+      DetailsOf(request), request.remote ? "" : FillPage<kViewPhotoFormsTemplate>(shown, EscapeHtml(tag), shown),
+      "{\"folder\":" + JsonString(EncodeUrlPath(folderPath == "/" ? "" : folderPath)) +
+          ",\"sort\":" + std::to_string(sortCode) + ",\"index\":" + std::to_string(index) + "," +
+          SequenceSlice(sequence, from, std::min(photos.size(), index + kNamesAround + 1)) + "}");
   return CPageAnswer::Html(page + PageEnd());
 }
 

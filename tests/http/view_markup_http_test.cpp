@@ -91,5 +91,25 @@ TEST_F(ViewMarkupOverHttp, EachPageCarriesItsMarkupWithItsNamesEscaped) {
   }
 }
 
+// Without script a tag is saved by the form, and the viewer comes back
+// saying so, the tag escaped in its line and in the form.
+TEST_F(ViewMarkupOverHttp, ASavedTagComesBackInTheViewersLinesEscaped) {
+  const std::string host = "127.0.0.1:" + std::to_string(m_gallery.Port());
+  const std::string body = "tag=%3Cx%3E+%26+%22y%22";
+  const HttpResponse answer =
+      m_gallery
+          .Exchange("POST /view/trip/a%20%26%20%3Cb%3E/it%27s%20%22q%22.jpg?action=tag HTTP/1.1\r\nHost: " + host +
+                    "\r\nOrigin: http://" + host + "\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                    "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body)
+          .value_or(HttpResponse{});
+  ASSERT_EQ(answer.status, 200);
+  for (const std::string piece :
+       {"<section class=tools id=tools>\n<p class=notice role=status>Tag saved.</p>\n"
+        "<p class=tag id=tag>&lt;x&gt; &amp; &quot;y&quot;</p>\n<details class=details id=details>",
+        "name=tag maxlength=250 value=\"&lt;x&gt; &amp; &quot;y&quot;\">",
+        "</section>\n<script type=application/json id=photos>{\"folder\":"})
+    EXPECT_NE(answer.body.find(piece), std::string::npos) << piece << "\n" << answer.body;
+}
+
 }  // namespace
 }  // namespace velto::test
