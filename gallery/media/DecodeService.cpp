@@ -28,9 +28,11 @@ struct CDecodeService::Batch {
 CDecodeService::CDecodeService(DecodeServiceOptions options)
     : m_options(options),
       m_requestBudget(options.requestBytes, options.requestThreads ? options.requestThreads : Cores()),
-      m_aheadBudget(options.aheadBytes, options.aheadThreads ? options.aheadThreads : std::clamp(Cores() / 4, 1u, 4u)) {
+      m_aheadBudget(options.aheadBytes, options.aheadThreads ? options.aheadThreads : Cores()) {
   if (m_options.requestThreads == 0) m_options.requestThreads = Cores();
-  if (m_options.aheadThreads == 0) m_options.aheadThreads = std::clamp(Cores() / 4, 1u, 4u);
+  // Idle priority takes only the processor nobody else wants, so every
+  // core may warm; their memory is the ahead budget's, however many.
+  if (m_options.aheadThreads == 0) m_options.aheadThreads = Cores();
 }
 
 CDecodeService::~CDecodeService() {

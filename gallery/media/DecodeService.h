@@ -1,10 +1,12 @@
 #pragma once
 // The threads that decode photos for one site. A fixed pool at normal
-// priority runs what requests ask for, each caller waiting for its own; a
-// few threads at idle priority run work done ahead of requests (the
-// warmer's), only while no request's work is queued or running. Each side
-// has its own share of decode memory, so work done ahead never holds
-// memory, a thread or a lock that a request waits for.
+// priority runs what requests ask for, each caller waiting for its own;
+// threads at idle priority, also one a core, run work done ahead of
+// requests (the warmer's), only while no request's work is queued or
+// running. Each side has its own share of decode memory, so work done
+// ahead never holds memory, a thread or a lock that a request waits for,
+// and however many threads warm, their decodes together stay within
+// theirs.
 //
 //   CDecodeService& decode = *site.decode;
 //   decode.Request(works);            // on the pool; returns when all have ended
@@ -45,7 +47,7 @@ constexpr std::size_t kAheadDecodeBudget = std::size_t{192} << 20;
 
 struct DecodeServiceOptions {
   unsigned requestThreads = 0;  // 0: one a core
-  unsigned aheadThreads = 0;    // 0: a quarter of the cores, 1 to 4
+  unsigned aheadThreads = 0;    // 0: one a core
   std::size_t requestBytes = kThumbnailDecodeBudget;
   std::size_t aheadBytes = kAheadDecodeBudget;
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -173,6 +174,48 @@ TEST(DecodeService, WorkDoneAheadRunsAtIdlePriorityAndSavesAtNormalPriority) {
   EXPECT_EQ(aheadPolicy.load(), SCHED_IDLE);
   EXPECT_NE(savePolicy.load(), SCHED_IDLE);
   EXPECT_EQ(decode.ThreadCount(), 3u) << "the pool, one thread for work done ahead and its helper";
+}
+
+// By default every core has a thread for work done ahead, each taking a
+// work at once; their decodes together still hold no more than the ahead
+// budget, so those that do not fit wait for memory, not for a thread.
+TEST(DecodeService, WorkDoneAheadTakesEveryCoreWithinItsOwnMemory) {
+  DecodeServiceOptions options = Small(1, 0);
+  options.aheadBytes = 100;
+  CDecodeService decode(options);
+  ASSERT_TRUE(decode.StartAhead());
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  EXPECT_EQ(decode.ThreadCount(), 2 * cores) << "a thread a core and its helper; the pool waits for a request";
+
+  Gate gate;
+  std::mutex cs;
+  std::set<std::thread::id> ran;
+  std::atomic<int> holding{0};
+  std::atomic<int> most{0};
+  const int owner = 0;
+  const std::size_t works = 2 * cores;
+  for (std::size_t i = 0; i < works; ++i) {
+    ASSERT_TRUE(decode.Ahead(&owner, [&](const DecodeContext& context) {
+      {
+        std::lock_guard lock(cs);
+        ran.insert(std::this_thread::get_id());
+      }
+      CBudgetShare share(context.budget, 40);  // two fit in 100 bytes
+      ASSERT_TRUE(share.Held());
+      const int now = ++holding;
+      for (int seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {
+      }
+      gate.Pass();
+      --holding;
+    }));
+  }
+  WaitFor([&] { return decode.Counts().aheadStarted == cores; });
+  WaitFor([&] { return holding.load() == static_cast<int>(std::min<std::size_t>(cores, 2)); });
+  gate.Open();
+  WaitFor([&] { return decode.Counts().aheadDone == works; });
+  EXPECT_EQ(ran.size(), cores) << "each core's thread took work";
+  EXPECT_EQ(most.load(), static_cast<int>(std::min<std::size_t>(cores, 2))) << "never more than the budget holds";
+  EXPECT_EQ(decode.RequestBudget().InUse(), 0u);
 }
 
 // An owner's queued works are dropped and counted, another owner's run, and
