@@ -87,7 +87,9 @@ bool IsStreamedUpload(const CRequest& request) {
   return dynamic_cast<CUploadSink*>(request.m_pBodySink.get()) != nullptr;
 }
 
-CPageAnswer FinishUpload(const CSite& site, CRequest& request, const CPageRequest& page) {
+namespace {
+
+CPageAnswer PlaceUpload(const CSite& site, CRequest& request, const CPageRequest& page) {
   auto* sink = dynamic_cast<CUploadSink*>(request.m_pBodySink.get());
   CPageAnswer refusal;
   // Revoked or expired while the body came: nothing is kept.
@@ -110,6 +112,16 @@ CPageAnswer FinishUpload(const CSite& site, CRequest& request, const CPageReques
     site.log("Share link " + std::to_string(grant->link.id) + " added " + grant->address + "/" + folder + "/" +
              stored + " from " + page.clientAddress);
   return CPageAnswer::Text(201, folder + "/" + stored);
+}
+
+}  // namespace
+
+CPageAnswer FinishUpload(const CSite& site, CRequest& request, const CPageRequest& page) {
+  CPageAnswer answer = PlaceUpload(site, request, page);
+  // A refused file's temporary goes before its answer does, so a guest
+  // who reads the answer finds no trace of it.
+  request.m_pBodySink.reset();
+  return answer;
 }
 
 }  // namespace velto
