@@ -79,8 +79,10 @@ void CDecodeService::Request(const std::vector<Work>& works) {
   const DecodeContext context{m_requestBudget};
   for (const Work& work : works) {
     work(context);
-    --m_nRequestsPending;
+    // Counted done before it stops holding work ahead back, so a reader who
+    // sees work ahead start again sees every request before it done.
     ++m_nRequestsDone;
+    --m_nRequestsPending;
   }
 }
 
@@ -95,8 +97,8 @@ void CDecodeService::ServeRequests() {
     m_asked.pop_front();
     lock.unlock();
     (*asked.work)(context);
-    --m_nRequestsPending;
     ++m_nRequestsDone;
+    --m_nRequestsPending;
     lock.lock();
     // Only the last of a batch wakes its caller, and the other waiters.
     if (--asked.batch->left == 0) m_requestChanged.notify_all();
