@@ -118,8 +118,13 @@ TEST(DecodeThreads, AListingBesideABusyWarmerIsDecodedWhileTheWarmersQueueStands
   EXPECT_EQ(Occurrences(page->body, "/thumbnail/"), 100u);
   EXPECT_EQ(after.requestsDone - before.requestsDone, 100u) << "every photo of the listing on the requests' pool";
   ASSERT_FALSE(aheadStartedWithin.empty()) << "the watcher saw the listing's decodes under way";
-  EXPECT_EQ(*std::min_element(aheadStartedWithin.begin(), aheadStartedWithin.end()),
-            *std::max_element(aheadStartedWithin.begin(), aheadStartedWithin.end()))
+  // An idle-priority thread that found no request waiting may be held off
+  // the processor before it counts the work it took, so each may count one
+  // after the listing's began; none takes a second while they run.
+  const std::uint64_t aheadThreads = std::max(1u, std::thread::hardware_concurrency());
+  EXPECT_LE(*std::max_element(aheadStartedWithin.begin(), aheadStartedWithin.end()) -
+                *std::min_element(aheadStartedWithin.begin(), aheadStartedWithin.end()),
+            aheadThreads)
       << "work done ahead started beside the listing's";
   EXPECT_LT(after.aheadDone, 1000u) << "the warmer still had its thousand to make";
   warmer.Stop();
