@@ -1,7 +1,6 @@
 #include "gallery/access/PasswordCheck.h"
 
 #include <chrono>
-#include <mutex>
 
 #include "gallery/access/GuestPassword.h"
 #include "gallery/access/SignInThrottle.h"
@@ -11,12 +10,6 @@ namespace velto {
 namespace {
 
 constexpr const char* kWrongPasswordText = "That is not the password. Please try again.";
-
-// One check at a time: each takes about 64 MiB and a tenth of a second, so
-// posts from many addresses at once queue here instead of taking the
-// machine's memory. The wait is looked at under it too, so posts sent side
-// by side cannot all slip past one wait.
-std::mutex g_csPasswordCheck;
 
 void Log(const CSite& site, const std::string& line) {
   if (site.log) site.log(line);
@@ -33,7 +26,7 @@ std::string SecondsText(CSignInThrottle::Clock::duration wait) {
 PasswordCheck CheckPasswordThrottled(const CSite& site, const std::string& address, const std::string& hash,
                                      const std::string& password, const std::string& what) {
   CSignInThrottle& throttle = *site.signInThrottle;
-  std::unique_lock lock(g_csPasswordCheck);
+  std::unique_lock lock = throttle.OneCheckAtATime();
   const auto checkedAt = CSignInThrottle::Clock::now();  // after any queueing
   if (auto wait = throttle.WaitBefore(address, checkedAt); wait > wait.zero()) {
     const bool everyone = throttle.OverallWait(checkedAt) >= wait;

@@ -44,6 +44,11 @@ class CSignInThrottle {
   Clock::duration RecordFailure(const std::string& address, Clock::time_point now);
   void RecordSuccess(const std::string& address);
   std::size_t RememberedAddresses();
+  // One password check at a time: each takes about 64 MiB and a tenth of
+  // a second, so posts from many addresses at once queue here instead of
+  // taking the machine's memory. The wait is looked at under it too, so
+  // posts sent side by side cannot all slip past one wait.
+  std::unique_lock<std::mutex> OneCheckAtATime() { return std::unique_lock(m_csCheck); }
 
  private:
   struct Failures {
@@ -55,6 +60,7 @@ class CSignInThrottle {
   Clock::duration OverallWaitHeld(Clock::time_point now) const;
 
   std::mutex m_cs;
+  std::mutex m_csCheck;
   std::unordered_map<std::string, Failures> m_failures;
   // The overall limit as a schedule: each wrong password is due one
   // interval after the one before it, or now if that is later; a password
