@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <ctime>
+#include <string_view>
+#include <unordered_set>
 
 #include "catalogue/Catalog.h"
 #include "catalogue/SchemaStep.h"
@@ -116,10 +118,12 @@ int CMediaIndex::WriteFolder(const MediaFolder& folder, const std::vector<MediaR
     while (names.Step() == SQLITE_ROW) stored.push_back(names.Text(0).value_or(""));
   }
   const std::size_t skip = folder.folder.empty() ? 0 : folder.folder.size() + 1;
+  // Looked up once a stored row: a folder may hold a hundred thousand.
+  const std::unordered_set<std::string_view> kept(keep.begin(), keep.end());
+  CStatement gone(db, "DELETE FROM t_media WHERE f_album = ?1 AND f_path = ?2");
   for (const std::string& path : stored) {
-    const std::string name = path.substr(skip);
-    if (std::find(keep.begin(), keep.end(), name) != keep.end()) continue;
-    CStatement gone(db, "DELETE FROM t_media WHERE f_album = ?1 AND f_path = ?2");
+    if (kept.contains(std::string_view(path).substr(skip))) continue;
+    gone.Reset();
     gone.Bind(1, folder.album);
     gone.Bind(2, path);
     if (!gone.Run()) return kDatabaseError;
@@ -129,25 +133,24 @@ int CMediaIndex::WriteFolder(const MediaFolder& folder, const std::vector<MediaR
                  "f_height, f_duration, f_taken, f_latitude, f_longitude) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, "
                  "?9, ?10, ?11, ?12)");
   for (const MediaRow& row : rows) {
-    CStatement& one = put;
-    one.Reset();
-    one.Bind(1, folder.album);
-    one.Bind(2, JoinInside(folder.folder, row.name));
-    one.Bind(3, folder.folder);
-    one.Bind(4, static_cast<long long>(row.size));
-    one.Bind(5, static_cast<long long>(row.writeTime));
-    one.Bind(6, static_cast<long long>(row.kind));
+    put.Reset();
+    put.Bind(1, folder.album);
+    put.Bind(2, JoinInside(folder.folder, row.name));
+    put.Bind(3, folder.folder);
+    put.Bind(4, static_cast<long long>(row.size));
+    put.Bind(5, static_cast<long long>(row.writeTime));
+    put.Bind(6, static_cast<long long>(row.kind));
     if (row.width > 0 && row.height > 0) {
-      one.Bind(7, static_cast<long long>(row.width));
-      one.Bind(8, static_cast<long long>(row.height));
+      put.Bind(7, static_cast<long long>(row.width));
+      put.Bind(8, static_cast<long long>(row.height));
     }
-    if (row.durationMs >= 0) one.Bind(9, static_cast<long long>(row.durationMs));
-    one.Bind(10, static_cast<long long>(row.takenSeconds));
+    if (row.durationMs >= 0) put.Bind(9, static_cast<long long>(row.durationMs));
+    put.Bind(10, static_cast<long long>(row.takenSeconds));
     if (row.position) {
-      one.Bind(11, row.position->first);
-      one.Bind(12, row.position->second);
+      put.Bind(11, row.position->first);
+      put.Bind(12, row.position->second);
     }
-    if (!one.Run()) return kDatabaseError;
+    if (!put.Run()) return kDatabaseError;
   }
 
   std::vector<std::string> storedFolders;
@@ -157,9 +160,9 @@ int CMediaIndex::WriteFolder(const MediaFolder& folder, const std::vector<MediaR
     below.Bind(2, folder.folder);
     while (below.Step() == SQLITE_ROW) storedFolders.push_back(below.Text(0).value_or(""));
   }
+  const std::unordered_set<std::string_view> keptFolders(subfolders.begin(), subfolders.end());
   for (const std::string& child : storedFolders) {
-    const std::string name = child.substr(skip);
-    if (std::find(subfolders.begin(), subfolders.end(), name) != subfolders.end()) continue;
+    if (keptFolders.contains(std::string_view(child).substr(skip))) continue;
     if (DropTree(db, {folder.album, child}) != kCatalogOk) return kDatabaseError;
   }
   CStatement mark(db, "INSERT OR IGNORE INTO t_media_folder (f_album, f_folder, f_parent) VALUES (?1, ?2, ?3)");
