@@ -272,22 +272,13 @@ int CMediaIndex::Summarize(const MediaFolder& folder, MediaSummary& summary) {
     folders.Bind(1, folder.album);
     folders.Bind(2, folder.folder);
     if (folders.Step() == SQLITE_ROW) summary.folders = static_cast<std::uint64_t>(folders.Integer(0));
-    // The folder's own first photo, else the first one below it.
-    CStatement own(db,
-                   "SELECT f_path FROM t_media WHERE f_album = ?1 AND f_folder = ?2 AND f_kind = 1 "
-                   "ORDER BY f_path LIMIT 1");
-    own.Bind(1, folder.album);
-    own.Bind(2, folder.folder);
-    if (own.Step() == SQLITE_ROW) {
-      summary.cover = own.Text(0).value_or("");
-    } else {
-      const std::string first = std::string("SELECT f_path FROM t_media WHERE f_album = ?1 AND f_kind = 1 AND ") +
-                                kTreeRange + " ORDER BY f_folder, f_path LIMIT 1";
-      CStatement below(db, first.c_str());
-      below.Bind(1, folder.album);
-      below.Bind(2, folder.folder);
-      if (below.Step() == SQLITE_ROW) summary.cover = below.Text(0).value_or("");
-    }
+    // The first photo taken, its own or below it; the path settles a tie.
+    const std::string first = std::string("SELECT f_path FROM t_media WHERE f_album = ?1 AND f_kind = 1 AND ") +
+                              kTreeRange + " ORDER BY f_taken, f_path LIMIT 1";
+    CStatement cover(db, first.c_str());
+    cover.Bind(1, folder.album);
+    cover.Bind(2, folder.folder);
+    if (cover.Step() == SQLITE_ROW) summary.cover = cover.Text(0).value_or("");
   }
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   return result;

@@ -136,14 +136,21 @@ TEST_F(MediaIndexWarming, TheIndexFollowsAFileAddedRewrittenAndRemoved) {
 }
 
 TEST_F(MediaIndexWarming, AYearsAlbumOfDaysShowsACoverAndCountsWhatIsBelowIt) {
-  const std::string album = Get("/view/Trip/");
-  // "2021" holds no photo of its own: its cover is the first photo below it.
-  const std::size_t year = album.find("href=\"/view/Trip/2021/\"");
-  ASSERT_NE(year, std::string::npos) << album;
-  const std::string tile = album.substr(year, album.find("</li>", year) - year);
-  EXPECT_NE(tile.find("/view/Trip/2021/07/14/evening.jpg?size="), std::string::npos) << tile;
+  auto tileOf = [](const std::string& page, const std::string& address) {
+    const std::size_t at = page.find("href=\"" + address + "\"");
+    return at == std::string::npos ? std::string() : page.substr(at, page.find("</li>", at) - at);
+  };
+  // "2021" holds no photo of its own: its cover is the first photo taken
+  // below it, "morning" before "evening" of the same day, whatever their names.
+  const std::string tile = tileOf(Get("/view/Trip/"), "/view/Trip/2021/");
+  ASSERT_FALSE(tile.empty());
+  EXPECT_NE(tile.find("/view/Trip/2021/07/14/morning.jpg?size="), std::string::npos) << tile;
   EXPECT_NE(tile.find("3 photos &middot; 2 folders"), std::string::npos) << tile;
   EXPECT_EQ(tile.find("nocover"), std::string::npos) << tile;
+  // The album's own photo, first by name but taken today, gives way to the
+  // oldest one three folders down.
+  const std::string album = tileOf(Get("/view/"), "/view/Trip/");
+  EXPECT_NE(album.find("/view/Trip/2021/07/14/morning.jpg?size="), std::string::npos) << album;
 }
 
 TEST_F(MediaIndexWarming, TheSearchFindsFoldersByNameAndPhotosByWhenTheyWereTaken) {
