@@ -57,9 +57,9 @@ inline constexpr PageTemplate kViewWarmingTemplate{204, "s"};
 inline constexpr PageTemplate kViewConfirmDeleteTemplate{205, "sss"};
 inline constexpr PageTemplate kViewDeletedTemplate{206, "ss"};
 // The photo viewer's stage (alt text, address, alt text, address, fit box,
-// folder address, index, count, original, previous, next, name) and, for
+// folder address, index, count, heart, original, previous, next, name) and, for
 // this computer, its tag and delete forms (address, tag, address).
-inline constexpr PageTemplate kViewPhotoStageTemplate{207, "ssssssssssss"};
+inline constexpr PageTemplate kViewPhotoStageTemplate{207, "sssssssssssss"};
 inline constexpr PageTemplate kViewPhotoFormsTemplate{208, "sss"};
 // The video player's stage (poster, source, its type, download); the steps
 // to the previous and next (label, previous, index, count, next); the
@@ -108,7 +108,7 @@ inline constexpr PageTemplate kViewLabelTagTemplate{231, "s"};
 // (address, name); the link to more (folder address, from, sort, left); a
 // folder's main part (name, controls, forms, count, tiles, empty line), its
 // share and add forms (folder address); the albums' main part (controls,
-// tiles, empty line). Names stay off the photos until the names button
+// the strip of this day, tiles, empty line). Names stay off the photos until the names button
 // asks for them; the script keeps the choice.
 inline constexpr PageTemplate kViewSizeControlTemplate{232, nullptr};
 inline constexpr PageTemplate kViewNamesControlTemplate{233, nullptr};
@@ -124,7 +124,7 @@ inline constexpr PageTemplate kViewMoreTemplate{242, "ssss"};
 inline constexpr PageTemplate kViewFolderMainTemplate{243, "ssssss"};
 inline constexpr PageTemplate kViewShareFormTemplate{244, "s"};
 inline constexpr PageTemplate kViewAddFormTemplate{245, "s"};
-inline constexpr PageTemplate kViewAlbumsMainTemplate{246, "sss"};
+inline constexpr PageTemplate kViewAlbumsMainTemplate{246, "ssss"};
 // What every phone view page shares besides its head: the body's music
 // attribute (shuffle and repeat), the trail's first step, one folder's step
 // (address, name) and what parts them, and the page's end.
@@ -137,25 +137,105 @@ inline constexpr PageTemplate kViewPageEndTemplate{251, nullptr};
 // forms, the script's names as JSON) and its notice (text).
 inline constexpr PageTemplate kViewPhotoToolsTemplate{252, "sssss"};
 inline constexpr PageTemplate kViewNoticeTemplate{253, "s"};
+// The owner's marks: the favourites' main part (controls, count, tiles,
+// empty line); the viewer's heart (address, the value its post sends,
+// pressed, glyph); the cover form (address, the folder's button) and its
+// folder's button (folder name); the albums' tile of the favourites
+// (picture or no cover, count); the strip of this day in earlier years
+// (tiles) and a year's heading in it (how long ago).
+inline constexpr PageTemplate kViewFavouritesMainTemplate{260, "ssss"};
+inline constexpr PageTemplate kViewHeartTemplate{261, "ssss"};
+inline constexpr PageTemplate kViewCoverFormTemplate{262, "ss"};
+inline constexpr PageTemplate kViewCoverFolderTemplate{263, "s"};
+inline constexpr PageTemplate kViewFavouritesTileTemplate{264, "ss"};
+inline constexpr PageTemplate kViewOnThisDayTemplate{265, "s"};
+inline constexpr PageTemplate kViewYearsAgoTemplate{266, "s"};
 
 inline constexpr PageTemplate kAllPageTemplates[] = {
-    kPhotoAreaTemplate,  kPhotoViewerTemplate, kFolderFooterTemplate, kViewerHeadTemplate, kEmptyTemplate,
-    kLostFileTemplate,   kErrorTemplate,       kAlbumRowTemplate,     kListingFrameTemplate, kMainTemplate,
-    kPageStartTemplate,  kAlbumIndexFooterTemplate, kMusicTemplate,   kFileViewerTemplate,   kIndexHeadTemplate,
-    kLoaderTemplate,     kTagFrameTemplate,    kDownloadTemplate,     kThemeLinksTemplate,   kForbiddenPageTemplate,
-    kSignInTemplate,     kPagerTemplate,      kFolderListTemplate,  kViewStyleTemplate,    kViewScriptTemplate,
-    kViewHeadTemplate,   kViewBarTemplate,    kViewWarmingTemplate, kViewConfirmDeleteTemplate, kViewDeletedTemplate,
-    kViewPhotoStageTemplate, kViewPhotoFormsTemplate, kViewVideoStageTemplate, kViewStepsTemplate,
-    kViewVideoToolsTemplate, kViewTagLineTemplate, kViewSearchMainTemplate, kViewEmptyLineTemplate,
-    kViewResultsTemplate, kViewShareFailedTemplate, kViewSharedTemplate, kViewFactTemplate, kViewMapLinkTemplate,
-    kViewFactsTemplate, kViewTilePictureTemplate, kViewFolderTileTemplate, kViewNoCoverTemplate,
-    kViewFolderDescriptionTemplate, kViewCountsTemplate, kViewPhotoTileTemplate, kViewVideoTileTemplate,
-    kViewNoLengthTemplate, kViewLengthTemplate, kViewLabelTemplate, kViewLabelTagTemplate,
-    kViewSizeControlTemplate, kViewNamesControlTemplate, kViewSortsTemplate, kViewSortTemplate,
-    kViewSortRisingTemplate, kViewSortFallingTemplate, kViewDownloadsTemplate, kViewDownloadAllTemplate,
-    kViewDayTemplate, kViewFileTileTemplate, kViewMoreTemplate, kViewFolderMainTemplate, kViewShareFormTemplate,
-    kViewAddFormTemplate, kViewAlbumsMainTemplate, kViewMusicTemplate, kViewTrailAlbumsTemplate,
-    kViewTrailStepTemplate, kViewTrailGapTemplate, kViewPageEndTemplate, kViewPhotoToolsTemplate, kViewNoticeTemplate,
+    kPhotoAreaTemplate,
+    kPhotoViewerTemplate,
+    kFolderFooterTemplate,
+    kViewerHeadTemplate,
+    kEmptyTemplate,
+    kLostFileTemplate,
+    kErrorTemplate,
+    kAlbumRowTemplate,
+    kListingFrameTemplate,
+    kMainTemplate,
+    kPageStartTemplate,
+    kAlbumIndexFooterTemplate,
+    kMusicTemplate,
+    kFileViewerTemplate,
+    kIndexHeadTemplate,
+    kLoaderTemplate,
+    kTagFrameTemplate,
+    kDownloadTemplate,
+    kThemeLinksTemplate,
+    kForbiddenPageTemplate,
+    kSignInTemplate,
+    kPagerTemplate,
+    kFolderListTemplate,
+    kViewStyleTemplate,
+    kViewScriptTemplate,
+    kViewHeadTemplate,
+    kViewBarTemplate,
+    kViewWarmingTemplate,
+    kViewConfirmDeleteTemplate,
+    kViewDeletedTemplate,
+    kViewPhotoStageTemplate,
+    kViewPhotoFormsTemplate,
+    kViewVideoStageTemplate,
+    kViewStepsTemplate,
+    kViewVideoToolsTemplate,
+    kViewTagLineTemplate,
+    kViewSearchMainTemplate,
+    kViewEmptyLineTemplate,
+    kViewResultsTemplate,
+    kViewShareFailedTemplate,
+    kViewSharedTemplate,
+    kViewFactTemplate,
+    kViewMapLinkTemplate,
+    kViewFactsTemplate,
+    kViewTilePictureTemplate,
+    kViewFolderTileTemplate,
+    kViewNoCoverTemplate,
+    kViewFolderDescriptionTemplate,
+    kViewCountsTemplate,
+    kViewPhotoTileTemplate,
+    kViewVideoTileTemplate,
+    kViewNoLengthTemplate,
+    kViewLengthTemplate,
+    kViewLabelTemplate,
+    kViewLabelTagTemplate,
+    kViewSizeControlTemplate,
+    kViewNamesControlTemplate,
+    kViewSortsTemplate,
+    kViewSortTemplate,
+    kViewSortRisingTemplate,
+    kViewSortFallingTemplate,
+    kViewDownloadsTemplate,
+    kViewDownloadAllTemplate,
+    kViewDayTemplate,
+    kViewFileTileTemplate,
+    kViewMoreTemplate,
+    kViewFolderMainTemplate,
+    kViewShareFormTemplate,
+    kViewAddFormTemplate,
+    kViewAlbumsMainTemplate,
+    kViewMusicTemplate,
+    kViewTrailAlbumsTemplate,
+    kViewTrailStepTemplate,
+    kViewTrailGapTemplate,
+    kViewPageEndTemplate,
+    kViewPhotoToolsTemplate,
+    kViewNoticeTemplate,
+    kViewFavouritesMainTemplate,
+    kViewHeartTemplate,
+    kViewCoverFormTemplate,
+    kViewCoverFolderTemplate,
+    kViewFavouritesTileTemplate,
+    kViewOnThisDayTemplate,
+    kViewYearsAgoTemplate,
 };
 
 inline constexpr int kForbiddenTemplate = kForbiddenPageTemplate.number;

@@ -31,6 +31,18 @@ struct ViewThemeColour {
 };
 const ViewThemeColour& ViewThemeColours(const std::string& theme);
 
+// A photo with a heart that the request may see: its album address and
+// its full path.
+struct FavouritePhoto {
+  std::string path;
+  std::string local;
+};
+// The hearts of photos in albums of the list, latest first; only those
+// inside scope (a share link's folder) where it is not empty.
+std::vector<FavouritePhoto> VisibleFavourites(const CSite& site, const std::string& scope);
+// The albums' tile that leads to them; empty when there are none.
+std::string FavouritesTile(const std::vector<FavouritePhoto>& favourites);
+
 // The web app manifest of the view in the colours of the theme cookie.
 CPageAnswer ViewManifest(const std::string& theme);
 
@@ -82,12 +94,24 @@ class CViewPages {
   std::optional<CPageAnswer> SizedPhoto(const CPageRequest& request, const std::string& query);
   // Photos of every album whose name or tag holds the words of "q=".
   CPageAnswer SearchPage(const CPageRequest& request);
+  // The favourites of every album the request may see, as a grid.
+  CPageAnswer FavouritesPage(const CPageRequest& request);
   CPageAnswer SaveTag(const CPageRequest& request, bool script);
+  // Sets or clears the photo's heart ("favourite=1" or "0").
+  CPageAnswer SaveFavourite(const CPageRequest& request, bool script);
+  // Makes the photo the cover of its album, or with "for=folder" of the
+  // folder it is in.
+  CPageAnswer ChooseCover(const CPageRequest& request, bool script);
   CPageAnswer Delete(const CPageRequest& request, bool script);
   // A share link to the folder, made for the owner at this computer.
   CPageAnswer ShareFolder(const CPageRequest& request);
 
   std::string TagOf(const std::string& localPath, const std::string& path) const;
+  // The viewer's heart for the photo, its form; and "1" or "0".
+  std::string HeartOf(const CPageRequest& request) const;
+  std::string FavouriteState(const CPageRequest& request) const;
+  // The owner's form that makes the photo a cover.
+  std::string CoverForm(const CPageRequest& request) const;
   // The photo's details panel's list; its position only for this computer
   // unless the settings let other machines see it.
   std::string DetailsOf(const CPageRequest& request) const;

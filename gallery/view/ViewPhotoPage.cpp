@@ -2,8 +2,8 @@
 // screen's size by the page's script (at 2048 px without it), with its
 // controls over it: back to the folder, the previous and next photo of the
 // folder in its sorting, the details, the original as a download and the
-// slide show. Below the photo: its tag, its details, and for this computer
-// the tag form and delete.
+// slide show, and its heart. Below the photo: its tag, its details, and for
+// this computer the tag form, delete and the cover.
 
 #include <algorithm>
 
@@ -132,12 +132,14 @@ CPageAnswer CViewPages::PhotoPage(const CPageRequest& request, const std::string
   const std::string shown = EscapeHtml(address);
   page += FillPage<kViewPhotoStageTemplate>(
       alt, shown, alt, shown, std::to_string(kScriptlessFit), EscapeHtml(folderAddress + sortQuery),
-      std::to_string(index + 1), std::to_string(photos.size()), EscapeHtml(EncodeUrlPath(request.path)),
-      EscapeHtml(photoAddress(previous) + sortQuery), EscapeHtml(photoAddress(next) + sortQuery), EscapeHtml(name));
+      std::to_string(index + 1), std::to_string(photos.size()), HeartOf(request),
+      EscapeHtml(EncodeUrlPath(request.path)), EscapeHtml(photoAddress(previous) + sortQuery),
+      EscapeHtml(photoAddress(next) + sortQuery), EscapeHtml(name));
   const std::size_t from = index > kNamesAround ? index - kNamesAround : 0;
   page += FillPage<kViewPhotoToolsTemplate>(
-      notice.empty() ? "" : FillPage<kViewNoticeTemplate>(EscapeHtml(notice)), FillPage<kViewTagLineTemplate>(EscapeHtml(tag)),
-      DetailsOf(request), request.remote ? "" : FillPage<kViewPhotoFormsTemplate>(shown, EscapeHtml(tag), shown),
+      notice.empty() ? "" : FillPage<kViewNoticeTemplate>(EscapeHtml(notice)),
+      FillPage<kViewTagLineTemplate>(EscapeHtml(tag)), DetailsOf(request),
+      request.remote ? "" : FillPage<kViewPhotoFormsTemplate>(shown, EscapeHtml(tag), shown) + CoverForm(request),
       "{\"folder\":" + JsonString(EncodeUrlPath(folderPath == "/" ? "" : folderPath)) +
           ",\"sort\":" + std::to_string(sortCode) + ",\"index\":" + std::to_string(index) + "," +
           SequenceSlice(sequence, from, std::min(photos.size(), index + kNamesAround + 1)) + "}");
