@@ -65,6 +65,17 @@ TEST_F(MediaIndexTest, AnOlderCatalogueGainsTheIndexAndKeepsEveryAlbumAndTag) {
   EXPECT_EQ(Sql(path, "SELECT count(*) FROM sqlite_master WHERE name = 't_media'"), std::vector<std::string>{"1"});
 }
 
+TEST_F(MediaIndexTest, AnIndexMadeBeforeGainsItsDateOfFolderIndexAndKeepsItsRows) {
+  ASSERT_EQ(index.WriteFolder({"a1", ""}, {Photo("a.jpg")}, {"a.jpg"}, {}), kCatalogOk);
+  Sql(path, "DROP INDEX ix_media_folder_taken");
+  CMediaIndex again(catalog);
+  std::vector<MediaRow> rows;
+  ASSERT_EQ(again.FolderRows({"a1", ""}, rows), kCatalogOk);
+  EXPECT_EQ(NamesOf(rows), std::vector<std::string>{"a.jpg"});
+  EXPECT_EQ(Sql(path, "SELECT count(*) FROM sqlite_master WHERE name = 'ix_media_folder_taken'"),
+            std::vector<std::string>{"1"});
+}
+
 TEST_F(MediaIndexTest, AFolderFollowsItsFilesAddedChangedAndRemoved) {
   const MediaFolder folder{"a1", "2022/07"};
   std::vector<MediaRow> rows;
