@@ -16,13 +16,6 @@
 namespace velto::test {
 namespace {
 
-int RunCommand(const std::string& home, std::vector<std::string> words) {
-  ServerProcess command;
-  words.insert(words.begin(), {"--home", home});
-  if (!command.Start(words)) return -1;
-  return command.WaitForExit().value_or(-1);
-}
-
 HttpResponse Ask(int port, const std::string& method, const std::string& target, const std::string& form = "") {
   RawClient client;
   if (!client.Connect(port)) return {};
@@ -49,7 +42,7 @@ TEST(MarksOverARestart, AHeartAndTheChosenCoversAreThereWhenTheServerStartsAgain
   dir.MakeDir("pictures/later");
   for (const char* name : {"pictures/a.jpg", "pictures/later/m.jpg", "pictures/later/z.jpg"})
     ASSERT_TRUE(TestImage(48, 32, {30, 90, 150}).Save(dir.Path(name)));
-  ASSERT_EQ(RunCommand(home, {"album", "add", "Holiday", album}), 0);
+  ASSERT_EQ(RunServerCommand(home, {"album", "add", "Holiday", album}), 0);
 
   for (int start = 1; start <= 2; ++start) {
     SCOPED_TRACE("start " + std::to_string(start));
