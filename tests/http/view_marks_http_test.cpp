@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -178,6 +179,33 @@ TEST_F(ViewMarksOverHttp, FavouritesShowOnlyWhatTheAlbumListAndAShareLinksFolder
   m_gallery.SetAlbums(
       {{"trip", m_gallery.Home().Path("albums/trip")}, {"garden", m_gallery.Home().Path("albums/garden")}});
   EXPECT_TRUE(Has(TileOf(Get("/view/").body, "/view/favourites"), "3 photos<"));
+}
+
+TEST_F(ViewMarksOverHttp, ManyFavouritesComeAChunkAtATime) {
+  // The catalogue's first use adds the marks' tables.
+  EXPECT_TRUE(Has(Get("/view/favourites").body, "No favourites yet."));
+  std::string values;
+  for (int i = 0; i < 65; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "p%02d.jpg", i);
+    m_gallery.Home().WriteFile(std::string("albums/garden/") + name, "not decoded here");
+    values += std::string(i ? ", " : "") + "('2', '" + name + "', " + std::to_string(1000 + i) + ")";
+  }
+  Sql(m_gallery.Home().Path("velto.mdb"), "INSERT INTO t_favourite (f_album, f_path, f_marked) VALUES " + values);
+  auto tiles = [](const std::string& page) {
+    std::size_t count = 0;
+    for (std::size_t at = 0; (at = page.find("class=\"tile photo\"", at)) != std::string::npos; ++at) ++count;
+    return count;
+  };
+  const std::string first = Get("/view/favourites").body;
+  EXPECT_EQ(tiles(first), 60u);
+  EXPECT_TRUE(Has(first, "href=\"/view/garden/p64.jpg\"")) << "the latest first";
+  EXPECT_TRUE(Has(first, "<a class=more href=\"/view/favourites/?from=60\">More (5 left)</a>")) << first;
+  const std::string rest = Get("/view/favourites/?from=60&part=1").body;
+  EXPECT_EQ(tiles(rest), 5u);
+  EXPECT_TRUE(Has(rest, "href=\"/view/garden/p00.jpg\""));
+  EXPECT_FALSE(Has(rest, "class=more"));
+  EXPECT_FALSE(Has(rest, "<main>")) << "the tiles alone";
 }
 
 TEST_F(ViewMarksOverHttp, AChosenCoverLeadsTheAlbumsAndTheFoldersTile) {
