@@ -96,6 +96,8 @@ async function main() {
 
     await check('"Use as album cover" puts the photo on the album\'s tile', async () => {
       await page.goto(`${base}/view/${ALBUM}/c.jpg`);
+      await page.$eval('#coverform', (form) => form.scrollIntoView());
+      await shot(page, 'viewer-tools');
       await page.click('#coverform button[value=album]');
       await waitFor(async () => dialogs.some((d) => /album's cover/.test(d)), 'the owner is told');
       await page.goto(`${base}/view/`);
