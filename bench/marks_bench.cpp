@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
     const char* label;
     int month, day;
   };
-  for (const Day& day : {Day{"this day, 3 earlier years", 7, 14}, Day{"a day of none", 12, 30}}) {
+  for (const Day& day : {Day{"this day, in 4 earlier years", 7, 14}, Day{"a day of none", 12, 30}}) {
     std::vector<velto::MediaDayPhoto> photos;
     const double ms = Median(rounds, [&] { index.TakenOnDay(day.month, day.day, 2027, 12, 60, photos); });
     std::printf("  %-34s %8.2f   (%zu photos)\n", day.label, ms, photos.size());
