@@ -1,18 +1,16 @@
 #pragma once
-// The response being written for a connection: the send buffer with its
-// pending bytes, the file whose rest follows it (or a body made while it is
-// sent), and the header writers.
+// The response going out on a connection: the send buffer with its pending
+// bytes, and the file whose rest follows it (or a body made while it is
+// sent). The answer writer (http/AnswerWriter.h) fills it; the send loop
+// empties it.
 
 #include <cstdint>
-#include <ctime>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/GmtDate.h"  // HttpDate
 #include "http/BodySource.h"
-#include "http/ResponseHead.h"  // StatusText, ErrorTitle
 #include "platform/File.h"
 
 namespace velto {
@@ -25,14 +23,6 @@ class CResponse {
   virtual ~CResponse() = default;
 
   void Append(std::string_view text);
-  // The status line from the status table (500 for a code it lacks) and the
-  // standard lines; records the code in m_nStatus.
-  void StartResponse(int code);
-  void AddHeader(std::string_view name, std::string_view value);
-  void AddHeaderInt(std::string_view name, std::int64_t value);
-  void SendError(int code);
-  // Replaces the buffer with complete response bytes (a gallery page).
-  void SetBytes(std::string_view bytes, int status);
 
   // Reads the next chunk of m_hFile into the buffer from its first byte, as
   // many bytes as the buffer holds but no more than m_nFileRemaining (unless

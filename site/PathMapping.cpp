@@ -34,8 +34,7 @@ std::optional<AlbumMatch> FindAlbum(const CSite& site, const std::string& s) {
     for (const FolderRecord& row : rows) {
       std::string_view alias = row.f_alias;
       if (alias.empty()) continue;
-      if (s.compare(1, alias.size(), alias) != 0 || s.size() <= alias.size() + 1 ||
-          s[alias.size() + 1] != '/')
+      if (s.compare(1, alias.size(), alias) != 0 || s.size() <= alias.size() + 1 || s[alias.size() + 1] != '/')
         continue;
       match = AlbumMatch{row.f_directory, row.f_directory + s.substr(alias.size() + 1)};
       return;
@@ -143,7 +142,8 @@ bool ConfinePath(std::string& p, PathKind kind, const std::string& localPath, co
   return IsInsideFolder(p, *fullBase);
 }
 
-int LocateFile(CRequest& request, PathKind kind, const std::string& localPath, const std::string& webRoot) {
+int LocateFile(const CRequest& request, PathKind kind, const std::string& localPath, const std::string& webRoot,
+               CLocatedFile& located) {
   // A music address that names no entry of the list names nothing.
   if (kind == PathKind::kMusic && localPath.empty()) return 404;
   std::string p = request.m_strPath;
@@ -158,14 +158,13 @@ int LocateFile(CRequest& request, PathKind kind, const std::string& localPath, c
     if (!p.empty()) info = GetFileInfo(p);
     if (p.empty() || (info.exists && info.IsDirectory())) return 404;
   }
-  request.m_dwAttributes = info.attributes;
-  request.m_fileIdentity = info.identity;
-  request.m_strFilePath = p;
+  located.attributes = info.attributes;
+  located.identity = info.identity;
+  located.path = p;
   if (info.IsDirectory() || request.m_nKind == RequestKind::kPlain) return 0;
 
-  std::string_view extension = Extension(p);
+  std::string_view extension = Extension(located.path);
   if (extension.empty() || !InList(kScriptList, extension)) return 400;
-  request.m_nKind = RequestKind::kScript;
   return 0;
 }
 

@@ -9,6 +9,7 @@
 #include "gallery/PathKind.h"
 #include "gallery/Site.h"
 #include "http/Request.h"
+#include "site/LocatedFile.h"
 
 namespace velto {
 
@@ -34,10 +35,10 @@ std::optional<std::string> ViewAlbumPath(const CSite& site, const std::string& r
 // leaves its base folder or cannot be formed.
 bool ConfinePath(std::string& p, PathKind kind, const std::string& localPath, const std::string& webRoot);
 
-// Finds the file or folder that answers the request and stores it in the
-// request (m_strFilePath, m_dwAttributes, and m_nKind for scripts). 0 when
-// found, else the status of the error answer (400 or 404).
-int LocateFile(CRequest& request, PathKind kind, const std::string& localPath, const std::string& webRoot);
+// Finds the file or folder that answers the request and stores it in
+// located. 0 when found, else the status of the error answer (400 or 404).
+int LocateFile(const CRequest& request, PathKind kind, const std::string& localPath, const std::string& webRoot,
+               CLocatedFile& located);
 
 // True when path is base itself or lies below it (exact letter case).
 bool IsInsideFolder(const std::string& path, const std::string& base);

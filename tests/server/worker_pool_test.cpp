@@ -24,20 +24,18 @@ namespace {
 // "/slow..." is left to a worker, which holds it until the test lets go.
 class SlowHandler : public EchoHandler {
  public:
-  bool DispatchOnLoop(CRequest& request, CResponse& response, bool keepAlive,
-                      const std::string& clientAddress) override {
-    if (request.m_strPath.starts_with("/slow")) return false;
-    EchoHandler::Dispatch(request, response, keepAlive, clientAddress);
-    return true;
+  std::optional<CAnswer> DispatchOnLoop(const CRequest& request, const CPeer& peer) override {
+    if (request.m_strPath.starts_with("/slow")) return std::nullopt;
+    return EchoHandler::Dispatch(request, peer);
   }
-  void Dispatch(CRequest& request, CResponse& response, bool keepAlive, const std::string& clientAddress) override {
+  CAnswer Dispatch(const CRequest& request, const CPeer& peer) override {
     {
       std::unique_lock lock(m_cs);
       ++m_nHeld;
       m_released.wait(lock, [this] { return m_bRelease; });
       --m_nHeld;
     }
-    EchoHandler::Dispatch(request, response, keepAlive, clientAddress);
+    return EchoHandler::Dispatch(request, peer);
   }
   int Held() {
     std::lock_guard lock(m_cs);
