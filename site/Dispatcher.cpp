@@ -109,6 +109,12 @@ bool CDispatcher::LetLinkIn(CPageRequest& page, const CRequest& request, bool cl
 CAnswer CDispatcher::ErrorAnswer(int status) const { return MakeErrorAnswer(status, &GalleryErrorPage); }
 
 CPageRequest CDispatcher::PageRequestOf(const CRequest& request, bool remote, const CPeer& peer) const {
+  CMappedPath mapped;
+  return PageRequestOf(request, remote, peer, mapped);
+}
+
+CPageRequest CDispatcher::PageRequestOf(const CRequest& request, bool remote, const CPeer& peer,
+                                        CMappedPath& mapped) const {
   CPageRequest page;
   page.remote = remote;
   // A HEAD asks for a head only: it may never delete a file.
@@ -124,7 +130,9 @@ CPageRequest CDispatcher::PageRequestOf(const CRequest& request, bool remote, co
     page.view = true;
     page.path = *album;
   }
-  page.kind = MapRequestPath(m_site, page.path, page.localPath);
+  mapped = MapPath(m_site, page.path);
+  page.kind = mapped.kind;
+  page.localPath = mapped.localPath;
   page.mayChange = MayChangeFiles(m_site, remote, page.origin, page.kind);
   page.query = request.m_strQuery;
   page.body = request.m_body;
@@ -180,7 +188,8 @@ std::optional<CAnswer> CDispatcher::Answer(const CRequest& request, const CPeer&
   // A HEAD is answered as its GET would be; the writer leaves the body out.
   bool head = IsHead(request);
   if (length == 0 && (head || EqualsNoCase(method, "GET"))) {
-    CPageRequest page = PageRequestOf(request, remote, peer);
+    CMappedPath mapped;
+    CPageRequest page = PageRequestOf(request, remote, peer, mapped);
     // A share link's holder is looked up in the catalogue.
     if (!mayBlock && page.remote && page.cookie.find(kLinkCookieName) != std::string::npos) return std::nullopt;
     if (!LetLinkIn(page, request, closed)) return AnswerOfPage(CPageAnswer::Forbidden());
@@ -192,7 +201,7 @@ std::optional<CAnswer> CDispatcher::Answer(const CRequest& request, const CPeer&
       return AnswerOfPage(std::move(*answer));
     }
     if (leftToWorker) return std::nullopt;
-    return ServeFile(request, page.kind, page.localPath, !head && m_site.HidesPositionFrom(remote));
+    return ServeFile(request, mapped, !head && m_site.HidesPositionFrom(remote));
   }
   if (length > 0 && EqualsNoCase(method, "POST") && IsStreamedUpload(request)) {
     // The upload's file is put in place, and the catalogue asked.
@@ -220,11 +229,10 @@ bool CDispatcher::NamesOwnFolderOrPage(const CPageRequest& page) const {
   return m_site.folders.own.Holds(page.localPath);
 }
 
-CAnswer CDispatcher::ServeFile(const CRequest& request, PathKind kind, const std::string& localPath,
-                               bool hidePosition) const {
+CAnswer CDispatcher::ServeFile(const CRequest& request, const CMappedPath& mapped, bool hidePosition) const {
   // Every refusal of a static answer is sent from here, as its error page.
   CLocatedFile located;
-  if (int status = LocateFile(request, kind, localPath, m_site.folders.webRoot, located)) return ErrorAnswer(status);
+  if (int status = LocateFile(request, mapped, m_site.folders.webRoot, located)) return ErrorAnswer(status);
   // A query on a folder or on a file of the script list: nothing here runs one.
   if (request.m_nKind != RequestKind::kPlain) return ErrorAnswer(501);
   int errorStatus = 0;

@@ -9,6 +9,7 @@
 #include "gallery/PathKind.h"
 #include "gallery/Site.h"
 #include "http/RequestHandler.h"
+#include "site/PathMapping.h"
 
 namespace velto {
 
@@ -54,8 +55,10 @@ class CDispatcher : public CRequestHandler {
   bool NamesOwnFolderOrPage(const CPageRequest& page) const;
   // What the gallery's pages see of the request: built once, here.
   CPageRequest PageRequestOf(const CRequest& request, bool remote, const CPeer& peer) const;
+  // The same, with what its path names as the one look-up found it.
+  CPageRequest PageRequestOf(const CRequest& request, bool remote, const CPeer& peer, CMappedPath& mapped) const;
   // hidePosition: the file goes out without its position (a guest's).
-  CAnswer ServeFile(const CRequest& request, PathKind kind, const std::string& localPath, bool hidePosition) const;
+  CAnswer ServeFile(const CRequest& request, const CMappedPath& mapped, bool hidePosition) const;
 
   const CSite& m_site;
 };
