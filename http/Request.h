@@ -29,6 +29,8 @@ class CRequest {
 
   // Lower-cases the name; an empty text when the header was not sent.
   std::string GetHeader(const std::string& name) const;
+  // A HEAD, in any letter case: answered as its GET, without the body.
+  bool IsHead() const;
 
   std::string m_strMethod;  // as sent; empty until the request line is parsed
   std::string m_strPath;    // decoded, no query, no trailing "/", "/" for the root

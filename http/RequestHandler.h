@@ -10,11 +10,12 @@
 #include "http/Answer.h"
 #include "http/BodySink.h"
 #include "http/ErrorPage.h"
-#include "http/OpenFileCache.h"
 #include "http/Peer.h"
 #include "http/Request.h"
 
 namespace velto {
+
+class COpenFileCache;
 
 // What a handler makes of a request's head, before its body is read.
 struct CEarlyAnswer {

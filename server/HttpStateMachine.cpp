@@ -45,12 +45,10 @@ bool ClientExpectsClose(const CRequest& request, bool keptAlive) {
   return AsksToClose(request) || (!keptAlive && EqualsNoCase(request.m_strVersion, "HTTP/1.0"));
 }
 
-bool IsHead(const CRequest& request) { return EqualsNoCase(request.m_strMethod, "HEAD"); }
-
 }  // namespace
 
 AnswerFraming CHttpStateMachine::FramingOf(const CRequest& request) const {
-  return {.headOnly = IsHead(request), .keepAlive = m_bAnswerKeepAlive};
+  return {.headOnly = request.IsHead(), .keepAlive = m_bAnswerKeepAlive};
 }
 
 CHttpStateMachine::CHttpStateMachine(int socket, CPeer peer, CRequestHandler& handler, unsigned idleTimeoutMs,
@@ -289,7 +287,7 @@ bool CHttpStateMachine::AnswerBeforeBody(CRequest& request) {
   CEarlyAnswer early = m_handler.AnswerBeforeBody(request, m_peer);
   if (early.sink) request.m_pBodySink = std::move(early.sink);
   if (!early.answer) return false;
-  WriteAnswer(std::move(*early.answer), {.headOnly = IsHead(request), .keepAlive = false}, m_pConnection->m_response);
+  WriteAnswer(std::move(*early.answer), {.headOnly = request.IsHead(), .keepAlive = false}, m_pConnection->m_response);
   return true;
 }
 

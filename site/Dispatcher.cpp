@@ -51,8 +51,6 @@ bool CameThroughProxy(const CRequest& request) {
   return false;
 }
 
-bool IsHead(const CRequest& request) { return EqualsNoCase(request.m_strMethod, "HEAD"); }
-
 // Enough to tell a request that may carry a link's session from one that
 // cannot, before its body is read.
 constexpr const char* kLinkCookieText = "velto_link=";
@@ -119,7 +117,7 @@ CPageRequest CDispatcher::PageRequestOf(const CRequest& request, bool remote, co
   page.remote = remote;
   // A HEAD asks for a head only: it may never delete a file.
   page.origin = CRequestOrigin{request.GetHeader("host"), request.GetHeader("origin"),
-                               request.GetHeader("sec-fetch-site"), request.GetHeader("referer"), IsHead(request)};
+                               request.GetHeader("sec-fetch-site"), request.GetHeader("referer"), request.IsHead()};
   page.cookie = AsciiLower(request.GetHeader("cookie"));
   CGalleryRouter::GetCookieValue(page.cookie, "fwcssid=", page.theme);
   CGalleryRouter::GetCookieValue(page.cookie, "pagetype=", page.pageType);
@@ -186,7 +184,7 @@ std::optional<CAnswer> CDispatcher::Answer(const CRequest& request, const CPeer&
   const std::string& method = request.m_strMethod;
   std::int64_t length = request.m_nContentLength;
   // A HEAD is answered as its GET would be; the writer leaves the body out.
-  bool head = IsHead(request);
+  bool head = request.IsHead();
   if (length == 0 && (head || EqualsNoCase(method, "GET"))) {
     CMappedPath mapped;
     CPageRequest page = PageRequestOf(request, remote, peer, mapped);
