@@ -17,14 +17,17 @@ CAnswer CAnswer::Error(int status, std::string page) {
 
 CAnswer CAnswer::Page(int status) { return CAnswer(status, AnswerKind::kPage); }
 
+CAnswer::CAnswer(int status, AnswerKind kind) : m_nStatus(status), m_kind(kind) {
+  // A file's head fits, so its lines are one allocation.
+  m_lines.reserve(192);
+  m_marks.reserve(4);
+}
+
 CAnswer& CAnswer::Add(std::string_view name, std::string_view value) {
-  std::string line;
-  line.reserve(name.size() + value.size() + 4);
-  line += name;
-  line += ": ";
-  line += value;
-  line += "\r\n";
-  m_head.push_back({Line::kText, std::move(line)});
+  m_lines += name;
+  m_lines += ": ";
+  m_lines += value;
+  m_lines += "\r\n";
   return *this;
 }
 
@@ -33,29 +36,27 @@ CAnswer& CAnswer::Add(std::string_view name, std::int64_t value) {
 }
 
 CAnswer& CAnswer::AddLines(std::string_view lines) {
-  if (!lines.empty()) m_head.push_back({Line::kText, std::string(lines)});
+  m_lines += lines;
   return *this;
 }
 
 CAnswer& CAnswer::AddDroppableLines(std::string_view lines) {
-  if (!lines.empty()) m_head.push_back({Line::kDroppable, std::string(lines)});
+  const std::size_t at = m_lines.size();
+  m_lines += lines;
+  m_marks.push_back({Line::kDroppable, at, m_lines.size()});
   return *this;
 }
 
-CAnswer& CAnswer::AddLength() {
-  m_head.push_back({Line::kLength, {}});
+CAnswer& CAnswer::AddMark(Line line) {
+  m_marks.push_back({line, m_lines.size(), m_lines.size()});
   return *this;
 }
 
-CAnswer& CAnswer::AddConnection() {
-  m_head.push_back({Line::kConnection, {}});
-  return *this;
-}
+CAnswer& CAnswer::AddLength() { return AddMark(Line::kLength); }
 
-CAnswer& CAnswer::AddDate() {
-  m_head.push_back({Line::kDate, {}});
-  return *this;
-}
+CAnswer& CAnswer::AddConnection() { return AddMark(Line::kConnection); }
+
+CAnswer& CAnswer::AddDate() { return AddMark(Line::kDate); }
 
 std::int64_t CAnswer::BodyLength() const {
   if (const auto* bytes = std::get_if<std::string>(&m_body)) return static_cast<std::int64_t>(bytes->size());

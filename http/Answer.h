@@ -43,10 +43,13 @@ class CAnswer {
     std::shared_ptr<CBodySource> source;
     std::int64_t length = 0;
   };
-  enum class Line { kText, kDroppable, kLength, kConnection, kDate };
-  struct HeadLine {
-    Line line = Line::kText;
-    std::string text;  // kText, kDroppable: whole lines, each ended by CR LF
+  // Where the writer puts what only it knows, or a span of the lines it
+  // may leave out.
+  enum class Line { kLength, kConnection, kDate, kDroppable };
+  struct Mark {
+    Line line;
+    std::size_t at;   // offset in Lines()
+    std::size_t end;  // kDroppable: the span's end; else at
   };
 
   // The status line, "Server", "Connection" and "Date"; then the caller's.
@@ -83,7 +86,10 @@ class CAnswer {
 
   int Status() const { return m_nStatus; }
   AnswerKind Kind() const { return m_kind; }
-  const std::vector<HeadLine>& Head() const { return m_head; }
+  // The caller's lines, each ended by CR LF, in order, and the marks in them
+  // in order of their offsets.
+  const std::string& Lines() const { return m_lines; }
+  const std::vector<Mark>& Marks() const { return m_marks; }
   std::size_t HeadLimit() const { return m_nHeadLimit; }
   bool KeepsConnection() const { return !m_bEndsConnection; }
   // The length the body announces.
@@ -92,11 +98,13 @@ class CAnswer {
   const std::variant<std::string, FileBody, SourceBody>& Body() const { return m_body; }
 
  private:
-  CAnswer(int status, AnswerKind kind) : m_nStatus(status), m_kind(kind) {}
+  CAnswer(int status, AnswerKind kind);
+  CAnswer& AddMark(Line line);
 
   int m_nStatus;
   AnswerKind m_kind;
-  std::vector<HeadLine> m_head;
+  std::string m_lines;
+  std::vector<Mark> m_marks;
   std::variant<std::string, FileBody, SourceBody> m_body;
   std::size_t m_nHeadLimit = 0;  // 0: none
   bool m_bEndsConnection = false;

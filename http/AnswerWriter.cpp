@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "http/HttpTexts.h"
 #include "http/ResponseHead.h"
 #include "platform/GmtDate.h"
 
@@ -13,38 +14,60 @@ namespace {
 // and the gallery's pages in the other.
 std::string_view LengthName(AnswerKind kind) { return kind == AnswerKind::kFile ? "Content-length" : "Content-Length"; }
 
-std::string HeadText(const CAnswer& answer, bool keepAlive, bool withDroppable) {
-  CResponseHead head =
-      answer.Kind() == AnswerKind::kPage ? CResponseHead::ForPage(answer.Status()) : CResponseHead(answer.Status());
-  for (const CAnswer::HeadLine& line : answer.Head()) {
-    switch (line.line) {
-      case CAnswer::Line::kText:
-        head.AddLines(line.text);
-        break;
+// The head, ended by its empty line, through append(std::string_view).
+template <class Append>
+void WriteHead(const CAnswer& answer, bool keepAlive, bool withDroppable, Append&& append) {
+  const int status = answer.Status();
+  append(kProtocol);
+  append(" ");
+  append(answer.Kind() == AnswerKind::kPage ? PageStatusText(status) : StatusText(status));
+  append("\r\nServer: ");
+  append(kServerName);
+  append("\r\n");
+  const std::string_view lines = answer.Lines();
+  std::size_t done = 0;
+  for (const CAnswer::Mark& mark : answer.Marks()) {
+    append(lines.substr(done, mark.at - done));
+    done = mark.at;
+    switch (mark.line) {
       case CAnswer::Line::kDroppable:
-        if (withDroppable) head.AddLines(line.text);
+        if (withDroppable) append(lines.substr(mark.at, mark.end - mark.at));
+        done = mark.end;
         break;
       case CAnswer::Line::kLength:
-        head.Add(LengthName(answer.Kind()), answer.BodyLength());
+        append(LengthName(answer.Kind()));
+        append(": ");
+        append(std::to_string(answer.BodyLength()));
+        append("\r\n");
         break;
       case CAnswer::Line::kConnection:
-        head.AddConnection(keepAlive);
+        append("Connection: ");
+        append(ConnectionValue(keepAlive));
+        append("\r\n");
         break;
       case CAnswer::Line::kDate:
-        head.Add("Date", HttpDate());
+        append("Date: ");
+        append(HttpDate());
+        append("\r\n");
         break;
     }
   }
-  return head.Finish();
+  append(lines.substr(done));
+  append("\r\n");
 }
 
 }  // namespace
 
 std::string AnswerHead(const CAnswer& answer, bool keepAlive) {
-  std::string head = HeadText(answer, keepAlive, true);
+  std::string head;
+  auto append = [&head](std::string_view text) { head += text; };
+  WriteHead(answer, keepAlive, true, append);
   // A head cut at its limit would lose its end and garble the response; the
   // droppable lines (cookies) are what make one that long.
-  if (answer.HeadLimit() != 0 && head.size() > answer.HeadLimit()) head = HeadText(answer, keepAlive, false);
+  if (answer.HeadLimit() != 0 && head.size() > answer.HeadLimit()) {
+    head.clear();
+    WriteHead(answer, keepAlive, false, append);
+  }
   return head;
 }
 
@@ -52,7 +75,12 @@ void WriteAnswer(CAnswer answer, const AnswerFraming& framing, CResponse& respon
   response.Reset();
   response.m_bKeepAlive = framing.keepAlive && answer.KeepsConnection();
   response.m_nStatus = KnownStatus(answer.Status());
-  response.Append(AnswerHead(answer, response.m_bKeepAlive));
+  if (answer.HeadLimit() != 0) {
+    response.Append(AnswerHead(answer, response.m_bKeepAlive));
+  } else {
+    // Straight into the send buffer: a file's head costs no string of its own.
+    WriteHead(answer, response.m_bKeepAlive, true, [&response](std::string_view text) { response.Append(text); });
+  }
   // A HEAD's client reads no body: bytes after the head would start the
   // next response.
   if (framing.headOnly) return;
