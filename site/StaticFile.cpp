@@ -98,7 +98,7 @@ std::optional<CAnswer> FileAnswer(const CRequest& request, const CLocatedFile& l
   const std::int64_t length = part ? range.last - range.first + 1 : size;
 
   CAnswer answer = CAnswer::File(part ? 206 : 200);
-  answer.AddLines(ContentTypeLines(located.path));
+  AddContentTypeLines(located.path, answer);
   answer.Add("Accept-Ranges", "bytes");
   if (part) {
     answer.Add("Content-Range",
@@ -111,28 +111,25 @@ std::optional<CAnswer> FileAnswer(const CRequest& request, const CLocatedFile& l
   return answer;
 }
 
-std::string ContentTypeLines(const std::string& filePath) {
+void AddContentTypeLines(const std::string& filePath, CAnswer& answer) {
   std::string extension = ExtensionWithDot(filePath);
   std::string type;
-  std::string lines = "Content-type: ";
   if (LookupRegisteredType(extension, type)) {
-    lines += type;
+    answer.Add("Content-type", type);
   } else {
     std::string key = AsciiLower(extension);
     key.erase(0, key.find_first_not_of('.'));
     if (LookupMimeType(key, type)) {
-      lines += type;
+      answer.Add("Content-type", type);
     } else {
-      lines += "application/octet-stream";
+      answer.Add("Content-type", "application/octet-stream");
       type.clear();
     }
   }
-  lines += "\r\n";
   std::string lowerType = AsciiLower(type);
   if (lowerType.find("msword") != std::string::npos || lowerType.find("ms-excel") != std::string::npos) {
-    lines += "Content-disposition: attachment\r\n";
+    answer.Add("Content-disposition", "attachment");
   }
-  return lines;
 }
 
 bool IsModifiedSince(const CFile& file, std::time_t since) {

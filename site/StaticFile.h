@@ -26,8 +26,8 @@ namespace velto {
 // CR LF, and ends the connection.
 std::optional<CAnswer> FileAnswer(const CRequest& request, const CLocatedFile& located, const CHomeFiles& own,
                                   COpenFileCache& openFiles, int& errorStatus);
-// "Content-type" and, for office documents, "Content-disposition" lines.
-std::string ContentTypeLines(const std::string& filePath);
+// "Content-type" and, for office documents, "Content-disposition".
+void AddContentTypeLines(const std::string& filePath, CAnswer& answer);
 // True when the open file was written after the given time (to the second),
 // or when its write time cannot be read.
 bool IsModifiedSince(const CFile& file, std::time_t since);

@@ -298,7 +298,11 @@ TEST_F(StaticFileTest, FilesLargerThanTwoGigabytes) {
 
 class ContentTypeTest : public StaticFileTest {
  protected:
-  std::string HeadFor(const std::string& path) { return "\r\n" + ContentTypeLines(path); }
+  std::string HeadFor(const std::string& path) {
+    CAnswer answer = CAnswer::File(200);
+    AddContentTypeLines(path, answer);
+    return "\r\n" + answer.Lines();
+  }
 };
 
 TEST_F(ContentTypeTest, TheTableNamesTheTypeByTheLastExtension) {
