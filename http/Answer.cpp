@@ -20,7 +20,6 @@ CAnswer CAnswer::Page(int status) { return CAnswer(status, AnswerKind::kPage); }
 CAnswer::CAnswer(int status, AnswerKind kind) : m_nStatus(status), m_kind(kind) {
   // A file's head fits, so its lines are one allocation.
   m_lines.reserve(192);
-  m_marks.reserve(4);
 }
 
 CAnswer& CAnswer::Add(std::string_view name, std::string_view value) {
@@ -43,12 +42,14 @@ CAnswer& CAnswer::AddLines(std::string_view lines) {
 CAnswer& CAnswer::AddDroppableLines(std::string_view lines) {
   const std::size_t at = m_lines.size();
   m_lines += lines;
-  m_marks.push_back({Line::kDroppable, at, m_lines.size()});
+  // Past the marks' room the lines stay, as ordinary ones.
+  if (m_nMarks < kMostMarks) m_marks[m_nMarks++] = {Line::kDroppable, at, m_lines.size()};
   return *this;
 }
 
 CAnswer& CAnswer::AddMark(Line line) {
-  m_marks.push_back({line, m_lines.size(), m_lines.size()});
+  // A maker that asks for more marks than any kind needs gets the first eight.
+  if (m_nMarks < kMostMarks) m_marks[m_nMarks++] = {line, m_lines.size(), m_lines.size()};
   return *this;
 }
 

@@ -10,12 +10,13 @@
 //   answer.Add("Content-type", "text/css").AddLength();
 //   answer.SetBytes("body{}");
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
-#include <vector>
 
 #include "http/BodySource.h"
 #include "platform/File.h"
@@ -73,8 +74,11 @@ class CAnswer {
   CAnswer& AddDate();
 
   void SetBytes(std::string bytes) { m_body = std::move(bytes); }
-  void SetFile(CFile file, std::int64_t offset, std::int64_t length) {
-    m_body = FileBody{std::move(file), offset, length};
+  void SetFile(CFile&& file, std::int64_t offset, std::int64_t length) {
+    FileBody& body = m_body.emplace<FileBody>();
+    body.file = std::move(file);
+    body.offset = offset;
+    body.length = length;
   }
   void SetSource(std::shared_ptr<CBodySource> source, std::int64_t length) {
     m_body = SourceBody{std::move(source), length};
@@ -89,7 +93,7 @@ class CAnswer {
   // The caller's lines, each ended by CR LF, in order, and the marks in them
   // in order of their offsets.
   const std::string& Lines() const { return m_lines; }
-  const std::vector<Mark>& Marks() const { return m_marks; }
+  std::span<const Mark> Marks() const { return {m_marks.data(), m_nMarks}; }
   std::size_t HeadLimit() const { return m_nHeadLimit; }
   bool KeepsConnection() const { return !m_bEndsConnection; }
   // The length the body announces.
@@ -104,7 +108,11 @@ class CAnswer {
   int m_nStatus;
   AnswerKind m_kind;
   std::string m_lines;
-  std::vector<Mark> m_marks;
+  // Each kind needs three (length, connection, date or a droppable span);
+  // held in place, so an answer's head costs one allocation.
+  static constexpr std::size_t kMostMarks = 8;
+  std::array<Mark, kMostMarks> m_marks{};
+  std::size_t m_nMarks = 0;
   std::variant<std::string, FileBody, SourceBody> m_body;
   std::size_t m_nHeadLimit = 0;  // 0: none
   bool m_bEndsConnection = false;

@@ -71,7 +71,7 @@ std::string AnswerHead(const CAnswer& answer, bool keepAlive) {
   return head;
 }
 
-void WriteAnswer(CAnswer answer, const AnswerFraming& framing, CResponse& response) {
+void WriteAnswer(CAnswer&& answer, const AnswerFraming& framing, CResponse& response) {
   response.Reset();
   response.m_bKeepAlive = framing.keepAlive && answer.KeepsConnection();
   response.m_nStatus = KnownStatus(answer.Status());

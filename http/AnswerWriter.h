@@ -18,7 +18,7 @@ struct AnswerFraming {
 
 // Replaces whatever response held. The connection is kept only when both
 // the framing and the answer allow it (response.m_bKeepAlive).
-void WriteAnswer(CAnswer answer, const AnswerFraming& framing, CResponse& response);
+void WriteAnswer(CAnswer&& answer, const AnswerFraming& framing, CResponse& response);
 
 // The head alone, as WriteAnswer writes it.
 std::string AnswerHead(const CAnswer& answer, bool keepAlive);

@@ -13,13 +13,7 @@ constexpr std::size_t kGrowthStep = 16384;
 
 CResponse::CResponse() : m_send(kSendBufferSize, '\0') {}
 
-void CResponse::Append(std::string_view text) {
-  if (m_nPending + text.size() > m_send.size()) {
-    m_send.resize(m_nPending + ((text.size() / kGrowthStep) + 1) * kGrowthStep);
-  }
-  std::memcpy(m_send.data() + m_nPending, text.data(), text.size());
-  m_nPending += text.size();
-}
+void CResponse::Grow(std::size_t count) { m_send.resize(m_nPending + ((count / kGrowthStep) + 1) * kGrowthStep); }
 
 bool CResponse::ReadNextChunk() {
   if (!m_hFile.IsOpen()) return false;

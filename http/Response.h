@@ -5,6 +5,7 @@
 // empties it.
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,7 +23,12 @@ class CResponse {
   CResponse();
   virtual ~CResponse() = default;
 
-  void Append(std::string_view text);
+  // Inline: a head is written a few bytes at a time.
+  void Append(std::string_view text) {
+    if (m_nPending + text.size() > m_send.size()) Grow(text.size());
+    std::memcpy(m_send.data() + m_nPending, text.data(), text.size());
+    m_nPending += text.size();
+  }
 
   // Reads the next chunk of m_hFile into the buffer from its first byte, as
   // many bytes as the buffer holds but no more than m_nFileRemaining (unless
@@ -51,6 +57,10 @@ class CResponse {
   std::shared_ptr<CBodySource> m_pBody;
   std::int64_t m_nBodyRemaining = 0;
   std::string m_piece;  // the source's last piece, kept for its capacity
+
+ private:
+  // Room for count more pending bytes, in steps of 16384.
+  void Grow(std::size_t count);
 };
 
 }  // namespace velto

@@ -227,22 +227,30 @@ bool CDispatcher::NamesOwnFolderOrPage(const CPageRequest& page) const {
   return m_site.folders.own.Holds(page.localPath);
 }
 
-CAnswer CDispatcher::ServeFile(const CRequest& request, const CMappedPath& mapped, bool hidePosition) const {
+std::optional<CAnswer> CDispatcher::ServeFile(const CRequest& request, const CMappedPath& mapped,
+                                              bool hidePosition) const {
   // Every refusal of a static answer is sent from here, as its error page.
   CLocatedFile located;
-  if (int status = LocateFile(request, mapped, m_site.folders.webRoot, located)) return ErrorAnswer(status);
+  int status = LocateFile(request, mapped, m_site.folders.webRoot, located);
   // A query on a folder or on a file of the script list: nothing here runs one.
-  if (request.m_nKind != RequestKind::kPlain) return ErrorAnswer(501);
+  if (status == 0 && request.m_nKind != RequestKind::kPlain) status = 501;
+  if (status) return ErrorAnswer(status);
+  return ServeLocated(request, located, hidePosition);
+}
+
+std::optional<CAnswer> CDispatcher::ServeLocated(const CRequest& request, const CLocatedFile& located,
+                                                 bool hidePosition) const {
   int errorStatus = 0;
   std::optional<CAnswer> answer = FileAnswer(request, located, m_site.folders.own, *m_site.openFiles, errorStatus);
-  if (!answer) return ErrorAnswer(errorStatus);
-  // A file that holds a position goes out patched; every other one keeps
-  // sendfile.
-  if (hidePosition) {
+  if (!answer) {
+    answer = ErrorAnswer(errorStatus);
+  } else if (hidePosition) {
+    // A file that holds a position goes out patched; every other one keeps
+    // sendfile.
     const auto* body = std::get_if<CAnswer::FileBody>(&answer->Body());
     if (body && body->length > 0) PatchFileBody(*answer, m_site.positions->For(located.path, body->file));
   }
-  return std::move(*answer);
+  return answer;
 }
 
 }  // namespace velto

@@ -58,7 +58,11 @@ class CDispatcher : public CRequestHandler {
   // The same, with what its path names as the one look-up found it.
   CPageRequest PageRequestOf(const CRequest& request, bool remote, const CPeer& peer, CMappedPath& mapped) const;
   // hidePosition: the file goes out without its position (a guest's).
-  CAnswer ServeFile(const CRequest& request, const CMappedPath& mapped, bool hidePosition) const;
+  // Always an answer; optional only so that it reaches the writer unmoved.
+  std::optional<CAnswer> ServeFile(const CRequest& request, const CMappedPath& mapped, bool hidePosition) const;
+  // The answer of the file or folder found; one return, so it is made where
+  // the writer takes it.
+  std::optional<CAnswer> ServeLocated(const CRequest& request, const CLocatedFile& located, bool hidePosition) const;
 
   const CSite& m_site;
 };

@@ -45,9 +45,31 @@ CAnswer NotModified() {
   return answer;
 }
 
-CAnswer NotSatisfiable(std::int64_t size) {
-  CAnswer answer = CAnswer::File(416);
-  answer.Add("Accept-Ranges", "bytes").Add("Content-Range", "bytes */" + std::to_string(size)).AddLength();
+// The file's own answer: the whole file, the part its range asks for, or
+// 416. One return, so the answer is made where the caller keeps it and the
+// open file moves once, into its body.
+std::optional<CAnswer> WholeOrPart(const CRequest& request, const CLocatedFile& located, CFile&& file,
+                                   std::int64_t size) {
+  ByteRangeAnswer range;
+  if (RangeStillApplies(request, file)) range = ResolveByteRange(AsciiLower(request.GetHeader("Range")), size);
+  const bool part = range.kind == ByteRangeAnswer::Kind::kPart;
+  std::optional<CAnswer> answer = CAnswer::File(range.kind == ByteRangeAnswer::Kind::kUnsatisfiable ? 416
+                                                : part                                              ? 206
+                                                                                                    : 200);
+  if (range.kind == ByteRangeAnswer::Kind::kUnsatisfiable) {
+    answer->Add("Accept-Ranges", "bytes").Add("Content-Range", "bytes */" + std::to_string(size)).AddLength();
+  } else {
+    AddContentTypeLines(located.path, *answer);
+    answer->Add("Accept-Ranges", "bytes");
+    if (part) {
+      answer->Add("Content-Range", "bytes " + std::to_string(range.first) + "-" + std::to_string(range.last) + "/" +
+                                       std::to_string(size));
+    }
+    answer->AddLength();
+    std::time_t written = 0;
+    if (file.WriteTime(written)) answer->Add("Last-Modified", HttpDate(&written));
+    answer->SetFile(std::move(file), part ? range.first : 0, part ? range.last - range.first + 1 : size);
+  }
   return answer;
 }
 
@@ -90,25 +112,7 @@ std::optional<CAnswer> FileAnswer(const CRequest& request, const CLocatedFile& l
 
   if (IsNotModified(request, located, file)) return NotModified();
 
-  ByteRangeAnswer range;
-  if (RangeStillApplies(request, file)) range = ResolveByteRange(AsciiLower(request.GetHeader("Range")), size);
-  if (range.kind == ByteRangeAnswer::Kind::kUnsatisfiable) return NotSatisfiable(size);
-  const bool part = range.kind == ByteRangeAnswer::Kind::kPart;
-  const std::int64_t first = part ? range.first : 0;
-  const std::int64_t length = part ? range.last - range.first + 1 : size;
-
-  CAnswer answer = CAnswer::File(part ? 206 : 200);
-  AddContentTypeLines(located.path, answer);
-  answer.Add("Accept-Ranges", "bytes");
-  if (part) {
-    answer.Add("Content-Range",
-               "bytes " + std::to_string(range.first) + "-" + std::to_string(range.last) + "/" + std::to_string(size));
-  }
-  answer.AddLength();
-  std::time_t written = 0;
-  if (file.WriteTime(written)) answer.Add("Last-Modified", HttpDate(&written));
-  answer.SetFile(std::move(file), first, length);
-  return answer;
+  return WholeOrPart(request, located, std::move(file), size);
 }
 
 void AddContentTypeLines(const std::string& filePath, CAnswer& answer) {
