@@ -139,7 +139,7 @@ inline constexpr PageTemplate kViewPhotoToolsTemplate{252, "sssss"};
 inline constexpr PageTemplate kViewNoticeTemplate{253, "s"};
 // The timeline: its main part (controls, the years, tiles, empty line), a
 // year of the scrubber (year, year, year), a month's heading (month as
-// YYYY-MM, year, its name) and the links to newer and older files (cursor).
+// YYYY-MM, year, its name; after what ends the month's last row) and the links to newer and older files (cursor).
 inline constexpr PageTemplate kViewTimelineMainTemplate{270, "ssss"};
 inline constexpr PageTemplate kViewTimelineYearTemplate{271, "sss"};
 inline constexpr PageTemplate kViewMonthTemplate{272, "sss"};

@@ -39,6 +39,7 @@ double Aspect(const TimelineItem& item) {
 struct TimelineAsk {
   std::optional<TimelineKey> key;
   TimelineSide side = TimelineSide::kOlder;
+  bool continues = false;  // a chunk beside files the page shows already
 };
 
 std::string QueryText(const CPageRequest& request, const char* name) {
@@ -51,9 +52,11 @@ TimelineAsk AskOf(const CSite& site, const TimelineView& view, const CPageReques
   TimelineAsk ask;
   if (std::string older = QueryText(request, "older="); !older.empty()) {
     ask.key = ParseTimelineCursor(older);
+    ask.continues = true;
   } else if (std::string newer = QueryText(request, "newer="); !newer.empty()) {
     ask.key = ParseTimelineCursor(newer);
     ask.side = TimelineSide::kNewer;
+    ask.continues = true;
   } else if (std::string year = QueryText(request, "year="); !year.empty()) {
     // Everything older than the next year's first second.
     ask.key = TimelineKey{StartOfYear(ParseDecimal(year) + 1), "", ""};
@@ -99,11 +102,16 @@ CPageAnswer CViewPages::TimelinePage(const CPageRequest& request) {
   TimelineRun run;
   if (view) run = ReadRun(m_site, *view, ask, kViewChunk);
   const bool newer = ask.side == TimelineSide::kNewer;
-  // A chunk the script adds below the page's files continues its month.
-  std::string month = part && ask.key && !newer ? MonthKey(ask.key->taken) : "";
+  // A chunk the script adds below the page's files continues its month;
+  // one above it starts with its own, which the script joins.
+  const bool below = part && ask.continues && !newer;
+  std::string month = below ? MonthKey(ask.key->taken) : "";
 
   std::string tiles;
-  if (!run.items.empty() && (newer ? run.more : !part && ask.key && AnyNewer(m_site, *view, run.items.front().key)))
+  // A page, or a chunk the script puts in its place, that starts down the
+  // timeline links up to the newer files; without script, each way.
+  if (!run.items.empty() &&
+      (newer ? run.more : (!part || !ask.continues) && ask.key && AnyNewer(m_site, *view, run.items.front().key)))
     tiles += FillPage<kViewNewerTemplate>(EscapeHtml(TimelineCursor(run.items.front().key)));
   for (const TimelineItem& item : run.items) {
     const std::string address = TimelineAddress(*view, item.key);
@@ -119,7 +127,7 @@ CPageAnswer CViewPages::TimelinePage(const CPageRequest& request) {
                  ? VideoTile(address, name, tag, item.durationMs, "?in=timeline", Aspect(item))
                  : PhotoTile(address, name, tag, "?in=timeline", Aspect(item));
   }
-  if (!run.items.empty() && !newer && run.more)
+  if (!run.items.empty() && (newer ? !part : run.more))
     tiles += FillPage<kViewOlderTemplate>(EscapeHtml(TimelineCursor(run.items.back().key)));
   if (part) return CPageAnswer::Html(tiles);
 

@@ -183,6 +183,8 @@ TEST_F(Timeline, PagesFollowedBothWaysHoldEachPhotoOnce) {
     ASSERT_FALSE(tiles.empty()) << year;
     EXPECT_EQ(tiles.front(), down[first]) << year;
     EXPECT_EQ(Marks(page).front().substr(0, 2), "# ") << year << " opens with its month";
+    EXPECT_EQ(Link(Page("/view/timeline?year=" + year + "&part=1"), "newer"), Link(page, "newer"))
+        << "the script's jump, too, loads upwards from " << year;
     std::vector<std::string> up;
     for (std::string newer = Link(page, "newer"); !newer.empty();) {
       const std::string chunk = Page("/view/timeline?newer=" + Unescaped(newer) + "&part=1");
