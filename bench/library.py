@@ -23,6 +23,10 @@ Figures (one run):
   viewer      the bytes of one photo's viewer page in the big folder, as
               sent, and gzip-compressed when the client takes it
   search      /view/search?q=beach, the median of 5
+  timeline    /view/timeline across the albums: its first page, a year's
+              jump as the scrubber fetches it (?year=Y&part=1) and as a page,
+              a chunk down the oldest year (?older=CURSOR&part=1) and a
+              photo's viewer opened from it (?in=timeline), the medians of 7
   new photo   from a photo's link into a day folder until the search finds
               it by its name, and the server's processor time meanwhile
 
@@ -161,6 +165,25 @@ def until(work, limit):
     return False
 
 
+def timeline(server):
+    _, _, oldest = server.get("/view/timeline?year=%d" % YEARS[0])
+    far = re.findall(rb'href="/view/timeline\?older=([^"]*)"', oldest)
+    targets = [("first page", "/view/timeline"),
+               ("a year's jump", "/view/timeline?year=%d&part=1" % YEARS[1]),
+               ("a year's page", "/view/timeline?year=%d" % YEARS[1])]
+    if far:
+        targets.append(("far chunk", "/view/timeline?older=%s&part=1" % far[-1].decode().replace("&amp;", "&")))
+    targets.append(("viewer", "/view/Big/IMG_%06d.JPG?in=timeline" % (BIG // 2)))
+    for label, target in targets:
+        times = []
+        for _ in range(7):
+            took, status, body = server.get(target)
+            times.append(took)
+        print("timeline %s: median %.1f ms (first %.1f ms), %d tiles, %d bytes, status %d" %
+              (label, statistics.median(times) * 1000, times[0] * 1000, body.count(b"class=\"tile"), len(body),
+               status), flush=True)
+
+
 def measure(binary, root, catalogue, last_name):
     print("\n== %s" % binary, flush=True)
     server = Server(binary, root, catalogue)
@@ -196,6 +219,7 @@ def measure(binary, root, catalogue, last_name):
             times.append(took)
         print("search of a common word (%d tags): median %.1f ms, %d tiles" %
               (TAGS, statistics.median(times) * 1000, body.count(b"class=\"tile")), flush=True)
+        timeline(server)
         # The server idles a moment so its processor time is the new photo's.
         time.sleep(3)
         day = os.path.join(root, DATED_ALBUMS[0].lower(), str(YEARS[0]), "01", "01")
