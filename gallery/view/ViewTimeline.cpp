@@ -58,8 +58,9 @@ TimelineAsk AskOf(const CSite& site, const TimelineView& view, const CPageReques
     ask.side = TimelineSide::kNewer;
     ask.continues = true;
   } else if (std::string year = QueryText(request, "year="); !year.empty()) {
-    // Everything older than the next year's first second.
-    ask.key = TimelineKey{StartOfYear(ParseDecimal(year) + 1), "", ""};
+    // Everything older than the next year's first second; the calendar's
+    // own years only.
+    ask.key = TimelineKey{StartOfYear(std::clamp(ParseDecimal(year), 1, 9998) + 1), "", ""};
   } else if (std::string start = QueryText(request, "start="); !start.empty()) {
     ask.key = TimelineKeyAt(site, view, DecodeFormValue(start, true));
     ask.side = TimelineSide::kFromKey;
@@ -95,8 +96,8 @@ bool AnyNewer(const CSite& site, const TimelineView& view, const TimelineKey& ke
 }  // namespace
 
 CPageAnswer CViewPages::TimelinePage(const CPageRequest& request) {
-  const std::optional<TimelineView> view = TimelineViewOf(m_site, request);
   if (QueryText(request, "get=") == "names") return TimelineNames(request);
+  const std::optional<TimelineView> view = TimelineViewOf(m_site, request);
   const bool part = QueryText(request, "part=") == "1";
   const TimelineAsk ask = view ? AskOf(m_site, *view, request) : TimelineAsk{};
   TimelineRun run;

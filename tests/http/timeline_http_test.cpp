@@ -201,6 +201,29 @@ TEST_F(Timeline, PagesFollowedBothWaysHoldEachPhotoOnce) {
   }
 }
 
+TEST_F(Timeline, OddAddressesStartAtTheNewestOrShowNothing) {
+  struct Case {
+    const char* query;
+    const char* first;  // empty: no tiles
+  };
+  const Case cases[] = {
+      {"year=99999999999", "/view/Home/garden.jpg?in=timeline"},
+      {"year=-3", ""},
+      {"year=", "/view/Home/garden.jpg?in=timeline"},
+      {"older=not-a-cursor", "/view/Home/garden.jpg?in=timeline"},
+      {"older=1,2", "/view/Home/garden.jpg?in=timeline"},
+      {"older=99999999999999999999,1,x", "/view/Home/garden.jpg?in=timeline"},
+      {"newer=9223372036854775807,%FF,%FF", ""},
+      {"older=-9223372036854775808,,", ""},
+      {"start=/Nowhere/x.jpg", "/view/Home/garden.jpg?in=timeline"},
+      {"start=/Home/", "/view/Home/garden.jpg?in=timeline"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> tiles = Tiles(Page(std::string("/view/timeline?") + c.query));
+    EXPECT_EQ(tiles.empty() ? "" : tiles.front(), c.first) << c.query;
+  }
+}
+
 TEST_F(Timeline, TheViewerStepsThroughTheTimelineAcrossAlbums) {
   const std::string viewer = Page("/view/Trip/summer/beach.jpg?in=timeline");
   EXPECT_NE(viewer.find("rel=prev href=\"/view/Home/garden.jpg?in=timeline\""), std::string::npos);
