@@ -163,8 +163,7 @@ CPageAnswer CViewPages::PhotoPage(const CPageRequest& request, const std::string
   CGalleryRouter::GetQueryParam(request.query, "in=", in);
   std::optional<TimelineAround> around;
   if (in == "timeline") around = TimelineAroundPhoto(m_site, request, kTimelineNames);
-  const ViewerSteps steps =
-      around && !around->addresses.empty() ? TimelineSteps(*around, request.path) : FolderSteps(m_site, request);
+  const ViewerSteps steps = around ? TimelineSteps(*around, request.path) : FolderSteps(m_site, request);
   const std::string tag = TagOf(request.localPath, request.path);
   const std::string address = ViewAddress(request.path);
   const std::string alt = EscapeHtml(tag.empty() ? name : name + ": " + tag);

@@ -88,6 +88,17 @@ TimelineRun ReadRun(const CSite& site, const TimelineView& view, const TimelineA
   return run;
 }
 
+// The files as the viewer's sequence holds them, after those it has.
+void Append(const TimelineView& view, const std::vector<TimelineItem>& items, TimelineAround& around) {
+  for (const TimelineItem& item : items) {
+    const std::string address = TimelineAddress(view, item.key);
+    if (address.empty()) continue;
+    if (item.kind == MediaKind::Video) around.videos.push_back(around.addresses.size());
+    around.addresses.push_back(address);
+    around.months.push_back(TimelineMonth(item.key.taken));
+  }
+}
+
 bool AnyNewer(const CSite& site, const TimelineView& view, const TimelineKey& key) {
   std::vector<TimelineItem> newer;
   return site.media->Timeline(view.scope, key, TimelineSide::kNewer, 1, newer) == kCatalogOk;
@@ -155,17 +166,10 @@ std::optional<TimelineAround> TimelineAroundPhoto(const CSite& site, const CPage
   // The photo itself and the files after it.
   const TimelineRun after = ReadRun(site, *view, {key, TimelineSide::kFromKey}, each + 1);
   TimelineAround around;
-  for (const TimelineRun* run : {&before, &after}) {
-    for (const TimelineItem& item : run->items) {
-      const std::string address = TimelineAddress(*view, item.key);
-      if (address.empty()) continue;
-      if (run == &after && around.index == 0 && item.key.album == key->album && item.key.path == key->path)
-        around.index = around.addresses.size();
-      if (item.kind == MediaKind::Video) around.videos.push_back(around.addresses.size());
-      around.addresses.push_back(address);
-      around.months.push_back(TimelineMonth(item.key.taken));
-    }
-  }
+  Append(*view, before.items, around);
+  around.index = around.addresses.size();
+  Append(*view, after.items, around);
+  if (around.index >= around.addresses.size()) return std::nullopt;
   if (before.more && !before.items.empty()) around.newer = TimelineCursor(before.items.front().key);
   if (after.more && !after.items.empty()) around.older = TimelineCursor(after.items.back().key);
   return around;
@@ -190,13 +194,7 @@ CPageAnswer CViewPages::TimelineNames(const CPageRequest& request) {
     const TimelineAsk ask = AskOf(m_site, *view, request);
     if (ask.key) {
       const TimelineRun run = ReadRun(m_site, *view, ask, kTimelineNames);
-      for (const TimelineItem& item : run.items) {
-        const std::string address = TimelineAddress(*view, item.key);
-        if (address.empty()) continue;
-        if (item.kind == MediaKind::Video) around.videos.push_back(around.addresses.size());
-        around.addresses.push_back(address);
-        around.months.push_back(TimelineMonth(item.key.taken));
-      }
+      Append(*view, run.items, around);
       if (run.more && !run.items.empty()) {
         if (ask.side == TimelineSide::kNewer)
           around.newer = TimelineCursor(run.items.front().key);

@@ -94,7 +94,7 @@ CPageAnswer CViewPages::VideoPage(const CPageRequest& request) {
   CGalleryRouter::GetQueryParam(request.query, "in=", in);
   const std::optional<TimelineAround> around =
       in == "timeline" ? TimelineAroundPhoto(m_site, request, 1) : std::nullopt;
-  if (around && !around->addresses.empty()) {
+  if (around) {
     const std::size_t at = around->index;
     const std::string back = "/view/timeline?start=" + EncodeUrlPath(request.path);
     auto step = [&](std::size_t i) { return ViewAddress(around->addresses[i]) + "?in=timeline"; };

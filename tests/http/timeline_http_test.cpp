@@ -20,6 +20,7 @@
 #include "gallery/media/ImageLibrary.h"
 #include "gallery/thumbnails/ThumbnailWarmer.h"
 #include "gallery/view/TimelineView.h"
+#include "gallery/view/ViewPages.h"
 #include "tests/catalogue/CatalogueFixture.h"
 #include "tests/gallery/TestImages.h"
 #include "tests/support/GalleryServer.h"
@@ -31,7 +32,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr const char* kRemote = GalleryServer::kRemoteAddress;
-constexpr int kTripBurst = 130;  // more than two chunks of the grid
+constexpr int kTripBurst = 250;  // with the rest, more than a viewer holds each way
 constexpr int kHomeBurst = 10;
 constexpr const char* kBurstTaken = "2022:03:03 03:03:03";
 
@@ -70,6 +71,19 @@ std::string Link(const std::string& page, const char* side) {
   const std::regex link(std::string("href=\"/view/timeline\\?") + side + "=([^\"]*)\"");
   std::smatch found;
   return std::regex_search(page, found, link) ? found[1].str() : "";
+}
+
+// The names of a viewer's sequence, or of the script's answer for more.
+std::vector<std::string> SequenceNames(const std::string& text) {
+  const std::size_t start = text.find("\"names\":[");
+  if (start == std::string::npos) return {};
+  const std::size_t end = text.find(']', start);
+  std::vector<std::string> names;
+  const std::regex name("\"([^\"]*)\"");
+  const std::string list = text.substr(start + 9, end - start - 9);
+  for (auto it = std::sregex_iterator(list.begin(), list.end(), name); it != std::sregex_iterator(); ++it)
+    names.push_back((*it)[1].str());
+  return names;
 }
 
 std::string Unescaped(std::string text) {
@@ -242,16 +256,26 @@ TEST_F(Timeline, TheViewerStepsThroughTheTimelineAcrossAlbums) {
   EXPECT_NE(last.find("rel=next href=\"/view/timeline?start=/Home/old/winter.jpg\""), std::string::npos);
   EXPECT_NE(Page("/view/Trip/summer/beach.jpg").find("<span id=counter>1 / 1</span>"), std::string::npos);
 
-  // Past the names it holds, the viewer's script asks for more by cursor.
-  const std::string burst = Page("/view/Trip/burst/b000.jpg?in=timeline");
-  const std::regex cursor("\"older\":\"([^\"]*)\"");
+  // The viewer holds a run of names each way; past its end, the cursor it
+  // carries fetches the rest, to the timeline's end.
+  const std::string first = Page("/view/Home/garden.jpg?in=timeline");
+  EXPECT_NE(first.find("\"newer\":null"), std::string::npos) << "nothing above the newest";
+  const std::vector<std::string> held = SequenceNames(first);
+  ASSERT_EQ(held.size(), kTimelineNames + 1);
   std::smatch found;
-  ASSERT_FALSE(std::regex_search(burst, found, cursor)) << "all of the older ones fit";
-  HttpResponse names = Get("/view/timeline?get=names&newer=" + TimelineCursor({0, "1", "x"}));
-  EXPECT_EQ(names.Header("content-type").substr(0, 16), "application/json");
-  EXPECT_TRUE(names.body.starts_with("{\"names\":[\"Home/garden.jpg\",\"Trip/summer/beach.jpg\",\"Trip/day/"))
-      << names.body.substr(0, 80);
-  EXPECT_NE(names.body.find("\"newer\":null"), std::string::npos) << "the newest is among them";
+  ASSERT_TRUE(std::regex_search(first, found, std::regex("\"older\":\"([^\"]*)\""))) << "more lie below";
+  const HttpResponse rest = Get("/view/timeline?get=names&older=" + found[1].str());
+  EXPECT_EQ(rest.Header("content-type").substr(0, 16), "application/json");
+  const std::vector<std::string> below = SequenceNames(rest.body);
+  EXPECT_EQ(below.size(), kAll - held.size());
+  EXPECT_EQ(below.empty() ? "" : below.back(), "Home/old/winter.jpg");
+  EXPECT_NE(rest.body.find("\"older\":null"), std::string::npos) << "the end";
+  EXPECT_EQ(std::set<std::string>(below.begin(), below.end()).count(held.back()), 0u) << "none twice";
+  // From below, the run nearest the key, and a cursor past it.
+  const HttpResponse above = Get("/view/timeline?get=names&newer=" + TimelineCursor({0, "1", "x"}));
+  EXPECT_EQ(SequenceNames(above.body).size(), kTimelineNames);
+  EXPECT_EQ(SequenceNames(above.body).back(), "Home/old/winter.jpg");
+  EXPECT_NE(above.body.find("\"newer\":\""), std::string::npos);
 }
 
 TEST_F(Timeline, AGuestSeesAllAlbumsUnderWebShareAndOnlyTheLinksFolderWithALink) {
