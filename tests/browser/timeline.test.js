@@ -95,6 +95,8 @@ async function main() {
       });
       expect(jumped.top >= 40 && jumped.top < 120, `the year's heading below the bar (${jumped.top})`);
       expectEqual(jumped.url, '?year=2020', 'the address keeps the year');
+      expectEqual(await page.$$eval('#years a[aria-current]', (marked) => marked.map((a) => a.textContent)), ['2020'],
+        'the scrubber marks the year');
       const walked = asked.filter((url) => url.includes('older='));
       expectEqual(walked, [], 'no chunk between was fetched');
       // Directly above the year the newest chunk below 2022's oldest loads,
@@ -117,6 +119,10 @@ async function main() {
       const all = await tiles();
       expectEqual(all.length, count, 'every photo once');
       expectEqual(all[0], 'Coast/summer/harbour.jpg', 'the newest on top');
+      // Near the top again, the scrubber marks the newest year.
+      await page.evaluate(() => window.scrollTo(0, 400));
+      await settles(() => page.$$eval('#years a[aria-current]', (marked) => marked.map((a) => a.textContent)), ['2024'],
+        'the scrubber marks the year at the top');
     });
 
     await check('viewer: steps through the timeline across albums', async () => {
