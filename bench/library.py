@@ -26,7 +26,10 @@ Figures (one run):
   timeline    /view/timeline across the albums: its first page, a year's
               jump as the scrubber fetches it (?year=Y&part=1) and as a page,
               a chunk down the oldest year (?older=CURSOR&part=1) and a
-              photo's viewer opened from it (?in=timeline), the medians of 7
+              photo's viewer opened from it (?in=timeline), and the first
+              page and a year's jump of a share link's holder from another
+              address, a link to the album Big and one to Family/2021; the
+              medians of 7
   new photo   from a photo's link into a day folder until the search finds
               it by its name, and the server's processor time meanwhile
 
@@ -51,6 +54,9 @@ PHOTOS = int(os.environ.get("PHOTOS", "1000000"))
 BIG = int(os.environ.get("BIG", "100000"))
 TAGS = int(os.environ.get("TAGS", "100000"))
 YEARS = (2020, 2021, 2022)
+# Share links (token, folder) to a whole album and to the middle year of
+# another, whose newer photos its timeline passes over.
+LINKS = (("0123456789abcdef0123456789abcdef", "Big"), ("fedcba9876543210fedcba9876543210", "Family/2021"))
 DATED_ALBUMS = ("Family", "Travel", "Garden")
 
 
@@ -105,7 +111,7 @@ class Server:
         self.home = tempfile.mkdtemp(prefix="velto-library-bench-")
         shutil.copy(catalogue, os.path.join(self.home, "velto.mdb"))
         with open(os.path.join(self.home, "velto.conf"), "w") as conf:
-            conf.write("[Options]\nThumbnailCacheLimitMB=1\n")
+            conf.write("[Options]\nThumbnailCacheLimitMB=1\nWebShare=0\n")
         self.started = time.perf_counter()
         self.process = subprocess.Popen([binary, "--home", self.home, "--port", "0"],
                                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
@@ -124,16 +130,21 @@ class Server:
             if line.startswith("Thumbnails ready"):
                 self.warmed.set()
 
-    def get(self, path, gzip_ok=False):
-        connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=600)
+    def get(self, path, gzip_ok=False, guest=None):
+        """guest: a share link's cookie, sent from 127.0.0.2, another machine."""
+        source = ("127.0.0.2", 0) if guest is not None else None
+        connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=600, source_address=source)
         headers = {"Host": "localhost"}
         if gzip_ok:
             headers["Accept-Encoding"] = "gzip"
+        if guest:
+            headers["Cookie"] = guest
         start = time.perf_counter()
         connection.request("GET", path, headers=headers)
         answer = connection.getresponse()
         body = answer.read()
         took = time.perf_counter() - start
+        self.cookie = (answer.getheader("Set-Cookie") or "").split(";")[0]
         connection.close()
         return took, answer.status, body
 
@@ -174,10 +185,16 @@ def timeline(server):
     if far:
         targets.append(("far chunk", "/view/timeline?older=%s&part=1" % far[-1].decode().replace("&amp;", "&")))
     targets.append(("viewer", "/view/Big/IMG_%06d.JPG?in=timeline" % (BIG // 2)))
-    for label, target in targets:
+    # A share link's holder sees the timeline of its folder alone.
+    for token, folder in LINKS:
+        server.get("/s/" + token, guest="")
+        targets.append(("of a link to %s, first page" % folder, "/view/timeline", server.cookie))
+        targets.append(("of a link to %s, a year's jump" % folder, "/view/timeline?year=%d&part=1" % YEARS[1],
+                        server.cookie))
+    for label, target, *guest in targets:
         times = []
         for _ in range(7):
-            took, status, body = server.get(target)
+            took, status, body = server.get(target, guest=guest[0] if guest else None)
             times.append(took)
         print("timeline %s: median %.1f ms (first %.1f ms), %d tiles, %d bytes, status %d" %
               (label, statistics.median(times) * 1000, times[0] * 1000, body.count(b"class=\"tile"), len(body),
@@ -266,6 +283,16 @@ def main():
         db.executemany("INSERT INTO t_tag (f_name, f_create, f_modify, f_tag, f_album, f_path) "
                        "VALUES ('00000_2', '20200101000000', '20200101000000', ?, 'big', ?)",
                        (("holiday beach %d" % i, "IMG_%06d.JPG" % i) for i in range(min(TAGS, BIG))))
+        # The links, in the table as the server's first open adds it.
+        db.execute("CREATE TABLE IF NOT EXISTS t_share_link (f_id INTEGER PRIMARY KEY, f_token TEXT NOT NULL UNIQUE, "
+                   "f_label TEXT, f_album TEXT COLLATE NOCASE, f_path TEXT, f_expiry INTEGER, f_password TEXT, "
+                   "f_download INTEGER, f_add INTEGER, f_created INTEGER, f_used INTEGER, f_revoked INTEGER, "
+                   "f_added_bytes INTEGER DEFAULT 0)")
+        for token, folder in LINKS:
+            album, _, inside = folder.partition("/")
+            db.execute("INSERT INTO t_share_link (f_token, f_label, f_album, f_path, f_expiry, f_password, f_download, "
+                       "f_add, f_created, f_used, f_revoked) VALUES (?, 'bench', ?, ?, 0, '', 1, 0, 0, 0, 0)",
+                       (token, album.lower(), inside))
         db.commit()
         db.close()
         print("catalogue: %d tags" % min(TAGS, BIG), flush=True)
