@@ -57,9 +57,10 @@ inline constexpr PageTemplate kViewWarmingTemplate{204, "s"};
 inline constexpr PageTemplate kViewConfirmDeleteTemplate{205, "sss"};
 inline constexpr PageTemplate kViewDeletedTemplate{206, "ss"};
 // The photo viewer's stage (alt text, address, alt text, address, fit box,
-// back address, place in the sequence, original, previous, next, name) and, for
+// back address and its label, place in the sequence, original, previous,
+// next, name) and, for
 // this computer, its tag and delete forms (address, tag, address).
-inline constexpr PageTemplate kViewPhotoStageTemplate{207, "sssssssssss"};
+inline constexpr PageTemplate kViewPhotoStageTemplate{207, "ssssssssssss"};
 inline constexpr PageTemplate kViewPhotoFormsTemplate{208, "sss"};
 // The video player's stage (poster, source, its type, download); the steps
 // to the previous and next (label, previous, place in the sequence, next); the

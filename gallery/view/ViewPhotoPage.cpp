@@ -113,6 +113,7 @@ namespace {
 // Where the viewer's controls lead and what its script steps through.
 struct ViewerSteps {
   std::string back;
+  const char* backLabel;
   std::string place;  // "3 / 40", or the photo's month in the timeline
   std::string previous;
   std::string next;
@@ -136,8 +137,10 @@ ViewerSteps FolderSteps(const CSite& site, const CPageRequest& request) {
   };
   const std::size_t from = index > kNamesAround ? index - kNamesAround : 0;
   return {ViewAddress(folderPath == "/" ? "" : folderPath) + "/" + sortQuery,
+          "Back to the folder",
           std::to_string(index + 1) + " / " + std::to_string(photos.size()),
-          photoAddress((index + photos.size() - 1) % photos.size()), photoAddress((index + 1) % photos.size()),
+          photoAddress((index + photos.size() - 1) % photos.size()),
+          photoAddress((index + 1) % photos.size()),
           "{\"folder\":" + JsonString(EncodeUrlPath(folderPath == "/" ? "" : folderPath)) +
               ",\"sort\":" + std::to_string(sortCode) + ",\"index\":" + std::to_string(index) + "," +
               SequenceSlice(sequence, from, std::min(photos.size(), index + kNamesAround + 1)) + "}"};
@@ -150,7 +153,11 @@ ViewerSteps TimelineSteps(const TimelineAround& around, const std::string& path)
   const std::size_t index = around.index;
   const std::size_t count = around.addresses.size();
   auto step = [&](std::size_t i) { return ViewAddress(around.addresses[i]) + "?in=timeline"; };
-  return {back, around.months[index], index > 0 ? step(index - 1) : back, index + 1 < count ? step(index + 1) : back,
+  return {back,
+          "Back to the timeline",
+          around.months[index],
+          index > 0 ? step(index - 1) : back,
+          index + 1 < count ? step(index + 1) : back,
           "{\"folder\":\"\",\"sort\":0,\"index\":" + std::to_string(index) + ",\"start\":0,\"total\":" +
               std::to_string(count) + ",\"timeline\":true," + TimelineNamesJson(around) + "}"};
 }
@@ -170,13 +177,14 @@ CPageAnswer CViewPages::PhotoPage(const CPageRequest& request, const std::string
 
   std::string page = PageStart(request, name, "viewer photoview", FolderOf(request.path));
   const std::string shown = EscapeHtml(address);
-  page += FillPage<kViewPhotoStageTemplate>(
-      alt, shown, alt, shown, std::to_string(kScriptlessFit), EscapeHtml(steps.back), EscapeHtml(steps.place),
-      EscapeHtml(EncodeUrlPath(request.path)), EscapeHtml(steps.previous), EscapeHtml(steps.next), EscapeHtml(name));
+  page += FillPage<kViewPhotoStageTemplate>(alt, shown, alt, shown, std::to_string(kScriptlessFit),
+                                            EscapeHtml(steps.back), steps.backLabel, EscapeHtml(steps.place),
+                                            EscapeHtml(EncodeUrlPath(request.path)), EscapeHtml(steps.previous),
+                                            EscapeHtml(steps.next), EscapeHtml(name));
   page += FillPage<kViewPhotoToolsTemplate>(
-      notice.empty() ? "" : FillPage<kViewNoticeTemplate>(EscapeHtml(notice)), FillPage<kViewTagLineTemplate>(EscapeHtml(tag)),
-      DetailsOf(request), request.remote ? "" : FillPage<kViewPhotoFormsTemplate>(shown, EscapeHtml(tag), shown),
-      steps.json);
+      notice.empty() ? "" : FillPage<kViewNoticeTemplate>(EscapeHtml(notice)),
+      FillPage<kViewTagLineTemplate>(EscapeHtml(tag)), DetailsOf(request),
+      request.remote ? "" : FillPage<kViewPhotoFormsTemplate>(shown, EscapeHtml(tag), shown), steps.json);
   return CPageAnswer::Html(page + PageEnd());
 }
 

@@ -246,7 +246,8 @@ TEST_F(Timeline, TheViewerStepsThroughTheTimelineAcrossAlbums) {
   EXPECT_NE(viewer.find("\"names\":[\"Home/garden.jpg\",\"Trip/summer/beach.jpg\",\"Trip/day/evening.jpg\","),
             std::string::npos);
   // Its way back is the timeline at the photo, with the newer ones above.
-  EXPECT_NE(viewer.find("href=\"/view/timeline?start=/Trip/summer/beach.jpg\""), std::string::npos);
+  EXPECT_NE(viewer.find("href=\"/view/timeline?start=/Trip/summer/beach.jpg\" aria-label=\"Back to the timeline\""),
+            std::string::npos);
   const std::string back = Page("/view/timeline?start=/Trip/summer/beach.jpg");
   EXPECT_EQ(Tiles(back).front(), "/view/Trip/summer/beach.jpg?in=timeline");
   EXPECT_NE(Link(back, "newer"), "");
