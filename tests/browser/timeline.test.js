@@ -83,6 +83,16 @@ async function main() {
       expectEqual(await page.$$eval('#years a', (all) => all.map((a) => a.textContent)), ['2024', '2022', '2020'],
         'the scrubber');
       await page.screenshot({ path: path.join(outDir, 'timeline.png') });
+      // On a phone the years keep to the edge beside two columns of tiles.
+      await page.setViewportSize({ width: 390, height: 800 });
+      const clear = await page.evaluate(() => {
+        const years = document.getElementById('years').getBoundingClientRect();
+        const tiles = [...document.querySelectorAll('#grid .tile')].map((t) => t.getBoundingClientRect().right);
+        return { left: years.left, right: Math.max(...tiles) };
+      });
+      expect(clear.right <= clear.left, `the tiles end (${clear.right}) before the years (${clear.left})`);
+      await page.screenshot({ path: path.join(outDir, 'timeline-phone.png') });
+      await page.setViewportSize({ width: 1000, height: 760 });
     });
 
     await check('timeline: the scrubber jumps to 2020 without loading 2022, and scrolling up loads it', async () => {
