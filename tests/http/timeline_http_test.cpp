@@ -2,10 +2,12 @@
 // album's photos newest first under month headings; its pages followed
 // older and newer, from the start and from a year, each photo once though
 // a burst of one second runs across chunks and albums; the viewer opened
-// from it stepping across albums; and a guest seeing all albums under Web
-// Share, but only the link's folder when a share link lets them in.
+// from it stepping across albums, a video's player too; and a guest seeing
+// all albums under Web Share, but only the link's folder when a share link
+// lets them in.
 
 #include <gtest/gtest.h>
+#include <sys/time.h>
 
 #include <chrono>
 #include <regex>
@@ -23,6 +25,7 @@
 #include "gallery/view/ViewPages.h"
 #include "tests/catalogue/CatalogueFixture.h"
 #include "tests/gallery/TestImages.h"
+#include "tests/gallery/TestVideos.h"
 #include "tests/support/GalleryServer.h"
 #include "tests/support/WaitUntil.h"
 
@@ -91,9 +94,48 @@ std::string Unescaped(std::string text) {
   return text;
 }
 
-// Albums "Trip" (id 1) and "Home" (id 2): a few dated photos in each, and
-// a burst of one second in both.
-class Timeline : public ::testing::Test {
+// A real server with the warmer, once the index holds count files of the
+// albums "Trip" (id 1) and "Home" (id 2) made in home/albums.
+class TimelineServer : public ::testing::Test {
+ protected:
+  void Serve(std::size_t count) {
+    const TempDir& home = m_gallery.Home();
+    m_gallery.SetAlbums({{"Trip", home.Path("albums/trip")}, {"Home", home.Path("albums/home")}});
+    ASSERT_TRUE(m_gallery.Start());
+    WarmingOptions options;
+    options.albumCheckEvery = 100ms;
+    options.settle = 50ms;
+    options.quietAfterRequests = 50ms;
+    m_warmer = std::make_unique<CThumbnailWarmer>(m_gallery.Site(), options);
+    ASSERT_TRUE(m_warmer->Start());
+    const TimelineScope all{{"1", "2"}, std::nullopt};
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          std::vector<TimelineItem> items;
+          m_gallery.Site().media->Timeline(all, std::nullopt, TimelineSide::kOlder, 1000, items);
+          return items.size() == count;
+        },
+        60s))
+        << "the first walk indexes every file";
+  }
+
+  HttpResponse Get(const std::string& target, const std::string& from = "127.0.0.1", const std::string& cookie = "") {
+    std::string head = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    if (!cookie.empty()) head += "Cookie: " + cookie + "\r\n";
+    return m_gallery.Exchange(head + "Connection: close\r\n\r\n", from).value_or(HttpResponse{});
+  }
+  std::string Page(const std::string& target, const std::string& from = "127.0.0.1", const std::string& cookie = "") {
+    HttpResponse answer = Get(target, from, cookie);
+    EXPECT_EQ(answer.status, 200) << target;
+    return answer.body;
+  }
+
+  GalleryServer m_gallery;
+  std::unique_ptr<CThumbnailWarmer> m_warmer;
+};
+
+// A few dated photos in each album, and a burst of one second in both.
+class Timeline : public TimelineServer {
  protected:
   void SetUp() override {
     ASSERT_TRUE(StartImageLibrary("velto-test"));
@@ -110,39 +152,10 @@ class Timeline : public ::testing::Test {
       ASSERT_TRUE(SavePhoto(home.Path("albums/trip/burst/" + Numbered("b", i)), kBurstTaken));
     for (int i = 0; i < kHomeBurst; ++i)
       ASSERT_TRUE(SavePhoto(home.Path("albums/home/burst/" + Numbered("h", i)), kBurstTaken));
-    m_gallery.SetAlbums({{"Trip", home.Path("albums/trip")}, {"Home", home.Path("albums/home")}});
-    ASSERT_TRUE(m_gallery.Start());
-    WarmingOptions options;
-    options.albumCheckEvery = 100ms;
-    options.settle = 50ms;
-    options.quietAfterRequests = 50ms;
-    m_warmer = std::make_unique<CThumbnailWarmer>(m_gallery.Site(), options);
-    ASSERT_TRUE(m_warmer->Start());
-    const TimelineScope all{{"1", "2"}, std::nullopt};
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-          std::vector<TimelineItem> items;
-          m_gallery.Site().media->Timeline(all, std::nullopt, TimelineSide::kOlder, 1000, items);
-          return items.size() == kAll;
-        },
-        60s))
-        << "the first walk indexes every photo";
-  }
-
-  HttpResponse Get(const std::string& target, const std::string& from = "127.0.0.1", const std::string& cookie = "") {
-    std::string head = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
-    if (!cookie.empty()) head += "Cookie: " + cookie + "\r\n";
-    return m_gallery.Exchange(head + "Connection: close\r\n\r\n", from).value_or(HttpResponse{});
-  }
-  std::string Page(const std::string& target, const std::string& from = "127.0.0.1", const std::string& cookie = "") {
-    HttpResponse answer = Get(target, from, cookie);
-    EXPECT_EQ(answer.status, 200) << target;
-    return answer.body;
+    Serve(kAll);
   }
 
   static constexpr std::size_t kAll = 4 + kTripBurst + kHomeBurst;
-  GalleryServer m_gallery;
-  std::unique_ptr<CThumbnailWarmer> m_warmer;
 };
 
 TEST_F(Timeline, ShowsEveryAlbumNewestFirstUnderMonthHeadings) {
@@ -308,6 +321,44 @@ TEST_F(Timeline, AGuestSeesAllAlbumsUnderWebShareAndOnlyTheLinksFolderWithALink)
   EXPECT_EQ(viewer.find("garden"), std::string::npos);
   EXPECT_EQ(Get("/view/timeline?start=/Home/garden.jpg", kRemote, cookie).body.find("garden"), std::string::npos);
   EXPECT_EQ(Get("/view/Home/garden.jpg?in=timeline", kRemote, cookie).status, 403);
+}
+
+// A video among the photos: a tile with its length, in the order of its
+// write time, and its player's steps are the timeline's too.
+class TimelineWithVideo : public TimelineServer {
+ protected:
+  void SetUp() override {
+    if (!HaveVideoTools()) GTEST_SKIP() << "no ffmpeg";
+    ASSERT_TRUE(StartImageLibrary("velto-test"));
+    const TempDir& home = m_gallery.Home();
+    MakeEmptyCatalogue(home.Path("velto.mdb"));
+    home.MakeDir("albums/trip");
+    home.MakeDir("albums/home");
+    ASSERT_TRUE(SavePhoto(home.Path("albums/home/garden.jpg"), "2024:07:20 09:00:00"));
+    ASSERT_TRUE(SavePhoto(home.Path("albums/trip/beach.jpg"), "2024:06:01 10:00:00"));
+    const std::string video = home.Path("albums/trip/waves.mp4");
+    ASSERT_TRUE(MakeVideo(video, "testsrc=duration=2:size=160x120:rate=10", H264()));
+    // Without a date of its own a video is taken when it was written.
+    const struct timeval written[2] = {{1720000000, 0}, {1720000000, 0}};  // 2024-07-03 09:46:40 UTC
+    ASSERT_EQ(::utimes(video.c_str(), written), 0);
+    Serve(3);
+  }
+};
+
+TEST_F(TimelineWithVideo, AVideoHasItsTileAndStepsThroughTheTimeline) {
+  const std::string page = Page("/view/timeline");
+  EXPECT_EQ(Tiles(page),
+            (std::vector<std::string>{"/view/Home/garden.jpg?in=timeline", "/view/Trip/waves.mp4?in=timeline",
+                                      "/view/Trip/beach.jpg?in=timeline"}));
+  EXPECT_NE(page.find("<li class=\"tile video\""), std::string::npos);
+  const std::string player = Page("/view/Trip/waves.mp4?in=timeline");
+  EXPECT_NE(player.find("rel=prev href=\"/view/Home/garden.jpg?in=timeline\""), std::string::npos);
+  EXPECT_NE(player.find("rel=next href=\"/view/Trip/beach.jpg?in=timeline\""), std::string::npos);
+  EXPECT_NE(player.find("<span id=counter>July 2024</span>"), std::string::npos);
+  // The photo's viewer names the video among its steps, for the script to
+  // open in its player.
+  const std::string viewer = Page("/view/Home/garden.jpg?in=timeline");
+  EXPECT_NE(viewer.find("\"videos\":[1]"), std::string::npos);
 }
 
 }  // namespace
