@@ -2,7 +2,8 @@
 // ix_media_taken, which SQLite keeps as (f_taken, f_album, f_path) since the
 // table's key follows each entry: the order itself, so a page is one range
 // of it. Within one album (a share link's folder) they walk
-// ix_media_album_taken, (f_album, f_taken, f_path), the same way.
+// ix_media_album_taken, (f_album, f_taken, f_path), the same way, or for a
+// small folder sort its range of paths.
 
 #include "catalogue/MediaTimeline.h"
 
@@ -65,6 +66,26 @@ void BindScope(CStatement& statement, const TimelineScope& scope) {
   for (std::size_t i = 0; i < scope.albums.size(); ++i) statement.Bind(static_cast<int>(12 + i), scope.albums[i]);
 }
 
+// A folder's tree of at most this many files is read whole and sorted: a
+// link to a small folder of a large album would otherwise walk past every
+// newer file of the album. A larger tree walks the album's order, passing
+// over what lies outside it.
+constexpr int kSortedTree = 5000;
+
+bool SortsTree(sqlite3* db, const TimelineScope& scope) {
+  if (!scope.folder || scope.folder->empty()) return false;
+  CStatement count(db,
+                   "SELECT count(*) FROM (SELECT 1 FROM t_media WHERE f_album = ?10 AND f_path > ?11 || '/' AND "
+                   "f_path < ?11 || '0' LIMIT ?1)");
+  BindScope(count, scope);
+  count.Bind(1, static_cast<long long>(kSortedTree + 1));
+  return count.Step() == SQLITE_ROW && count.Integer(0) <= kSortedTree;
+}
+
+// The date's column as the read takes it: "+f_taken" keeps SQLite to the
+// tree's range of paths, sorting what it finds.
+const char* TakenColumn(bool sorted) { return sorted ? "+f_taken" : "f_taken"; }
+
 // Within one album the key's album is compared as SQLite's NOCASE does:
 // the album's files of the key's second lie all after it, or all before.
 std::string PathBound(const std::string& album, const TimelineKey& key) {
@@ -99,13 +120,14 @@ int CMediaIndex::Timeline(const TimelineScope& scope, const std::optional<Timeli
   std::lock_guard lock(m_reader.cs);
   if (Open(m_reader) != SQLITE_OK) return kDatabaseError;
   const bool newer = side == TimelineSide::kNewer;
+  const std::string taken = TakenColumn(SortsTree(m_reader.db, scope));
   std::string sql = std::string(kColumns) + " WHERE " + ScopeCondition(scope);
   if (key) {
-    sql += scope.folder ? std::string(" AND (f_taken, f_path)") + Comparison(side) + "(?1, ?3)"
+    sql += scope.folder ? " AND (" + taken + ", f_path)" + Comparison(side) + "(?1, ?3)"
                         : std::string(" AND (f_taken, f_album, f_path)") + Comparison(side) + "(?1, ?2, ?3)";
   }
   const char* direction = newer ? " ASC" : " DESC";
-  sql += scope.folder ? std::string(" ORDER BY f_taken") + direction + ", f_path" + direction
+  sql += scope.folder ? " ORDER BY " + taken + direction + ", f_path" + direction
                       : std::string(" ORDER BY f_taken") + direction + ", f_album" + direction + ", f_path" + direction;
   sql += " LIMIT ?4";
   CStatement read(m_reader.db, sql.c_str());
@@ -144,8 +166,9 @@ int CMediaIndex::TimelineYears(const TimelineScope& scope, std::vector<int>& yea
   std::lock_guard lock(m_reader.cs);
   if (Open(m_reader) != SQLITE_OK) return kDatabaseError;
   // One step down the index a year, however many files each holds.
-  const std::string sql = std::string("SELECT f_taken FROM t_media WHERE ") + ScopeCondition(scope) +
-                          " AND f_taken < ?1 ORDER BY f_taken DESC LIMIT 1";
+  const std::string taken = TakenColumn(SortsTree(m_reader.db, scope));
+  const std::string sql = std::string("SELECT f_taken FROM t_media WHERE ") + ScopeCondition(scope) + " AND " + taken +
+                          " < ?1 ORDER BY " + taken + " DESC LIMIT 1";
   CStatement newest(m_reader.db, sql.c_str());
   std::int64_t before = std::numeric_limits<std::int64_t>::max();
   for (;;) {

@@ -121,6 +121,39 @@ TEST_F(MediaTimelineTest, FromEveryKeyEachSideIsTheOrderCutThere) {
   }
 }
 
+TEST_F(MediaTimelineTest, AFolderOfThousandsReadsTheSameOrder) {
+  // More files than a small folder's, in three months, beside newer ones.
+  Write("delta", "", {Photo("new.jpg", Utc(2025, 1, 1))});
+  std::vector<MediaRow> many;
+  for (int i = 0; i < 6000; ++i) many.push_back(Photo("p" + std::to_string(i) + ".jpg", Utc(2021, 1 + i % 3, 1)));
+  Write("delta", "big", many);
+  Write("delta", "bigger", {Photo("beside.jpg", Utc(2021, 2, 1))});
+  std::vector<TimelineItem> album;
+  ASSERT_EQ(index.Timeline({{"delta"}, std::nullopt}, std::nullopt, TimelineSide::kOlder, 10000, album), kCatalogOk);
+  const TimelineScope big{{"delta"}, "big"};
+  std::vector<std::string> expected;
+  std::vector<TimelineKey> keys;
+  for (const TimelineItem& item : album) {
+    if (!InScope(big, item.key)) continue;
+    expected.push_back(Named(item.key));
+    keys.push_back(item.key);
+  }
+  ASSERT_EQ(expected.size(), 6000u);
+  std::vector<std::string> walked;
+  std::optional<TimelineKey> key;
+  std::vector<TimelineItem> items;
+  while (index.Timeline(big, key, TimelineSide::kOlder, 1000, items) == kCatalogOk && walked.size() < 7000) {
+    for (const TimelineItem& item : items) walked.push_back(Named(item.key));
+    key = items.back().key;
+  }
+  EXPECT_EQ(walked, expected);
+  ASSERT_EQ(index.Timeline(big, keys[3000], TimelineSide::kNewer, 10000, items), kCatalogOk);
+  EXPECT_EQ(Names(items), std::vector<std::string>(expected.begin(), expected.begin() + 3000));
+  std::vector<int> years;
+  ASSERT_EQ(index.TimelineYears(big, years), kCatalogOk);
+  EXPECT_EQ(years, std::vector<int>{2021});
+}
+
 TEST_F(MediaTimelineTest, AYearsStartAndTheYearsOfAScope) {
   // Older than 2023's first second: 2022's burst first.
   std::vector<TimelineItem> items;
