@@ -28,8 +28,8 @@ Figures (one run):
               a chunk down the oldest year (?older=CURSOR&part=1) and a
               photo's viewer opened from it (?in=timeline), and the first
               page and a year's jump of a share link's holder from another
-              address, a link to the album Big and one to Family/2021; the
-              medians of 7
+              address, links to the album Big, to Family/2021 and to
+              Family/2020/01/01; the medians of 7
   new photo   from a photo's link into a day folder until the search finds
               it by its name, and the server's processor time meanwhile
 
@@ -54,9 +54,12 @@ PHOTOS = int(os.environ.get("PHOTOS", "1000000"))
 BIG = int(os.environ.get("BIG", "100000"))
 TAGS = int(os.environ.get("TAGS", "100000"))
 YEARS = (2020, 2021, 2022)
-# Share links (token, folder) to a whole album and to the middle year of
-# another, whose newer photos its timeline passes over.
-LINKS = (("0123456789abcdef0123456789abcdef", "Big"), ("fedcba9876543210fedcba9876543210", "Family/2021"))
+# Share links (token, folder, a year to jump to): to a whole album, to the
+# middle year of another, whose newer photos its timeline passes over, and
+# to its first day, a small folder below all the rest.
+LINKS = (("0123456789abcdef0123456789abcdef", "Big", YEARS[1]),
+         ("fedcba9876543210fedcba9876543210", "Family/2021", YEARS[1]),
+         ("00112233445566778899aabbccddeeff", "Family/2020/01/01", YEARS[0]))
 DATED_ALBUMS = ("Family", "Travel", "Garden")
 
 
@@ -186,10 +189,10 @@ def timeline(server):
         targets.append(("far chunk", "/view/timeline?older=%s&part=1" % far[-1].decode().replace("&amp;", "&")))
     targets.append(("viewer", "/view/Big/IMG_%06d.JPG?in=timeline" % (BIG // 2)))
     # A share link's holder sees the timeline of its folder alone.
-    for token, folder in LINKS:
+    for token, folder, year in LINKS:
         server.get("/s/" + token, guest="")
         targets.append(("of a link to %s, first page" % folder, "/view/timeline", server.cookie))
-        targets.append(("of a link to %s, a year's jump" % folder, "/view/timeline?year=%d&part=1" % YEARS[1],
+        targets.append(("of a link to %s, a year's jump" % folder, "/view/timeline?year=%d&part=1" % year,
                         server.cookie))
     for label, target, *guest in targets:
         times = []
@@ -288,7 +291,7 @@ def main():
                    "f_label TEXT, f_album TEXT COLLATE NOCASE, f_path TEXT, f_expiry INTEGER, f_password TEXT, "
                    "f_download INTEGER, f_add INTEGER, f_created INTEGER, f_used INTEGER, f_revoked INTEGER, "
                    "f_added_bytes INTEGER DEFAULT 0)")
-        for token, folder in LINKS:
+        for token, folder, _ in LINKS:
             album, _, inside = folder.partition("/")
             db.execute("INSERT INTO t_share_link (f_token, f_label, f_album, f_path, f_expiry, f_password, f_download, "
                        "f_add, f_created, f_used, f_revoked) VALUES (?, 'bench', ?, ?, 0, '', 1, 0, 0, 0, 0)",
