@@ -57,16 +57,17 @@ inline constexpr PageTemplate kViewWarmingTemplate{204, "s"};
 inline constexpr PageTemplate kViewConfirmDeleteTemplate{205, "sss"};
 inline constexpr PageTemplate kViewDeletedTemplate{206, "ss"};
 // The photo viewer's stage (alt text, address, alt text, address, fit box,
-// folder address, index, count, heart, original, previous, next, name) and, for
+// back address and its label, place in the sequence, heart, original,
+// previous, next, name) and, for
 // this computer, its tag and delete forms (address, tag, address).
 inline constexpr PageTemplate kViewPhotoStageTemplate{207, "sssssssssssss"};
 inline constexpr PageTemplate kViewPhotoFormsTemplate{208, "sss"};
 // The video player's stage (poster, source, its type, download); the steps
-// to the previous and next (label, previous, index, count, next); the
+// to the previous and next (label, previous, place in the sequence, next); the
 // player's tools (name, tag line, original, folder address, sort query);
 // a photo's or video's tag line (tag).
 inline constexpr PageTemplate kViewVideoStageTemplate{209, "ssss"};
-inline constexpr PageTemplate kViewStepsTemplate{210, "sssss"};
+inline constexpr PageTemplate kViewStepsTemplate{210, "ssss"};
 inline constexpr PageTemplate kViewVideoToolsTemplate{211, "sssss"};
 inline constexpr PageTemplate kViewTagLineTemplate{212, "s"};
 // The search page: its main part (heading, what follows), a line instead
@@ -150,92 +151,36 @@ inline constexpr PageTemplate kViewCoverFolderTemplate{263, "s"};
 inline constexpr PageTemplate kViewFavouritesTileTemplate{264, "ss"};
 inline constexpr PageTemplate kViewOnThisDayTemplate{265, "s"};
 inline constexpr PageTemplate kViewYearsAgoTemplate{266, "s"};
+// The timeline: its main part (controls, the years, tiles, empty line), a
+// year of the scrubber (year, year, year), a month's heading (month as
+// YYYY-MM, year, its name; after what ends the month's last row) and the links to newer and older files (cursor).
+inline constexpr PageTemplate kViewTimelineMainTemplate{270, "ssss"};
+inline constexpr PageTemplate kViewTimelineYearTemplate{271, "sss"};
+inline constexpr PageTemplate kViewMonthTemplate{272, "sss"};
+inline constexpr PageTemplate kViewNewerTemplate{273, "s"};
+inline constexpr PageTemplate kViewOlderTemplate{274, "s"};
 
 inline constexpr PageTemplate kAllPageTemplates[] = {
-    kPhotoAreaTemplate,
-    kPhotoViewerTemplate,
-    kFolderFooterTemplate,
-    kViewerHeadTemplate,
-    kEmptyTemplate,
-    kLostFileTemplate,
-    kErrorTemplate,
-    kAlbumRowTemplate,
-    kListingFrameTemplate,
-    kMainTemplate,
-    kPageStartTemplate,
-    kAlbumIndexFooterTemplate,
-    kMusicTemplate,
-    kFileViewerTemplate,
-    kIndexHeadTemplate,
-    kLoaderTemplate,
-    kTagFrameTemplate,
-    kDownloadTemplate,
-    kThemeLinksTemplate,
-    kForbiddenPageTemplate,
-    kSignInTemplate,
-    kPagerTemplate,
-    kFolderListTemplate,
-    kViewStyleTemplate,
-    kViewScriptTemplate,
-    kViewHeadTemplate,
-    kViewBarTemplate,
-    kViewWarmingTemplate,
-    kViewConfirmDeleteTemplate,
-    kViewDeletedTemplate,
-    kViewPhotoStageTemplate,
-    kViewPhotoFormsTemplate,
-    kViewVideoStageTemplate,
-    kViewStepsTemplate,
-    kViewVideoToolsTemplate,
-    kViewTagLineTemplate,
-    kViewSearchMainTemplate,
-    kViewEmptyLineTemplate,
-    kViewResultsTemplate,
-    kViewShareFailedTemplate,
-    kViewSharedTemplate,
-    kViewFactTemplate,
-    kViewMapLinkTemplate,
-    kViewFactsTemplate,
-    kViewTilePictureTemplate,
-    kViewFolderTileTemplate,
-    kViewNoCoverTemplate,
-    kViewFolderDescriptionTemplate,
-    kViewCountsTemplate,
-    kViewPhotoTileTemplate,
-    kViewVideoTileTemplate,
-    kViewNoLengthTemplate,
-    kViewLengthTemplate,
-    kViewLabelTemplate,
-    kViewLabelTagTemplate,
-    kViewSizeControlTemplate,
-    kViewNamesControlTemplate,
-    kViewSortsTemplate,
-    kViewSortTemplate,
-    kViewSortRisingTemplate,
-    kViewSortFallingTemplate,
-    kViewDownloadsTemplate,
-    kViewDownloadAllTemplate,
-    kViewDayTemplate,
-    kViewFileTileTemplate,
-    kViewMoreTemplate,
-    kViewFolderMainTemplate,
-    kViewShareFormTemplate,
-    kViewAddFormTemplate,
-    kViewAlbumsMainTemplate,
-    kViewMusicTemplate,
-    kViewTrailAlbumsTemplate,
-    kViewTrailStepTemplate,
-    kViewTrailGapTemplate,
-    kViewPageEndTemplate,
-    kViewPhotoToolsTemplate,
-    kViewNoticeTemplate,
-    kViewFavouritesMainTemplate,
-    kViewHeartTemplate,
-    kViewCoverFormTemplate,
-    kViewCoverFolderTemplate,
-    kViewFavouritesTileTemplate,
-    kViewOnThisDayTemplate,
-    kViewYearsAgoTemplate,
+    kPhotoAreaTemplate,  kPhotoViewerTemplate, kFolderFooterTemplate, kViewerHeadTemplate, kEmptyTemplate,
+    kLostFileTemplate,   kErrorTemplate,       kAlbumRowTemplate,     kListingFrameTemplate, kMainTemplate,
+    kPageStartTemplate,  kAlbumIndexFooterTemplate, kMusicTemplate,   kFileViewerTemplate,   kIndexHeadTemplate,
+    kLoaderTemplate,     kTagFrameTemplate,    kDownloadTemplate,     kThemeLinksTemplate,   kForbiddenPageTemplate,
+    kSignInTemplate,     kPagerTemplate,      kFolderListTemplate,  kViewStyleTemplate,    kViewScriptTemplate,
+    kViewHeadTemplate,   kViewBarTemplate,    kViewWarmingTemplate, kViewConfirmDeleteTemplate, kViewDeletedTemplate,
+    kViewPhotoStageTemplate, kViewPhotoFormsTemplate, kViewVideoStageTemplate, kViewStepsTemplate,
+    kViewVideoToolsTemplate, kViewTagLineTemplate, kViewSearchMainTemplate, kViewEmptyLineTemplate,
+    kViewResultsTemplate, kViewShareFailedTemplate, kViewSharedTemplate, kViewFactTemplate, kViewMapLinkTemplate,
+    kViewFactsTemplate, kViewTilePictureTemplate, kViewFolderTileTemplate, kViewNoCoverTemplate,
+    kViewFolderDescriptionTemplate, kViewCountsTemplate, kViewPhotoTileTemplate, kViewVideoTileTemplate,
+    kViewNoLengthTemplate, kViewLengthTemplate, kViewLabelTemplate, kViewLabelTagTemplate,
+    kViewSizeControlTemplate, kViewNamesControlTemplate, kViewSortsTemplate, kViewSortTemplate,
+    kViewSortRisingTemplate, kViewSortFallingTemplate, kViewDownloadsTemplate, kViewDownloadAllTemplate,
+    kViewDayTemplate, kViewFileTileTemplate, kViewMoreTemplate, kViewFolderMainTemplate, kViewShareFormTemplate,
+    kViewAddFormTemplate, kViewAlbumsMainTemplate, kViewMusicTemplate, kViewTrailAlbumsTemplate,
+    kViewTrailStepTemplate, kViewTrailGapTemplate, kViewPageEndTemplate, kViewPhotoToolsTemplate, kViewNoticeTemplate,
+    kViewFavouritesMainTemplate, kViewHeartTemplate, kViewCoverFormTemplate, kViewCoverFolderTemplate,
+    kViewFavouritesTileTemplate, kViewOnThisDayTemplate, kViewYearsAgoTemplate,
+    kViewTimelineMainTemplate, kViewTimelineYearTemplate, kViewMonthTemplate, kViewNewerTemplate, kViewOlderTemplate,
 };
 
 inline constexpr int kForbiddenTemplate = kForbiddenPageTemplate.number;
