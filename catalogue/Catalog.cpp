@@ -7,7 +7,6 @@
 #include "catalogue/SchemaStep.h"
 #include "catalogue/ShippedDatabase.h"
 #include "platform/FullPath.h"
-#include "platform/Home.h"
 
 namespace velto {
 
@@ -100,8 +99,8 @@ int AddSchemaOnce(sqlite3* db, const char* presence, const char* schema) {
 
 CCatalog::~CCatalog() { CloseConnection(); }
 
-int CCatalog::PrepareDatabase() {
-  return PrepareDatabase(JoinPath(g_strProgramDir, kDatabaseFileName), JoinPath(g_szWebRoot, kDatabaseFileName));
+int CCatalog::PrepareHomeDatabase(const std::string& home) {
+  return PrepareDatabase(JoinPath(home, kDatabaseFileName), JoinPath(JoinPath(home, "templates"), kDatabaseFileName));
 }
 
 int CCatalog::PrepareDatabase(const std::string& databasePath, const std::string& shippedCopy) {

@@ -65,13 +65,12 @@ class CCatalog {
   // Makes sure home/velto.mdb exists (copied from the web root, never
   // overwriting) and remembers its path. Always 0: a missing file makes the
   // later operations fail instead.
-  int PrepareDatabase();
+  int PrepareHomeDatabase(const std::string& home);
   // The same for an explicit database file and shipped copy.
   int PrepareDatabase(const std::string& databasePath, const std::string& shippedCopy);
   const std::string& DatabasePath() const { return m_strDatabasePath; }
 
-  int AddAlbum(const std::string& name, const std::string& folder, const std::string& description,
-               std::string& error);
+  int AddAlbum(const std::string& name, const std::string& folder, const std::string& description, std::string& error);
   // Never changes f_id. Works on the first album with this id.
   int ModifyAlbum(const std::string& id, const std::string& name, const std::string& folder,
                   const std::string& description, std::string& error);
@@ -96,8 +95,8 @@ class CCatalog {
   // untouched.
   int GetTag(const std::string& createKey, const std::string& modifyKey, const std::string& nameKey,
              const TagPlace& place, std::string& tag, std::string& error);
-  int GetTag(const std::string& createKey, const std::string& modifyKey, const std::string& nameKey,
-             std::string& tag, std::string& error) {
+  int GetTag(const std::string& createKey, const std::string& modifyKey, const std::string& nameKey, std::string& tag,
+             std::string& error) {
     return GetTag(createKey, modifyKey, nameKey, TagPlace{}, tag, error);
   }
   // The tag rows whose text holds every word of text as the start of one

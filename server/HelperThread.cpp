@@ -27,7 +27,7 @@ void CWebServer::ReapFinished(int timeoutMs) {
     if ((*it)->Join(timeoutMs)) {
       it = finished.erase(it);
     } else {
-      CServerLog::Log(LogLevel::kError, "pthread_timedjoin_np(...) timed out, HelperThread");
+      m_log.Log(LogLevel::kError, "pthread_timedjoin_np(...) timed out, HelperThread");
       ++it;
     }
   }

@@ -14,6 +14,7 @@
 
 #include "http/RequestHandler.h"
 #include "server/ConnectionBuffers.h"
+#include "server/ServerLog.h"
 
 namespace velto {
 
@@ -31,8 +32,8 @@ class CHttpStateMachine {
  public:
   using Clock = std::chrono::steady_clock;
 
-  CHttpStateMachine(int socket, const std::string& clientAddress, CRequestHandler& handler, unsigned idleTimeoutMs,
-                  unsigned headerTimeoutMs);
+  CHttpStateMachine(int socket, const std::string& clientAddress, CRequestHandler& handler, CServerLog& log,
+                    unsigned idleTimeoutMs, unsigned headerTimeoutMs);
 
   // Serves the events epoll reported, with buffers lent for this step and
   // receive as the scratch space of recv. Exceptions (a failed allocation,
@@ -78,6 +79,7 @@ class CHttpStateMachine {
   int m_socket;
   const std::string& m_clientAddress;
   CRequestHandler& m_handler;
+  CServerLog& m_log;
   CConnectionBuffers* m_pConnection = nullptr;  // lent for one step
   unsigned m_nIdleTimeout;
   unsigned m_nHeaderTimeout;
@@ -89,9 +91,9 @@ class CHttpStateMachine {
   bool m_bCloseAfterSend = false;
   bool m_bClientExpectsClose = false;  // and sends nothing after the request being answered
   bool m_bReceiveFilled = false;       // the last receive took all the space it had
-  bool m_bPeerDone = false;  // the peer sent its last byte, or is not listened to
+  bool m_bPeerDone = false;            // the peer sent its last byte, or is not listened to
   bool m_bLinger = false;
-  bool m_bAtWorker = false;     // the request in hand waits for its worker's answer
+  bool m_bAtWorker = false;         // the request in hand waits for its worker's answer
   bool m_bAnswerKeepAlive = false;  // what the request in hand may keep
   bool m_bNothingFollowed = false;  // its bytes ended the receive that completed it
 };

@@ -22,7 +22,7 @@ bool RunAlbumManager(CVeltoApp& app, QWidget* parent) {
 }
 
 bool RunBackgroundMusic(CVeltoApp& app, QWidget* parent) {
-  CMusicListEditor editor(app.m_config);
+  CMusicListEditor editor(app.m_config, app.m_strHome);
   CMusicDlg dialog(editor, parent);
   dialog.exec();
   return editor.m_bChanged;

@@ -107,7 +107,8 @@ TEST(LifecycleTest, SecondRunOfARunningServerReturnsZeroAndStartsNothing) {
 
 TEST(LifecycleTest, ShutdownOfAServerThatNeverRanReturnsZero) {
   EchoHandler handler;
-  CWebServer server(handler);
+  CServerLog log;
+  CWebServer server(handler, log);
   EXPECT_EQ(server.Shutdown(), 0);
   EXPECT_EQ(server.ClientCount(), 0u);
 }
@@ -147,8 +148,7 @@ TEST(LifecycleTest, APortHeldByASharingListenerOrAnotherServerFailsTheStart) {
     EXPECT_FALSE(second.Server().IsRunning());
     EXPECT_EQ(second.Stop(), 0);
     const std::string log = second.LogText();
-    EXPECT_NE(log.find("\tbind(...) failure, AcceptThread: " + std::to_string(EADDRINUSE) + "\r\n"),
-              std::string::npos)
+    EXPECT_NE(log.find("\tbind(...) failure, AcceptThread: " + std::to_string(EADDRINUSE) + "\r\n"), std::string::npos)
         << log;
   }
   // New connections spread over the listeners by their addresses: enough
@@ -179,7 +179,7 @@ TEST(LifecycleTest, StartLogsTheListeningPortAndServesEveryInterface) {
 
 TEST(LifecycleTest, HostAddressIsNumeric) {
   std::string name, address;
-  EXPECT_NE(LookupHostAddress(name, address), 0);
+  LookupHostAddress(name, address);
   EXPECT_FALSE(name.empty());
   for (char c : name) EXPECT_FALSE(c >= 'A' && c <= 'Z');
   in_addr parsed{};

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
+#include "server/WebServer.h"
 #include "tests/catalogue/CatalogueFixture.h"
 #include "tests/support/GalleryServer.h"
 
@@ -17,6 +19,7 @@ struct Home {
   std::string name;
 
   explicit Home(const std::string& homeName) : name(homeName) {
+    gallery.Home().MakeDir("Log");
     gallery.Home().WriteFile("templates/style.css", "body{} /* " + name + " */");
     gallery.Home().WriteFile("thumbnail/00001x.jpg", "thumbnail of " + name);
     gallery.Home().WriteFile("albums/trip/notes.txt", "notes of " + name);
@@ -25,6 +28,15 @@ struct Home {
     gallery.Home().WriteFile("music.txt", music + "/" + name + ".mp3\r\n");
     gallery.SetAlbums({{"trip", gallery.Home().Path("albums/trip")}});
     MakeEmptyCatalogue(gallery.Home().Path("velto.mdb"));
+  }
+
+  // Every line of the home's server log so far.
+  std::string LogText() {
+    gallery.Server().Log().Flush();
+    std::string text;
+    for (const auto& entry : std::filesystem::directory_iterator(gallery.Home().Path("Log")))
+      text += gallery.Home().ReadFile(entry.path().string());
+    return text;
   }
 
   HttpResponse Get(const std::string& target, const std::string& from = "127.0.0.1") {
@@ -73,6 +85,20 @@ TEST(TwoSites, ATagIsStoredInItsOwnHomesCatalogue) {
   EXPECT_EQ(Sql(first.gallery.Home().Path("velto.mdb"), "SELECT f_tag FROM t_tag").size(), 1u);
   EXPECT_TRUE(Sql(second.gallery.Home().Path("velto.mdb"), "SELECT f_tag FROM t_tag").empty());
   EXPECT_NE(second.Get("/trip/notes.txt?action=tag").body.find("value=\"\""), std::string::npos);
+}
+
+TEST(TwoSites, EachServerLogsIntoItsOwnHome) {
+  Home first("first");
+  Home second("second");
+  ASSERT_TRUE(first.gallery.Start());
+  ASSERT_TRUE(second.gallery.Start());
+  for (Home* home : {&first, &second}) {
+    Home& other = home == &first ? second : first;
+    const std::string log = home->LogText();
+    SCOPED_TRACE(home->name + "\n" + log);
+    EXPECT_NE(log.find("'Listening' on port " + std::to_string(home->gallery.Port()) + ","), std::string::npos);
+    EXPECT_EQ(log.find("'Listening' on port " + std::to_string(other.gallery.Port()) + ","), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -18,8 +18,7 @@
 // The computer's own address is kHostAddress, so a client from 127.0.0.2
 // is remote and one from 127.0.0.1 or kHostAddress is local. Each server
 // answers from its own home, so several may run at once; the MIME registry
-// is process-wide, and thumbnails are made in the home of the server made
-// last. Tests that use it link velto_site, velto_http and velto_server
+// is process-wide. Tests that use it link velto_site, velto_http and velto_server
 // (tests/http and tests/site do).
 
 #include <memory>
@@ -37,7 +36,7 @@ namespace velto {
 class CConfigFile;
 class CWebServer;
 struct CSite;
-}
+}  // namespace velto
 
 namespace velto::test {
 
