@@ -153,10 +153,11 @@ void CVeltoApp::StopServer() {
   if (m_pWarmer) m_pWarmer->Stop();
   if (!m_pServer) return;
   // A listing waiting for a video's helper would hold the stop for seconds.
-  CancelChildren();
+  CChildGroup& children = m_pSite->decode->RequestChildren();
+  children.Cancel();
   m_pServer->Shutdown();
   m_pServer.reset();
-  ResumeChildren();
+  children.Resume();
 }
 
 void CVeltoApp::RefreshAlbumList() {

@@ -46,8 +46,8 @@ std::string CViewPages::TagOf(const std::string& localPath, const std::string& p
 
 std::string CViewPages::DetailsOf(const CPageRequest& request) const {
   const CSettings settings = m_site.Settings();
-  return DetailsList(request.localPath,
-                     {settings.MapUrl(), !request.remote || settings.RemoteSeesPosition(), m_site.raw});
+  return DetailsList(request.localPath, {settings.MapUrl(), !request.remote || settings.RemoteSeesPosition(),
+                                         m_site.raw, &m_site.decode->RequestChildren()});
 }
 
 namespace {
@@ -78,8 +78,8 @@ Sequence SequenceOf(const CSite& site, const std::string& folderLocal, int sortC
 // "start":…,"total":…,"names":[…],"videos":[…] of the names from..to, the
 // videos by their place in the whole sequence.
 std::string SequenceSlice(const Sequence& sequence, std::size_t from, std::size_t to) {
-  std::string json = "\"start\":" + std::to_string(from) + ",\"total\":" + std::to_string(sequence.names.size()) +
-                     ",\"names\":[";
+  std::string json =
+      "\"start\":" + std::to_string(from) + ",\"total\":" + std::to_string(sequence.names.size()) + ",\"names\":[";
   for (std::size_t i = from; i < to; ++i) {
     if (i > from) json += ",";
     json += JsonString(EncodeUrlPath(sequence.names[i]));
@@ -121,7 +121,9 @@ CPageAnswer CViewPages::PhotoPage(const CPageRequest& request, const std::string
   if (photos.empty()) photos.push_back(name);
   const std::string folderAddress = ViewAddress(folderPath == "/" ? "" : folderPath) + "/";
   const std::string sortQuery = ViewSortQuery(sortCode);
-  auto photoAddress = [&](std::size_t i) { return ViewAddress(folderPath == "/" ? "/" + photos[i] : folderPath + "/" + photos[i]); };
+  auto photoAddress = [&](std::size_t i) {
+    return ViewAddress(folderPath == "/" ? "/" + photos[i] : folderPath + "/" + photos[i]);
+  };
   const std::size_t previous = (index + photos.size() - 1) % photos.size();
   const std::size_t next = (index + 1) % photos.size();
   const std::string tag = TagOf(request.localPath, request.path);
@@ -136,8 +138,9 @@ CPageAnswer CViewPages::PhotoPage(const CPageRequest& request, const std::string
       EscapeHtml(photoAddress(previous) + sortQuery), EscapeHtml(photoAddress(next) + sortQuery), EscapeHtml(name));
   const std::size_t from = index > kNamesAround ? index - kNamesAround : 0;
   page += FillPage<kViewPhotoToolsTemplate>(
-      notice.empty() ? "" : FillPage<kViewNoticeTemplate>(EscapeHtml(notice)), FillPage<kViewTagLineTemplate>(EscapeHtml(tag)),
-      DetailsOf(request), request.remote ? "" : FillPage<kViewPhotoFormsTemplate>(shown, EscapeHtml(tag), shown),
+      notice.empty() ? "" : FillPage<kViewNoticeTemplate>(EscapeHtml(notice)),
+      FillPage<kViewTagLineTemplate>(EscapeHtml(tag)), DetailsOf(request),
+      request.remote ? "" : FillPage<kViewPhotoFormsTemplate>(shown, EscapeHtml(tag), shown),
       "{\"folder\":" + JsonString(EncodeUrlPath(folderPath == "/" ? "" : folderPath)) +
           ",\"sort\":" + std::to_string(sortCode) + ",\"index\":" + std::to_string(index) + "," +
           SequenceSlice(sequence, from, std::min(photos.size(), index + kNamesAround + 1)) + "}");
