@@ -81,6 +81,8 @@ class CVeltoApp {
   CServerLog m_log;
   std::unique_ptr<CWebServer> m_pServer;
   std::string m_strHome;  // the home folder, once start-up has found it
+  // Where the album editors' folder browsers start: the folder last chosen.
+  std::string m_strLastAlbumFolder;
   std::string m_strHostAddress;
   int m_nPort = 91;
   CConfigFile m_config;

@@ -36,6 +36,7 @@ class DialogLogicTest : public ::testing::Test {
   TempDir home;
   CCatalog catalog;
   CAlbumListCache albumList;
+  std::string lastFolder;  // the album editors' last chosen folder
   CConfigFile config;
 };
 
