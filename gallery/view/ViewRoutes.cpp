@@ -132,12 +132,12 @@ CPageAnswer CViewPages::Delete(const CPageRequest& request, bool script) {
     page += FillPage<kViewConfirmDeleteTemplate>(EscapeHtml(name), address, address);
     return CPageAnswer::Html(page + PageEnd());
   }
-  int outcome = DeleteAlbumFile(request.localPath);
-  if (script) return outcome == kFileDeleted ? Text(200, "deleted") : Text(409, std::to_string(outcome));
+  const FileDeletion deletion = DeleteAlbumFile(request.localPath);
+  if (script) return deletion.Deleted() ? Text(200, "deleted") : Text(409, deletion.Reason());
   std::string folder = request.path.substr(0, request.path.rfind('/'));
   std::string page = PageStart(request, name, "confirm", folder);
   const std::string outcomeText =
-      "\"" + EscapeHtml(name) + (outcome == kFileDeleted ? "\" was deleted." : "\" could not be deleted.");
+      "\"" + EscapeHtml(name) + (deletion.Deleted() ? "\" was deleted." : "\" could not be deleted.");
   page += FillPage<kViewDeletedTemplate>(outcomeText, EscapeHtml(ViewAddress(folder)));
   return CPageAnswer::Html(page + PageEnd());
 }
