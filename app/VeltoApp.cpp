@@ -162,7 +162,7 @@ void CVeltoApp::StopServer() {
 
 void CVeltoApp::RefreshAlbumList() {
   std::string error;
-  int result = m_albumList.Refresh(m_catalog, error);
+  const CatalogResult result = m_albumList.Refresh(m_catalog, error);
   if (result != kCatalogOk && result != kNothingFound)
     m_log.Log(LogLevel::kError, "The album list could not be refreshed, the old one is kept: %s", error.c_str());
   // An album alias wins over every other address, so an album named "view"

@@ -128,11 +128,11 @@ bool CWebServer::LaunchAndAwait(CThread& thread, unsigned (CWebServer::*procedur
   return false;
 }
 
-int CWebServer::Shutdown() {
-  if (!m_bRunning) return 0;
+bool CWebServer::Shutdown() {
+  if (!m_bRunning) return false;
   StopThreads();
   m_bRunning = false;
-  return 1;
+  return true;
 }
 
 void CWebServer::StopThreads() {

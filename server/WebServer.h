@@ -58,10 +58,10 @@ class CWebServer {
   CWebServer& operator=(const CWebServer&) = delete;
 
   RunResult Run(int port, unsigned idleTimeoutMs);
-  // 1 when a running server was stopped, 0 when it was not running. Returns
-  // only after every connection has been answered or closed and every
-  // thread of the server has ended.
-  int Shutdown();
+  // True when a running server was stopped, false when it was not running.
+  // Returns only after every connection has been answered or closed and
+  // every thread of the server has ended.
+  bool Shutdown();
 
   // Connection caps and the head deadline, set before Run.
   void SetLimits(const ServerLimits& limits) { m_limits = limits; }

@@ -115,8 +115,8 @@ CAlbumEditor::Outcome CAlbumEditor::OnOK(CPrompt& prompt) {
   }
   const std::string folder = WithoutTrailingBlanks(m_strFolder);
   std::string error;
-  const int result = m_strId.empty() ? m_catalog.AddAlbum(name, folder, m_strDescript, error)
-                                     : m_catalog.ModifyAlbum(m_strId, name, folder, m_strDescript, error);
+  const CatalogResult result = m_strId.empty() ? m_catalog.AddAlbum(name, folder, m_strDescript, error)
+                                               : m_catalog.ModifyAlbum(m_strId, name, folder, m_strDescript, error);
   if (result == kCatalogOk) return Outcome::Accepted;
   if (error.empty()) return Outcome::Cancelled;
   prompt.ShowError(error);

@@ -118,7 +118,7 @@ CPageAnswer CViewPages::SaveTag(const CPageRequest& request, bool script) {
   TagKey key = MakeTagKey(entry, TagNameSegment(request.path));
   key.place = TagPlaceOf(m_site, request.path, request.localPath);
   std::string error;
-  bool stored = m_site.catalog.SetTag(key.createKey, key.modifyKey, key.nameKey, key.place, tag, error) == 0;
+  bool stored = m_site.catalog.SetTag(key.createKey, key.modifyKey, key.nameKey, key.place, tag, error) == kCatalogOk;
   if (script) return stored ? Text(200, TagOf(request.localPath, request.path)) : Text(500, error);
   return PhotoPage(request, stored ? "Tag saved." : "The tag could not be saved.");
 }

@@ -17,7 +17,7 @@ TestServer::~TestServer() {
 
 bool TestServer::Start(int port) { return StartWebServer(*m_server, port, m_options.idleTimeoutMs); }
 
-int TestServer::Stop() { return m_server->Shutdown(); }
+bool TestServer::Stop() { return m_server->Shutdown(); }
 
 std::string TestServer::LogPath() const {
   std::time_t now = std::time(nullptr);

@@ -32,7 +32,7 @@ class TestServer {
 
   bool Start(int port = 0);
   // Shuts the server down; the result of Shutdown.
-  int Stop();
+  bool Stop();
 
   int Port() const { return m_server->BoundPort(); }
   CWebServer& Server() { return *m_server; }
