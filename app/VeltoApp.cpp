@@ -109,7 +109,7 @@ void CVeltoApp::RepointSampleAlbums(const std::string& home) {
   m_catalog.SetAlbumFolder("sample2", JoinPath(home, "sample2"), ignored);
 }
 
-int CVeltoApp::ExitInstance() {
+void CVeltoApp::ExitInstance() {
   // The server's threads read the site, the cache and the catalogue: they
   // must all have ended before any of those goes.
   StopServer();
@@ -124,7 +124,6 @@ int CVeltoApp::ExitInstance() {
   m_pRawHelper.reset();
   m_pGuests.reset();
   m_albumList.Replace({});
-  return 0;
 }
 
 void CVeltoApp::CreateServer() {

@@ -53,8 +53,8 @@ class CVeltoApp {
   // Started, nothing is left acquired; error says why.
   StartupResult InitInstance(const StartupOptions& options, std::string& error);
   // Stops the server first, then releases what start-up acquired. Safe to
-  // call more than once and after a failed start-up. Returns 0.
-  int ExitInstance();
+  // call more than once and after a failed start-up.
+  void ExitInstance();
 
   // Replaces m_pServer with a fresh, stopped server for the next attempt.
   void CreateServer();

@@ -116,7 +116,8 @@ int Serve(const ServerOptions& options, CShutdownSignal& signal, const char* pro
   AnnounceSharing(app, port);
 
   ReportWarmingUntilSignal(app, signal);
-  return app.ExitInstance();
+  app.ExitInstance();
+  return 0;
 }
 
 }  // namespace
