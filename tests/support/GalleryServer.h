@@ -10,7 +10,8 @@
 //   auto r = gallery.Exchange("GET /style.css HTTP/1.1\r\n\r\n", "127.0.0.2");
 //
 // Guests sign in against home/guests.dat; the site's log lines are kept
-// for LogLines().
+// for LogLines(), the engine's go to its own server log in home/Log (when
+// the test makes that folder; Server().Log().Flush() writes them out).
 //
 // The catalogue is the file velto.mdb in the home, opened on first use, so a
 // test that stores tags makes it before its first request.
