@@ -35,7 +35,8 @@ enum class AcceptStep {
 };
 
 // Takes one waiting connection, non-blocking; out client and its address.
-AcceptStep AcceptOne(int listener, int& client, std::string& address, CServerLog& log) {
+// openFiles: the handler's kept descriptors, the first to give way.
+AcceptStep AcceptOne(int listener, COpenFileCache* openFiles, int& client, std::string& address, CServerLog& log) {
   for (;;) {
     sockaddr_storage peer{};
     socklen_t length = sizeof peer;
@@ -47,7 +48,7 @@ AcceptStep AcceptOne(int listener, int& client, std::string& address, CServerLog
     if (errno == EINTR || errno == ECONNABORTED) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) return AcceptStep::kDrained;
     // The descriptors kept for static files are the first to give way.
-    if ((errno == EMFILE || errno == ENFILE) && COpenFileCache::Shared().Clear() > 0) continue;
+    if ((errno == EMFILE || errno == ENFILE) && openFiles && openFiles->Clear() > 0) continue;
     const int error = errno;
     log.Log(LogLevel::kError, "accept4(...) failure, AcceptThread: %d (%s)", error, ErrnoText(error));
     const bool outOfResources = error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
@@ -157,7 +158,7 @@ unsigned CWebServer::AcceptThread() {
       }
       int client = -1;
       std::string address;
-      const AcceptStep step = AcceptOne(loop.listener, client, address, m_log);
+      const AcceptStep step = AcceptOne(loop.listener, m_handler.OpenFiles(), client, address, m_log);
       if (step == AcceptStep::kAccepted) {
         AddResult result = AddResult::kServing;
         if (CLoopEntry* added = Register(client, address, result)) Enter(*added, HomeFor(loop), true);
@@ -247,7 +248,7 @@ CLoopEntry* CWebServer::AcceptInLoop(CEventLoop& loop) {
   for (int accepted = 0; accepted < kAcceptsAWake && !kept; ++accepted) {
     int client = -1;
     std::string address;
-    const AcceptStep step = AcceptOne(loop.listener, client, address, m_log);
+    const AcceptStep step = AcceptOne(loop.listener, m_handler.OpenFiles(), client, address, m_log);
     if (step == AcceptStep::kOutOfResources) {
       // Out of the set for a while: the listening socket stays ready, and
       // the wait would return at once, again and again.

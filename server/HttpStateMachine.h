@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 
+#include "http/AnswerWriter.h"
+#include "http/Peer.h"
 #include "http/RequestHandler.h"
 #include "server/ConnectionBuffers.h"
 #include "server/ServerLog.h"
@@ -32,8 +34,8 @@ class CHttpStateMachine {
  public:
   using Clock = std::chrono::steady_clock;
 
-  CHttpStateMachine(int socket, const std::string& clientAddress, CRequestHandler& handler, CServerLog& log,
-                    unsigned idleTimeoutMs, unsigned headerTimeoutMs);
+  CHttpStateMachine(int socket, CPeer peer, CRequestHandler& handler, CServerLog& log, unsigned idleTimeoutMs,
+                    unsigned headerTimeoutMs);
 
   // Serves the events epoll reported, with buffers lent for this step and
   // receive as the scratch space of recv. Exceptions (a failed allocation,
@@ -69,6 +71,8 @@ class CHttpStateMachine {
   bool OnRoomToSend();
   bool ProcessBytes(const char* data, int n);
   bool AnswerBeforeBody(CRequest& request);
+  // HEAD from the request, keep-alive from the connection.
+  AnswerFraming FramingOf(const CRequest& request) const;
   // The response is in: how the connection goes on after it.
   void AfterAnswer(const CRequest& request, bool nothingFollows);
   bool AnswerRejected(int status);
@@ -77,7 +81,7 @@ class CHttpStateMachine {
   void FinishRequest();
 
   int m_socket;
-  const std::string& m_clientAddress;
+  const CPeer m_peer;
   CRequestHandler& m_handler;
   CServerLog& m_log;
   CConnectionBuffers* m_pConnection = nullptr;  // lent for one step

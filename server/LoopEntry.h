@@ -33,7 +33,7 @@ class CLoopEntry {
   CLoopEntry(std::unique_ptr<ClientStartBlock> start, CRequestHandler& handler, CServerLog& log, unsigned idleTimeoutMs,
              unsigned headerTimeoutMs)
       : block(std::move(start)),
-        loop(block->socket, block->clientAddress, handler, log, idleTimeoutMs, headerTimeoutMs) {}
+        loop(block->socket, CPeer{block->clientAddress, block->local}, handler, log, idleTimeoutMs, headerTimeoutMs) {}
 
   std::unique_ptr<ClientStartBlock> block;
   CHttpStateMachine loop;

@@ -1,6 +1,7 @@
 // Two servers with two homes in one process: each answers from its own web
 // root, albums, thumbnails, music list, settings and catalogue, whichever
-// was made last, writes its own log and stops only its own helpers.
+// was made last, keeps its own open files and error page, writes its own
+// log and stops only its own helpers.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,11 +14,14 @@
 
 #include "gallery/Site.h"
 #include "gallery/media/RawPreview.h"
+#include "http/ErrorPage.h"
 #include "platform/ChildProcess.h"
 #include "server/WebServer.h"
 #include "tests/catalogue/CatalogueFixture.h"
+#include "tests/support/EchoHandler.h"
 #include "tests/support/GalleryServer.h"
 #include "tests/support/RawClient.h"
+#include "tests/support/TestServer.h"
 #include "tests/support/WaitUntil.h"
 
 namespace velto::test {
@@ -46,7 +50,7 @@ struct Home {
     ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
     stall = std::make_unique<CRawHelper>(program);
     gallery.Site().raw = stall.get();
-    gallery.Home().WriteFile("albums/trip/camera.dng", "II*\0 raw bytes of " + name);
+    gallery.Home().WriteFile("albums/trip/camera.dng", "II* raw bytes of " + name);
   }
   CChildGroup& Helpers() { return gallery.Site().decode->RequestChildren(); }
 
@@ -110,6 +114,48 @@ TEST(TwoSites, ATagIsStoredInItsOwnHomesCatalogue) {
   EXPECT_EQ(Sql(first.gallery.Home().Path("velto.mdb"), "SELECT f_tag FROM t_tag").size(), 1u);
   EXPECT_TRUE(Sql(second.gallery.Home().Path("velto.mdb"), "SELECT f_tag FROM t_tag").empty());
   EXPECT_NE(second.Get("/trip/notes.txt?action=tag").body.find("value=\"\""), std::string::npos);
+}
+
+// Each server keeps the descriptors its own answers opened, and ages and
+// empties only those: the other's stay as they are.
+TEST(TwoSites, EachSiteKeepsItsOwnOpenFiles) {
+  Home first("first");
+  Home second("second");
+  ASSERT_TRUE(first.gallery.Start());
+  ASSERT_TRUE(second.gallery.Start());
+  ASSERT_EQ(first.Get("/style.css").status, 200);
+  EXPECT_EQ(first.gallery.Site().openFiles->Count(), 1u);
+  EXPECT_EQ(second.gallery.Site().openFiles->Count(), 0u);
+  ASSERT_EQ(second.Get("/thumbnail/00001x.jpg").status, 200);
+  ASSERT_EQ(second.Get("/trip/notes.txt").status, 200);
+  EXPECT_EQ(second.gallery.Site().openFiles->Count(), 2u);
+  second.gallery.Site().openFiles->Clear();
+  EXPECT_EQ(first.gallery.Site().openFiles->Count(), 1u);
+}
+
+// The error page is the handler's: a gallery's refusal shows the gallery's
+// page and a plain engine's the plain one, whichever server was made last.
+TEST(TwoSites, EachServerAnswersErrorsWithItsOwnPage) {
+  const std::string unreadable = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nNo colon here\r\n\r\n";
+  for (bool galleryFirst : {true, false}) {
+    SCOPED_TRACE(galleryFirst ? "gallery made first" : "plain made first");
+    std::unique_ptr<Home> home;
+    if (galleryFirst) home = std::make_unique<Home>("gallery");
+    EchoHandler echo;
+    TestServer plain(echo);
+    if (!galleryFirst) home = std::make_unique<Home>("gallery");
+    ASSERT_TRUE(home->gallery.Start());
+    ASSERT_TRUE(plain.Start());
+
+    auto galleryAnswer = home->gallery.Exchange(unreadable);
+    auto plainAnswer = Exchange(plain.Port(), unreadable);
+    ASSERT_TRUE(galleryAnswer);
+    ASSERT_TRUE(plainAnswer);
+    EXPECT_EQ(galleryAnswer->status, 400);
+    EXPECT_EQ(plainAnswer->status, 400);
+    EXPECT_NE(galleryAnswer->body.find("The page cannot be displayed"), std::string::npos) << galleryAnswer->body;
+    EXPECT_EQ(plainAnswer->body, PlainErrorPage("HTTP Error 400 - Bad Request"));
+  }
 }
 
 TEST(TwoSites, EachServerLogsIntoItsOwnHome) {
