@@ -8,8 +8,7 @@ unsigned CWebServer::HelperThread() {
   while (!m_shutdownEvent->Wait(kDeadlineSweepMs)) {
     ResumeAccepting();
     ExpireConnections(false);
-    if (COpenFileCache* openFiles = m_handler.OpenFiles())
-      openFiles->DropOlderThan(std::chrono::milliseconds(kOpenFileMaxAgeMs));
+    if (m_pOpenFiles) m_pOpenFiles->DropOlderThan(std::chrono::milliseconds(kOpenFileMaxAgeMs));
     ReapFinished(kReapWaitMs);
   }
   return kThreadExitCode;

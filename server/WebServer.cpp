@@ -16,7 +16,7 @@
 namespace velto {
 
 CWebServer::CWebServer(CRequestHandler& handler, CServerLog& log)
-    : m_handler(handler), m_log(log), m_workers(log), m_caps(log) {}
+    : m_handler(handler), m_pOpenFiles(handler.OpenFiles()), m_log(log), m_workers(log), m_caps(log) {}
 
 CWebServer::~CWebServer() {
   if (m_bRunning) Shutdown();

@@ -153,6 +153,10 @@ class CWebServer {
   void ReapFinished(int timeoutMs);
 
   CRequestHandler& m_handler;
+  // The handler's open files, asked once: an accept that finds no
+  // descriptor left empties them, and then nothing may need one, not even
+  // a sanitizer's look at the handler behind a virtual call.
+  COpenFileCache* const m_pOpenFiles;
   CServerLog& m_log;
   CThread m_hAcceptThread;
   CThread m_hHelperThread;
