@@ -1,21 +1,24 @@
 #include "app/ShutdownSignal.h"
 
-#include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 
 namespace velto {
 
 namespace {
 
-int g_nSignalPipe = -1;
+// Process-wide as signals are: a handler takes no argument, so the write
+// end it wakes the waiting thread through has to be where it can find it.
+int signalPipe = -1;
 
 void OnShutdownSignal(int signal) {
   int saved = errno;
   unsigned char byte = static_cast<unsigned char>(signal);
-  [[maybe_unused]] ssize_t written = write(g_nSignalPipe, &byte, 1);
+  [[maybe_unused]] ssize_t written = write(signalPipe, &byte, 1);
   errno = saved;
 }
 
@@ -23,18 +26,18 @@ void OnShutdownSignal(int signal) {
 
 CShutdownSignal::~CShutdownSignal() {
   if (m_pipe[0] < 0) return;
-  struct sigaction restore{};
+  struct sigaction restore {};
   restore.sa_handler = SIG_DFL;
   sigaction(SIGINT, &restore, nullptr);
   sigaction(SIGTERM, &restore, nullptr);
-  g_nSignalPipe = -1;
+  signalPipe = -1;
   close(m_pipe[0]);
   close(m_pipe[1]);
 }
 
 bool CShutdownSignal::Install() {
   if (pipe2(m_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
-  g_nSignalPipe = m_pipe[1];
+  signalPipe = m_pipe[1];
 
   sigset_t both;
   sigemptyset(&both);
@@ -42,7 +45,7 @@ bool CShutdownSignal::Install() {
   sigaddset(&both, SIGTERM);
   if (pthread_sigmask(SIG_BLOCK, &both, nullptr) != 0) return false;
 
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = OnShutdownSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;

@@ -1,10 +1,11 @@
 #include "app/VeltoApp.h"
 
+#include <vips/vips.h>
+
 #include <clocale>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
-#include <vips/vips.h>
 
 #include "app/HomeSetup.h"
 #include "app/MusicSeed.h"
@@ -15,7 +16,6 @@
 #include "platform/AsciiCase.h"
 #include "platform/ChildProcess.h"
 #include "platform/FullPath.h"
-#include "platform/Home.h"
 #include "platform/NetworkAddress.h"
 #include "server/ServerLog.h"
 #include "site/Dispatcher.h"
@@ -37,8 +37,11 @@ StartupResult CVeltoApp::InitInstance(const StartupOptions& options, std::string
   }
 
   switch (m_instance.Acquire(home)) {
-    case CSingleInstance::Result::Held: break;
-    case CSingleInstance::Result::Taken: error = kAlreadyRunningText; return StartupResult::AlreadyRunning;
+    case CSingleInstance::Result::Held:
+      break;
+    case CSingleInstance::Result::Taken:
+      error = kAlreadyRunningText;
+      return StartupResult::AlreadyRunning;
     case CSingleInstance::Result::Failed:
       error = "cannot open the lock file in " + home;
       return StartupResult::NoHome;
@@ -50,21 +53,20 @@ StartupResult CVeltoApp::InitInstance(const StartupOptions& options, std::string
     return StartupResult::InstallFailed;
   }
 
-  SetProgramDir(home);
+  m_strHome = home;
+  m_log.SetFolder(JoinPath(home, "Log"));
   m_config.SetPath(JoinPath(home, "velto.conf"));
   m_szHelpFile = JoinPath(home, "help/welcome.htm");
 
   // A catalogue that cannot be opened shows up later as empty album lists.
-  m_catalog.PrepareDatabase();
+  m_catalog.PrepareHomeDatabase(home);
 
   // Without the image library only thumbnails fail; everything else runs.
   if (StartImageLibrary(options.programName)) {
     m_bImageLibraryStarted = true;
   } else {
-    CServerLog::Log(LogLevel::kError, "vips_init(...) failure: %s", vips_error_buffer());
+    m_log.Log(LogLevel::kError, "vips_init(...) failure: %s", vips_error_buffer());
   }
-  // g_csAlbumList lives in the album list cache and g_csLog in the server
-  // log; both are ready from construction.
 
   RepointSampleAlbums(home);
   SeedMusicList(home);
@@ -73,9 +75,8 @@ StartupResult CVeltoApp::InitInstance(const StartupOptions& options, std::string
   std::setlocale(LC_TIME, "");
   FindOwnAddress();
 
-  m_pSite =
-      std::make_unique<CSite>(CSite{m_config, m_catalog, m_albumList, CSiteFolders::OfHome(home), m_strHostAddress,
-                                    m_strComputerName, m_ownAddresses});
+  m_pSite = std::make_unique<CSite>(CSite{m_config, m_catalog, m_albumList, CSiteFolders::OfHome(home),
+                                          m_strHostAddress, m_strComputerName, m_ownAddresses});
   m_pGuests = std::make_unique<CGuestSessions>(JoinPath(home, kGuestSessionsFile));
   m_pSite->guests = m_pGuests.get();
   m_pLinkSessions = std::make_unique<CGuestSessions>(JoinPath(home, kLinkSessionsFile));
@@ -84,11 +85,11 @@ StartupResult CVeltoApp::InitInstance(const StartupOptions& options, std::string
   m_pSite->names = &m_names;
   m_pSite->media = &m_media;
   m_pSite->listings = &m_listings;
-  m_pSite->log = [](const std::string& line) { CServerLog::Log(LogLevel::kInformation, "%s", line.c_str()); };
+  m_pSite->log = m_log.LineWriter(LogLevel::kInformation);
   m_pSite->activity = &m_activity;
   m_pRawHelper = std::make_unique<CRawHelper>(
       options.programFolder.empty() ? std::string() : JoinPath(options.programFolder, kRawHelperName),
-      [](const std::string& line) { CServerLog::Log(LogLevel::kError, "%s", line.c_str()); });
+      m_log.LineWriter(LogLevel::kError));
   m_pSite->raw = m_pRawHelper.get();
   m_pWarmer = std::make_unique<CThumbnailWarmer>(*m_pSite);
   m_pSite->warming = &m_pWarmer->Progress();
@@ -108,7 +109,7 @@ void CVeltoApp::RepointSampleAlbums(const std::string& home) {
   m_catalog.SetAlbumFolder("sample2", JoinPath(home, "sample2"), ignored);
 }
 
-int CVeltoApp::ExitInstance() {
+void CVeltoApp::ExitInstance() {
   // The server's threads read the site, the cache and the catalogue: they
   // must all have ended before any of those goes.
   StopServer();
@@ -123,24 +124,23 @@ int CVeltoApp::ExitInstance() {
   m_pRawHelper.reset();
   m_pGuests.reset();
   m_albumList.Replace({});
-  return 0;
 }
 
 void CVeltoApp::CreateServer() {
   StopServer();
-  if (m_pHandler) m_pServer = std::make_unique<CWebServer>(*m_pHandler);
+  if (m_pHandler) m_pServer = std::make_unique<CWebServer>(*m_pHandler, m_log);
 }
 
-int CVeltoApp::StartServer(int port) {
+bool CVeltoApp::StartServer(int port) {
   m_nPort = port;
   m_strStartError.clear();
-  if (!m_pServer) return 0;
+  if (!m_pServer) return false;
   m_names.AllowWalks();
-  int started = StartWebServer(*m_pServer, port, kIdleTimeoutMs, &m_strStartError);
+  const bool started = StartWebServer(*m_pServer, port, kIdleTimeoutMs, &m_strStartError);
   // Asked for any free port: from now on the one that listens.
   if (started && port == 0) m_nPort = m_pServer->BoundPort();
   if (started && m_pWarmer && !m_pWarmer->Start())
-    CServerLog::Log(LogLevel::kError, "The thumbnails cannot be made ahead: no thread could be started.");
+    m_log.Log(LogLevel::kError, "The thumbnails cannot be made ahead: no thread could be started.");
   return started;
 }
 
@@ -152,17 +152,18 @@ void CVeltoApp::StopServer() {
   if (m_pWarmer) m_pWarmer->Stop();
   if (!m_pServer) return;
   // A listing waiting for a video's helper would hold the stop for seconds.
-  CancelChildren();
+  CChildGroup& children = m_pSite->decode->RequestChildren();
+  children.Cancel();
   m_pServer->Shutdown();
   m_pServer.reset();
-  ResumeChildren();
+  children.Resume();
 }
 
 void CVeltoApp::RefreshAlbumList() {
   std::string error;
-  int result = m_albumList.Refresh(m_catalog, error);
+  const CatalogResult result = m_albumList.Refresh(m_catalog, error);
   if (result != kCatalogOk && result != kNothingFound)
-    CServerLog::Log(LogLevel::kError, "The album list could not be refreshed, the old one is kept: %s", error.c_str());
+    m_log.Log(LogLevel::kError, "The album list could not be refreshed, the old one is kept: %s", error.c_str());
   // An album alias wins over every other address, so an album named "view"
   // (from before the album editor refused the name) hides the phone gallery.
   if (m_bViewHiddenLogged) return;
@@ -172,8 +173,8 @@ void CVeltoApp::RefreshAlbumList() {
   });
   if (!hidden) return;
   m_bViewHiddenLogged = true;
-  CServerLog::Log(LogLevel::kInformation,
-                  "The album \"view\" hides the gallery for phones at /view/; rename the album to show it.");
+  m_log.Log(LogLevel::kInformation,
+            "The album \"view\" hides the gallery for phones at /view/; rename the album to show it.");
 }
 
 }  // namespace velto

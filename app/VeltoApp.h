@@ -10,16 +10,17 @@
 #include "app/SingleInstance.h"
 #include "catalogue/AlbumListCache.h"
 #include "catalogue/Catalog.h"
-#include "gallery/RequestActivity.h"
-#include "gallery/Site.h"
 #include "catalogue/MediaIndex.h"
 #include "gallery/FolderListings.h"
+#include "gallery/RequestActivity.h"
+#include "gallery/Site.h"
 #include "gallery/access/GuestSessions.h"
 #include "gallery/access/SignInThrottle.h"
 #include "gallery/finding/NameIndex.h"
 #include "gallery/media/RawPreview.h"
 #include "gallery/thumbnails/ThumbnailWarmer.h"
 #include "platform/ConfigFile.h"
+#include "server/ServerLog.h"
 #include "server/WebServer.h"
 
 namespace velto {
@@ -52,14 +53,14 @@ class CVeltoApp {
   // Started, nothing is left acquired; error says why.
   StartupResult InitInstance(const StartupOptions& options, std::string& error);
   // Stops the server first, then releases what start-up acquired. Safe to
-  // call more than once and after a failed start-up. Returns 0.
-  int ExitInstance();
+  // call more than once and after a failed start-up.
+  void ExitInstance();
 
   // Replaces m_pServer with a fresh, stopped server for the next attempt.
   void CreateServer();
   // Stores the port, then starts m_pServer on it and, once it listens, the
-  // worker that makes thumbnails ahead; nonzero when it listens.
-  int StartServer(int port);
+  // worker that makes thumbnails ahead; true when it listens.
+  bool StartServer(int port);
   // The worker first, then the server.
   void StopServer();
   void RefreshAlbumList();
@@ -75,7 +76,13 @@ class CVeltoApp {
   // How far the thumbnails made ahead have come; none before start-up.
   const CWarmingProgress* Warming() const { return m_pWarmer ? &m_pWarmer->Progress() : nullptr; }
 
+  // The server log of this home, written by the server, the site and
+  // start-up; first, so it outlives everything that writes to it.
+  CServerLog m_log;
   std::unique_ptr<CWebServer> m_pServer;
+  std::string m_strHome;  // the home folder, once start-up has found it
+  // Where the album editors' folder browsers start: the folder last chosen.
+  std::string m_strLastAlbumFolder;
   std::string m_strHostAddress;
   int m_nPort = 91;
   CConfigFile m_config;

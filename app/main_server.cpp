@@ -43,7 +43,7 @@ void AnnounceSharing(CVeltoApp& app, int port) {
   CSettings(app.m_config).SetServerPort(port);
   const std::string line = ShareStatusLine(app.m_config, app.m_strHostAddress, port);
   std::printf("%s\n", line.c_str());
-  CServerLog::Log(LogLevel::kInformation, "%s", line.c_str());
+  app.m_log.Log(LogLevel::kInformation, "%s", line.c_str());
   if (CSettings(app.m_config).WebShare())
     std::fputs(ShareQrText(ShareViewAddress(app.m_config, app.m_strHostAddress, port)).c_str(), stdout);
   std::fflush(stdout);
@@ -116,7 +116,8 @@ int Serve(const ServerOptions& options, CShutdownSignal& signal, const char* pro
   AnnounceSharing(app, port);
 
   ReportWarmingUntilSignal(app, signal);
-  return app.ExitInstance();
+  app.ExitInstance();
+  return 0;
 }
 
 }  // namespace
@@ -135,8 +136,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!options.error.empty()) {
-    std::fprintf(stderr, "velto-server: %s\n\n%s%s", options.error.c_str(), velto::kServerUsage,
-                 velto::kCommandUsage);
+    std::fprintf(stderr, "velto-server: %s\n\n%s%s", options.error.c_str(), velto::kServerUsage, velto::kCommandUsage);
     return 2;
   }
   if (!options.command.empty()) return Command(options);

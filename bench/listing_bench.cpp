@@ -21,7 +21,6 @@
 #include "gallery/access/RequestOrigin.h"
 #include "gallery/pages/GalleryPages.h"
 #include "platform/ConfigFile.h"
-#include "platform/Home.h"
 
 namespace fs = std::filesystem;
 
@@ -99,7 +98,6 @@ int main(int argc, char** argv) {
   char pattern[] = "/tmp/velto-listing-bench-XXXXXX";
   if (!mkdtemp(pattern)) return 1;
   const std::string home = pattern;
-  velto::SetProgramDir(home);
   fs::create_directories(home + "/templates/icons");
   fs::create_directories(home + "/thumbnail");
 

@@ -30,7 +30,8 @@ bool Run(const std::vector<std::string>& argv) {
   limits.memoryBytes = std::size_t{64} << 30;
   limits.cpuSeconds = 36000;
   limits.writesFiles = true;
-  const velto::ChildRun run = velto::RunChild(argv, limits);
+  velto::CChildGroup children;
+  const velto::ChildRun run = children.Run(argv, limits);
   return run.result == velto::ChildResult::Exited && run.exitCode == 0;
 }
 
@@ -66,7 +67,10 @@ int main(int argc, char** argv) {
   fs::create_directories(work);
   const std::vector<std::string> h264 = {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p"};
   const std::vector<Clip> clips = {
-      {"720p-vp9.webm", "testsrc2=duration=10:rate=30:size=1280x720", {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8"}, 10},
+      {"720p-vp9.webm",
+       "testsrc2=duration=10:rate=30:size=1280x720",
+       {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8"},
+       10},
       {"1080p-h264.mp4", "testsrc2=duration=10:rate=30:size=1920x1080", h264, 10},
       {"4k-h264.mp4", "testsrc2=duration=10:rate=30:size=3840x2160", h264, 10},
   };

@@ -15,12 +15,11 @@
 
 #include "catalogue/AlbumListCache.h"
 #include "catalogue/Catalog.h"
+#include "gallery/Site.h"
+#include "gallery/access/RequestOrigin.h"
 #include "gallery/pages/GalleryPages.h"
 #include "gallery/thumbnails/ThumbnailMaker.h"
-#include "gallery/access/RequestOrigin.h"
-#include "gallery/Site.h"
 #include "platform/ConfigFile.h"
-#include "platform/Home.h"
 
 namespace fs = std::filesystem;
 
@@ -57,8 +56,7 @@ int main(int argc, char** argv) {
 
   fs::create_directories(home + "/page");
   fs::create_directories(home + "/listing");
-  velto::SetProgramDir(home + "/page");
-  velto::CThumbnailMaker maker(*site.decode, velto::ProgramPath("thumbnail"));
+  velto::CThumbnailMaker maker(*site.decode, home + "/page/thumbnail");
   std::vector<velto::ThumbnailJob> jobs;
   for (std::size_t i = 0; i < photos.size(); ++i) jobs.push_back({photos[i], "bench_" + std::to_string(i) + ".jpg"});
   auto start = std::chrono::steady_clock::now();
@@ -67,7 +65,6 @@ int main(int argc, char** argv) {
   int made = 0;
   for (const velto::ThumbnailJob& job : jobs) made += job.result == velto::ThumbnailOutcome::Ready;
 
-  velto::SetProgramDir(home + "/listing");
   config.SetPath(home + "/listing/velto.conf");
   velto::CGalleryRouter router(site);
   velto::CPageRequest listingRequest;

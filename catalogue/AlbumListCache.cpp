@@ -18,7 +18,7 @@ CFileWriteWatch* CAlbumListCache::WatchFor(const std::string& databasePath) {
   return m_strWatchedPath == databasePath ? m_pWatch.get() : nullptr;
 }
 
-int CAlbumListCache::Refresh(CCatalog& catalog, std::string& error) {
+CatalogResult CAlbumListCache::Refresh(CCatalog& catalog, std::string& error) {
   // Both taken first: a commit that lands while the list loads makes the
   // next look see a change, never miss one.
   CFileWriteWatch* watch = WatchFor(catalog.DatabasePath());
@@ -26,7 +26,7 @@ int CAlbumListCache::Refresh(CCatalog& catalog, std::string& error) {
   const CatalogueStamp stamp = StampOfCatalogue(catalog.DatabasePath());
   // Loaded without the lock, so readers never wait for the catalogue.
   std::vector<FolderRecord> rows;
-  int result = catalog.ListAlbums(rows, error);
+  const CatalogResult result = catalog.ListAlbums(rows, error);
   // No album at all is a list too; anything else is a failure.
   if (result != kCatalogOk && result != kNothingFound) return result;
   std::lock_guard lock(m_cs);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/Catalog.h"
 #include "catalogue/CatalogueStamp.h"
 #include "catalogue/FolderRecord.h"
 #include "platform/FileWriteWatch.h"
@@ -24,7 +25,7 @@ class CAlbumListCache {
   // the cache's lock, so that readers neither see a half-made list nor wait
   // for the catalogue. When the catalogue fails the old list stays and
   // error says why. Returns the result of ListAlbums.
-  int Refresh(CCatalog& catalog, std::string& error);
+  CatalogResult Refresh(CCatalog& catalog, std::string& error);
   // Refreshes when the catalogue file changed since the last Refresh (in
   // this process or another: a command, a second window); nothing while
   // the rows came from Replace. Called for every request: while the
@@ -43,7 +44,7 @@ class CAlbumListCache {
   // while none has been made, or for another catalogue than the one given.
   CFileWriteWatch* WatchFor(const std::string& databasePath);
 
-  mutable std::mutex m_cs;  // g_csAlbumList
+  mutable std::mutex m_cs;  // the rows
   std::vector<FolderRecord> m_rows;
   // The rows are the catalogue's, as of m_stamp and of the watch's
   // generation m_nGeneration; read without the lock by the look of each

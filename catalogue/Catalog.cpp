@@ -7,7 +7,6 @@
 #include "catalogue/SchemaStep.h"
 #include "catalogue/ShippedDatabase.h"
 #include "platform/FullPath.h"
-#include "platform/Home.h"
 
 namespace velto {
 
@@ -100,11 +99,11 @@ int AddSchemaOnce(sqlite3* db, const char* presence, const char* schema) {
 
 CCatalog::~CCatalog() { CloseConnection(); }
 
-int CCatalog::PrepareDatabase() {
-  return PrepareDatabase(JoinPath(g_strProgramDir, kDatabaseFileName), JoinPath(g_szWebRoot, kDatabaseFileName));
+CatalogResult CCatalog::PrepareHomeDatabase(const std::string& home) {
+  return PrepareDatabase(JoinPath(home, kDatabaseFileName), JoinPath(JoinPath(home, "templates"), kDatabaseFileName));
 }
 
-int CCatalog::PrepareDatabase(const std::string& databasePath, const std::string& shippedCopy) {
+CatalogResult CCatalog::PrepareDatabase(const std::string& databasePath, const std::string& shippedCopy) {
   std::lock_guard lock(m_cs);
   CopyIfMissing(shippedCopy, databasePath);
   CloseConnection();
@@ -112,7 +111,7 @@ int CCatalog::PrepareDatabase(const std::string& databasePath, const std::string
   return kCatalogOk;
 }
 
-int CCatalog::OpenConnection(std::string& error) {
+CatalogResult CCatalog::OpenConnection(std::string& error) {
   if (m_pConnection != nullptr) return kCatalogOk;
   // An empty name would open a private temporary database.
   if (m_strDatabasePath.empty()) {
@@ -144,7 +143,7 @@ int CCatalog::OpenConnection(std::string& error) {
 
 std::string CCatalog::DatabaseErrorText() const { return velto::DatabaseErrorText(m_pConnection); }
 
-int CCatalog::Failed(std::string& error) const {
+CatalogResult CCatalog::Failed(std::string& error) const {
   error = DatabaseErrorText();
   return kDatabaseError;
 }

@@ -65,39 +65,39 @@ class CCatalog {
   // Makes sure home/velto.mdb exists (copied from the web root, never
   // overwriting) and remembers its path. Always 0: a missing file makes the
   // later operations fail instead.
-  int PrepareDatabase();
+  CatalogResult PrepareHomeDatabase(const std::string& home);
   // The same for an explicit database file and shipped copy.
-  int PrepareDatabase(const std::string& databasePath, const std::string& shippedCopy);
+  CatalogResult PrepareDatabase(const std::string& databasePath, const std::string& shippedCopy);
   const std::string& DatabasePath() const { return m_strDatabasePath; }
 
-  int AddAlbum(const std::string& name, const std::string& folder, const std::string& description,
-               std::string& error);
+  CatalogResult AddAlbum(const std::string& name, const std::string& folder, const std::string& description,
+                         std::string& error);
   // Never changes f_id. Works on the first album with this id.
-  int ModifyAlbum(const std::string& id, const std::string& name, const std::string& folder,
-                  const std::string& description, std::string& error);
+  CatalogResult ModifyAlbum(const std::string& id, const std::string& name, const std::string& folder,
+                            const std::string& description, std::string& error);
   // Deletes the first album with this name.
-  int DeleteAlbum(const std::string& name, std::string& error);
+  CatalogResult DeleteAlbum(const std::string& name, std::string& error);
   // Every album in the order they were added; 2 and no rows when there is none.
-  int ListAlbums(std::vector<FolderRecord>& albums, std::string& error);
+  CatalogResult ListAlbums(std::vector<FolderRecord>& albums, std::string& error);
   // Leaves the row alone when the stored folder exists and equals folder
   // without regard to case; stores folder otherwise.
-  int SetAlbumFolder(const std::string& id, const std::string& folder, std::string& error);
+  CatalogResult SetAlbumFolder(const std::string& id, const std::string& folder, std::string& error);
   // A photo's tag is kept under its place, so no other photo ever shows it;
   // without a place it is kept under the keys alone, in a row of no place.
-  int SetTag(const std::string& createKey, const std::string& modifyKey, const std::string& nameKey,
-             const TagPlace& place, const std::string& tag, std::string& error);
-  int SetTag(const std::string& createKey, const std::string& modifyKey, const std::string& nameKey,
-             const std::string& tag, std::string& error) {
+  CatalogResult SetTag(const std::string& createKey, const std::string& modifyKey, const std::string& nameKey,
+                       const TagPlace& place, const std::string& tag, std::string& error);
+  CatalogResult SetTag(const std::string& createKey, const std::string& modifyKey, const std::string& nameKey,
+                       const std::string& tag, std::string& error) {
     return SetTag(createKey, modifyKey, nameKey, TagPlace{}, tag, error);
   }
   // Looks for the row of the photo's place, then among rows of no place for
   // the same file unchanged, then with one of its times changed; never by
   // the name's checksum alone, which thousands of names share. 2 leaves tag
   // untouched.
-  int GetTag(const std::string& createKey, const std::string& modifyKey, const std::string& nameKey,
-             const TagPlace& place, std::string& tag, std::string& error);
-  int GetTag(const std::string& createKey, const std::string& modifyKey, const std::string& nameKey,
-             std::string& tag, std::string& error) {
+  CatalogResult GetTag(const std::string& createKey, const std::string& modifyKey, const std::string& nameKey,
+                       const TagPlace& place, std::string& tag, std::string& error);
+  CatalogResult GetTag(const std::string& createKey, const std::string& modifyKey, const std::string& nameKey,
+                       std::string& tag, std::string& error) {
     return GetTag(createKey, modifyKey, nameKey, TagPlace{}, tag, error);
   }
   // The tag rows whose text holds every word of text as the start of one
@@ -105,39 +105,40 @@ class CCatalog {
   // limit; 2 and no rows when none does or text has no word (a text
   // holding a zero byte has none). Reads through a connection of its own,
   // so other operations go on while it runs.
-  int SearchTags(const std::string& text, int limit, std::vector<TagRow>& rows, std::string& error);
+  CatalogResult SearchTags(const std::string& text, int limit, std::vector<TagRow>& rows, std::string& error);
 
   // Share links (t_share_link, added to older catalogues on first open).
   // Adding sets link.id; the token must be new.
-  int AddShareLink(ShareLinkRow& link, std::string& error);
+  CatalogResult AddShareLink(ShareLinkRow& link, std::string& error);
   // Every link, revoked ones too, in the order they were made.
-  int ListShareLinks(std::vector<ShareLinkRow>& links, std::string& error);
-  int FindShareLink(long long id, ShareLinkRow& link, std::string& error);
+  CatalogResult ListShareLinks(std::vector<ShareLinkRow>& links, std::string& error);
+  CatalogResult FindShareLink(long long id, ShareLinkRow& link, std::string& error);
   // 2 when no link has the id; revoking one twice is no error.
-  int RevokeShareLink(long long id, std::string& error);
-  int MarkShareLinkUsed(long long id, std::time_t when, std::string& error);
+  CatalogResult RevokeShareLink(long long id, std::string& error);
+  CatalogResult MarkShareLinkUsed(long long id, std::time_t when, std::string& error);
   // Counts bytes its guests added, unless the link's count would pass cap:
   // then 2 and nothing counted.
-  int AddShareLinkBytes(long long id, long long bytes, long long cap, std::string& error);
+  CatalogResult AddShareLinkBytes(long long id, long long bytes, long long cap, std::string& error);
 
   // A photo the owner marked with a heart, or unmarked.
-  int SetFavourite(const TagPlace& place, bool favourite, std::string& error);
-  int IsFavourite(const TagPlace& place, bool& favourite, std::string& error);
+  CatalogResult SetFavourite(const TagPlace& place, bool favourite, std::string& error);
+  CatalogResult IsFavourite(const TagPlace& place, bool& favourite, std::string& error);
   // The marked photos, the latest marked first, at most limit.
-  int ListFavourites(int limit, std::vector<TagPlace>& places, std::string& error);
+  CatalogResult ListFavourites(int limit, std::vector<TagPlace>& places, std::string& error);
   // The photo (its path inside the album) chosen as the face of the
   // album's folder at folder ("" for the album itself); an empty photo
   // takes the choice back. GetCover gives 2 when none was chosen.
-  int SetCover(const std::string& album, const std::string& folder, const std::string& photo, std::string& error);
-  int GetCover(const std::string& album, const std::string& folder, std::string& photo, std::string& error);
+  CatalogResult SetCover(const std::string& album, const std::string& folder, const std::string& photo,
+                         std::string& error);
+  CatalogResult GetCover(const std::string& album, const std::string& folder, std::string& photo, std::string& error);
 
  private:
   // Opens the connection on first use and checks that the file holds the
   // catalogue's tables; 100 (with the text) when it cannot.
-  int OpenConnection(std::string& error);
+  CatalogResult OpenConnection(std::string& error);
   std::string DatabaseErrorText() const;
   // Fills error from the connection's latest error and returns 100.
-  int Failed(std::string& error) const;
+  CatalogResult Failed(std::string& error) const;
   // A new album id that no row holds yet; empty on a database error.
   std::optional<std::string> UnusedAlbumId();
   void CloseConnection();

@@ -39,10 +39,10 @@ std::optional<std::string> CCatalog::UnusedAlbumId() {
   return std::nullopt;
 }
 
-int CCatalog::AddAlbum(const std::string& name, const std::string& folder, const std::string& description,
-                       std::string& error) {
+CatalogResult CCatalog::AddAlbum(const std::string& name, const std::string& folder, const std::string& description,
+                                 std::string& error) {
   std::lock_guard lock(m_cs);
-  if (int result = OpenConnection(error)) return result;
+  if (CatalogResult result = OpenConnection(error)) return result;
   CImmediateTransaction transaction(m_pConnection);
   if (!transaction.Begin()) return Failed(error);
 
@@ -67,10 +67,10 @@ int CCatalog::AddAlbum(const std::string& name, const std::string& folder, const
   return kCatalogOk;
 }
 
-int CCatalog::ModifyAlbum(const std::string& id, const std::string& name, const std::string& folder,
-                          const std::string& description, std::string& error) {
+CatalogResult CCatalog::ModifyAlbum(const std::string& id, const std::string& name, const std::string& folder,
+                                    const std::string& description, std::string& error) {
   std::lock_guard lock(m_cs);
-  if (int result = OpenConnection(error)) return result;
+  if (CatalogResult result = OpenConnection(error)) return result;
   CImmediateTransaction transaction(m_pConnection);
   if (!transaction.Begin()) return Failed(error);
 
@@ -78,16 +78,20 @@ int CCatalog::ModifyAlbum(const std::string& id, const std::string& name, const 
   target.Bind(1, id);
   std::optional<long long> row;
   const int found = target.Step();
-  if (found == SQLITE_ROW) row = target.Integer(0);
-  else if (found != SQLITE_DONE) return Failed(error);
+  if (found == SQLITE_ROW)
+    row = target.Integer(0);
+  else if (found != SQLITE_DONE)
+    return Failed(error);
 
   // Only the row being changed may hold the name already. Excluding every
   // row with this id instead would let two albums that share an id end up
   // with one name.
   CStatement taken(m_pConnection, "SELECT 1 FROM t_folder WHERE f_alias = ?1 AND rowid IS NOT ?2 LIMIT 1");
   taken.Bind(1, name);
-  if (row) taken.Bind(2, *row);
-  else taken.BindNull(2);
+  if (row)
+    taken.Bind(2, *row);
+  else
+    taken.BindNull(2);
   const int clash = taken.Step();
   if (clash == SQLITE_ROW) {
     error = kAlbumNameTakenText;
@@ -106,9 +110,9 @@ int CCatalog::ModifyAlbum(const std::string& id, const std::string& name, const 
   return kCatalogOk;
 }
 
-int CCatalog::DeleteAlbum(const std::string& name, std::string& error) {
+CatalogResult CCatalog::DeleteAlbum(const std::string& name, std::string& error) {
   std::lock_guard lock(m_cs);
-  if (int result = OpenConnection(error)) return result;
+  if (CatalogResult result = OpenConnection(error)) return result;
   // One statement, so the search and the deletion are one atomic step.
   CStatement remove(m_pConnection,
                     "DELETE FROM t_folder WHERE rowid = "
@@ -118,10 +122,10 @@ int CCatalog::DeleteAlbum(const std::string& name, std::string& error) {
   return sqlite3_changes(m_pConnection) == 0 ? kNoAlbumWithName : kCatalogOk;
 }
 
-int CCatalog::ListAlbums(std::vector<FolderRecord>& albums, std::string& error) {
+CatalogResult CCatalog::ListAlbums(std::vector<FolderRecord>& albums, std::string& error) {
   albums.clear();
   std::lock_guard lock(m_cs);
-  if (int result = OpenConnection(error)) return result;
+  if (CatalogResult result = OpenConnection(error)) return result;
   CStatement list(m_pConnection, "SELECT f_id, f_alias, f_directory, f_descript FROM t_folder ORDER BY rowid");
   int step;
   while ((step = list.Step()) == SQLITE_ROW) {
@@ -138,14 +142,13 @@ int CCatalog::ListAlbums(std::vector<FolderRecord>& albums, std::string& error) 
   return albums.empty() ? kNothingFound : kCatalogOk;
 }
 
-int CCatalog::SetAlbumFolder(const std::string& id, const std::string& folder, std::string& error) {
+CatalogResult CCatalog::SetAlbumFolder(const std::string& id, const std::string& folder, std::string& error) {
   std::lock_guard lock(m_cs);
-  if (int result = OpenConnection(error)) return result;
+  if (CatalogResult result = OpenConnection(error)) return result;
   CImmediateTransaction transaction(m_pConnection);
   if (!transaction.Begin()) return Failed(error);
 
-  CStatement target(m_pConnection,
-                    "SELECT rowid, f_directory FROM t_folder WHERE f_id = ?1 ORDER BY rowid LIMIT 1");
+  CStatement target(m_pConnection, "SELECT rowid, f_directory FROM t_folder WHERE f_id = ?1 ORDER BY rowid LIMIT 1");
   target.Bind(1, id);
   const int found = target.Step();
   if (found == SQLITE_DONE) return kNothingFound;

@@ -33,9 +33,9 @@ ShareLinkRow LinkOf(const CStatement& row) {
 
 }  // namespace
 
-int CCatalog::AddShareLink(ShareLinkRow& link, std::string& error) {
+CatalogResult CCatalog::AddShareLink(ShareLinkRow& link, std::string& error) {
   std::lock_guard lock(m_cs);
-  if (int result = OpenConnection(error)) return result;
+  if (CatalogResult result = OpenConnection(error)) return result;
   CStatement insert(m_pConnection,
                     "INSERT INTO t_share_link (f_token, f_label, f_album, f_path, f_expiry, f_password, f_download, "
                     "f_add, f_created, f_used, f_revoked) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, 0, 0)");
@@ -53,10 +53,10 @@ int CCatalog::AddShareLink(ShareLinkRow& link, std::string& error) {
   return kCatalogOk;
 }
 
-int CCatalog::ListShareLinks(std::vector<ShareLinkRow>& links, std::string& error) {
+CatalogResult CCatalog::ListShareLinks(std::vector<ShareLinkRow>& links, std::string& error) {
   links.clear();
   std::lock_guard lock(m_cs);
-  if (int result = OpenConnection(error)) return result;
+  if (CatalogResult result = OpenConnection(error)) return result;
   CStatement select(m_pConnection, (std::string(kLinkColumns) + "ORDER BY f_id").c_str());
   int step = SQLITE_DONE;
   while ((step = select.Step()) == SQLITE_ROW) links.push_back(LinkOf(select));
@@ -64,9 +64,9 @@ int CCatalog::ListShareLinks(std::vector<ShareLinkRow>& links, std::string& erro
   return links.empty() ? kNothingFound : kCatalogOk;
 }
 
-int CCatalog::FindShareLink(long long id, ShareLinkRow& link, std::string& error) {
+CatalogResult CCatalog::FindShareLink(long long id, ShareLinkRow& link, std::string& error) {
   std::lock_guard lock(m_cs);
-  if (int result = OpenConnection(error)) return result;
+  if (CatalogResult result = OpenConnection(error)) return result;
   CStatement select(m_pConnection, (std::string(kLinkColumns) + "WHERE f_id = ?1").c_str());
   select.Bind(1, id);
   const int step = select.Step();
@@ -76,18 +76,18 @@ int CCatalog::FindShareLink(long long id, ShareLinkRow& link, std::string& error
   return kCatalogOk;
 }
 
-int CCatalog::RevokeShareLink(long long id, std::string& error) {
+CatalogResult CCatalog::RevokeShareLink(long long id, std::string& error) {
   std::lock_guard lock(m_cs);
-  if (int result = OpenConnection(error)) return result;
+  if (CatalogResult result = OpenConnection(error)) return result;
   CStatement update(m_pConnection, "UPDATE t_share_link SET f_revoked = 1 WHERE f_id = ?1");
   update.Bind(1, id);
   if (!update.Run()) return Failed(error);
   return sqlite3_changes(m_pConnection) > 0 ? kCatalogOk : kNothingFound;
 }
 
-int CCatalog::AddShareLinkBytes(long long id, long long bytes, long long cap, std::string& error) {
+CatalogResult CCatalog::AddShareLinkBytes(long long id, long long bytes, long long cap, std::string& error) {
   std::lock_guard lock(m_cs);
-  if (int result = OpenConnection(error)) return result;
+  if (CatalogResult result = OpenConnection(error)) return result;
   // One statement checks and counts, so two uploads that end together
   // never pass the cap between them.
   CStatement update(m_pConnection,
@@ -100,9 +100,9 @@ int CCatalog::AddShareLinkBytes(long long id, long long bytes, long long cap, st
   return sqlite3_changes(m_pConnection) > 0 ? kCatalogOk : kNothingFound;
 }
 
-int CCatalog::MarkShareLinkUsed(long long id, std::time_t when, std::string& error) {
+CatalogResult CCatalog::MarkShareLinkUsed(long long id, std::time_t when, std::string& error) {
   std::lock_guard lock(m_cs);
-  if (int result = OpenConnection(error)) return result;
+  if (CatalogResult result = OpenConnection(error)) return result;
   CStatement update(m_pConnection, "UPDATE t_share_link SET f_used = ?2 WHERE f_id = ?1");
   update.Bind(1, id);
   update.Bind(2, static_cast<long long>(when));

@@ -10,10 +10,10 @@
 
 namespace velto {
 
-int CCatalog::SetFavourite(const TagPlace& place, bool favourite, std::string& error) {
+CatalogResult CCatalog::SetFavourite(const TagPlace& place, bool favourite, std::string& error) {
   if (!place.Known()) return kNothingFound;
   std::lock_guard lock(m_cs);
-  if (int result = OpenConnection(error)) return result;
+  if (CatalogResult result = OpenConnection(error)) return result;
   // Marked again, it keeps the time it was first marked.
   CStatement change(m_pConnection, favourite ? "INSERT OR IGNORE INTO t_favourite (f_album, f_path, f_marked) "
                                                "VALUES (?1, ?2, ?3)"
@@ -24,11 +24,11 @@ int CCatalog::SetFavourite(const TagPlace& place, bool favourite, std::string& e
   return change.Run() ? kCatalogOk : Failed(error);
 }
 
-int CCatalog::IsFavourite(const TagPlace& place, bool& favourite, std::string& error) {
+CatalogResult CCatalog::IsFavourite(const TagPlace& place, bool& favourite, std::string& error) {
   favourite = false;
   if (!place.Known()) return kCatalogOk;
   std::lock_guard lock(m_cs);
-  if (int result = OpenConnection(error)) return result;
+  if (CatalogResult result = OpenConnection(error)) return result;
   CStatement query(m_pConnection, "SELECT 1 FROM t_favourite WHERE f_album = ?1 AND f_path = ?2");
   query.Bind(1, place.album);
   query.Bind(2, place.path);
@@ -38,10 +38,10 @@ int CCatalog::IsFavourite(const TagPlace& place, bool& favourite, std::string& e
   return kCatalogOk;
 }
 
-int CCatalog::ListFavourites(int limit, std::vector<TagPlace>& places, std::string& error) {
+CatalogResult CCatalog::ListFavourites(int limit, std::vector<TagPlace>& places, std::string& error) {
   places.clear();
   std::lock_guard lock(m_cs);
-  if (int result = OpenConnection(error)) return result;
+  if (CatalogResult result = OpenConnection(error)) return result;
   CStatement query(m_pConnection,
                    "SELECT f_album, f_path FROM t_favourite ORDER BY f_marked DESC, rowid DESC LIMIT ?1");
   query.Bind(1, static_cast<long long>(limit));
@@ -55,11 +55,11 @@ int CCatalog::ListFavourites(int limit, std::vector<TagPlace>& places, std::stri
   return places.empty() ? kNothingFound : kCatalogOk;
 }
 
-int CCatalog::SetCover(const std::string& album, const std::string& folder, const std::string& photo,
-                       std::string& error) {
+CatalogResult CCatalog::SetCover(const std::string& album, const std::string& folder, const std::string& photo,
+                                 std::string& error) {
   if (album.empty()) return kNothingFound;
   std::lock_guard lock(m_cs);
-  if (int result = OpenConnection(error)) return result;
+  if (CatalogResult result = OpenConnection(error)) return result;
   CStatement change(m_pConnection, photo.empty()
                                        ? "DELETE FROM t_cover WHERE f_album = ?1 AND f_folder = ?2"
                                        : "INSERT INTO t_cover (f_album, f_folder, f_photo) VALUES (?1, ?2, ?3) "
@@ -70,9 +70,10 @@ int CCatalog::SetCover(const std::string& album, const std::string& folder, cons
   return change.Run() ? kCatalogOk : Failed(error);
 }
 
-int CCatalog::GetCover(const std::string& album, const std::string& folder, std::string& photo, std::string& error) {
+CatalogResult CCatalog::GetCover(const std::string& album, const std::string& folder, std::string& photo,
+                                 std::string& error) {
   std::lock_guard lock(m_cs);
-  if (int result = OpenConnection(error)) return result;
+  if (CatalogResult result = OpenConnection(error)) return result;
   CStatement query(m_pConnection, "SELECT f_photo FROM t_cover WHERE f_album = ?1 AND f_folder = ?2");
   query.Bind(1, album);
   query.Bind(2, folder);

@@ -57,7 +57,7 @@ std::string TagSearchQuery(const std::string& text) {
 
 }  // namespace
 
-int CCatalog::SearchTags(const std::string& text, int limit, std::vector<TagRow>& rows, std::string& error) {
+CatalogResult CCatalog::SearchTags(const std::string& text, int limit, std::vector<TagRow>& rows, std::string& error) {
   rows.clear();
   const std::string query = TagSearchQuery(text);
   if (query.empty()) return kNothingFound;
@@ -66,7 +66,7 @@ int CCatalog::SearchTags(const std::string& text, int limit, std::vector<TagRow>
     // The shared connection has made sure the file holds the tables and
     // the index; the lock guards no more than that and the path.
     std::lock_guard lock(m_cs);
-    if (int result = OpenConnection(error)) return result;
+    if (CatalogResult result = OpenConnection(error)) return result;
     path = m_strDatabasePath;
   }
   // A connection of its own, so that a long search holds up no other
@@ -89,8 +89,11 @@ int CCatalog::SearchTags(const std::string& text, int limit, std::vector<TagRow>
   search.Bind(2, static_cast<long long>(limit));
   int step;
   while ((step = search.Step()) == SQLITE_ROW) {
-    rows.push_back({search.Text(0).value_or(""), search.Text(1).value_or(""), search.Text(2).value_or(""),
-                    search.Text(3).value_or(""), {search.Text(4).value_or(""), search.Text(5).value_or("")}});
+    rows.push_back({search.Text(0).value_or(""),
+                    search.Text(1).value_or(""),
+                    search.Text(2).value_or(""),
+                    search.Text(3).value_or(""),
+                    {search.Text(4).value_or(""), search.Text(5).value_or("")}});
   }
   if (step != SQLITE_DONE) {
     rows.clear();
@@ -100,10 +103,10 @@ int CCatalog::SearchTags(const std::string& text, int limit, std::vector<TagRow>
   return rows.empty() ? kNothingFound : kCatalogOk;
 }
 
-int CCatalog::SetTag(const std::string& createKey, const std::string& modifyKey, const std::string& nameKey,
-                     const TagPlace& place, const std::string& tag, std::string& error) {
+CatalogResult CCatalog::SetTag(const std::string& createKey, const std::string& modifyKey, const std::string& nameKey,
+                               const TagPlace& place, const std::string& tag, std::string& error) {
   std::lock_guard lock(m_cs);
-  if (int result = OpenConnection(error)) return result;
+  if (CatalogResult result = OpenConnection(error)) return result;
   CImmediateTransaction transaction(m_pConnection);
   if (!transaction.Begin()) return Failed(error);
 
@@ -128,13 +131,13 @@ int CCatalog::SetTag(const std::string& createKey, const std::string& modifyKey,
   return kCatalogOk;
 }
 
-int CCatalog::GetTag(const std::string& createKey, const std::string& modifyKey, const std::string& nameKey,
-                     const TagPlace& place, std::string& tag, std::string& error) {
+CatalogResult CCatalog::GetTag(const std::string& createKey, const std::string& modifyKey, const std::string& nameKey,
+                               const TagPlace& place, std::string& tag, std::string& error) {
   std::lock_guard lock(m_cs);
-  if (int result = OpenConnection(error)) return result;
+  if (CatalogResult result = OpenConnection(error)) return result;
   // A failed step counts as finding nothing; the last step's outcome stands.
   const std::string* keys[] = {&nameKey, &createKey, &modifyKey, &place.album, &place.path};
-  int result = kNothingFound;
+  CatalogResult result = kNothingFound;
   for (const char* search : kTagSearches) {
     CStatement query(m_pConnection, search);
     for (int index = 1; index <= query.ParameterCount(); ++index) query.Bind(index, *keys[index - 1]);

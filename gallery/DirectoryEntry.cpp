@@ -48,10 +48,8 @@ bool ReadDirectoryEntries(const std::string& folder, bool mediaOnly, std::vector
     if (!info.exists || info.IsSystem()) continue;
     DirectoryEntry entry;
     entry.name = item->d_name;
-    if (mediaOnly && !info.IsDirectory() && !IsImageFile(entry.name) &&
-        !IsMediaFile(entry.name))
-      continue;
-    entry.attributes = info.IsDirectory() ? kAttrDirectory : kAttrNormal;
+    if (mediaOnly && !info.IsDirectory() && !IsImageFile(entry.name) && !IsMediaFile(entry.name)) continue;
+    entry.folder = info.IsDirectory();
     entry.size = static_cast<std::uint64_t>(info.size);
     entry.writeTime = TicksSince1601(info.writeTime, info.writeNanoseconds);
     entry.creationTime = info.creationTime;

@@ -13,14 +13,14 @@ namespace velto {
 
 struct DirectoryEntry {
   std::string name;
-  std::uint32_t attributes = 0;  // FileAttribute bits
-  std::uint64_t size = 0;        // 0 for folders
+  bool folder = false;
+  std::uint64_t size = 0;  // 0 for folders
   // Last write time in 100-nanosecond ticks since 1601-01-01 UTC, so that
   // files written within the same second still sort by their real order.
   std::uint64_t writeTime = 0;
   std::time_t creationTime = 0;  // birth time, else the last write time
 
-  bool IsDirectory() const { return attributes & kAttrDirectory; }
+  bool IsDirectory() const { return folder; }
   // The last write time in seconds since the epoch.
   std::time_t WriteSeconds() const;
 };

@@ -2,12 +2,9 @@
 
 #include "platform/File.h"
 #include "platform/FullPath.h"
-#include "platform/Home.h"
 #include "platform/Trim.h"
 
 namespace velto {
-
-std::string ReadMusicList() { return ReadMusicList(g_strProgramDir); }
 
 std::string ReadMusicList(const std::string& home) {
   CFile file;

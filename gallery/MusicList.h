@@ -10,8 +10,6 @@ namespace velto {
 
 // The whole file of that home, or an empty text when it cannot be read.
 std::string ReadMusicList(const std::string& home);
-// The same for the home start-up set (the dialogs' own).
-std::string ReadMusicList();
 
 // Calls visit(folder, name) for each entry of a list, in order: every line
 // ended by CR LF, trimmed, that holds a path separator ("/", or "\" for

@@ -45,8 +45,9 @@ class CRequestHandler {
   // Whether a client address is this computer's own; the connection caps
   // never refuse such a client.
   virtual bool IsLocalClient(const std::string& clientAddress) const { return clientAddress == "127.0.0.1"; }
-  // The open files the handler keeps for its answers, which the engine
-  // empties when descriptors run out and ages; none by default.
+  // The open files the handler keeps for its answers, the same for its
+  // life (the engine asks once), which the engine empties when descriptors
+  // run out and ages; none by default.
   virtual COpenFileCache* OpenFiles() const { return nullptr; }
 };
 

@@ -12,23 +12,10 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <mutex>
-#include <unordered_map>
 
 namespace velto {
 
 namespace {
-
-struct Children {
-  std::mutex mutex;
-  std::unordered_map<pid_t, bool> cancelled;  // running children, and whether we killed them for shut-down
-  bool refusing = false;
-};
-
-Children& TheChildren() {
-  static Children children;
-  return children;
-}
 
 std::int64_t NowMs() {
   timespec now{};
@@ -103,7 +90,7 @@ ChildResult Collect(int output, std::int64_t deadline, std::size_t cap, std::str
 
 // Waits for the child's end until the deadline, without reaping it: its
 // id stays its own until the caller has taken it off the list of children
-// that CancelChildren may kill. False when it still runs.
+// that Cancel may kill. False when it still runs.
 bool AwaitEnd(pid_t pid, std::int64_t deadline) {
   const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
   for (;;) {
@@ -128,7 +115,8 @@ bool AwaitEnd(pid_t pid, std::int64_t deadline) {
 
 }  // namespace
 
-ChildRun RunChild(const std::vector<std::string>& argv, const ChildLimits& limits, int inheritedFd, ChildInput input) {
+ChildRun CChildGroup::Run(const std::vector<std::string>& argv, const ChildLimits& limits, int inheritedFd,
+                          ChildInput input) {
   ChildRun run;
   if (argv.empty() || argv[0].empty() || argv[0][0] != '/') return run;
   std::vector<char*> arguments;
@@ -146,15 +134,14 @@ ChildRun RunChild(const std::vector<std::string>& argv, const ChildLimits& limit
   }
   const std::int64_t deadline = NowMs() + limits.timeoutMs;
   const pid_t parent = ::getpid();
-  Children& children = TheChildren();
   pid_t pid = -1;
   {
-    // Registered under the same lock that CancelChildren takes, so no child
-    // starts unseen while the program shuts down.
-    std::lock_guard lock(children.mutex);
-    if (!children.refusing) pid = ::fork();
+    // Registered under the same lock that Cancel takes, so no child starts
+    // unseen while its owner stops.
+    std::lock_guard lock(m_mutex);
+    if (!m_bRefusing) pid = ::fork();
     if (pid == 0) BecomeChild(arguments.data(), pipeEnds[1], devNull, inheritedFd, input, limits, parent);
-    if (pid > 0) children.cancelled[pid] = false;
+    if (pid > 0) m_cancelled[pid] = false;
   }
   ::close(pipeEnds[1]);
   ::close(devNull);
@@ -171,9 +158,9 @@ ChildRun RunChild(const std::vector<std::string>& argv, const ChildLimits& limit
   ::close(pipeEnds[0]);
   bool cancelled = false;
   {
-    std::lock_guard lock(children.mutex);
-    cancelled = children.cancelled[pid];
-    children.cancelled.erase(pid);
+    std::lock_guard lock(m_mutex);
+    cancelled = m_cancelled[pid];
+    m_cancelled.erase(pid);
   }
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -191,26 +178,23 @@ ChildRun RunChild(const std::vector<std::string>& argv, const ChildLimits& limit
   return run;
 }
 
-void CancelChildren() {
-  Children& children = TheChildren();
-  std::lock_guard lock(children.mutex);
-  children.refusing = true;
-  for (auto& [pid, cancelled] : children.cancelled) {
+void CChildGroup::Cancel() {
+  std::lock_guard lock(m_mutex);
+  m_bRefusing = true;
+  for (auto& [pid, cancelled] : m_cancelled) {
     cancelled = true;
     KillGroup(pid);
   }
 }
 
-void ResumeChildren() {
-  Children& children = TheChildren();
-  std::lock_guard lock(children.mutex);
-  children.refusing = false;
+void CChildGroup::Resume() {
+  std::lock_guard lock(m_mutex);
+  m_bRefusing = false;
 }
 
-std::size_t RunningChildren() {
-  Children& children = TheChildren();
-  std::lock_guard lock(children.mutex);
-  return children.cancelled.size();
+std::size_t CChildGroup::Running() const {
+  std::lock_guard lock(m_mutex);
+  return m_cancelled.size();
 }
 
 }  // namespace velto

@@ -21,16 +21,9 @@ std::string LastStep(const std::string& path) {
 
 bool IsHiddenName(std::string_view name) { return !name.empty() && name[0] == '.' && name != "." && name != ".."; }
 
-std::uint32_t AttributesOf(mode_t mode, bool hidden) {
-  std::uint32_t attributes = hidden ? std::uint32_t{kAttrHidden} : 0u;
-  if (S_ISDIR(mode)) {
-    attributes |= kAttrDirectory;
-  } else if (!S_ISREG(mode)) {
-    attributes |= kAttrSystem;
-  } else if (!hidden) {
-    attributes |= kAttrNormal;  // like Windows: "normal" only when no other bit is set
-  }
-  return attributes;
+EntryKind KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return EntryKind::kFolder;
+  return S_ISREG(mode) ? EntryKind::kFile : EntryKind::kOther;
 }
 
 // statx never opens the entry, so a FIFO or device cannot block here.
@@ -39,7 +32,8 @@ FileInfo StatxInfo(int dirFd, const char* path, bool hidden) {
   struct statx st {};
   if (statx(dirFd, path, AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &st) != 0) return info;
   info.exists = true;
-  info.attributes = AttributesOf(st.stx_mode, hidden);
+  info.kind = KindOf(st.stx_mode);
+  info.hidden = hidden;
   info.size = S_ISREG(st.stx_mode) ? static_cast<std::int64_t>(st.stx_size) : 0;
   info.writeTime = static_cast<std::time_t>(st.stx_mtime.tv_sec);
   info.writeNanoseconds = static_cast<long>(st.stx_mtime.tv_nsec);

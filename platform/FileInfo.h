@@ -1,8 +1,7 @@
 #pragma once
-// File attributes and times, standing in for the Windows attribute bits.
-// Hidden: the name begins with "."; system: anything that is neither a
-// regular file nor a folder (device, FIFO, socket). Such entries are never
-// listed and never opened.
+// What a path names and its times. Hidden: the name begins with ".";
+// other: anything that is neither a regular file nor a folder (device, FIFO,
+// socket). Such entries are never listed and never opened.
 
 #include <cstdint>
 #include <ctime>
@@ -10,11 +9,11 @@
 
 namespace velto {
 
-enum FileAttribute : std::uint32_t {
-  kAttrHidden = 0x02,
-  kAttrSystem = 0x04,
-  kAttrDirectory = 0x10,
-  kAttrNormal = 0x80,
+enum class EntryKind : std::uint8_t {
+  kNone,    // nothing there
+  kFile,    // a regular file
+  kFolder,  // a folder
+  kOther,   // a device, FIFO or socket
 };
 
 // What tells one version of a file from another: a file rewritten,
@@ -32,14 +31,15 @@ struct FileIdentity {
 
 struct FileInfo {
   bool exists = false;
-  std::uint32_t attributes = 0;
+  EntryKind kind = EntryKind::kNone;
+  bool hidden = false;
   std::int64_t size = 0;
   std::time_t writeTime = 0;     // last write, seconds since the epoch
   long writeNanoseconds = 0;     // and the part of its second
   std::time_t creationTime = 0;  // birth time, else the last write time
   FileIdentity identity;
-  bool IsDirectory() const { return attributes & kAttrDirectory; }
-  bool IsSystem() const { return attributes & kAttrSystem; }
+  bool IsDirectory() const { return kind == EntryKind::kFolder; }
+  bool IsSystem() const { return kind == EntryKind::kOther; }
 };
 
 // Never follows a FIFO or device open; a symbolic link is judged by its target.

@@ -17,7 +17,9 @@ namespace velto {
 
 namespace {
 
-std::atomic<unsigned long> g_nextThreadId{1};
+// Process-wide as thread ids are: no two threads of the process, whoever
+// started them, share a number.
+std::atomic<unsigned long> nextThreadId{1};
 thread_local unsigned long t_threadId = 0;
 
 struct StartRecord {
@@ -41,7 +43,7 @@ void* Trampoline(void* arg) {
 }  // namespace
 
 unsigned long CurrentThreadId() {
-  if (t_threadId == 0) t_threadId = g_nextThreadId++;
+  if (t_threadId == 0) t_threadId = nextThreadId++;
   return t_threadId;
 }
 
@@ -99,7 +101,7 @@ bool CThread::StartProcedure(std::unique_ptr<CThreadProcedure> procedure, std::s
       return false;
     }
   }
-  unsigned long id = g_nextThreadId++;
+  unsigned long id = nextThreadId++;
   std::unique_ptr<StartRecord> record;
   try {
     record = std::make_unique<StartRecord>(StartRecord{std::move(procedure), id});

@@ -36,7 +36,7 @@ enum class AcceptStep {
 
 // Takes one waiting connection, non-blocking; out client and its address.
 // openFiles: the handler's kept descriptors, the first to give way.
-AcceptStep AcceptOne(int listener, COpenFileCache* openFiles, int& client, std::string& address) {
+AcceptStep AcceptOne(int listener, COpenFileCache* openFiles, int& client, std::string& address, CServerLog& log) {
   for (;;) {
     sockaddr_storage peer{};
     socklen_t length = sizeof peer;
@@ -50,7 +50,7 @@ AcceptStep AcceptOne(int listener, COpenFileCache* openFiles, int& client, std::
     // The descriptors kept for static files are the first to give way.
     if ((errno == EMFILE || errno == ENFILE) && openFiles && openFiles->Clear() > 0) continue;
     const int error = errno;
-    CServerLog::Log(LogLevel::kError, "accept4(...) failure, AcceptThread: %d (%s)", error, ErrnoText(error));
+    log.Log(LogLevel::kError, "accept4(...) failure, AcceptThread: %d (%s)", error, ErrnoText(error));
     const bool outOfResources = error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
     return outOfResources ? AcceptStep::kOutOfResources : AcceptStep::kFailed;
   }
@@ -72,7 +72,7 @@ unsigned CWebServer::AcceptThread() {
   auto fail = [this](const char* format, int error) {
     m_bStartFailed = true;
     m_hStartupEvent->Set();
-    if (format) CServerLog::Log(LogLevel::kError, format, error, ErrnoText(error));
+    if (format) m_log.Log(LogLevel::kError, format, error, ErrnoText(error));
     CloseListeners();
     return kThreadExitCode;
   };
@@ -128,7 +128,7 @@ unsigned CWebServer::AcceptThread() {
   char message[256];
   std::snprintf(message, sizeof message, "'Listening' on port %d, protocol TCP, protocol family %s",
                 m_nPort != 0 ? m_nPort : m_nBoundPort.load(), m_addressFamily == AF_INET ? "PF_INET" : "PF_INET6");
-  CServerLog::Log(LogLevel::kInformation, "%s", message);
+  m_log.Log(LogLevel::kInformation, "%s", message);
   m_hStartupEvent->Set();
 
   for (bool running = true; running;) {
@@ -137,7 +137,7 @@ unsigned CWebServer::AcceptThread() {
     if (ready < 0) {
       if (errno == EINTR) continue;
       const int error = errno;
-      CServerLog::Log(LogLevel::kError, "epoll_wait(...) failure, AcceptThread: %d (%s)", error, ErrnoText(error));
+      m_log.Log(LogLevel::kError, "epoll_wait(...) failure, AcceptThread: %d (%s)", error, ErrnoText(error));
       break;
     }
     bool stopped = false;
@@ -151,14 +151,14 @@ unsigned CWebServer::AcceptThread() {
         int error = 0;
         socklen_t size = sizeof error;
         if (getsockopt(loop.listener, SOL_SOCKET, SO_ERROR, &error, &size) != 0) error = errno;
-        CServerLog::Log(LogLevel::kError, "epoll_wait(...) reported the listening socket failed, AcceptThread: %d (%s)",
-                        error, ErrnoText(error));
+        m_log.Log(LogLevel::kError, "epoll_wait(...) reported the listening socket failed, AcceptThread: %d (%s)",
+                  error, ErrnoText(error));
         running = false;
         break;
       }
       int client = -1;
       std::string address;
-      const AcceptStep step = AcceptOne(loop.listener, m_handler.OpenFiles(), client, address);
+      const AcceptStep step = AcceptOne(loop.listener, m_pOpenFiles, client, address, m_log);
       if (step == AcceptStep::kAccepted) {
         AddResult result = AddResult::kServing;
         if (CLoopEntry* added = Register(client, address, result)) Enter(*added, HomeFor(loop), true);
@@ -248,7 +248,7 @@ CLoopEntry* CWebServer::AcceptInLoop(CEventLoop& loop) {
   for (int accepted = 0; accepted < kAcceptsAWake && !kept; ++accepted) {
     int client = -1;
     std::string address;
-    const AcceptStep step = AcceptOne(loop.listener, m_handler.OpenFiles(), client, address);
+    const AcceptStep step = AcceptOne(loop.listener, m_pOpenFiles, client, address, m_log);
     if (step == AcceptStep::kOutOfResources) {
       // Out of the set for a while: the listening socket stays ready, and
       // the wait would return at once, again and again.

@@ -48,8 +48,9 @@ void CConnectionCaps::ReportRefusal(const std::string& address) {
   ++m_nUnreported;
   auto now = std::chrono::steady_clock::now();
   if (m_bReported && now - m_lastReport < kRefusalReportInterval) return;
-  CServerLog::Log(LogLevel::kError, "Connection limit reached, %d connection(s) refused, the last from %s (%d per address, %d remote)",
-                  m_nUnreported, address.c_str(), m_nMaxPerAddress, m_nMaxRemote);
+  m_log.Log(LogLevel::kError,
+            "Connection limit reached, %d connection(s) refused, the last from %s (%d per address, %d remote)",
+            m_nUnreported, address.c_str(), m_nMaxPerAddress, m_nMaxRemote);
   m_nUnreported = 0;
   m_lastReport = now;
   m_bReported = true;

@@ -9,11 +9,14 @@
 #include <unordered_map>
 
 #include "http/ServerLimits.h"
+#include "server/ServerLog.h"
 
 namespace velto {
 
 class CConnectionCaps {
  public:
+  explicit CConnectionCaps(CServerLog& log) : m_log(log) {}
+
   // Fixes the caps for a run: the limits, and no more remote connections
   // than the descriptors allow after the reserve.
   void Configure(const ServerLimits& limits, long descriptorLimit);
@@ -28,6 +31,7 @@ class CConnectionCaps {
  private:
   void ReportRefusal(const std::string& address);
 
+  CServerLog& m_log;  // where refusals are told
   std::mutex m_cs;
   std::unordered_map<std::string, int> m_perAddress;
   int m_nRemote = 0;

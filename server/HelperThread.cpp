@@ -8,8 +8,7 @@ unsigned CWebServer::HelperThread() {
   while (!m_shutdownEvent->Wait(kDeadlineSweepMs)) {
     ResumeAccepting();
     ExpireConnections(false);
-    if (COpenFileCache* openFiles = m_handler.OpenFiles())
-      openFiles->DropOlderThan(std::chrono::milliseconds(kOpenFileMaxAgeMs));
+    if (m_pOpenFiles) m_pOpenFiles->DropOlderThan(std::chrono::milliseconds(kOpenFileMaxAgeMs));
     ReapFinished(kReapWaitMs);
   }
   return kThreadExitCode;
@@ -28,7 +27,7 @@ void CWebServer::ReapFinished(int timeoutMs) {
     if ((*it)->Join(timeoutMs)) {
       it = finished.erase(it);
     } else {
-      CServerLog::Log(LogLevel::kError, "pthread_timedjoin_np(...) timed out, HelperThread");
+      m_log.Log(LogLevel::kError, "pthread_timedjoin_np(...) timed out, HelperThread");
       ++it;
     }
   }

@@ -51,11 +51,12 @@ AnswerFraming CHttpStateMachine::FramingOf(const CRequest& request) const {
   return {.headOnly = request.IsHead(), .keepAlive = m_bAnswerKeepAlive};
 }
 
-CHttpStateMachine::CHttpStateMachine(int socket, CPeer peer, CRequestHandler& handler, unsigned idleTimeoutMs,
-                                     unsigned headerTimeoutMs)
+CHttpStateMachine::CHttpStateMachine(int socket, CPeer peer, CRequestHandler& handler, CServerLog& log,
+                                     unsigned idleTimeoutMs, unsigned headerTimeoutMs)
     : m_socket(socket),
       m_peer(std::move(peer)),
       m_handler(handler),
+      m_log(log),
       m_nIdleTimeout(idleTimeoutMs),
       m_nHeaderTimeout(headerTimeoutMs),
       m_lastStep(Clock::now()) {}
@@ -155,13 +156,13 @@ bool CHttpStateMachine::OnIncomingData(char* receive, std::size_t receiveSize) {
     if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return true;
     // A socket error here is final on this platform: waiting on would spin.
     const int error = errno;
-    CServerLog::Log(LogLevel::kError, "recv(...) failure, ClientThread: %d (%s)", error, ErrnoText(error));
+    m_log.Log(LogLevel::kError, "recv(...) failure, ClientThread: %d (%s)", error, ErrnoText(error));
     return false;
   }
   if (n == 0) {
     // The peer has finished sending; a response still going out is completed.
     m_bPeerDone = true;
-    if (!m_bSendPending) CServerLog::Log(LogLevel::kError, "The Request method is null.");
+    if (!m_bSendPending) m_log.Log(LogLevel::kError, "The Request method is null.");
     return m_bSendPending;
   }
   if (m_bSendPending) {
@@ -175,7 +176,7 @@ bool CHttpStateMachine::OnIncomingData(char* receive, std::size_t receiveSize) {
 
 bool CHttpStateMachine::OnRoomToSend() {
   CConnectionBuffers& connection = *m_pConnection;
-  switch (SendPending(m_socket, connection.m_response)) {
+  switch (SendPending(m_socket, connection.m_response, m_log)) {
     case SendResult::kWouldBlock:
       return true;
     case SendResult::kFailed:
@@ -209,7 +210,7 @@ bool CHttpStateMachine::ProcessBytes(const char* data, int n) {
     // A request line still incomplete waits for the next receive.
     if (parser.m_nState == CRequestParser::kRequestLine) return !m_bPeerDone;
     if (request.m_strMethod.empty()) {
-      CServerLog::Log(LogLevel::kError, "The Request method is null.");
+      m_log.Log(LogLevel::kError, "The Request method is null.");
       return false;
     }
     if (parser.m_nState >= CRequestParser::kBody) m_headDeadline.reset();
@@ -238,7 +239,7 @@ bool CHttpStateMachine::ProcessBytes(const char* data, int n) {
     // next one, whichever method this was.
     bool pipelined = pos < n && !m_bCloseAfterSend;
 
-    switch (SendPending(m_socket, response)) {
+    switch (SendPending(m_socket, response, m_log)) {
       case SendResult::kWouldBlock:
         m_bSendPending = true;
         if (pipelined) connection.m_held.insert(0, data + pos, static_cast<std::size_t>(n - pos));
@@ -306,7 +307,7 @@ bool CHttpStateMachine::AnswerEarly() {
   m_bClientExpectsClose = false;  // the rest of its request is still unread
   m_pConnection->m_held.clear();
   HoldLastSegment();
-  switch (SendPending(m_socket, response)) {
+  switch (SendPending(m_socket, response, m_log)) {
     case SendResult::kAllSent:
       return EndAfterResponse();
     case SendResult::kFailed:

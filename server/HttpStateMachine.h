@@ -16,6 +16,7 @@
 #include "http/Peer.h"
 #include "http/RequestHandler.h"
 #include "server/ConnectionBuffers.h"
+#include "server/ServerLog.h"
 
 namespace velto {
 
@@ -33,7 +34,8 @@ class CHttpStateMachine {
  public:
   using Clock = std::chrono::steady_clock;
 
-  CHttpStateMachine(int socket, CPeer peer, CRequestHandler& handler, unsigned idleTimeoutMs, unsigned headerTimeoutMs);
+  CHttpStateMachine(int socket, CPeer peer, CRequestHandler& handler, CServerLog& log, unsigned idleTimeoutMs,
+                    unsigned headerTimeoutMs);
 
   // Serves the events epoll reported, with buffers lent for this step and
   // receive as the scratch space of recv. Exceptions (a failed allocation,
@@ -81,6 +83,7 @@ class CHttpStateMachine {
   int m_socket;
   const CPeer m_peer;
   CRequestHandler& m_handler;
+  CServerLog& m_log;
   CConnectionBuffers* m_pConnection = nullptr;  // lent for one step
   unsigned m_nIdleTimeout;
   unsigned m_nHeaderTimeout;

@@ -30,10 +30,10 @@ class CLoopEntry {
   // Any other value: armed in the set until that deadline (steady clock
   // nanoseconds; INT64_MAX for none).
 
-  CLoopEntry(std::unique_ptr<ClientStartBlock> start, CRequestHandler& handler, unsigned idleTimeoutMs,
+  CLoopEntry(std::unique_ptr<ClientStartBlock> start, CRequestHandler& handler, CServerLog& log, unsigned idleTimeoutMs,
              unsigned headerTimeoutMs)
       : block(std::move(start)),
-        loop(block->socket, CPeer{block->clientAddress, block->local}, handler, idleTimeoutMs, headerTimeoutMs) {}
+        loop(block->socket, CPeer{block->clientAddress, block->local}, handler, log, idleTimeoutMs, headerTimeoutMs) {}
 
   std::unique_ptr<ClientStartBlock> block;
   CHttpStateMachine loop;

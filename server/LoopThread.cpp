@@ -58,7 +58,7 @@ unsigned CWebServer::LoopThread(CEventLoop& loop) {
     if (ready < 0) {
       if (errno == EINTR) continue;
       const int error = errno;
-      CServerLog::Log(LogLevel::kError, "epoll_wait(...) failure, LoopThread: %d (%s)", error, ErrnoText(error));
+      m_log.Log(LogLevel::kError, "epoll_wait(...) failure, LoopThread: %d (%s)", error, ErrnoText(error));
       EndLoopThread(loop, true);
       return kThreadExitCode;
     }
@@ -122,10 +122,10 @@ void CWebServer::AnswerOnWorker(CLoopEntry& connection) {
   try {
     connection.loop.AnswerOnWorker(*connection.buffers);
   } catch (const std::exception& failure) {
-    CServerLog::Log(LogLevel::kError, "Connection ended by a failure, Worker: %s", failure.what());
+    m_log.Log(LogLevel::kError, "Connection ended by a failure, Worker: %s", failure.what());
     connection.failed = true;
   } catch (...) {
-    CServerLog::Log(LogLevel::kError, "Connection ended by a failure, Worker");
+    m_log.Log(LogLevel::kError, "Connection ended by a failure, Worker");
     connection.failed = true;
   }
   // Its home keeps a thread while it counts the connection in, so the
@@ -156,7 +156,7 @@ void CWebServer::TakeAnswered(CEventLoop& loop, std::unique_ptr<CConnectionBuffe
       try {
         next = connection.loop.Resume(*connection.buffers);
       } catch (const std::exception& failure) {
-        CServerLog::Log(LogLevel::kError, "Connection ended by a failure, LoopThread: %s", failure.what());
+        m_log.Log(LogLevel::kError, "Connection ended by a failure, LoopThread: %s", failure.what());
       }
     }
     GoOn(connection, m_bStopping.load() ? ConnectionWait::kEnd : next, spare);
@@ -168,8 +168,7 @@ ConnectionWait CWebServer::Step(CLoopEntry& connection, std::uint32_t events,
   std::int64_t armed = connection.state.load();
   // Expired (by its deadline or the server's stop): the event is the one
   // its shut socket raised, and the connection ends.
-  if (armed <= CLoopEntry::kServing ||
-      !connection.state.compare_exchange_strong(armed, CLoopEntry::kServing))
+  if (armed <= CLoopEntry::kServing || !connection.state.compare_exchange_strong(armed, CLoopEntry::kServing))
     return ConnectionWait::kEnd;
   ConnectionWait next = ConnectionWait::kEnd;
   // No exception may leave the thread: a failed allocation ends this
@@ -178,9 +177,9 @@ ConnectionWait CWebServer::Step(CLoopEntry& connection, std::uint32_t events,
     if (!connection.buffers) connection.buffers = spare ? std::move(spare) : std::make_unique<CConnectionBuffers>();
     next = connection.loop.Step(events, *connection.buffers, receive.data(), receive.size());
   } catch (const std::exception& failure) {
-    CServerLog::Log(LogLevel::kError, "Connection ended by a failure, LoopThread: %s", failure.what());
+    m_log.Log(LogLevel::kError, "Connection ended by a failure, LoopThread: %s", failure.what());
   } catch (...) {
-    CServerLog::Log(LogLevel::kError, "Connection ended by a failure, LoopThread");
+    m_log.Log(LogLevel::kError, "Connection ended by a failure, LoopThread");
   }
   return m_bStopping.load() ? ConnectionWait::kEnd : next;
 }
@@ -205,7 +204,7 @@ bool CWebServer::Arm(CLoopEntry& connection, ConnectionWait next, std::unique_pt
   event.data.ptr = &connection;
   if (epoll_ctl(connection.home->epoll, operation, connection.block->socket, &event) == 0) return true;
   const int error = errno;
-  CServerLog::Log(LogLevel::kError, "epoll_ctl(...) failure, LoopThread: %d (%s)", error, ErrnoText(error));
+  m_log.Log(LogLevel::kError, "epoll_ctl(...) failure, LoopThread: %d (%s)", error, ErrnoText(error));
   // No event will come for it, so it is still this thread's, unless the
   // helper thread expired it meanwhile: then it is this thread's as well.
   std::int64_t expected = armed;
@@ -257,9 +256,9 @@ bool CWebServer::StartLoopThread(CEventLoop& loop) {
     }
     const int error = errno;
     m_nThreads.fetch_sub(1);
-    CServerLog::Log(LogLevel::kError, "pthread_create(...) failure, LoopThread: %d (%s)", error, ErrnoText(error));
+    m_log.Log(LogLevel::kError, "pthread_create(...) failure, LoopThread: %d (%s)", error, ErrnoText(error));
   } catch (const std::exception&) {
-    CServerLog::Log(LogLevel::kError, "Out of memory for a thread, LoopThread: %d (%s)", ENOMEM, ErrnoText(ENOMEM));
+    m_log.Log(LogLevel::kError, "Out of memory for a thread, LoopThread: %d (%s)", ENOMEM, ErrnoText(ENOMEM));
   }
   return false;
 }

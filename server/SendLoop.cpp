@@ -64,16 +64,16 @@ SendResult EndOfFile(int socket, CResponse& response) {
 
 // The body source has no more. Short of the length the head announced (a
 // file it reads shrank), only the end of the connection tells the client.
-SendResult EndOfBody(CResponse& response) {
+SendResult EndOfBody(CResponse& response, CServerLog& log) {
   if (response.m_nBodyRemaining <= 0) return SendResult::kAllSent;
-  CServerLog::Log(LogLevel::kError, "A streamed body ended %lld bytes before its length; the connection is closed.",
-                  static_cast<long long>(response.m_nBodyRemaining));
+  log.Log(LogLevel::kError, "A streamed body ended %lld bytes before its length; the connection is closed.",
+          static_cast<long long>(response.m_nBodyRemaining));
   return SendResult::kFailed;
 }
 
 }  // namespace
 
-SendResult SendPending(int socket, CResponse& response) {
+SendResult SendPending(int socket, CResponse& response, CServerLog& log) {
   for (;;) {
     while (response.m_nPending > 0) {
       // With file bytes to follow, the head leaves in the same segments.
@@ -88,7 +88,7 @@ SendResult SendPending(int socket, CResponse& response) {
     }
     if (response.m_pBody) {
       if (response.ProduceNextPiece()) continue;
-      return EndOfBody(response);
+      return EndOfBody(response, log);
     }
     if (!response.m_hFile.IsOpen()) return SendResult::kAllSent;
     switch (SendFileBytes(socket, response)) {

@@ -12,15 +12,13 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <mutex>
 #include <string>
 #include <thread>
 
 #include "http/ServerLimits.h"
-#include "platform/Home.h"
 
 namespace velto {
-
-std::mutex g_csLog;
 
 namespace {
 
@@ -41,8 +39,8 @@ std::string FormatTime(const char* format, const std::tm& local) {
 // "%x hh:mm:ss", cut at 24 characters.
 std::string TimeStamp(const std::tm& local) {
   char stamp[256];
-  std::snprintf(stamp, sizeof stamp, "%s %02d:%02d:%02d", FormatTime("%x", local).c_str(), local.tm_hour,
-                local.tm_min, local.tm_sec);
+  std::snprintf(stamp, sizeof stamp, "%s %02d:%02d:%02d", FormatTime("%x", local).c_str(), local.tm_hour, local.tm_min,
+                local.tm_sec);
   return std::string(stamp).substr(0, 24);
 }
 
@@ -60,7 +58,6 @@ bool WriteAll(int fd, const std::string& bytes) {
 // into an empty file. A missing log folder loses the line: it is never made.
 void WriteLogLine(const QueuedLine& queued) {
   if (queued.logDir.empty()) return;
-  std::lock_guard<std::mutex> lock(g_csLog);
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
@@ -80,13 +77,17 @@ void WriteLogLine(const QueuedLine& queued) {
   close(fd);
 }
 
+}  // namespace
+
 // One writer thread drains the queue, so a caller pays only for formatting
-// and a push. It starts with the first line and is joined at exit. The
-// queue is bounded in length and in lines taken a second: past either,
-// lines are dropped and counted, and the count is logged once there is room.
-class CLogWriter {
+// and a push; it alone writes the log's files, so lines never interleave.
+// It starts with the first line and is joined with the log. The queue is
+// bounded in length and in lines taken a second: past either, lines are
+// dropped and counted, and the count is logged once there is room.
+class CServerLog::CWriter {
  public:
-  ~CLogWriter() {
+  explicit CWriter(std::string folder) : m_strFolder(std::move(folder)) {}
+  ~CWriter() {
     {
       std::lock_guard<std::mutex> lock(m_mutex);
       m_bStopping = true;
@@ -95,10 +96,16 @@ class CLogWriter {
     if (m_thread.joinable()) m_thread.join();
   }
 
-  void Push(QueuedLine line) {
+  void SetFolder(std::string folder) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_strFolder = std::move(folder);
+  }
+
+  void Push(int level, std::string message) {
     {
       std::lock_guard<std::mutex> lock(m_mutex);
-      if (m_bStopping) return;
+      if (m_bStopping || m_strFolder.empty()) return;
+      QueuedLine line{level, std::move(message), m_strFolder};
       if (!TakeRoom()) {
         ++m_nDropped;
         return;
@@ -176,15 +183,9 @@ class CLogWriter {
   std::chrono::steady_clock::time_point m_lastRefill = std::chrono::steady_clock::now();
   unsigned long long m_nDropped = 0;
   std::string m_strLastLogDir;
+  std::string m_strFolder;
   std::thread m_thread;
 };
-
-CLogWriter& Writer() {
-  static CLogWriter writer;
-  return writer;
-}
-
-}  // namespace
 
 const char* ErrnoText(int err) {
   // strerrordesc_np shares no buffer between threads, unlike strerror.
@@ -194,12 +195,15 @@ const char* ErrnoText(int err) {
   return unknown;
 }
 
+CServerLog::CServerLog(std::string folder) : m_pWriter(std::make_unique<CWriter>(std::move(folder))) {}
+
+CServerLog::~CServerLog() = default;
+
+void CServerLog::SetFolder(std::string folder) { m_pWriter->SetFolder(std::move(folder)); }
+
 void CServerLog::Log(LogLevel logLevel, const char* format, ...) {
   const int level = static_cast<int>(logLevel);
   if (level > 4) return;
-  // Before the home is set there is no log folder: the line is lost, as it
-  // is without a Log folder, rather than written beside the root.
-  if (g_strLogDir.empty()) return;
   char message[kMaxLine + 1];
   va_list args;
   va_start(args, format);
@@ -207,11 +211,15 @@ void CServerLog::Log(LogLevel logLevel, const char* format, ...) {
   va_end(args);
   // Logging never fails its caller: a line that cannot be queued is lost.
   try {
-    Writer().Push(QueuedLine{level, message, g_strLogDir});
+    m_pWriter->Push(level, message);
   } catch (...) {
   }
 }
 
-void CServerLog::Flush() { Writer().Flush(); }
+void CServerLog::Flush() { m_pWriter->Flush(); }
+
+std::function<void(const std::string&)> CServerLog::LineWriter(LogLevel level) {
+  return [this, level](const std::string& line) { Log(level, "%s", line.c_str()); };
+}
 
 }  // namespace velto

@@ -17,8 +17,8 @@ constexpr std::size_t kMaxErrorText = 250;
 
 }  // namespace
 
-int StartWebServer(CWebServer& server, int port, unsigned idleTimeoutMs, std::string* errorText) {
-  CServerLog::Log(LogLevel::kInformation, "Web Server starting ...");
+bool StartWebServer(CWebServer& server, int port, unsigned idleTimeoutMs, std::string* errorText) {
+  server.Log().Log(LogLevel::kInformation, "Web Server starting ...");
 
   addrinfo hints{};
   hints.ai_flags = AI_PASSIVE | AI_NUMERICHOST;
@@ -32,23 +32,23 @@ int StartWebServer(CWebServer& server, int port, unsigned idleTimeoutMs, std::st
       std::snprintf(text, sizeof text, "getaddrinfo failed with error %d: %s\n", rc, gai_strerror(rc));
       *errorText = std::string(text).substr(0, kMaxErrorText);
     }
-    return 0;
+    return false;
   }
 
-  int result = 0;
+  bool listening = false;
   int walked = 0;
   for (addrinfo* entry = list; entry && walked < kMaxAddressEntries; entry = entry->ai_next, ++walked) {
     // The listener is TCP: a datagram entry of the same family is passed over.
     if (entry->ai_family != AF_INET || (entry->ai_socktype != 0 && entry->ai_socktype != SOCK_STREAM)) continue;
     server.SetAddress(entry->ai_addr, entry->ai_addrlen, entry->ai_family, SOCK_STREAM, entry->ai_protocol);
-    result = server.Run(port, idleTimeoutMs) == RunResult::kRunning ? 1 : 0;
+    listening = server.Run(port, idleTimeoutMs) == RunResult::kRunning;
     break;
   }
   freeaddrinfo(list);
-  return result;
+  return listening;
 }
 
-int LookupHostAddress(std::string& computerName, std::string& address) {
+void LookupHostAddress(std::string& computerName, std::string& address) {
   char name[256] = {};
   if (gethostname(name, sizeof name - 1) == 0) {
     computerName = AsciiLower(name);
@@ -69,7 +69,6 @@ int LookupHostAddress(std::string& computerName, std::string& address) {
     freeaddrinfo(list);
   }
   if (address.empty()) address = "127.0.0.1";
-  return 1;
 }
 
 }  // namespace velto

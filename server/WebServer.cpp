@@ -15,7 +15,8 @@
 
 namespace velto {
 
-CWebServer::CWebServer(CRequestHandler& handler) : m_handler(handler) {}
+CWebServer::CWebServer(CRequestHandler& handler, CServerLog& log)
+    : m_handler(handler), m_pOpenFiles(handler.OpenFiles()), m_log(log), m_workers(log), m_caps(log) {}
 
 CWebServer::~CWebServer() {
   if (m_bRunning) Shutdown();
@@ -80,7 +81,7 @@ bool CWebServer::OpenLoops() {
   m_poolStopEvent = std::make_unique<CEvent>(CEvent::Reset::Manual);
   if (!m_poolStopEvent->IsValid()) {
     const int error = m_poolStopEvent->CreateError();
-    CServerLog::Log(LogLevel::kError, "eventfd(...) failure for the loops, Run: %d (%s)", error, ErrnoText(error));
+    m_log.Log(LogLevel::kError, "eventfd(...) failure for the loops, Run: %d (%s)", error, ErrnoText(error));
     m_poolStopEvent.reset();
     return false;
   }
@@ -98,8 +99,8 @@ bool CWebServer::OpenLoops() {
     if (!opened || epoll_ctl(loop->epoll, EPOLL_CTL_ADD, m_poolStopEvent->Fd(), &stop) != 0 ||
         epoll_ctl(loop->epoll, EPOLL_CTL_ADD, loop->answeredEvent->Fd(), &answered) != 0) {
       const int error = loop->answeredEvent->IsValid() ? errno : loop->answeredEvent->CreateError();
-      CServerLog::Log(LogLevel::kError, "%s(...) failure, Run: %d (%s)", opened ? "epoll_ctl" : "epoll_create1",
-                      error, ErrnoText(error));
+      m_log.Log(LogLevel::kError, "%s(...) failure, Run: %d (%s)", opened ? "epoll_ctl" : "epoll_create1", error,
+                ErrnoText(error));
       if (loop->epoll >= 0) close(loop->epoll);
       StopLoops();
       return false;
@@ -117,21 +118,21 @@ bool CWebServer::LaunchAndAwait(CThread& thread, unsigned (CWebServer::*procedur
   bool started = thread.Start([this, procedure] { return (this->*procedure)(); });
   if (started && m_hStartupEvent->Wait(kStartupTimeoutMs)) return true;
   if (started) {
-    CServerLog::Log(LogLevel::kError, noAnswer, kStartupTimeoutMs);
+    m_log.Log(LogLevel::kError, noAnswer, kStartupTimeoutMs);
   } else {
     const int error = errno;
-    CServerLog::Log(LogLevel::kError, startFailure, error, ErrnoText(error));
+    m_log.Log(LogLevel::kError, startFailure, error, ErrnoText(error));
   }
   StopThreads();
   m_hStartupEvent.reset();
   return false;
 }
 
-int CWebServer::Shutdown() {
-  if (!m_bRunning) return 0;
+bool CWebServer::Shutdown() {
+  if (!m_bRunning) return false;
   StopThreads();
   m_bRunning = false;
-  return 1;
+  return true;
 }
 
 void CWebServer::StopThreads() {
@@ -142,7 +143,7 @@ void CWebServer::StopThreads() {
   bool helperEnded = m_hHelperThread.Join(static_cast<int>(std::max<long long>(0, left.count())));
   if (!acceptEnded || !helperEnded) {
     // Nothing is ended by force: the threads see the event and end.
-    CServerLog::Log(LogLevel::kError, "pthread_timedjoin_np(...) timed out, Shutdown");
+    m_log.Log(LogLevel::kError, "pthread_timedjoin_np(...) timed out, Shutdown");
     m_hAcceptThread.Join();
     m_hHelperThread.Join();
   }
@@ -175,16 +176,15 @@ CLoopEntry* CWebServer::Register(int socket, const std::string& clientAddress, A
   try {
     auto block = std::make_unique<ClientStartBlock>(socket, address, local);
     owned = true;
-    auto connection = std::make_unique<CLoopEntry>(std::move(block), m_handler, m_nIdleTimeout,
-                                                        m_limits.headerTimeoutMs);
+    auto connection =
+        std::make_unique<CLoopEntry>(std::move(block), m_handler, m_log, m_nIdleTimeout, m_limits.headerTimeoutMs);
     added = connection.get();
     std::lock_guard lock(m_csClients);
     added->entry = m_clients.insert(m_clients.end(), std::move(connection));
     m_nClients.fetch_add(1);
   } catch (const std::exception&) {
     if (!owned) close(socket);
-    CServerLog::Log(LogLevel::kError, "Out of memory for a connection, AddClient: %d (%s)", ENOMEM,
-                    ErrnoText(ENOMEM));
+    m_log.Log(LogLevel::kError, "Out of memory for a connection, AddClient: %d (%s)", ENOMEM, ErrnoText(ENOMEM));
     m_caps.Release(address, local);
     result = AddResult::kNotServed;
     return nullptr;
@@ -210,7 +210,7 @@ AddResult CWebServer::Enter(CLoopEntry& c, CEventLoop& loop, bool needsThread) {
   event.data.ptr = &c;
   if (epoll_ctl(loop.epoll, EPOLL_CTL_ADD, socket, &event) != 0) {
     const int error = errno;
-    CServerLog::Log(LogLevel::kError, "epoll_ctl(...) failure, AddClient: %d (%s)", error, ErrnoText(error));
+    m_log.Log(LogLevel::kError, "epoll_ctl(...) failure, AddClient: %d (%s)", error, ErrnoText(error));
     c.state.store(CLoopEntry::kServing);  // no event will come for it
     RemoveClient(c);
     return AddResult::kNotServed;

@@ -25,8 +25,8 @@
 #include "platform/Thread.h"
 #include "server/ConnectionBuffers.h"
 #include "server/ConnectionCaps.h"
-#include "server/HttpStateMachine.h"
 #include "server/EventLoop.h"
+#include "server/HttpStateMachine.h"
 #include "server/ServerLog.h"
 #include "server/WorkerPool.h"
 
@@ -51,16 +51,17 @@ enum class AddResult {
 
 class CWebServer {
  public:
-  explicit CWebServer(CRequestHandler& handler);
+  // log: where the engine's lines go; it outlives the server.
+  CWebServer(CRequestHandler& handler, CServerLog& log);
   ~CWebServer();  // shuts a running server down first
   CWebServer(const CWebServer&) = delete;
   CWebServer& operator=(const CWebServer&) = delete;
 
   RunResult Run(int port, unsigned idleTimeoutMs);
-  // 1 when a running server was stopped, 0 when it was not running. Returns
-  // only after every connection has been answered or closed and every
-  // thread of the server has ended.
-  int Shutdown();
+  // True when a running server was stopped, false when it was not running.
+  // Returns only after every connection has been answered or closed and
+  // every thread of the server has ended.
+  bool Shutdown();
 
   // Connection caps and the head deadline, set before Run.
   void SetLimits(const ServerLimits& limits) { m_limits = limits; }
@@ -82,6 +83,7 @@ class CWebServer {
   // default suits everything but tests of the pool itself. Set before Run.
   void SetParkIdleTimeout(int ms) { m_nParkIdleMs = ms; }
   bool IsRunning() const { return m_bRunning; }
+  CServerLog& Log() { return m_log; }
 
  private:
   using ReceiveSpace = std::array<char, kReceiveBufferSize>;
@@ -151,6 +153,11 @@ class CWebServer {
   void ReapFinished(int timeoutMs);
 
   CRequestHandler& m_handler;
+  // The handler's open files, asked once: an accept that finds no
+  // descriptor left empties them, and then nothing may need one, not even
+  // a sanitizer's look at the handler behind a virtual call.
+  COpenFileCache* const m_pOpenFiles;
+  CServerLog& m_log;
   CThread m_hAcceptThread;
   CThread m_hHelperThread;
   std::unique_ptr<CEvent> m_shutdownEvent;
@@ -164,7 +171,7 @@ class CWebServer {
 
   std::vector<std::unique_ptr<CEventLoop>> m_loops;  // fixed while the server runs
   std::atomic<unsigned> m_nNextLoop{0};
-  std::atomic<int> m_nAccepting{0};   // loops' threads inside AcceptInLoop
+  std::atomic<int> m_nAccepting{0};  // loops' threads inside AcceptInLoop
   bool m_bPoolStopping = false;
   std::mutex m_csPool;
   std::atomic<int> m_nThreads{0};  // the loops' threads
@@ -193,12 +200,12 @@ class CWebServer {
 };
 
 // Logs the start, resolves the passive IPv4 address for the port and runs
-// the server on it. Nonzero when it listens. An address that cannot be
+// the server on it. True when it listens. An address that cannot be
 // resolved leaves a text for the user in errorText (when given).
-int StartWebServer(CWebServer& server, int port, unsigned idleTimeoutMs = kIdleTimeoutMs,
-                   std::string* errorText = nullptr);
+bool StartWebServer(CWebServer& server, int port, unsigned idleTimeoutMs = kIdleTimeoutMs,
+                    std::string* errorText = nullptr);
 // The computer's lower-cased name and its first numeric IPv4 address,
-// "127.0.0.1" when the name does not resolve. Always nonzero.
-int LookupHostAddress(std::string& computerName, std::string& address);
+// "127.0.0.1" when the name does not resolve.
+void LookupHostAddress(std::string& computerName, std::string& address);
 
 }  // namespace velto

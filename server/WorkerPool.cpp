@@ -21,7 +21,7 @@ bool CWorkerPool::Start(std::size_t threads, std::size_t queueLimit) {
     CThread thread;
     if (!thread.Start([this] { return Work(); })) {
       const int error = errno;
-      CServerLog::Log(LogLevel::kError, "pthread_create(...) failure, WorkerPool: %d (%s)", error, ErrnoText(error));
+      m_log.Log(LogLevel::kError, "pthread_create(...) failure, WorkerPool: %d (%s)", error, ErrnoText(error));
       break;
     }
     m_threads.push_back(std::move(thread));

@@ -13,12 +13,13 @@
 #include <vector>
 
 #include "platform/Thread.h"
+#include "server/ServerLog.h"
 
 namespace velto {
 
 class CWorkerPool {
  public:
-  CWorkerPool() = default;
+  explicit CWorkerPool(CServerLog& log) : m_log(log) {}
   ~CWorkerPool();  // stops a running pool first
   CWorkerPool(const CWorkerPool&) = delete;
   CWorkerPool& operator=(const CWorkerPool&) = delete;
@@ -42,6 +43,7 @@ class CWorkerPool {
  private:
   unsigned Work();
 
+  CServerLog& m_log;
   mutable std::mutex m_cs;  // the queue and m_bStopping
   std::condition_variable m_queued;
   std::deque<std::function<void()>> m_queue;

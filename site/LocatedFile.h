@@ -10,9 +10,10 @@
 namespace velto {
 
 struct CLocatedFile {
-  std::string path;              // full path, no trailing "/"
-  std::uint32_t attributes = 0;  // FileAttribute bits
-  FileIdentity identity;         // the version the lookup saw
+  std::string path;  // full path, no trailing "/"
+  EntryKind kind = EntryKind::kNone;
+  bool hidden = false;    // its name begins with "."
+  FileIdentity identity;  // the version the lookup saw
 };
 
 }  // namespace velto

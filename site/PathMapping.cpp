@@ -54,7 +54,7 @@ PathKind MapAlbumPath(const AlbumMatch& album, std::string& localPath, std::opti
   localPath = *full;
   FileInfo info = GetFileInfo(localPath);
   if (!info.exists) return PathKind::kOther;
-  entry = CLocatedFile{.path = localPath, .attributes = info.attributes, .identity = info.identity};
+  entry = CLocatedFile{.path = localPath, .kind = info.kind, .hidden = info.hidden, .identity = info.identity};
   return info.IsDirectory() ? PathKind::kAlbumFolder : PathKind::kAlbumFile;
 }
 
@@ -167,7 +167,7 @@ int LocateFile(const CRequest& request, const CMappedPath& mapped, const std::st
   // found: the same entry, not a second look that could see another.
   if (mapped.entry && (kind == PathKind::kAlbumFile || kind == PathKind::kAlbumFolder)) {
     located = *mapped.entry;
-    if (located.attributes & kAttrDirectory) return 0;
+    if (located.kind == EntryKind::kFolder) return 0;
     return request.m_nKind == RequestKind::kPlain || IsScript(located.path) ? 0 : 400;
   }
   // A music address that names no entry of the list names nothing.
@@ -184,7 +184,8 @@ int LocateFile(const CRequest& request, const CMappedPath& mapped, const std::st
     if (!p.empty()) info = GetFileInfo(p);
     if (p.empty() || (info.exists && info.IsDirectory())) return 404;
   }
-  located.attributes = info.attributes;
+  located.kind = info.kind;
+  located.hidden = info.hidden;
   located.identity = info.identity;
   located.path = p;
   if (info.IsDirectory() || request.m_nKind == RequestKind::kPlain) return 0;

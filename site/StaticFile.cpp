@@ -77,15 +77,14 @@ std::optional<CAnswer> WholeOrPart(const CRequest& request, const CLocatedFile& 
 
 std::optional<CAnswer> FileAnswer(const CRequest& request, const CLocatedFile& located, const CHomeFiles& own,
                                   COpenFileCache& openFiles, int& errorStatus) {
-  std::uint32_t attributes = located.attributes;
   errorStatus = 0;
   // A FIFO, device or socket is refused before any open: opening one could
   // block the thread or touch hardware.
-  if ((attributes & kAttrHidden) || (attributes & kAttrSystem)) {
+  if (located.hidden || located.kind == EntryKind::kOther) {
     errorStatus = 403;
     return std::nullopt;
   }
-  if (attributes & kAttrDirectory) {
+  if (located.kind == EntryKind::kFolder) {
     if (own.Holds(located.path)) {
       errorStatus = 404;
       return std::nullopt;

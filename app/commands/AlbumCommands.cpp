@@ -24,8 +24,7 @@ struct AlbumFields {
 
 // "--name X", "--folder X", "--description X" from words[from...]; which
 // of them the command allows; false with a message on anything else.
-bool ParseFields(const std::vector<std::string>& words, std::size_t from, bool withNameAndFolder,
-                 AlbumFields& fields) {
+bool ParseFields(const std::vector<std::string>& words, std::size_t from, bool withNameAndFolder, AlbumFields& fields) {
   for (std::size_t i = from; i < words.size(); ++i) {
     const std::string& word = words[i];
     std::optional<std::string>* field = nullptr;
@@ -64,8 +63,10 @@ int RunEditor(CAlbumManager& manager, const std::function<void(CAlbumEditor&)>& 
     accepted = editor.OnOK(prompt) == CAlbumEditor::Outcome::Accepted;
     return accepted;
   };
-  if (adding) manager.Add(runEditor);
-  else manager.Edit(runEditor);
+  if (adding)
+    manager.Add(runEditor);
+  else
+    manager.Edit(runEditor);
   return accepted ? kCommandDone : kCommandRefused;
 }
 
@@ -84,7 +85,8 @@ int SelectAlbum(CAlbumManager& manager, const std::string& name) {
 
 int RunAlbumCommand(const std::vector<std::string>& words, CommandHome& home) {
   const std::string verb = words.size() > 1 ? words[1] : "";
-  CAlbumManager manager(home.catalog, home.albums, home.config);
+  std::string lastFolder;  // no folder browser runs here
+  CAlbumManager manager(home.catalog, home.albums, home.config, lastFolder);
   manager.Fill();
 
   if (verb == "list" && words.size() == 2) {
@@ -97,22 +99,28 @@ int RunAlbumCommand(const std::vector<std::string>& words, CommandHome& home) {
     std::string folder = words[3];
     if (!ParseFields(words, 4, false, fields)) return kCommandRefused;
     if (!CheckedFolder(folder)) return kCommandRefused;
-    return RunEditor(manager, [&](CAlbumEditor& editor) {
-      editor.m_strAlias = words[2];
-      editor.m_strFolder = folder;
-      editor.m_strDescript = fields.description.value_or("");
-    }, true);
+    return RunEditor(
+        manager,
+        [&](CAlbumEditor& editor) {
+          editor.m_strAlias = words[2];
+          editor.m_strFolder = folder;
+          editor.m_strDescript = fields.description.value_or("");
+        },
+        true);
   }
   if (verb == "edit" && words.size() >= 3) {
     AlbumFields fields;
     if (!ParseFields(words, 3, true, fields)) return kCommandRefused;
     if (fields.folder && !CheckedFolder(*fields.folder)) return kCommandRefused;
     if (int found = SelectAlbum(manager, words[2])) return found;
-    return RunEditor(manager, [&](CAlbumEditor& editor) {
-      if (fields.name) editor.m_strAlias = *fields.name;
-      if (fields.folder) editor.m_strFolder = *fields.folder;
-      if (fields.description) editor.m_strDescript = *fields.description;
-    }, false);
+    return RunEditor(
+        manager,
+        [&](CAlbumEditor& editor) {
+          if (fields.name) editor.m_strAlias = *fields.name;
+          if (fields.folder) editor.m_strFolder = *fields.folder;
+          if (fields.description) editor.m_strDescript = *fields.description;
+        },
+        false);
   }
   if (verb == "remove" && words.size() == 3) {
     if (int found = SelectAlbum(manager, words[2])) return found;

@@ -7,7 +7,6 @@
 #include "app/HomeSetup.h"
 #include "app/SingleInstance.h"
 #include "platform/FullPath.h"
-#include "platform/Home.h"
 
 namespace velto {
 
@@ -25,9 +24,8 @@ bool OpenCommandHome(CommandHome& target, const std::string& installSource, std:
         !InstallHome(installSource, target.home, error))
       return false;
   }
-  SetProgramDir(target.home);
   target.config.SetPath(JoinPath(target.home, "velto.conf"));
-  if (target.catalog.PrepareDatabase() != kCatalogOk) {
+  if (target.catalog.PrepareHomeDatabase(target.home) != kCatalogOk) {
     error = "cannot open the catalogue in " + target.home;
     return false;
   }

@@ -35,7 +35,7 @@ void Keep(CMusicListEditor& editor) { editor.Close(editor.ShuffleAtOpen(), edito
 
 int RunMusicCommand(const std::vector<std::string>& words, CommandHome& home) {
   const std::string verb = words.size() > 1 ? words[1] : "";
-  CMusicListEditor editor(home.config);
+  CMusicListEditor editor(home.config, home.home);
   editor.Open();
 
   if (verb == "list" && words.size() == 2) {
@@ -72,8 +72,10 @@ int RunMusicCommand(const std::vector<std::string>& words, CommandHome& home) {
     int row = RowOf(editor, words[2]);
     if (row < 0) return CommandError(kCommandRefused, "not in the music list: " + words[2]);
     editor.SetSelection({row});
-    if (words[3] == "up") editor.Up();
-    else editor.Down();
+    if (words[3] == "up")
+      editor.Up();
+    else
+      editor.Down();
     Keep(editor);
     return kCommandDone;
   }

@@ -58,7 +58,7 @@ void CAlbumEditDlg::ShowTexts() {
 
 void CAlbumEditDlg::OnBrowse() {
   TakeTexts();
-  const QString chosen = ChooseFolder(this, "Select a photo folder", QString::fromStdString(g_strLastFolder));
+  const QString chosen = ChooseFolder(this, "Select a photo folder", QString::fromStdString(m_editor.LastFolder()));
   m_editor.FolderChosen(chosen.toStdString());
   ShowTexts();
 }
@@ -67,8 +67,12 @@ void CAlbumEditDlg::OnOK() {
   TakeTexts();
   CMessageBoxPrompt prompt(this);
   switch (m_editor.OnOK(prompt)) {
-    case CAlbumEditor::Outcome::Accepted: accept(); break;
-    case CAlbumEditor::Outcome::Cancelled: reject(); break;
+    case CAlbumEditor::Outcome::Accepted:
+      accept();
+      break;
+    case CAlbumEditor::Outcome::Cancelled:
+      reject();
+      break;
     case CAlbumEditor::Outcome::Stay:
       if (m_editor.FocusField() == AlbumField::Folder) m_pFolder->setFocus();
       if (m_editor.FocusField() == AlbumField::Name) m_pAlias->setFocus();

@@ -11,8 +11,6 @@
 
 namespace velto {
 
-std::string g_strLastFolder;
-
 namespace {
 
 constexpr std::size_t kFolderMaximum = 255;
@@ -59,13 +57,13 @@ char ForbiddenAlbumNameCharacter(const std::string& name) {
 
 void CAlbumEditor::FolderChosen(const std::string& path) {
   if (path.empty()) return;
-  g_strLastFolder = path;
+  m_lastFolder = path;
   m_strFolder = path;
   if (m_strAlias.empty()) m_strAlias = ProposedAlbumName(path);
 }
 
-bool CAlbumEditor::ValidateField(AlbumField field, const char* label, const std::string& value,
-                                 std::size_t maximum, bool required, CPrompt& prompt) {
+bool CAlbumEditor::ValidateField(AlbumField field, const char* label, const std::string& value, std::size_t maximum,
+                                 bool required, CPrompt& prompt) {
   const std::string checked = WithoutTrailingBlanks(value);
   if (required && checked.empty()) {
     prompt.Inform(Formatted(kSpecifyValidText, AsciiLower(LabelName(label))));
@@ -117,8 +115,8 @@ CAlbumEditor::Outcome CAlbumEditor::OnOK(CPrompt& prompt) {
   }
   const std::string folder = WithoutTrailingBlanks(m_strFolder);
   std::string error;
-  const int result = m_strId.empty() ? m_catalog.AddAlbum(name, folder, m_strDescript, error)
-                                     : m_catalog.ModifyAlbum(m_strId, name, folder, m_strDescript, error);
+  const CatalogResult result = m_strId.empty() ? m_catalog.AddAlbum(name, folder, m_strDescript, error)
+                                               : m_catalog.ModifyAlbum(m_strId, name, folder, m_strDescript, error);
   if (result == kCatalogOk) return Outcome::Accepted;
   if (error.empty()) return Outcome::Cancelled;
   prompt.ShowError(error);

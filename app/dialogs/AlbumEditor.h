@@ -10,15 +10,13 @@ namespace velto {
 class CCatalog;
 class CPrompt;
 
-// The folder last chosen in the folder browser; the next browser starts
-// there. Empty at start.
-extern std::string g_strLastFolder;
-
 enum class AlbumField { None, Folder, Name };
 
 class CAlbumEditor {
  public:
-  explicit CAlbumEditor(CCatalog& catalog) : m_catalog(catalog) {}
+  // lastFolder: the folder last chosen in a folder browser, kept by the
+  // editor's owner for the editors after it; the next browser starts there.
+  CAlbumEditor(CCatalog& catalog, std::string& lastFolder) : m_catalog(catalog), m_lastFolder(lastFolder) {}
   virtual ~CAlbumEditor() = default;
 
   // The folder browser returned path: it becomes the folder and the last
@@ -30,6 +28,7 @@ class CAlbumEditor {
   // Stay leaves the dialog open with FocusField() to be focused.
   Outcome OnOK(CPrompt& prompt);
   AlbumField FocusField() const { return m_focus; }
+  const std::string& LastFolder() const { return m_lastFolder; }
 
   std::string m_strFolder;
   std::string m_strAlias;
@@ -38,10 +37,11 @@ class CAlbumEditor {
 
  private:
   bool KeepsItsName(const std::string& name) const;
-  bool ValidateField(AlbumField field, const char* label, const std::string& value, std::size_t maximum,
-                     bool required, CPrompt& prompt);
+  bool ValidateField(AlbumField field, const char* label, const std::string& value, std::size_t maximum, bool required,
+                     CPrompt& prompt);
 
   CCatalog& m_catalog;
+  std::string& m_lastFolder;
   AlbumField m_focus = AlbumField::None;
 };
 

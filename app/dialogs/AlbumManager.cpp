@@ -17,8 +17,9 @@ constexpr char kSnapshotMarker[] = "0";
 
 }  // namespace
 
-CAlbumManager::CAlbumManager(CCatalog& catalog, CAlbumListCache& albumList, CConfigFile& config)
-    : m_catalog(catalog), m_albumList(albumList), m_config(config) {}
+CAlbumManager::CAlbumManager(CCatalog& catalog, CAlbumListCache& albumList, CConfigFile& config,
+                             std::string& lastFolder)
+    : m_catalog(catalog), m_lastFolder(lastFolder), m_albumList(albumList), m_config(config) {}
 
 void CAlbumManager::Open() {
   Fill();
@@ -49,9 +50,7 @@ std::string CAlbumManager::Snapshot() const {
   return snapshot;
 }
 
-int CAlbumManager::ValidRow(int row) const {
-  return row >= 0 && row < static_cast<int>(m_rows.size()) ? row : -1;
-}
+int CAlbumManager::ValidRow(int row) const { return row >= 0 && row < static_cast<int>(m_rows.size()) ? row : -1; }
 
 bool CAlbumManager::RefreshIfChanged() {
   if (StampOfCatalogue(m_catalog.DatabasePath()) == m_stamp) return false;
@@ -79,7 +78,7 @@ void CAlbumManager::Add(const EditorRunner& runEditor) {
   RefreshIfChanged();
   const int selected = m_nSelected;
   const int focused = m_nFocused;
-  CAlbumEditor editor(m_catalog);
+  CAlbumEditor editor(m_catalog, m_lastFolder);
   if (!runEditor(editor)) return;
   Fill();
   // The new album is not selected for the user.
@@ -91,7 +90,7 @@ void CAlbumManager::Edit(const EditorRunner& runEditor) {
   RefreshIfChanged();
   const int row = m_nSelected;
   if (row < 0) return;
-  CAlbumEditor editor(m_catalog);
+  CAlbumEditor editor(m_catalog, m_lastFolder);
   editor.m_strId = m_rows[row].f_id;
   editor.m_strAlias = m_rows[row].f_alias;
   editor.m_strFolder = m_rows[row].f_directory;

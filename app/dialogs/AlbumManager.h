@@ -20,7 +20,9 @@ class CPrompt;
 
 class CAlbumManager {
  public:
-  CAlbumManager(CCatalog& catalog, CAlbumListCache& albumList, CConfigFile& config);
+  // lastFolder: where the editors' folder browsers start, kept by the
+  // manager's owner from one dialog to the next.
+  CAlbumManager(CCatalog& catalog, CAlbumListCache& albumList, CConfigFile& config, std::string& lastFolder);
   virtual ~CAlbumManager() = default;
 
   // Shows the editor modally; true when it closed with OK.
@@ -59,6 +61,7 @@ class CAlbumManager {
   int ValidRow(int row) const;
 
   CCatalog& m_catalog;
+  std::string& m_lastFolder;
   CAlbumListCache& m_albumList;
   CConfigFile& m_config;
   std::vector<FolderRecord> m_rows;

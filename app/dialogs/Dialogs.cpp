@@ -15,14 +15,14 @@ namespace velto {
 
 bool RunAlbumManager(CVeltoApp& app, QWidget* parent) {
   // The dialog's fills reload the application's album list cache.
-  CAlbumManager manager(app.m_catalog, app.AlbumList(), app.m_config);
+  CAlbumManager manager(app.m_catalog, app.AlbumList(), app.m_config, app.m_strLastAlbumFolder);
   CAlbumListDlg dialog(manager, parent);
   dialog.exec();
   return manager.m_bChanged;
 }
 
 bool RunBackgroundMusic(CVeltoApp& app, QWidget* parent) {
-  CMusicListEditor editor(app.m_config);
+  CMusicListEditor editor(app.m_config, app.m_strHome);
   CMusicDlg dialog(editor, parent);
   dialog.exec();
   return editor.m_bChanged;

@@ -9,8 +9,8 @@
 #include "platform/AsciiCase.h"
 #include "platform/AtomicFile.h"
 #include "platform/ConfigFile.h"
+#include "platform/FullPath.h"
 #include "platform/Settings.h"
-#include "platform/Home.h"
 #include "platform/Trim.h"
 
 namespace velto {
@@ -35,7 +35,7 @@ void CMusicListEditor::ReadList() {
   m_arrFiles.clear();
   // Unlike the playlist, a last line without CR LF and a line without a
   // separator count as entries here, so the dialog shows all it will keep.
-  m_strReadText = ReadMusicList();
+  m_strReadText = ReadMusicList(m_strHome);
   std::string_view text = m_strReadText;
   while (!text.empty()) {
     std::size_t end = text.find("\r\n");
@@ -56,7 +56,7 @@ void CMusicListEditor::Open() {
 }
 
 bool CMusicListEditor::RefreshIfChanged() {
-  if (ReadMusicList() == m_strReadText) return false;
+  if (ReadMusicList(m_strHome) == m_strReadText) return false;
   // The same files stay selected, wherever the other change put them.
   std::vector<std::string> selected;
   for (int row : m_selection) selected.push_back(m_arrFiles[row]);
@@ -144,7 +144,7 @@ std::string CMusicListEditor::ListText() const {
 
 void CMusicListEditor::Close(bool shuffle, bool repeat) {
   const std::string text = ListText();
-  const std::string onDisk = ReadMusicList();
+  const std::string onDisk = ReadMusicList(m_strHome);
   if (onDisk != m_strReadText) {
     // Changed elsewhere (a command, another window) after this list was
     // read: that change is kept, not overwritten with an older list.
@@ -152,7 +152,7 @@ void CMusicListEditor::Close(bool shuffle, bool repeat) {
   } else if (!EqualsNoCase(text, onDisk)) {
     // Replaced whole, so the server's threads read the old list or the new
     // one, never a part. A failed write loses the change silently.
-    ReplaceFileAtomically(ProgramPath(kMusicListName), text);
+    ReplaceFileAtomically(JoinPath(m_strHome, kMusicListName), text);
     m_bChanged = true;
   }
   CSettings settings(m_config);

@@ -4,6 +4,7 @@
 // music.txt (only when the list changed) and the two switches.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velto {
@@ -21,7 +22,8 @@ MusicRow MakeMusicRow(const std::string& path);
 
 class CMusicListEditor {
  public:
-  explicit CMusicListEditor(CConfigFile& config) : m_config(config) {}
+  // home: the folder whose music.txt is edited.
+  CMusicListEditor(CConfigFile& config, std::string home) : m_config(config), m_strHome(std::move(home)) {}
   virtual ~CMusicListEditor() = default;
 
   // Reads music.txt (its non-empty trimmed lines) and the two switches.
@@ -61,6 +63,7 @@ class CMusicListEditor {
   std::string ListText() const;
 
   CConfigFile& m_config;
+  std::string m_strHome;
   std::vector<std::string> m_arrFiles;
   std::string m_strReadText;  // music.txt as last read
   std::vector<int> m_selection;

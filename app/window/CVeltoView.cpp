@@ -12,7 +12,7 @@
 #include "app/VeltoApp.h"
 #include "app/dialogs/Dialogs.h"
 #include "app/window/OpenUrl.h"
-#include "platform/Home.h"
+#include "platform/FullPath.h"
 
 namespace velto {
 
@@ -29,10 +29,10 @@ QString ScriptString(const std::string& text) {
 
 CVeltoView::CVeltoView(CVeltoApp& app, QWidget* parent) : QWebEngineView(parent), m_app(app) {
   setObjectName("veltoView");
-  if (!g_strProgramDir.empty()) {
+  if (!app.m_strHome.empty()) {
     m_pProfile = std::make_unique<QWebEngineProfile>("velto");
-    m_pProfile->setPersistentStoragePath(QString::fromStdString(ProgramPath("browser")));
-    m_pProfile->setCachePath(QString::fromStdString(ProgramPath("browser/cache")));
+    m_pProfile->setPersistentStoragePath(QString::fromStdString(JoinPath(app.m_strHome, "browser")));
+    m_pProfile->setCachePath(QString::fromStdString(JoinPath(app.m_strHome, "browser/cache")));
     m_pProfile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
     setPage(new QWebEnginePage(m_pProfile.get(), this));
   }
@@ -51,11 +51,11 @@ void CVeltoView::OnInitialUpdate() {
     load(QUrl(QString::fromLatin1(home)));
     return;
   }
-  if (g_strProgramDir.empty()) {
+  if (m_app.m_strHome.empty()) {
     load(QUrl());
     return;
   }
-  load(QUrl::fromLocalFile(QString::fromStdString(ProgramPath("welcome.htm"))));
+  load(QUrl::fromLocalFile(QString::fromStdString(JoinPath(m_app.m_strHome, "welcome.htm"))));
 }
 
 void CVeltoView::OnAlbumManager() {

@@ -5,11 +5,11 @@
 
 namespace velto {
 
-int OpenUrl(const std::string& address) {
-  if (address.empty()) return kOpenUrlNoAddress;
+OpenUrlResult OpenUrl(const std::string& address) {
+  if (address.empty()) return OpenUrlResult::kNoAddress;
   QUrl url = QUrl::fromUserInput(QString::fromStdString(address));
-  if (!url.isValid()) return 0;
-  return QDesktopServices::openUrl(url) ? kOpenUrlStarted + 10 : 0;
+  if (!url.isValid()) return OpenUrlResult::kRefused;
+  return QDesktopServices::openUrl(url) ? OpenUrlResult::kStarted : OpenUrlResult::kRefused;
 }
 
 }  // namespace velto

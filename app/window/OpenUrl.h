@@ -5,15 +5,14 @@
 
 namespace velto {
 
-// The result when there is no address to open; nothing happens then.
-inline constexpr int kOpenUrlNoAddress = 36;
-// Results above this one mean the browser was asked to open the address.
-inline constexpr int kOpenUrlStarted = 32;
+enum class OpenUrlResult {
+  kStarted,    // the desktop took the address
+  kNoAddress,  // an empty address: nothing happens
+  kRefused,    // not an address, or the desktop would not open it
+};
 
 // Hands the address to the desktop's default browser (xdg-open and its
-// kin). kOpenUrlNoAddress for an empty address, a value above
-// kOpenUrlStarted when the desktop took it, 0 when it did not. Failures
-// are not shown to the user.
-int OpenUrl(const std::string& address);
+// kin). Failures are not shown to the user.
+OpenUrlResult OpenUrl(const std::string& address);
 
 }  // namespace velto

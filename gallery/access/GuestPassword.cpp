@@ -2,30 +2,11 @@
 
 #include <sodium.h>
 
-#include <semaphore>
-
 namespace velto {
-
-namespace {
-
-// Each hash takes crypto_pwhash_MEMLIMIT_INTERACTIVE (64 MiB) for a moment:
-// two at once bound what a crowd of sign-in attempts can take.
-std::counting_semaphore<2> g_hashSlots(2);
-
-class CHashSlot {
- public:
-  CHashSlot() { g_hashSlots.acquire(); }
-  ~CHashSlot() { g_hashSlots.release(); }
-  CHashSlot(const CHashSlot&) = delete;
-  CHashSlot& operator=(const CHashSlot&) = delete;
-};
-
-}  // namespace
 
 bool HashGuestPassword(const std::string& password, std::string& hash) {
   if (sodium_init() < 0) return false;
   char text[crypto_pwhash_STRBYTES];
-  CHashSlot slot;
   if (crypto_pwhash_str(text, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                         crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
     return false;
@@ -39,7 +20,6 @@ bool GuestPasswordMatches(const std::string& hash, const std::string& password) 
   if (hash.compare(0, sizeof crypto_pwhash_argon2id_STRPREFIX - 1, crypto_pwhash_argon2id_STRPREFIX) != 0) {
     return false;
   }
-  CHashSlot slot;
   return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 // The guest password of a shared gallery, kept only as an Argon2id hash
-// (libsodium's crypto_pwhash_str), never in clear.
+// (libsodium's crypto_pwhash_str), never in clear. Each hash or check takes
+// crypto_pwhash_MEMLIMIT_INTERACTIVE (64 MiB) for a moment: its caller
+// bounds how many run at once (a site checks one at a time, on the lock of
+// its sign-in throttle, so a crowd of sign-ins costs one site 64 MiB).
 
 #include <string>
 

@@ -28,15 +28,20 @@
 
 #include "gallery/media/DecodeBudget.h"
 #include "gallery/media/LibraryHelper.h"
+#include "platform/ChildProcess.h"
 
 namespace velto {
 
-// What one decode runs with: the memory it may take and, on a thread at
-// idle priority, the helper its library saves run on (libvips' threads,
-// started by whoever saves first, are lent to every later caller and
-// inherit their creator's priority).
+// What one decode runs with: the memory it may take, the group its helper
+// programs' children run in (the requests' or the work done ahead's, each
+// cancelled alone), what a video's helpers may take together and, on a
+// thread at idle priority, the helper its library saves run on (libvips'
+// threads, started by whoever saves first, are lent to every later caller
+// and inherit their creator's priority).
 struct DecodeContext {
   CDecodeBudget& budget;
+  CChildGroup& children;
+  int videoTimeLimitMs;
   CLibraryHelper* saves = nullptr;
 };
 
@@ -50,6 +55,7 @@ struct DecodeServiceOptions {
   unsigned aheadThreads = 0;    // 0: one a core
   std::size_t requestBytes = kThumbnailDecodeBudget;
   std::size_t aheadBytes = kAheadDecodeBudget;
+  int videoTimeLimitMs = 5000;  // a video's two helpers together
 };
 
 // Counted since the service began.
@@ -84,6 +90,12 @@ class CDecodeService {
   void AwaitAhead(const void* owner);
 
   CDecodeBudget& RequestBudget() { return m_requestBudget; }
+  // The helper programs' children of requests' works (and of the site's
+  // pages that run helpers themselves), and those of work done ahead: the
+  // server's stop cancels the first, the warmer's the second.
+  CChildGroup& RequestChildren() { return m_requestChildren; }
+  CChildGroup& AheadChildren() { return m_aheadChildren; }
+  int VideoTimeLimitMs() const { return m_options.videoTimeLimitMs; }
   DecodeCounts Counts() const;
   // The threads started so far: the pool, the threads for work done ahead
   // and their helpers.
@@ -107,6 +119,8 @@ class CDecodeService {
   DecodeServiceOptions m_options;
   CDecodeBudget m_requestBudget;
   CDecodeBudget m_aheadBudget;
+  CChildGroup m_requestChildren;
+  CChildGroup m_aheadChildren;
 
   mutable std::mutex m_requestMutex;
   std::condition_variable m_requestChanged;

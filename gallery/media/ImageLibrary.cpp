@@ -13,8 +13,8 @@ namespace {
 // the file's signature. BMP, which libvips reads only through ImageMagick,
 // is decoded by the gallery itself.
 constexpr const char* kPhotoLoaders[] = {
-    "VipsForeignLoadJpeg", "VipsForeignLoadPng",  "VipsForeignLoadNsgif",
-    "VipsForeignLoadWebp", "VipsForeignLoadTiff", "VipsForeignLoadHeif", "VipsForeignLoadJxl",
+    "VipsForeignLoadJpeg", "VipsForeignLoadPng",  "VipsForeignLoadNsgif", "VipsForeignLoadWebp",
+    "VipsForeignLoadTiff", "VipsForeignLoadHeif", "VipsForeignLoadJxl",
 };
 
 // Every other loader is blocked: a renamed SVG, PDF or any other file must
@@ -39,12 +39,14 @@ void LimitAllocatorArenas() {
   mallopt(M_ARENA_MAX, 8);
 }
 
-std::atomic<bool> g_bLibraryStopped{false};
+// Process-wide as the library is: vips_init and vips_shutdown are once a
+// process, and a start after the stop must fail rather than start it anew.
+std::atomic<bool> libraryStopped{false};
 
 }  // namespace
 
 void StopImageLibrary() {
-  if (!g_bLibraryStopped.exchange(true)) vips_shutdown();
+  if (!libraryStopped.exchange(true)) vips_shutdown();
 }
 
 // Operations are not cached, so a decoded photo is freed as soon as its
@@ -52,7 +54,7 @@ void StopImageLibrary() {
 // several thumbnails in parallel themselves. The run-time compiled vector
 // code is on, its builds and frees kept apart by VectorCodeLock.
 bool StartImageLibrary(const char* programName) {
-  if (g_bLibraryStopped.load()) return false;
+  if (libraryStopped.load()) return false;
   static const bool started = [programName] {
     LimitAllocatorArenas();
     if (VIPS_INIT(programName) != 0) return false;

@@ -34,7 +34,7 @@ bool CRawHelper::Installed() const {
 }
 
 RawResult CRawHelper::Run(const char* mode, const std::string& argument, int fd, std::size_t size,
-                          std::size_t allowance, RawAnswer& answer) const {
+                          std::size_t allowance, CChildGroup& children, RawAnswer& answer) const {
   if (fd < 0) return RawResult::Undecodable;
   if (!Installed()) return RawResult::NotNow;
   ChildLimits limits;
@@ -46,7 +46,7 @@ RawResult CRawHelper::Run(const char* mode, const std::string& argument, int fd,
   limits.outputBytes = size + allowance + kFrameHead;
   std::vector<std::string> argv = {m_strProgram, mode};
   if (!argument.empty()) argv.push_back(argument);
-  const ChildRun run = RunChild(argv, limits, fd, ChildInput::Stdin);
+  const ChildRun run = children.Run(argv, limits, fd, ChildInput::Stdin);
   switch (run.result) {
     case ChildResult::Cancelled:
     case ChildResult::NotStarted:
@@ -61,19 +61,20 @@ RawResult CRawHelper::Run(const char* mode, const std::string& argument, int fd,
   return RawResult::Answered;
 }
 
-RawResult CRawHelper::Picture(int fd, std::size_t size, std::size_t allowance, RawAnswer& answer) const {
-  const RawResult result = Run("picture", std::to_string(allowance), fd, size, allowance, answer);
+RawResult CRawHelper::Picture(int fd, std::size_t size, std::size_t allowance, CChildGroup& children,
+                              RawAnswer& answer) const {
+  const RawResult result = Run("picture", std::to_string(allowance), fd, size, allowance, children, answer);
   if (result == RawResult::Answered && answer.kind == RawAnswer::Kind::Size) return RawResult::Undecodable;
   return result;
 }
 
-bool CRawHelper::PixelSize(const std::string& path, int& width, int& height) const {
+bool CRawHelper::PixelSize(const std::string& path, CChildGroup& children, int& width, int& height) const {
   // Opened here, without blocking, and only a regular file is handed on:
   // a FIFO named like a raw file holds nobody up.
   CPhotoFile file;
   if (file.Open(path) != PhotoRead::Read) return false;
   RawAnswer answer;
-  if (Run("size", "", file.Descriptor(), static_cast<std::size_t>(file.Stamp().size), 0, answer) !=
+  if (Run("size", "", file.Descriptor(), static_cast<std::size_t>(file.Stamp().size), 0, children, answer) !=
           RawResult::Answered ||
       answer.kind != RawAnswer::Kind::Size)
     return false;

@@ -8,7 +8,7 @@
 //
 //   CRawHelper raw(JoinPath(programFolder, kRawHelperName), log);
 //   RawAnswer answer;
-//   if (raw.Picture(file.Descriptor(), size, 0, answer) == RawResult::Answered) ...
+//   if (raw.Picture(file.Descriptor(), size, 0, children, answer) == RawResult::Answered) ...
 
 #include <atomic>
 #include <cstddef>
@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "gallery/media/RawFrame.h"
+#include "platform/ChildProcess.h"
 
 namespace velto {
 
@@ -40,19 +41,19 @@ class CRawHelper {
   // The preview the camera embedded, else the raw data developed at half
   // size when that takes at most allowance bytes; past it, answer is Needs
   // with the bytes it would take. fd is a regular file of size bytes, open
-  // for reading.
-  RawResult Picture(int fd, std::size_t size, std::size_t allowance, RawAnswer& answer) const;
+  // for reading. The helper runs in children, its caller's group.
+  RawResult Picture(int fd, std::size_t size, std::size_t allowance, CChildGroup& children, RawAnswer& answer) const;
 
   // The developed picture's pixel size, as the camera was held; false for
   // anything but a regular file the helper reads as a raw one.
-  bool PixelSize(const std::string& path, int& width, int& height) const;
+  bool PixelSize(const std::string& path, CChildGroup& children, int& width, int& height) const;
 
   const std::string& Program() const { return m_strProgram; }
 
  private:
   bool Installed() const;
   RawResult Run(const char* mode, const std::string& argument, int fd, std::size_t size, std::size_t allowance,
-                RawAnswer& answer) const;
+                CChildGroup& children, RawAnswer& answer) const;
 
   std::string m_strProgram;
   std::function<void(const std::string&)> m_log;

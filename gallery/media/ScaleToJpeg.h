@@ -77,6 +77,6 @@ std::optional<ScaleResult> ScaleJpegToBoxes(const PhotoImage& photo, CBudgetShar
                                             const std::vector<BoxTarget>& targets, std::size_t& needed);
 
 // Whether the image library has a saver for the MIME type.
-int FindEncoder(const std::string& mimeType);
+bool FindEncoder(const std::string& mimeType);
 
 }  // namespace velto

@@ -74,9 +74,7 @@ struct ActionRow {
 // folder as one download.
 const ActionRow kActions[] = {
     {"tag", Road::kWorker,
-     [](CGalleryPages& pages, const CPageRequest& r) {
-       return pages.TagFramePage(0, r.localPath, r.path, r.query);
-     }},
+     [](CGalleryPages& pages, const CPageRequest& r) { return pages.TagFramePage(0, r.localPath, r.path, r.query); }},
     {"down", Road::kWorker, [](CGalleryPages& pages, const CPageRequest& r) { return pages.DownloadPage(r.path); }},
     {"ht", Road::kWorker, [](CGalleryPages& pages, const CPageRequest& r) { return pages.PhotoViewPage(0, r.path); }},
     {"dv", Road::kWorker,
@@ -86,12 +84,12 @@ const ActionRow kActions[] = {
     {"htdel", Road::kWorker,
      [](CGalleryPages& pages, const CPageRequest& r) {
        if (!r.mayChange) return CPageAnswer::Forbidden();
-       return pages.PhotoViewPage(DeleteAlbumFile(r.localPath), r.path);
+       return pages.PhotoViewPage(DeleteAlbumFile(r.localPath).PageCode(), r.path);
      }},
     {"dvdel", Road::kWorker,
      [](CGalleryPages& pages, const CPageRequest& r) {
        if (!r.mayChange) return CPageAnswer::Forbidden();
-       return pages.FileViewPage(DeleteAlbumFile(r.localPath), r.path, r.query);
+       return pages.FileViewPage(DeleteAlbumFile(r.localPath).PageCode(), r.path, r.query);
      }},
     {"load", Road::kWorker,
      [](CGalleryPages& pages, const CPageRequest& r) {

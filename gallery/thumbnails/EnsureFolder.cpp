@@ -10,13 +10,12 @@
 
 namespace velto {
 
-int EnsureFolder(const std::string& path) {
+bool EnsureFolder(const std::string& path) {
   std::optional<std::string> full = FullPath(path);
-  if (!full) return 0;
-  if (IsDirectory(*full)) return 1;
-  if (::mkdir(full->c_str(), 0755) == 0) return 1;
+  if (!full) return false;
+  if (IsDirectory(*full) || ::mkdir(full->c_str(), 0755) == 0) return true;
   // Another thread may have made it a moment ago.
-  return errno == EEXIST && IsDirectory(*full) ? 1 : 0;
+  return errno == EEXIST && IsDirectory(*full);
 }
 
 }  // namespace velto

@@ -5,7 +5,7 @@
 
 namespace velto {
 
-// 1 when the folder exists or was created, 0 otherwise.
-int EnsureFolder(const std::string& path);
+// True when the folder exists or was created.
+bool EnsureFolder(const std::string& path);
 
 }  // namespace velto

@@ -7,15 +7,15 @@
 #include "gallery/media/DecodeBudget.h"
 #include "gallery/media/DecodeService.h"
 #include "gallery/media/FileKinds.h"
-#include "gallery/thumbnails/EnsureFolder.h"
 #include "gallery/media/PhotoFile.h"
 #include "gallery/media/PhotoFormat.h"
 #include "gallery/media/RawPreview.h"
 #include "gallery/media/ScaleToJpeg.h"
-#include "gallery/thumbnails/ThumbnailFailures.h"
 #include "gallery/media/video/VideoDuration.h"
 #include "gallery/media/video/VideoFormat.h"
 #include "gallery/media/video/VideoPoster.h"
+#include "gallery/thumbnails/EnsureFolder.h"
+#include "gallery/thumbnails/ThumbnailFailures.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileInfo.h"
 #include "platform/FullPath.h"
@@ -49,7 +49,7 @@ ScaleResult ScaleRawToJpeg(const CPhotoFile& file, const CRawHelper* raw, const 
   RawAnswer answer;
   std::size_t allowance = 0;
   for (int attempt = 0;; ++attempt) {
-    switch (raw->Picture(file.Descriptor(), size, allowance, answer)) {
+    switch (raw->Picture(file.Descriptor(), size, allowance, context.children, answer)) {
       case RawResult::Answered:
         break;
       case RawResult::Undecodable:
@@ -170,7 +170,7 @@ ThumbnailOutcome MakePoster(const CPhotoFile& file, const std::string& path, con
   CBudgetShare held(context.budget, static_cast<std::size_t>(bound) * bound * 3 * 2 + kHelperBytes);
   if (!held.Held()) return ThumbnailOutcome::None;
   VideoFrame frame;
-  switch (GrabPosterFrame(file.Descriptor(), container, bound, frame)) {
+  switch (GrabPosterFrame(file.Descriptor(), container, bound, {context.children, context.videoTimeLimitMs}, frame)) {
     case FrameResult::Grabbed:
       break;
     case FrameResult::Undecodable:

@@ -8,11 +8,11 @@
 #include <thread>
 #include <vector>
 
+#include "gallery/FolderListings.h"
 #include "gallery/Site.h"
 #include "gallery/finding/NameIndex.h"
 #include "gallery/finding/NameIndexUpdate.h"
 #include "gallery/media/DecodeService.h"
-#include "gallery/FolderListings.h"
 #include "gallery/thumbnails/CacheKeeper.h"
 #include "gallery/thumbnails/MediaIndexWriter.h"
 #include "gallery/thumbnails/WarmingJobs.h"
@@ -27,7 +27,6 @@ namespace velto {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
 
 }  // namespace
 
@@ -180,7 +179,8 @@ void CThumbnailWarmer::State::TellNames(const std::string& path, const CWarmingT
   if (!gone) read.push_back({path, {}});
   for (const std::string& folder : change.walked) read.push_back({folder, {}});
   for (ReadFolder& folder : read) {
-    for (const CWarmingTree::PhotoAt& photo : tree.PhotosOf({folder.local})) folder.files.push_back(&photo.second->entry);
+    for (const CWarmingTree::PhotoAt& photo : tree.PhotosOf({folder.local}))
+      folder.files.push_back(&photo.second->entry);
   }
   UpdateNames(site, read, change.gone);
 }
@@ -223,11 +223,13 @@ void CThumbnailWarmer::Stop() {
   if (!state.controller.joinable()) return;
   state.stopping = true;
   state.wake.Set();
-  // A video's helper would hold its job for seconds.
-  CancelChildren();
+  // A video's helper would hold its job for seconds; only work done ahead
+  // runs in this group, so the requests' helpers run on.
+  CChildGroup& children = state.site.decode->AheadChildren();
+  children.Cancel();
   state.controller.join();
   state.jobs.Stop();
-  ResumeChildren();
+  children.Resume();
   if (state.site.names) state.site.names->SetKeptFresh(false);
   if (state.site.listings) state.site.listings->SetKept(false);
   // A later start walks everything again.

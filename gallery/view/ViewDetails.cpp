@@ -81,18 +81,19 @@ std::string DetailsList(const std::string& localPath, const DetailsOptions& opti
   }
   PhotoPixels pixels;
   const bool sized = IsRawName(localPath)
-                         ? options.raw && options.raw->PixelSize(localPath, pixels.width, pixels.height)
+                         ? options.raw && options.rawChildren &&
+                               options.raw->PixelSize(localPath, *options.rawChildren, pixels.width, pixels.height)
                          : ReadPixelSize(localPath, pixels);
-  if (sized)
-    Row(list, "Pixels", std::to_string(pixels.width) + " \u00d7 " + std::to_string(pixels.height), "pixels");
+  if (sized) Row(list, "Pixels", std::to_string(pixels.width) + " \u00d7 " + std::to_string(pixels.height), "pixels");
   FileInfo info = GetFileInfo(localPath);
-  if (info.exists && !info.IsDirectory()) Row(list, "File size", FileSizeText(static_cast<std::uint64_t>(info.size)), "size");
+  if (info.exists && !info.IsDirectory())
+    Row(list, "File size", FileSizeText(static_cast<std::uint64_t>(info.size)), "size");
   if (known && details.hasPosition && options.showPosition) {
     const std::string position = PositionText(details.latitude, details.longitude);
     const std::string link = MapLink(options.mapUrl, details.latitude, details.longitude);
-    list += FillPage<kViewFactTemplate>("Position", "position",
-                                        link.empty() ? EscapeHtml(position)
-                                                     : FillPage<kViewMapLinkTemplate>(EscapeHtml(link), EscapeHtml(position)));
+    list += FillPage<kViewFactTemplate>(
+        "Position", "position",
+        link.empty() ? EscapeHtml(position) : FillPage<kViewMapLinkTemplate>(EscapeHtml(link), EscapeHtml(position)));
   }
   return list.empty() ? "" : FillPage<kViewFactsTemplate>(list);
 }

@@ -7,6 +7,7 @@
 
 namespace velto {
 
+class CChildGroup;
 class CRawHelper;
 
 struct DetailsOptions {
@@ -14,8 +15,10 @@ struct DetailsOptions {
   std::string mapUrl;
   // The GPS position is shown at all: a photo's location is private.
   bool showPosition = false;
-  // Reads a camera raw file's pixel size; without one it is not shown.
+  // Reads a camera raw file's pixel size in children of that group;
+  // without both it is not shown.
   const CRawHelper* raw = nullptr;
+  CChildGroup* rawChildren = nullptr;
 };
 
 // A <dl> of the facts known; an empty string when none is.

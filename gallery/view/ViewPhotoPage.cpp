@@ -47,8 +47,8 @@ std::string CViewPages::TagOf(const std::string& localPath, const std::string& p
 
 std::string CViewPages::DetailsOf(const CPageRequest& request) const {
   const CSettings settings = m_site.Settings();
-  return DetailsList(request.localPath,
-                     {settings.MapUrl(), !request.remote || settings.RemoteSeesPosition(), m_site.raw});
+  return DetailsList(request.localPath, {settings.MapUrl(), !request.remote || settings.RemoteSeesPosition(),
+                                         m_site.raw, &m_site.decode->RequestChildren()});
 }
 
 namespace {
@@ -79,8 +79,8 @@ Sequence SequenceOf(const CSite& site, const std::string& folderLocal, int sortC
 // "start":…,"total":…,"names":[…],"videos":[…] of the names from..to, the
 // videos by their place in the whole sequence.
 std::string SequenceSlice(const Sequence& sequence, std::size_t from, std::size_t to) {
-  std::string json = "\"start\":" + std::to_string(from) + ",\"total\":" + std::to_string(sequence.names.size()) +
-                     ",\"names\":[";
+  std::string json =
+      "\"start\":" + std::to_string(from) + ",\"total\":" + std::to_string(sequence.names.size()) + ",\"names\":[";
   for (std::size_t i = from; i < to; ++i) {
     if (i > from) json += ",";
     json += JsonString(EncodeUrlPath(sequence.names[i]));

@@ -129,7 +129,7 @@ CPageAnswer CViewPages::SaveTag(const CPageRequest& request, bool script) {
   TagKey key = MakeTagKey(entry, TagNameSegment(request.path));
   key.place = TagPlaceOf(m_site, request.path, request.localPath);
   std::string error;
-  bool stored = m_site.catalog.SetTag(key.createKey, key.modifyKey, key.nameKey, key.place, tag, error) == 0;
+  bool stored = m_site.catalog.SetTag(key.createKey, key.modifyKey, key.nameKey, key.place, tag, error) == kCatalogOk;
   if (script) return stored ? Text(200, TagOf(request.localPath, request.path)) : Text(500, error);
   return PhotoPage(request, stored ? "Tag saved." : "The tag could not be saved.");
 }
@@ -145,14 +145,14 @@ CPageAnswer CViewPages::Delete(const CPageRequest& request, bool script) {
   }
   // The place is read while the file is there to be found.
   const TagPlace place = TagPlaceOf(m_site, request.path, request.localPath);
-  int outcome = DeleteAlbumFile(request.localPath);
+  const FileDeletion deletion = DeleteAlbumFile(request.localPath);
   std::string ignored;
-  if (outcome == kFileDeleted) m_site.catalog.SetFavourite(place, false, ignored);
-  if (script) return outcome == kFileDeleted ? Text(200, "deleted") : Text(409, std::to_string(outcome));
+  if (deletion.Deleted()) m_site.catalog.SetFavourite(place, false, ignored);
+  if (script) return deletion.Deleted() ? Text(200, "deleted") : Text(409, deletion.Reason());
   std::string folder = request.path.substr(0, request.path.rfind('/'));
   std::string page = PageStart(request, name, "confirm", folder);
   const std::string outcomeText =
-      "\"" + EscapeHtml(name) + (outcome == kFileDeleted ? "\" was deleted." : "\" could not be deleted.");
+      "\"" + EscapeHtml(name) + (deletion.Deleted() ? "\" was deleted." : "\" could not be deleted.");
   page += FillPage<kViewDeletedTemplate>(outcomeText, EscapeHtml(ViewAddress(folder)));
   return CPageAnswer::Html(page + PageEnd());
 }

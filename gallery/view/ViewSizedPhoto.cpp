@@ -45,7 +45,7 @@ std::optional<CPageAnswer> CViewPages::SizedPhoto(const CPageRequest& request, c
   if (!info.exists || info.IsDirectory()) return NotFound();
   DirectoryEntry entry;
   entry.name = request.localPath.substr(request.localPath.rfind('/') + 1);
-  entry.attributes = info.attributes;
+  entry.folder = info.IsDirectory();
   entry.size = static_cast<std::uint64_t>(info.size);
   entry.writeTime = TicksSince1601(info.writeTime, info.writeNanoseconds);
   const std::string name = sizeClass->name(request.localPath, entry);

@@ -32,9 +32,9 @@ const char* VideoType(std::string_view name) {
     const char* extension;
     const char* type;
   };
-  static constexpr Kind kKinds[] = {{"mp4", "video/mp4"},         {"m4v", "video/mp4"},
-                                    {"webm", "video/webm"},       {"mov", "video/quicktime"},
-                                    {"mkv", "video/x-matroska"},  {"avi", "video/x-msvideo"}};
+  static constexpr Kind kKinds[] = {{"mp4", "video/mp4"},        {"m4v", "video/mp4"},
+                                    {"webm", "video/webm"},      {"mov", "video/quicktime"},
+                                    {"mkv", "video/x-matroska"}, {"avi", "video/x-msvideo"}};
   for (const Kind& kind : kKinds) {
     if (EqualsNoCase(ExtensionOf(name), kind.extension)) return kind.type;
   }
@@ -43,7 +43,7 @@ const char* VideoType(std::string_view name) {
 
 // A QuickTime file whose streams browsers decode is offered as MP4, the
 // same ISO media, since most browsers refuse the QuickTime type unseen.
-const char* OfferedType(const std::string& localPath, std::string_view name) {
+const char* OfferedType(const std::string& localPath, std::string_view name, const VideoHelperRun& helpers) {
   const char* type = VideoType(name);
   if (!EqualsNoCase(ExtensionOf(name), "mov")) return type;
   CPhotoFile file;
@@ -53,7 +53,7 @@ const char* OfferedType(const std::string& localPath, std::string_view name) {
       VideoContainerOf(std::string_view(reinterpret_cast<const char*>(start.data()), start.size()));
   if (container != VideoContainer::IsoMedia) return type;
   VideoStreams streams;
-  return ProbeVideoStreams(file.Descriptor(), container, streams) && PlaysAsMp4(streams) ? "video/mp4" : type;
+  return ProbeVideoStreams(file.Descriptor(), container, helpers, streams) && PlaysAsMp4(streams) ? "video/mp4" : type;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -85,10 +85,11 @@ CPageAnswer CViewPages::VideoPage(const CPageRequest& request) {
   auto address = [&](std::size_t i) { return ViewAddress(folderPath + "/" + shown[i % shown.size()]) + sortQuery; };
 
   std::string page = PageStart(request, name, "viewer", folderPath.empty() ? "/" : folderPath);
+  const VideoHelperRun helpers{m_site.decode->RequestChildren(), m_site.decode->VideoTimeLimitMs()};
   // preload=metadata: the player asks for the first range only, not the
   // whole file, until it is played. A type it cannot play is an error of
   // its <source>, one it fails to decode the player's own.
-  page += FillPage<kViewVideoStageTemplate>(poster, original, OfferedType(request.localPath, name), original);
+  page += FillPage<kViewVideoStageTemplate>(poster, original, OfferedType(request.localPath, name, helpers), original);
   // Opened from the timeline, it steps to its neighbours there.
   std::string in;
   CGalleryRouter::GetQueryParam(request.query, "in=", in);

@@ -271,6 +271,29 @@ async function walk(device, serverPath, outDir) {
     await shot('deleted');
   });
 
+  await check(label('a refused deletion says why and keeps the photo shown'), async () => {
+    // Gone from the disk behind the page's back: the server refuses, in words.
+    const shown = path.join(album, 'p04.jpg');
+    const bytes = fs.readFileSync(shown);
+    fs.unlinkSync(shown);
+    const messages = [];
+    const answer = (dialog) => {
+      messages.push(dialog.message());
+      dialog.accept();
+    };
+    page.on('dialog', answer);
+    try {
+      await page.locator('#delform button').click();
+      await waitFor(() => messages.length === 2, 'the question and the refusal');
+    } finally {
+      page.off('dialog', answer);
+      fs.writeFileSync(shown, bytes);
+    }
+    expectEqual(messages[1], "'p04.jpg' could not be deleted: No such photo.", 'the refusal');
+    expectEqual(await name(), 'p04.jpg', 'the photo still shown');
+    expectEqual(await page.locator('#counter').textContent(), `4 / ${BIG.length - 1}`, 'the counter');
+  });
+
   await check(label('the slide show advances and skips a photo deleted meanwhile'), async () => {
     await page.evaluate(() => localStorage.setItem('viewInterval', '0.6'));
     await page.goto(`${base}/view/${ALBUM}/p00.jpg`);

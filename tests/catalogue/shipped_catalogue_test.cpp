@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/Home.h"
 #include "tests/catalogue/CatalogueFixture.h"
 
 namespace velto::test {
@@ -20,10 +19,8 @@ TEST(ShippedCatalogue, HomeGetsACopyWithTheTwoSampleAlbums) {
   TempDir home;
   const std::string shippedBytes = home.ReadFile(ShippedCatalogue());
   ASSERT_FALSE(shippedBytes.empty()) << "the build did not make " << ShippedCatalogue();
-  SetProgramDir(home.Path());
-  g_szWebRoot = std::filesystem::path(ShippedCatalogue()).parent_path();
   CCatalog catalog;
-  ASSERT_EQ(catalog.PrepareDatabase(), kCatalogOk);
+  ASSERT_EQ(catalog.PrepareDatabase(home.Path("velto.mdb"), ShippedCatalogue()), kCatalogOk);
   EXPECT_EQ(catalog.DatabasePath(), home.Path("velto.mdb"));
 
   std::vector<FolderRecord> albums;

@@ -18,7 +18,6 @@
 #include "gallery/Site.h"
 #include "gallery/access/RequestOrigin.h"
 #include "platform/ConfigFile.h"
-#include "platform/Home.h"
 #include "site/PageResponse.h"
 #include "tests/support/RawClient.h"
 #include "tests/support/TempDir.h"
@@ -39,10 +38,7 @@ class GalleryPageTest : public ::testing::Test {
   };
 
  protected:
-  GalleryPageTest() {
-    SetProgramDir(m_home.Path());
-    m_config.SetPath(m_home.Path("velto.conf"));
-  }
+  GalleryPageTest() { m_config.SetPath(m_home.Path("velto.conf")); }
 
   void SetAlbums(const std::vector<Album>& albums) {
     std::vector<FolderRecord> rows;
@@ -95,7 +91,8 @@ class GalleryPageTest : public ::testing::Test {
   Answer Post(const std::string& query, bool remote) {
     CGalleryRouter router(m_site);
     const std::vector<char> body{'t', '=', 'x'};
-    CPageRequest request = Request(remote, "", PathKind::kAlbumFile, m_home.Path("albums/a1/p.jpg"), "/a1/p.jpg", query);
+    CPageRequest request =
+        Request(remote, "", PathKind::kAlbumFile, m_home.Path("albums/a1/p.jpg"), "/a1/p.jpg", query);
     request.body = body;
     Answer answer;
     answer.handled = true;

@@ -13,7 +13,9 @@
 
 namespace velto::test {
 
-inline bool HaveVideoTools() { return ::access("/usr/bin/ffmpeg", X_OK) == 0 && ::access("/usr/bin/ffprobe", X_OK) == 0; }
+inline bool HaveVideoTools() {
+  return ::access("/usr/bin/ffmpeg", X_OK) == 0 && ::access("/usr/bin/ffprobe", X_OK) == 0;
+}
 
 // ffmpeg -f lavfi -i SOURCE [OUTPUT OPTIONS] PATH, quietly.
 inline bool MakeVideo(const std::string& path, const std::string& source, const std::vector<std::string>& options) {
@@ -25,7 +27,8 @@ inline bool MakeVideo(const std::string& path, const std::string& source, const 
   limits.memoryBytes = std::size_t{16} << 30;
   limits.cpuSeconds = 3600;
   limits.writesFiles = true;
-  const ChildRun run = RunChild(argv, limits);
+  CChildGroup children;
+  const ChildRun run = children.Run(argv, limits);
   return run.result == ChildResult::Exited && run.exitCode == 0;
 }
 

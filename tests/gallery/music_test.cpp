@@ -11,9 +11,9 @@ namespace velto::test {
 namespace {
 
 TEST_F(GalleryPageTest, MusicListIsTheWholeFileOrNothing) {
-  EXPECT_EQ(ReadMusicList(), "");
+  EXPECT_EQ(ReadMusicList(m_home.Path()), "");
   m_home.WriteFile("music.txt", "/m/a.mp3\r\n/m/b.mp3");
-  EXPECT_EQ(ReadMusicList(), "/m/a.mp3\r\n/m/b.mp3");
+  EXPECT_EQ(ReadMusicList(m_home.Path()), "/m/a.mp3\r\n/m/b.mp3");
 }
 
 TEST_F(GalleryPageTest, PlaylistListsEachEntryUnderBgmusic) {
@@ -37,10 +37,11 @@ TEST_F(GalleryPageTest, PlaylistListsEachEntryUnderBgmusic) {
     Answer answer = Get("/mp3.m3u", "id=5");
     std::string playlist = c.playlist;
     // Not a page: names holding markup must never run as script.
-    EXPECT_EQ(answer.raw, "HTTP/1.1 200 Ok\r\nServer: fenwyr webserver 1.5\r\nContent-Length: " +
-                              std::to_string(playlist.size()) +
-                              "\r\nConnection: Keep-Alive\r\nContent-Type: audio/x-mpegurl\r\n"
-                              "X-Content-Type-Options: nosniff\r\n\r\n" + playlist)
+    EXPECT_EQ(answer.raw,
+              "HTTP/1.1 200 Ok\r\nServer: fenwyr webserver 1.5\r\nContent-Length: " + std::to_string(playlist.size()) +
+                  "\r\nConnection: Keep-Alive\r\nContent-Type: audio/x-mpegurl\r\n"
+                  "X-Content-Type-Options: nosniff\r\n\r\n" +
+                  playlist)
         << c.list;
   }
 }

@@ -76,12 +76,15 @@ TEST_F(RawPhotoTest, PixelSizeIsTheRawPicturesTurnedAsTheCameraWasHeld) {
     const bool bare = std::string(c.name) == "bare.dng";
     m_dir.WriteFile("photos/" + std::string(c.name),
                     bare ? DngBytes(400, 300, "") : DngBytes(64, 48, preview, 320, 240, c.orientation));
-    const std::string list = DetailsList(m_dir.Path("photos/" + std::string(c.name)), {"", false, &m_raw});
+    const std::string list =
+        DetailsList(m_dir.Path("photos/" + std::string(c.name)), {"", false, &m_raw, &m_decode.RequestChildren()});
     EXPECT_NE(list.find(std::string("<dd data-key=pixels>") + c.pixels + "</dd>"), std::string::npos)
         << c.name << ": " << list;
   }
   m_dir.WriteFile("photos/cut.dng", "II*\0 not a raw file");
-  EXPECT_EQ(DetailsList(m_dir.Path("photos/cut.dng"), {"", false, &m_raw}).find("data-key=pixels"), std::string::npos);
+  EXPECT_EQ(DetailsList(m_dir.Path("photos/cut.dng"), {"", false, &m_raw, &m_decode.RequestChildren()})
+                .find("data-key=pixels"),
+            std::string::npos);
 }
 
 TEST_F(RawPhotoTest, RawFileWithoutAPreviewIsDevelopedAtHalfSize) {
@@ -126,10 +129,11 @@ TEST_F(RawPhotoTest, WithoutTheHelperRawFilesGetTheIconAndTheLogSaysSoOnce) {
   const std::string dng = DngBytes(64, 48, Jpeg(320, 240), 320, 240);
   for (const char* name : {"one.dng", "two.nef"}) {
     m_dir.WriteFile(std::string("photos/") + name, dng);
-    EXPECT_EQ(maker.Make(m_dir.Path(std::string("photos/") + name), std::string(name) + ".jpg"), ThumbnailOutcome::None);
+    EXPECT_EQ(maker.Make(m_dir.Path(std::string("photos/") + name), std::string(name) + ".jpg"),
+              ThumbnailOutcome::None);
   }
   int width = 0, height = 0;
-  EXPECT_FALSE(missing.PixelSize(m_dir.Path("photos/one.dng"), width, height));
+  EXPECT_FALSE(missing.PixelSize(m_dir.Path("photos/one.dng"), m_decode.RequestChildren(), width, height));
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find(m_dir.Path("nowhere/velto-raw")), std::string::npos) << lines[0];
   EXPECT_EQ(m_maker.Make(m_dir.Path("photos/one.dng"), "one.dng.jpg"), ThumbnailOutcome::Ready);
@@ -152,23 +156,26 @@ TEST_F(RawPhotoTest, AHelperThatCrashesOrLiesCostsOnlyItsThumbnail) {
   const std::string dng = DngBytes(64, 48, Jpeg(320, 240), 320, 240);
   m_dir.WriteFile("photos/good.dng", dng);
   for (const Case& c : cases) {
-    const std::string helper = m_dir.WriteFile(std::string("helpers/") + c.name, std::string("#!/bin/sh\n") + c.script + "\n");
+    const std::string helper =
+        m_dir.WriteFile(std::string("helpers/") + c.name, std::string("#!/bin/sh\n") + c.script + "\n");
     ASSERT_EQ(::chmod(helper.c_str(), 0755), 0);
     const CRawHelper broken(helper);
     CPhotoFile file;
     ASSERT_EQ(file.Open(m_dir.Path("photos/good.dng")), PhotoRead::Read);
     RawAnswer answer;
-    EXPECT_EQ(broken.Picture(file.Descriptor(), dng.size(), 0, answer), RawResult::Undecodable) << c.name;
+    EXPECT_EQ(broken.Picture(file.Descriptor(), dng.size(), 0, m_decode.RequestChildren(), answer),
+              RawResult::Undecodable)
+        << c.name;
     int width = 0, height = 0;
-    EXPECT_FALSE(broken.PixelSize(m_dir.Path("photos/good.dng"), width, height)) << c.name;
+    EXPECT_FALSE(broken.PixelSize(m_dir.Path("photos/good.dng"), m_decode.RequestChildren(), width, height)) << c.name;
   }
   // The real helper still reads it.
   EXPECT_EQ(m_maker.Make(m_dir.Path("photos/good.dng"), "good.dng.jpg"), ThumbnailOutcome::Ready);
 }
 
 TEST(RawNameTest, CameraRawKindsAreKnownByName) {
-  for (const char* name : {"a.dng", "b.CR2", "c.cr3", "d.nef", "e.NRW", "f.arw", "g.orf", "h.rw2", "i.raf", "j.pef",
-                           "k.srw"})
+  for (const char* name :
+       {"a.dng", "b.CR2", "c.cr3", "d.nef", "e.NRW", "f.arw", "g.orf", "h.rw2", "i.raf", "j.pef", "k.srw"})
     EXPECT_TRUE(IsRawName(name)) << name;
   for (const char* name : {"a.jpg", "dng", "a.dng.txt", "a.raw"}) EXPECT_FALSE(IsRawName(name)) << name;
 }

@@ -27,7 +27,7 @@ std::vector<DirectoryEntry> Entries(const std::vector<Item>& items) {
   for (const Item& item : items) {
     DirectoryEntry e;
     e.name = item.name;
-    e.attributes = item.folder ? kAttrDirectory : kAttrNormal;
+    e.folder = item.folder;
     e.size = item.size;
     e.writeTime = item.time;
     entries.push_back(e);
@@ -52,12 +52,17 @@ struct SortCase {
 TEST(SortEntries, EveryOrderBothWays) {
   const std::vector<Item> photos = {{"b.JPG"}, {"A.jpg"}, {"sub", true}, {"c.png"}};
   const std::vector<Item> types = {{"readme"}, {"a.tar.gz"}, {"b.gz"}, {"c."}, {"d.JPG"}};
-  const std::vector<Item> sizes = {{"five", false, 5 * kGiB}, {"small", false, 100},
-                                   {"under4", false, 4 * kGiB - 1}, {"four", false, 4 * kGiB},
+  const std::vector<Item> sizes = {{"five", false, 5 * kGiB},
+                                   {"small", false, 100},
+                                   {"under4", false, 4 * kGiB - 1},
+                                   {"four", false, 4 * kGiB},
                                    {"d", true}};
   const std::vector<Item> ties = {{"p", false, 7}, {"q", false, 7}, {"r", false, 7}, {"big", false, 9}};
-  const std::vector<Item> dates = {{"late", false, 0, 300}, {"y", true, 0, 50}, {"early", false, 0, 100},
-                                   {"x", true, 0, 20}, {"mid", false, 0, 200}};
+  const std::vector<Item> dates = {{"late", false, 0, 300},
+                                   {"y", true, 0, 50},
+                                   {"early", false, 0, 100},
+                                   {"x", true, 0, 20},
+                                   {"mid", false, 0, 200}};
   const std::vector<Item> bytes = {{"aC"}, {"a_b"}, {"abc"}, {"ab"}, {"\xc3\x89t\xc3\xa9"}, {"zeta"}};
   const SortCase cases[] = {
       {"name up", photos, -1, "sub A.jpg b.JPG c.png", -1},

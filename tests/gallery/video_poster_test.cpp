@@ -14,10 +14,10 @@
 #include "gallery/media/FileKinds.h"
 #include "gallery/media/ImageLibrary.h"
 #include "gallery/media/PhotoFile.h"
-#include "gallery/thumbnails/ThumbnailFailures.h"
-#include "gallery/thumbnails/ThumbnailMaker.h"
 #include "gallery/media/video/VideoFormat.h"
 #include "gallery/media/video/VideoPoster.h"
+#include "gallery/thumbnails/ThumbnailFailures.h"
+#include "gallery/thumbnails/ThumbnailMaker.h"
 #include "platform/ChildProcess.h"
 #include "tests/gallery/TestImages.h"
 #include "tests/gallery/TestVideos.h"
@@ -72,7 +72,7 @@ TEST_F(VideoPosterTest, EveryVideoKindGetsAPosterOfTheRuleSizeAndItsDuration) {
       {"wide.mkv", "400x100", H264(), {48, 12}},
       {"mpeg4.avi", "320x240", {"-c:v", "mpeg4"}, {48, 36}},
       {"phone.m4v", "320x240", With(H264(), {"-f", "mp4"}), {48, 36}},
-      {"-y.mp4", "320x240", H264(), {48, 36}},                     // a name that looks like an option
+      {"-y.mp4", "320x240", H264(), {48, 36}},                                     // a name that looks like an option
       {"anamorphic.mp4", "160x240", With(H264(), {"-vf", "setsar=2"}), {48, 36}},  // shown 320 wide
       {"tiny.webm", "32x24", Vp9(), {32, 24}},  // fits: the poster is the frame itself
   };
@@ -94,7 +94,7 @@ TEST_F(VideoPosterTest, EveryVideoKindGetsAPosterOfTheRuleSizeAndItsDuration) {
   m_maker.MakeAll(again);
   EXPECT_EQ(again[0].result, kReady);
   EXPECT_EQ(again[0].durationMs, jobs[0].durationMs);
-  EXPECT_EQ(RunningChildren(), 0u);
+  EXPECT_EQ(m_decode.RequestChildren().Running(), 0u);
 }
 
 TEST_F(VideoPosterTest, PosterIsTheKeyFrameATenthOfTheWayIn) {
@@ -138,21 +138,21 @@ TEST_F(VideoPosterTest, BrokenAndHostileVideosGetTheIconAndAreRemembered) {
   m_dir.WriteFile("videos/video.jpg", good);
   EXPECT_EQ(Poster("video.jpg"), kNone);
   EXPECT_FALSE(std::filesystem::exists(PosterPath("video.jpg")));
-  EXPECT_EQ(RunningChildren(), 0u);
+  EXPECT_EQ(m_decode.RequestChildren().Running(), 0u);
 }
 
 TEST_F(VideoPosterTest, VideoThatOutlastsItsTimeIsKilledAndRemembered) {
   ASSERT_TRUE(Make("slow.mp4", "testsrc=duration=2:rate=25:size=320x240", H264()));
   ASSERT_TRUE(Make("fine.mp4", "testsrc=duration=2:rate=25:size=320x240", H264()));
-  const int limit = VideoTimeLimit();
-  SetVideoTimeLimit(1);
+  CDecodeService hurried(DecodeServiceOptions{.videoTimeLimitMs = 1});
+  const CThumbnailMaker maker{hurried, m_dir.Path("thumbnail"), kListingThumbnail};
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(Poster("slow.mp4"), kNone);
+  EXPECT_EQ(maker.Make(Video("slow.mp4"), "slow.mp4.jpg"), kNone);
   EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
-  SetVideoTimeLimit(limit);
+  EXPECT_EQ(hurried.RequestChildren().Running(), 0u);
   EXPECT_TRUE(Remembered("slow.mp4"));
   EXPECT_EQ(Poster("slow.mp4"), kNone) << "remembered, not tried again";
-  EXPECT_EQ(RunningChildren(), 0u);
+  EXPECT_EQ(m_decode.RequestChildren().Running(), 0u);
   EXPECT_EQ(Poster("fine.mp4"), kReady);
 }
 
@@ -169,7 +169,7 @@ TEST_F(VideoPosterTest, HugeVideoIsNeverReadByTheServerItself) {
   // What is read here is the helpers' frames and answers through their
   // pipes, a few hundred kilobytes each, never the gigabytes of the file.
   EXPECT_LT(BytesRead() - read, std::size_t{8} << 20);
-  EXPECT_EQ(RunningChildren(), 0u);
+  EXPECT_EQ(m_decode.RequestChildren().Running(), 0u);
 }
 
 TEST(VideoFormatTest, ContainersAreToldByTheirFirstBytes) {
@@ -178,11 +178,26 @@ TEST(VideoFormatTest, ContainersAreToldByTheirFirstBytes) {
     VideoContainer container;
   };
   const std::vector<Case> cases = {
-      {std::string("\0\0\0\x20" "ftypisom\0\0\x02\0", 16), VideoContainer::IsoMedia},
-      {std::string("\0\0\0\x14" "ftypqt  \0\0\0\0", 16), VideoContainer::IsoMedia},
-      {std::string("\0\0\0\x08" "wide\0\0\0\0", 12), VideoContainer::IsoMedia},
-      {std::string("\0\0\0\x1C" "ftypheic\0\0\0\0", 16), VideoContainer::None},  // a HEIF photo
-      {std::string("\0\0\0\x1C" "ftypavif\0\0\0\0", 16), VideoContainer::None},
+      {std::string("\0\0\0\x20"
+                   "ftypisom\0\0\x02\0",
+                   16),
+       VideoContainer::IsoMedia},
+      {std::string("\0\0\0\x14"
+                   "ftypqt  \0\0\0\0",
+                   16),
+       VideoContainer::IsoMedia},
+      {std::string("\0\0\0\x08"
+                   "wide\0\0\0\0",
+                   12),
+       VideoContainer::IsoMedia},
+      {std::string("\0\0\0\x1C"
+                   "ftypheic\0\0\0\0",
+                   16),
+       VideoContainer::None},  // a HEIF photo
+      {std::string("\0\0\0\x1C"
+                   "ftypavif\0\0\0\0",
+                   16),
+       VideoContainer::None},
       {"\x1A\x45\xDF\xA3\x01\0\0\0", VideoContainer::Matroska},
       {std::string("RIFF\0\0\0\0AVI LIST", 16), VideoContainer::Avi},
       {std::string("RIFF\0\0\0\0WEBPVP8 ", 16), VideoContainer::None},
@@ -200,10 +215,10 @@ TEST(VideoFormatTest, OnlyAWholeEightBitPpmIsAFrame) {
   EXPECT_EQ(frame.width, 2);
   EXPECT_EQ(frame.height, 1);
   EXPECT_EQ(frame.rgb.size(), 6u);
-  for (const std::string& bad : {"P6\n2 1\n255\n" + std::string(5, 'x'), "P6\n2 1\n255\n" + std::string(7, 'x'),
-                                 "P6\n2 1\n65535\n" + std::string(12, 'x'), "P5\n2 1\n255\n" + std::string(2, 'x'),
-                                 "P6\n0 1\n255\n" + std::string(""), "P6\n17 1\n255\n" + std::string(51, 'x'),
-                                 std::string("P6\n2")}) {
+  for (const std::string& bad :
+       {"P6\n2 1\n255\n" + std::string(5, 'x'), "P6\n2 1\n255\n" + std::string(7, 'x'),
+        "P6\n2 1\n65535\n" + std::string(12, 'x'), "P5\n2 1\n255\n" + std::string(2, 'x'),
+        "P6\n0 1\n255\n" + std::string(""), "P6\n17 1\n255\n" + std::string(51, 'x'), std::string("P6\n2")}) {
     VideoFrame rejected;
     EXPECT_FALSE(ParsePpm(bad, 16, rejected)) << bad.substr(0, 12);
   }

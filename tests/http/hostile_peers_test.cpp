@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "server/ServerLog.h"
+#include "server/WebServer.h"
 #include "tests/support/GalleryServer.h"
 
 namespace velto::test {
@@ -157,7 +158,7 @@ TEST(HostilePeers, PastTheCapsTheLocalUserStillGetsIn) {
   }
 
   // Refusals close at once and are told in one line.
-  CServerLog::Flush();
+  gallery.Server().Log().Flush();
   std::string log;
   for (const auto& entry : std::filesystem::directory_iterator(gallery.Home().Path("Log")))
     log += gallery.Home().ReadFile(entry.path().string());

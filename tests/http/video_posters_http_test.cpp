@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "gallery/Site.h"
 #include "gallery/media/PhotoFile.h"
 #include "gallery/media/video/VideoPoster.h"
 #include "gallery/thumbnails/ThumbnailFailures.h"
@@ -110,25 +111,24 @@ TEST_F(VideoPostersOverHttp, PhoneAndCameraMediaGetPostersAndThumbnailsAndBroken
   std::optional<HttpResponse> again = Get("/a/?action=lt");
   ASSERT_TRUE(again);
   EXPECT_EQ(again->body, listing->body);
-  EXPECT_EQ(RunningChildren(), 0u);
+  EXPECT_EQ(m_gallery->Site().decode->RequestChildren().Running(), 0u);
 }
 
 TEST_F(VideoPostersOverHttp, VideoThatStallsItsHelperCostsTheListingOnlyTheHelpersTime) {
   for (int i = 0; i < 4; ++i) {
-    ASSERT_TRUE(MakeVideo(m_folder + "/v" + std::to_string(i) + ".mp4", "testsrc=duration=2:rate=25:size=320x240",
-                          H264()));
+    ASSERT_TRUE(
+        MakeVideo(m_folder + "/v" + std::to_string(i) + ".mp4", "testsrc=duration=2:rate=25:size=320x240", H264()));
   }
-  const int limit = VideoTimeLimit();
-  SetVideoTimeLimit(1);
+  // No request is in flight: the site's service may be replaced.
+  m_gallery->Site().decode = std::make_shared<CDecodeService>(DecodeServiceOptions{.videoTimeLimitMs = 1});
   const auto start = std::chrono::steady_clock::now();
   std::optional<HttpResponse> listing = Get("/a/?action=lt");
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  SetVideoTimeLimit(limit);
   ASSERT_TRUE(listing);
   EXPECT_EQ(listing->status, 200);
   EXPECT_LT(seconds, 30.0) << "a generous bound: only a stall fails it";
   EXPECT_EQ(Occurrences(listing->body, "/thumbnail/"), 0u);
-  EXPECT_EQ(RunningChildren(), 0u);
+  EXPECT_EQ(m_gallery->Site().decode->RequestChildren().Running(), 0u);
   // Remembered: the helpers' time is not spent again on the next listing.
   std::optional<HttpResponse> again = Get("/a/?action=lt");
   ASSERT_TRUE(again);

@@ -2,8 +2,8 @@
 // downloads and deletions as a browser meets them: through the real server
 // and dispatcher, on real files and a real catalogue file.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -103,7 +103,8 @@ TEST_F(ViewerPagesOverHttp, FileViewerRemembersTheCellAndOffersTheDownload) {
   EXPECT_TRUE(Has(Get("/trip/day1?action=dv").body, "src=\"/lostfile.htm?desc=2\""));
   // The cell id is outside text in a script string.
   EXPECT_TRUE(Has(Get("/trip/notes.txt?action=dv&aimg=%22%3C/script%3E").body, "parent.a_img = \"%22%3C/script%3E\";"));
-  EXPECT_TRUE(Has(Get("/trip/notes.txt?action=dv&aimg=\"</script>").body, "parent.a_img = \"\\x22\\x3c/script\\x3e\";"));
+  EXPECT_TRUE(
+      Has(Get("/trip/notes.txt?action=dv&aimg=\"</script>").body, "parent.a_img = \"\\x22\\x3c/script\\x3e\";"));
 }
 
 TEST_F(ViewerPagesOverHttp, LostFilePageTurnsTheCodeIntoItsMessage) {
@@ -256,8 +257,9 @@ TEST_F(ViewerPagesOverHttp, TagForAMissingFileReportsItAndStoresNothing) {
   EXPECT_TRUE(Has(marker.body, "var a_uri = \"/images/lostfile.gif\";"));
   EXPECT_TRUE(Has(marker.body, "var a_err = 1;"));
   EXPECT_TRUE(Has(marker.body, "var a_descript = \"The operation completed successfully.\";"));
-  EXPECT_TRUE(Has(Get("/images/lostfile.gif?action=tag&err=32").body,
-                  "var a_descript = \"The process cannot access the file because it is being used by another process.\";"));
+  EXPECT_TRUE(
+      Has(Get("/images/lostfile.gif?action=tag&err=32").body,
+          "var a_descript = \"The process cannot access the file because it is being used by another process.\";"));
   EXPECT_TRUE(Tags().empty());
   // The marker picture must fail to load; the built web root never has it.
   const char* program = std::getenv("VELTO_PROGRAM_DIR");
@@ -316,8 +318,8 @@ TEST_F(ViewerPagesOverHttp, RequestsMadeByAnotherSiteChangeNothing) {
   const char* foreign[] = {
       "Origin: http://evil.example\r\n",
       "Origin: null\r\n",
-      "Origin: http://127.0.0.1:1\r\n",         // another port is another site
-      "Origin: https://127.0.0.1:PORT\r\n",     // and another scheme
+      "Origin: http://127.0.0.1:1\r\n",      // another port is another site
+      "Origin: https://127.0.0.1:PORT\r\n",  // and another scheme
       "Sec-Fetch-Site: cross-site\r\n",
       "Sec-Fetch-Site: same-site\r\n",
       "Referer: https://evil.example/\r\n",
@@ -358,16 +360,18 @@ TEST_F(ViewerPagesOverHttp, CrossSiteFormsWithoutFetchMetadataChangeNothing) {
       {"no headers at all", ""},
       {"Host by the computer's name",
        std::string("Host: ") + GalleryServer::kComputerName + ":" + port + "\r\nReferer: https://evil.example/\r\n"},
-      {"Host by the computer's name, no Referer", std::string("Host: ") + GalleryServer::kComputerName + ":" + port + "\r\n"},
+      {"Host by the computer's name, no Referer",
+       std::string("Host: ") + GalleryServer::kComputerName + ":" + port + "\r\n"},
   };
   for (const Form& form : forms) {
     for (const char* action : {"htdel", "dvdel"}) {
-      HttpResponse page = Send("GET /trip/beach.jpg?action=" + std::string(action) + " HTTP/1.1\r\n" + form.head + "\r\n");
+      HttpResponse page =
+          Send("GET /trip/beach.jpg?action=" + std::string(action) + " HTTP/1.1\r\n" + form.head + "\r\n");
       EXPECT_EQ(page.status, 403) << form.name << " " << action;
       EXPECT_TRUE(Has(page.body, kForbidden)) << form.name << " " << action;
     }
-    HttpResponse tag = Send("POST /trip/beach.jpg?action=tag HTTP/1.1\r\n" + form.head +
-                            "Content-Length: 5\r\n\r\ntag=x");
+    HttpResponse tag =
+        Send("POST /trip/beach.jpg?action=tag HTTP/1.1\r\n" + form.head + "Content-Length: 5\r\n\r\ntag=x");
     EXPECT_TRUE(Has(tag.body, kForbidden)) << form.name;
   }
   EXPECT_TRUE(FileExists(photo));
@@ -404,8 +408,7 @@ TEST_F(ViewerPagesOverHttp, AHeadOfADeletionDeletesNothing) {
   std::string photo = AlbumFile("beach.jpg");
   for (const char* action : {"htdel", "dvdel"}) {
     std::optional<HttpResponse> head = m_gallery.Exchange(
-        "HEAD /trip/beach.jpg?action=" + std::string(action) + " HTTP/1.1\r\n" + OwnHost() + "\r\n", "127.0.0.1",
-        true);
+        "HEAD /trip/beach.jpg?action=" + std::string(action) + " HTTP/1.1\r\n" + OwnHost() + "\r\n", "127.0.0.1", true);
     ASSERT_TRUE(head) << action;
     EXPECT_EQ(head->statusLine, "HTTP/1.1 403 Forbidden") << action;
     EXPECT_TRUE(head->body.empty()) << action;
@@ -438,11 +441,40 @@ TEST_F(ViewerPagesOverHttp, TheGallerysOwnPagesMayDelete) {
   EXPECT_EQ(Tags().size(), 1u);
 }
 
+// A deletion that fails: the classic pages carry the system's code of the
+// failure in their addresses, the phone view's script a reason in words,
+// and nothing is deleted. (A file the system refuses to remove gets its
+// reason from the deletion itself: file_deletion_test.)
+TEST_F(ViewerPagesOverHttp, ARefusedDeletionCarriesItsCodeToTheClassicPagesAndAReasonToTheView) {
+  m_gallery.Home().MakeDir("albums/trip/folder.jpg");
+  m_gallery.Home().WriteFile("albums/trip/folder.jpg/inside.jpg", "photo bytes");
+  struct Case {
+    const char* name;
+    const char* classic;  // the code in the photo viewer's and file viewer's addresses
+  };
+  const Case cases[] = {{"gone.jpg", "2"}, {"folder.jpg", "5"}};
+  const std::string own = OwnHost() + "Sec-Fetch-Site: same-origin\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = c.name;
+    EXPECT_TRUE(
+        Has(Get("/trip/" + name + "?action=htdel").body, "?action=tag&amp;err=" + std::string(c.classic) + "\""));
+    EXPECT_TRUE(
+        Has(Get("/trip/" + name + "?action=dvdel").body, "/lostfile.htm?desc=" + std::string(c.classic) + "\""));
+    HttpResponse script = Send("POST /view/trip/" + name + "?action=delete&reply=text HTTP/1.1\r\n" + own +
+                               "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 11\r\n\r\n"
+                               "confirm=yes");
+    EXPECT_EQ(script.status, 404);
+    EXPECT_EQ(script.body, "No such photo");
+  }
+  EXPECT_TRUE(FileExists(m_gallery.Home().Path("albums/trip/folder.jpg/inside.jpg")));
+}
+
 // Every page and action works on names that mean something to HTML, to
 // scripts or to URLs, and none of them reaches a page unescaped.
 TEST_F(ViewerPagesOverHttp, OddNamesAreViewedTaggedDownloadedAndDeleted) {
-  const char* names[] = {"a\"b.jpg", "<b>.jpg", "it's.jpg", "x&y.jpg", "100%.jpg", "a#b.jpg", "semi;colon.jpg",
-                         "Été.jpg", "two  spaces.txt"};
+  const char* names[] = {"a\"b.jpg", "<b>.jpg",        "it's.jpg", "x&y.jpg",        "100%.jpg",
+                         "a#b.jpg",  "semi;colon.jpg", "Été.jpg",  "two  spaces.txt"};
   for (const std::string name : names) {
     std::string file = AlbumFile(name);
     const std::string address = EncodeUrlPath("/trip/" + name);  // what the listing's scripts request

@@ -1,11 +1,9 @@
-#include "platform/FileInfo.h"
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
+#include "platform/FileInfo.h"
 #include "tests/support/TempDir.h"
 
 namespace velto {
@@ -22,20 +20,22 @@ TEST(FileInfoTest, ClassifiesEntriesByKindAndName) {
 
   struct Case {
     const char* name;
-    std::uint32_t attributes;
+    EntryKind kind;
+    bool hidden;
   } cases[] = {
-      {"photo.jpg", kAttrNormal},
-      {".hidden", kAttrHidden},
-      {"album", kAttrDirectory},
-      {"album/", kAttrDirectory},
-      {".cache", kAttrDirectory | kAttrHidden},
-      {"pipe", kAttrSystem},  // looked at without being opened: no writer, no hang
-      {"link", kAttrDirectory},  // a link is judged by its target
+      {"photo.jpg", EntryKind::kFile, false},
+      {".hidden", EntryKind::kFile, true},
+      {"album", EntryKind::kFolder, false},
+      {"album/", EntryKind::kFolder, false},
+      {".cache", EntryKind::kFolder, true},
+      {"pipe", EntryKind::kOther, false},   // looked at without being opened: no writer, no hang
+      {"link", EntryKind::kFolder, false},  // a link is judged by its target
   };
   for (const Case& c : cases) {
     FileInfo info = GetFileInfo(dir.Path(c.name));
     EXPECT_TRUE(info.exists) << c.name;
-    EXPECT_EQ(info.attributes, c.attributes) << c.name;
+    EXPECT_EQ(info.kind, c.kind) << c.name;
+    EXPECT_EQ(info.hidden, c.hidden) << c.name;
   }
   EXPECT_EQ(GetFileInfo(dir.Path("photo.jpg")).size, 5);
   EXPECT_TRUE(IsDirectory(dir.Path("album")));
@@ -49,7 +49,7 @@ TEST(FileInfoTest, MissingEntriesDoNotExist) {
   for (const char* name : {"missing", "file/below", ""}) {
     FileInfo info = GetFileInfo(name[0] ? dir.Path(name) : std::string());
     EXPECT_FALSE(info.exists) << name;
-    EXPECT_EQ(info.attributes, 0u) << name;
+    EXPECT_EQ(info.kind, EntryKind::kNone) << name;
   }
   EXPECT_FALSE(FileExists(dir.Path("missing")));
 }

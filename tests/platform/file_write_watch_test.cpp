@@ -3,8 +3,6 @@
 // on any thread; the folder's other entries do not count; a watch that can
 // say nothing any more says so.
 
-#include "platform/FileWriteWatch.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -18,6 +16,7 @@
 #include <vector>
 
 #include "platform/ChildProcess.h"
+#include "platform/FileWriteWatch.h"
 #include "tests/support/TempDir.h"
 
 namespace velto {
@@ -46,7 +45,8 @@ TEST(FileWriteWatchTest, EveryChangeOfAWatchedNameCountsAtTheNextLook) {
       {"truncate the log", [&] { std::filesystem::resize_file(wal, 0); }},
       {"remove the log", [&] { std::filesystem::remove(wal); }},
       {"create the log", [&] { Append(wal, ""); }},
-      {"replace the file by a rename", [&] {
+      {"replace the file by a rename",
+       [&] {
          dir.WriteFile("data.db.new", "other");
          std::filesystem::rename(dir.Path("data.db.new"), db);
        }},
@@ -88,7 +88,8 @@ TEST(FileWriteWatchTest, AWriteByAnotherProcessCountsOnceItHasEnded) {
   const std::uint64_t seen = watch.Generation();
   ChildLimits limits;
   limits.writesFiles = true;
-  const ChildRun run = RunChild({"/bin/sh", "-c", "printf frame >> \"$0\"", dir.Path("data.db-wal")}, limits);
+  CChildGroup children;
+  const ChildRun run = children.Run({"/bin/sh", "-c", "printf frame >> \"$0\"", dir.Path("data.db-wal")}, limits);
   ASSERT_EQ(run.result, ChildResult::Exited);
   ASSERT_EQ(run.exitCode, 0);
   EXPECT_GT(watch.Generation(), seen);

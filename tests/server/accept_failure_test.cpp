@@ -85,8 +85,8 @@ TEST_P(AcceptFailureTest, OutOfDescriptorsPausesAndServesTheConnectionOnceTheyAr
   // the connection's addresses: kept-alive connections are opened until
   // every loop has a thread, so that one of them takes the late connection.
   std::vector<RawClient> kept;
-  const std::size_t loops = std::clamp<std::size_t>(std::thread::hardware_concurrency(), kMinLoopThreads,
-                                                    kMaxLoopThreads);
+  const std::size_t loops =
+      std::clamp<std::size_t>(std::thread::hardware_concurrency(), kMinLoopThreads, kMaxLoopThreads);
   while (GetParam().loopWaits && server.Server().PoolThreadCount() < loops && kept.size() < 2000) {
     RawClient& client = kept.emplace_back();
     ASSERT_TRUE(client.Connect(server.Port()));
@@ -122,7 +122,7 @@ TEST_P(AcceptFailureTest, OutOfDescriptorsPausesAndServesTheConnectionOnceTheyAr
   EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
   EXPECT_NE(answer.find("path=/late"), std::string::npos) << answer;
   close(client);
-  EXPECT_EQ(server.Stop(), 1);
+  EXPECT_TRUE(server.Stop());
 }
 
 INSTANTIATE_TEST_SUITE_P(Takers, AcceptFailureTest,

@@ -12,9 +12,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <optional>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -129,8 +129,8 @@ TEST(IdleConnections, ManyKeptAliveConnectionsCostNoThreadsLittleMemoryAndNoCpu)
   const std::size_t processors = std::thread::hardware_concurrency();
   const std::size_t threads = ThreadCount();
   const long long growth = ResidentBytes() - memoryBefore;
-  std::printf("%d idle connections: %zu threads (%zu before), resident memory grew by %lld KiB\n", connections,
-              threads, threadsBefore, growth / 1024);
+  std::printf("%d idle connections: %zu threads (%zu before), resident memory grew by %lld KiB\n", connections, threads,
+              threadsBefore, growth / 1024);
   EXPECT_LE(threads, threadsBefore + 2 * processors);
   EXPECT_LT(growth, 100LL * 1024 * 1024);
 
@@ -153,7 +153,7 @@ TEST(IdleConnections, ManyKeptAliveConnectionsCostNoThreadsLittleMemoryAndNoCpu)
   clients.Send('a');
   EXPECT_TRUE(clients.Report()) << "an idle connection did not answer again";
 
-  EXPECT_EQ(server.Stop(), 1);
+  EXPECT_TRUE(server.Stop());
   EXPECT_EQ(engine.ClientCount(), 0u);
 }
 

@@ -58,11 +58,11 @@ TEST(LifecycleTest, ShutdownReturnsOnlyAfterEveryConnectionThreadHasEnded) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_EQ(server.Server().ClientCount(), clients.size());
 
-  EXPECT_EQ(server.Stop(), 1);
+  EXPECT_TRUE(server.Stop());
   EXPECT_EQ(server.Server().ClientCount(), 0u);
   EXPECT_FALSE(server.Server().IsRunning());
   for (RawClient& client : clients) EXPECT_TRUE(client.WaitForClose());
-  EXPECT_EQ(server.Stop(), 0);  // already stopped
+  EXPECT_FALSE(server.Stop());  // already stopped
 }
 
 // A connection thread in the middle of answering is waited for, not cut off.
@@ -89,7 +89,7 @@ TEST(LifecycleTest, ShutdownWaitsForAConnectionThatIsAnswering) {
   for (int i = 0; i < 2000 && !handler.m_bEntered; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ASSERT_TRUE(handler.m_bEntered);
 
-  EXPECT_EQ(server.Stop(), 1);
+  EXPECT_TRUE(server.Stop());
   EXPECT_TRUE(handler.m_bFinished);
   EXPECT_EQ(server.Server().ClientCount(), 0u);
 }
@@ -108,8 +108,9 @@ TEST(LifecycleTest, SecondRunOfARunningServerReturnsZeroAndStartsNothing) {
 
 TEST(LifecycleTest, ShutdownOfAServerThatNeverRanReturnsZero) {
   EchoHandler handler;
-  CWebServer server(handler);
-  EXPECT_EQ(server.Shutdown(), 0);
+  CServerLog log;
+  CWebServer server(handler, log);
+  EXPECT_FALSE(server.Shutdown());
   EXPECT_EQ(server.ClientCount(), 0u);
 }
 
@@ -121,7 +122,7 @@ TEST(LifecycleTest, PortAlreadyTakenFailsTheStartWithTheBindLogLine) {
   TestServer server(handler);
   EXPECT_FALSE(server.Start(taken.Port()));
   EXPECT_FALSE(server.Server().IsRunning());
-  EXPECT_EQ(server.Stop(), 0);
+  EXPECT_FALSE(server.Stop());
   std::string log = server.LogText();
   EXPECT_NE(log.find("\tWeb Server starting ...\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("\tbind(...) failure, AcceptThread: " + std::to_string(EADDRINUSE) + "\r\n"), std::string::npos)
@@ -146,7 +147,7 @@ TEST(LifecycleTest, APortHeldByASharingListenerOrAnotherServerFailsTheStart) {
     TestServer second(handler);
     EXPECT_FALSE(second.Start(c.port));
     EXPECT_FALSE(second.Server().IsRunning());
-    EXPECT_EQ(second.Stop(), 0);
+    EXPECT_FALSE(second.Stop());
     const std::string log = second.LogText();
     EXPECT_NE(log.find("\tbind(...) failure, AcceptThread: " + std::to_string(EADDRINUSE) + "\r\n"), std::string::npos)
         << log;
@@ -158,7 +159,7 @@ TEST(LifecycleTest, APortHeldByASharingListenerOrAnotherServerFailsTheStart) {
     ASSERT_TRUE(response) << i;
     EXPECT_EQ(response->status, 200);
   }
-  EXPECT_EQ(first.Stop(), 1);
+  EXPECT_TRUE(first.Stop());
 }
 
 TEST(LifecycleTest, StartLogsTheListeningPortAndServesEveryInterface) {
@@ -179,7 +180,7 @@ TEST(LifecycleTest, StartLogsTheListeningPortAndServesEveryInterface) {
 
 TEST(LifecycleTest, HostAddressIsNumeric) {
   std::string name, address;
-  EXPECT_NE(LookupHostAddress(name, address), 0);
+  LookupHostAddress(name, address);
   EXPECT_FALSE(name.empty());
   for (char c : name) EXPECT_FALSE(c >= 'A' && c <= 'Z');
   in_addr parsed{};

@@ -2,22 +2,20 @@
 // byte each log a line; the log takes a bounded number a second, counts the
 // rest and says how many it dropped. A line before the home is set is lost.
 
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <ctime>
 #include <regex>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
 
 #include "http/ServerLimits.h"
-#include "platform/Home.h"
 #include "server/ServerLog.h"
 #include "tests/support/EchoHandler.h"
 #include "tests/support/TestServer.h"
@@ -94,18 +92,18 @@ TEST(LogFlood, EmptyConnectionsLeaveABoundedLog) {
 }
 
 TEST(LogFlood, LineBeforeTheHomeIsSetIsLost) {
-  g_strLogDir.clear();  // as before start-up has set the home
+  CServerLog log;  // as before start-up has set the home
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   char name[64];
   std::strftime(name, sizeof name, "/ Srv %Y%m%d.txt", &local);
-  struct stat before{};
+  struct stat before {};
   bool existed = stat(name, &before) == 0;
 
-  CServerLog::Log(LogLevel::kError, "before the home");
-  CServerLog::Flush();
-  struct stat after{};
+  log.Log(LogLevel::kError, "before the home");
+  log.Flush();
+  struct stat after {};
   if (existed) {
     ASSERT_EQ(stat(name, &after), 0);
     EXPECT_EQ(after.st_size, before.st_size) << "written beside the root";

@@ -75,7 +75,7 @@ TEST(PoolThreadsTest, ABurstLeavesThreadsThatServeTheNextConnectionAndEndAtShutd
   // The accept and helper threads and the workers end too: none of this
   // server's is left. (A joined thread may still be listed for a moment
   // while the kernel takes it away.)
-  EXPECT_EQ(server.Stop(), 1);
+  EXPECT_TRUE(server.Stop());
   EXPECT_EQ(engine.PoolThreadCount(), 0u);
   EXPECT_EQ(engine.WorkerCount(), 0u);
   EXPECT_TRUE(WaitFor([&] { return ThreadCount() == threadsWhenIdle - 2 - workers; })) << ThreadCount();
@@ -99,7 +99,7 @@ TEST(PoolThreadsTest, PoolThreadsEndOnceTheLoadIsGone) {
   auto response = Exchange(server.Port(), "GET /after HTTP/1.1\r\n\r\n");
   ASSERT_TRUE(response);
   EXPECT_NE(response->body.find("path=/after\n"), std::string::npos);
-  EXPECT_EQ(server.Stop(), 1);
+  EXPECT_TRUE(server.Stop());
 }
 
 // While a connection stays open, one thread waits for it, however long the
@@ -122,7 +122,7 @@ TEST(PoolThreadsTest, OneThreadStaysWhileAConnectionIsOpen) {
   auto second = kept.ReadResponse();
   ASSERT_TRUE(second);
   EXPECT_NE(second->body.find("path=/second\n"), std::string::npos);
-  EXPECT_EQ(server.Stop(), 1);
+  EXPECT_TRUE(server.Stop());
 }
 
 // Kept-alive connections gather on a few loops after their first request,
@@ -151,7 +151,7 @@ TEST(PoolThreadsTest, KeptConnectionsGatherOnAFewLoops) {
     ASSERT_TRUE(again) << i;
     EXPECT_NE(again->body.find("path=/again" + std::to_string(i) + "\n"), std::string::npos);
   }
-  EXPECT_EQ(server.Stop(), 1);
+  EXPECT_TRUE(server.Stop());
 }
 
 // Records the scheduling policy of the thread that answers each request.
@@ -177,7 +177,7 @@ TEST(PoolThreadsTest, PoolThreadsRunUnderTheBatchPolicy) {
     ASSERT_TRUE(WaitFor([&] { return server.Server().IdleThreadCount() > 0; }));
   }
   EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER);
-  EXPECT_EQ(server.Stop(), 1);
+  EXPECT_TRUE(server.Stop());
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 // The daily server log: file name, heading, line format and its limits.
 
-#include "server/ServerLog.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -9,7 +7,7 @@
 #include <regex>
 #include <string>
 
-#include "platform/Home.h"
+#include "server/ServerLog.h"
 #include "tests/support/EchoHandler.h"
 #include "tests/support/RawClient.h"
 #include "tests/support/TempDir.h"
@@ -29,22 +27,20 @@ std::string Today(const char* format) {
 
 class ServerLogTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_home.MakeDir("Log");
-    SetProgramDir(m_home.Path());
-  }
+  void SetUp() override { m_home.MakeDir("Log"); }
   std::string LogText() {
-    CServerLog::Flush();
+    m_log.Flush();
     return m_home.ReadFile(Today("Log/ Srv %Y%m%d.txt"));
   }
   std::string Heading() { return "Server Log for " + Today("%A, %B %d, %Y") + "\r\n\r\n"; }
 
   TempDir m_home;
+  CServerLog m_log{m_home.Path("Log")};
 };
 
 TEST_F(ServerLogTest, DailyFileStartsWithItsHeadingOnceAndThenHoldsTheLines) {
-  CServerLog::Log(LogLevel::kInformation, "first %d", 1);
-  CServerLog::Log(LogLevel::kError, "second %s", "line");
+  m_log.Log(LogLevel::kInformation, "first %d", 1);
+  m_log.Log(LogLevel::kError, "second %s", "line");
   std::string text = LogText();
   ASSERT_EQ(text.rfind(Heading(), 0), 0u) << text;
   std::string lines = text.substr(Heading().size());
@@ -56,20 +52,20 @@ TEST_F(ServerLogTest, DailyFileStartsWithItsHeadingOnceAndThenHoldsTheLines) {
   std::size_t stampStart = lines.find('\t') + 1;
   EXPECT_LE(lines.find('\t', stampStart) - stampStart, 24u);
 
-  CServerLog::Log(LogLevel::kInformation, "later");
+  m_log.Log(LogLevel::kInformation, "later");
   text = LogText();
   EXPECT_EQ(text.find("Server Log for"), text.rfind("Server Log for"));  // heading written once
   EXPECT_NE(text.find("\tlater\r\n"), std::string::npos);
 }
 
 TEST_F(ServerLogTest, PercentInTheMessageIsWrittenUnchanged) {
-  CServerLog::Log(LogLevel::kError, "%s", "100% done %d %s %n");
+  m_log.Log(LogLevel::kError, "%s", "100% done %d %s %n");
   EXPECT_NE(LogText().find("\t100% done %d %s %n\r\n"), std::string::npos);
 }
 
 TEST_F(ServerLogTest, LongLineIsCutAt255AndTheNextFollowsWithoutABreak) {
-  CServerLog::Log(LogLevel::kError, "%s", std::string(400, 'x').c_str());
-  CServerLog::Log(LogLevel::kInformation, "next");
+  m_log.Log(LogLevel::kError, "%s", std::string(400, 'x').c_str());
+  m_log.Log(LogLevel::kInformation, "next");
   std::string lines = LogText().substr(Heading().size());
   std::size_t next = lines.find("LOG 0:");
   ASSERT_NE(next, std::string::npos);
@@ -79,17 +75,17 @@ TEST_F(ServerLogTest, LongLineIsCutAt255AndTheNextFollowsWithoutABreak) {
 }
 
 TEST_F(ServerLogTest, LevelsAboveFourAreDropped) {
-  CServerLog::Log(static_cast<LogLevel>(7), "never");
-  CServerLog::Log(static_cast<LogLevel>(5), "never either");
-  CServerLog::Log(static_cast<LogLevel>(4), "kept");
+  m_log.Log(static_cast<LogLevel>(7), "never");
+  m_log.Log(static_cast<LogLevel>(5), "never either");
+  m_log.Log(static_cast<LogLevel>(4), "kept");
   std::string text = LogText();
   EXPECT_EQ(text.find("never"), std::string::npos);
   EXPECT_NE(text.find("LOG 4:\t"), std::string::npos);
 }
 
 TEST_F(ServerLogTest, LevelSevenAloneCreatesNoFile) {
-  CServerLog::Log(static_cast<LogLevel>(7), "never");
-  CServerLog::Flush();
+  m_log.Log(static_cast<LogLevel>(7), "never");
+  m_log.Flush();
   struct stat info;
   EXPECT_NE(stat(m_home.Path(Today("Log/ Srv %Y%m%d.txt")).c_str(), &info), 0);
 }
@@ -99,13 +95,13 @@ TEST(ServerLogWithoutFolderTest, NothingIsWrittenAndTheServerWorksOn) {
   TestServer::Options options;
   options.withLogDir = false;
   TestServer server(handler, options);
-  ASSERT_TRUE(server.Start());  // logs "Web Server starting ..." and "Listening"
+  ASSERT_TRUE(server.Start());                                  // logs "Web Server starting ..." and "Listening"
   auto response = Exchange(server.Port(), "NONSENSE\r\n\r\n");  // logs an error line
   EXPECT_FALSE(response);
   response = Exchange(server.Port(), "GET / HTTP/1.1\r\n\r\n");
   ASSERT_TRUE(response);
   EXPECT_EQ(response->status, 200);
-  CServerLog::Flush();
+  server.Log().Flush();
   struct stat info;
   EXPECT_NE(stat(server.Home().Path("Log").c_str(), &info), 0);  // the folder is never made
 }

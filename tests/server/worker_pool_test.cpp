@@ -111,7 +111,7 @@ TEST(WorkerPool, LoopsAnswerSmallRequestsWhileEveryWorkerIsHeldAndNoThreadIsAdde
     ASSERT_TRUE(answer) << i;
     EXPECT_NE(answer->body.find("path=/slow" + std::to_string(i) + "\n"), std::string::npos) << answer->body;
   }
-  EXPECT_EQ(test.server.Stop(), 1);
+  EXPECT_TRUE(test.server.Stop());
 }
 
 // What the client sent after the slow request, in the same segment, is
@@ -172,7 +172,7 @@ TEST(WorkerPool, WhatFollowsASlowRequestIsAnsweredAfterIt) {
       EXPECT_NE(after->body.find("path=/after\n"), std::string::npos);
     }
   }
-  EXPECT_EQ(test.server.Stop(), 1);
+  EXPECT_TRUE(test.server.Stop());
 }
 
 // Past the queue's bound a slow request is answered 503 at once, and its
@@ -204,7 +204,7 @@ TEST(WorkerPool, AFullQueueAnswers503AtOnce) {
     ASSERT_TRUE(late);
     EXPECT_EQ(late->status, 200);
   }
-  EXPECT_EQ(test.server.Stop(), 1);
+  EXPECT_TRUE(test.server.Stop());
 }
 
 // A HEAD past the queue's bound gets the 503's head alone, its length the
@@ -254,7 +254,7 @@ TEST(WorkerPool, AStopAnswersTheRequestAWorkerHolds) {
   std::vector<RawClient> held = SendSlow(test.server.Port(), 1, "Connection: keep-alive\r\n");
   ASSERT_TRUE(WaitUntil([&] { return test.handler.Held() == 1; }));
   const int port = test.server.Port();
-  int stopped = -1;
+  bool stopped = false;
   std::thread stopper([&] { stopped = test.server.Stop(); });
   // The listeners are closed first: the stop is under way.
   EXPECT_TRUE(WaitUntil([&] {
@@ -265,7 +265,7 @@ TEST(WorkerPool, AStopAnswersTheRequestAWorkerHolds) {
   test.handler.Release();
   std::optional<HttpResponse> answer = held[0].ReadResponse();
   stopper.join();
-  EXPECT_EQ(stopped, 1);
+  EXPECT_TRUE(stopped);
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->status, 200);
   EXPECT_TRUE(held[0].WaitForClose());

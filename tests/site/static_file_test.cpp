@@ -52,7 +52,9 @@ class StaticFileTest : public ::testing::Test {
   Answer Get(const std::string& path, std::initializer_list<std::pair<std::string, std::string>> headers = {}) {
     CRequest request;
     for (const auto& [name, value] : headers) request.m_headers[name] = value;
-    return Send(request, CLocatedFile{.path = path, .attributes = GetFileInfo(path).attributes, .identity = {}});
+    return Send(
+        request,
+        CLocatedFile{.path = path, .kind = GetFileInfo(path).kind, .hidden = GetFileInfo(path).hidden, .identity = {}});
   }
 
   Answer Send(const CRequest& request, const CLocatedFile& located) {
@@ -128,7 +130,7 @@ TEST_F(StaticFileTest, StreamingStopsAtTheAnnouncedLength) {
   std::string path = WriteFile("growing.bin", content);
   int errorStatus = 0;
   std::optional<CAnswer> made =
-      FileAnswer(CRequest{}, CLocatedFile{.path = path, .attributes = kAttrNormal, .identity = {}}, CHomeFiles{},
+      FileAnswer(CRequest{}, CLocatedFile{.path = path, .kind = EntryKind::kFile, .identity = {}}, CHomeFiles{},
                  openFiles, errorStatus);
   ASSERT_TRUE(made);
   int fd = open(path.c_str(), O_WRONLY | O_APPEND);
@@ -165,7 +167,7 @@ TEST_F(StaticFileTest, AFileThatCannotBeOpenedIsAnsweredAsItsErrorSays) {
       {dir.Path("pipe"), "HTTP/1.1 403 Forbidden\r\n", 403},
   };
   for (const Case& c : cases) {
-    Answer answer = Send(CRequest{}, CLocatedFile{.path = c.path, .attributes = kAttrNormal, .identity = {}});
+    Answer answer = Send(CRequest{}, CLocatedFile{.path = c.path, .kind = EntryKind::kFile, .identity = {}});
     EXPECT_FALSE(answer.continues) << c.path;
     EXPECT_EQ(answer.head.rfind(c.statusLine, 0), 0u) << c.path << ": " << answer.head;
     EXPECT_EQ(response.m_nStatus, c.status);

@@ -1,18 +1,28 @@
 // Two servers with two homes in one process: each answers from its own web
 // root, albums, thumbnails, music list, settings and catalogue, whichever
-// was made last.
+// was made last, keeps its own open files and error page, writes its own
+// log and stops only its own helpers.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "gallery/Site.h"
+#include "gallery/media/RawPreview.h"
 #include "http/ErrorPage.h"
+#include "platform/ChildProcess.h"
+#include "server/WebServer.h"
 #include "tests/catalogue/CatalogueFixture.h"
 #include "tests/support/EchoHandler.h"
 #include "tests/support/GalleryServer.h"
+#include "tests/support/RawClient.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/WaitUntil.h"
 
 namespace velto::test {
 namespace {
@@ -22,6 +32,7 @@ struct Home {
   std::string name;
 
   explicit Home(const std::string& homeName) : name(homeName) {
+    gallery.Home().MakeDir("Log");
     gallery.Home().WriteFile("templates/style.css", "body{} /* " + name + " */");
     gallery.Home().WriteFile("thumbnail/00001x.jpg", "thumbnail of " + name);
     gallery.Home().WriteFile("albums/trip/notes.txt", "notes of " + name);
@@ -32,9 +43,34 @@ struct Home {
     MakeEmptyCatalogue(gallery.Home().Path("velto.mdb"));
   }
 
+  // The site reads raw photos with a helper that runs until it is killed;
+  // a raw photo's details wait for it.
+  void StallRawHelper() {
+    const std::string program = gallery.Home().WriteFile("helpers/velto-raw", "#!/bin/sh\nexec sleep 60\n");
+    ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+    stall = std::make_unique<CRawHelper>(program);
+    gallery.Site().raw = stall.get();
+    gallery.Home().WriteFile("albums/trip/camera.dng", "II* raw bytes of " + name);
+  }
+  CChildGroup& Helpers() { return gallery.Site().decode->RequestChildren(); }
+
+  std::string Own() const {
+    return "Host: 127.0.0.1:" + std::to_string(gallery.Port()) + "\r\nSec-Fetch-Site: same-origin\r\n";
+  }
+
+  std::unique_ptr<CRawHelper> stall;
+
+  // Every line of the home's server log so far.
+  std::string LogText() {
+    gallery.Server().Log().Flush();
+    std::string text;
+    for (const auto& entry : std::filesystem::directory_iterator(gallery.Home().Path("Log")))
+      text += gallery.Home().ReadFile(entry.path().string());
+    return text;
+  }
+
   HttpResponse Get(const std::string& target, const std::string& from = "127.0.0.1") {
-    std::string own = "Host: 127.0.0.1:" + std::to_string(gallery.Port()) + "\r\nSec-Fetch-Site: same-origin\r\n";
-    return gallery.Exchange("GET " + target + " HTTP/1.1\r\n" + own + "\r\n", from).value_or(HttpResponse{});
+    return gallery.Exchange("GET " + target + " HTTP/1.1\r\n" + Own() + "\r\n", from).value_or(HttpResponse{});
   }
 };
 
@@ -120,6 +156,48 @@ TEST(TwoSites, EachServerAnswersErrorsWithItsOwnPage) {
     EXPECT_NE(galleryAnswer->body.find("The page cannot be displayed"), std::string::npos) << galleryAnswer->body;
     EXPECT_EQ(plainAnswer->body, PlainErrorPage("HTTP Error 400 - Bad Request"));
   }
+}
+
+TEST(TwoSites, EachServerLogsIntoItsOwnHome) {
+  Home first("first");
+  Home second("second");
+  ASSERT_TRUE(first.gallery.Start());
+  ASSERT_TRUE(second.gallery.Start());
+  for (Home* home : {&first, &second}) {
+    Home& other = home == &first ? second : first;
+    const std::string log = home->LogText();
+    SCOPED_TRACE(home->name + "\n" + log);
+    EXPECT_NE(log.find("'Listening' on port " + std::to_string(home->gallery.Port()) + ","), std::string::npos);
+    EXPECT_EQ(log.find("'Listening' on port " + std::to_string(other.gallery.Port()) + ","), std::string::npos);
+  }
+}
+
+TEST(TwoSites, StoppingOneSitesHelpersLeavesTheOthersRunning) {
+  Home first("first");
+  Home second("second");
+  first.StallRawHelper();
+  second.StallRawHelper();
+  ASSERT_TRUE(first.gallery.Start());
+  ASSERT_TRUE(second.gallery.Start());
+  std::vector<std::unique_ptr<RawClient>> clients;
+  for (Home* home : {&first, &second}) {
+    RawClient& client = *clients.emplace_back(std::make_unique<RawClient>());
+    ASSERT_TRUE(client.Connect(home->gallery.Port()));
+    ASSERT_TRUE(client.Send("GET /view/trip/camera.dng?get=details HTTP/1.1\r\n" + home->Own() + "\r\n"));
+  }
+  ASSERT_TRUE(WaitUntil([&] { return first.Helpers().Running() == 1 && second.Helpers().Running() == 1; }));
+
+  first.Helpers().Cancel();
+  std::optional<HttpResponse> details = clients[0]->ReadResponse();
+  ASSERT_TRUE(details);
+  EXPECT_EQ(details->status, 200);
+  EXPECT_EQ(details->body.find("data-key=pixels"), std::string::npos) << details->body;
+  EXPECT_EQ(first.Helpers().Running(), 0u);
+  EXPECT_EQ(second.Helpers().Running(), 1u) << "the other site's helper was killed too";
+
+  second.Helpers().Cancel();
+  ASSERT_TRUE(clients[1]->ReadResponse());
+  EXPECT_EQ(second.Helpers().Running(), 0u);
 }
 
 }  // namespace

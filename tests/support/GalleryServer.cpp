@@ -9,16 +9,15 @@
 
 #include "catalogue/AlbumListCache.h"
 #include "catalogue/Catalog.h"
-#include "gallery/RequestActivity.h"
-#include "gallery/Site.h"
 #include "catalogue/MediaIndex.h"
 #include "gallery/FolderListings.h"
+#include "gallery/RequestActivity.h"
+#include "gallery/Site.h"
 #include "gallery/access/GuestSessions.h"
 #include "gallery/access/SignInThrottle.h"
 #include "gallery/finding/NameIndex.h"
 #include "gallery/media/RawPreview.h"
 #include "platform/ConfigFile.h"
-#include "platform/Home.h"
 #include "server/WebServer.h"
 #include "site/Dispatcher.h"
 #include "site/MimeTable.h"
@@ -50,15 +49,16 @@ struct GalleryServer::Parts {
   CFolderListings listings;
   CRequestActivity activity;
   // The build's raw helper, as the application finds it beside velto-server.
-  CRawHelper raw{std::string(std::getenv("VELTO_PROGRAM_DIR") ? std::getenv("VELTO_PROGRAM_DIR") : ".") + "/" +
-                     kRawHelperName,
-                 [this](const std::string& line) {
-                   std::lock_guard lock(logMutex);
-                   logLines.push_back(line);
-                 }};
+  CRawHelper raw{
+      std::string(std::getenv("VELTO_PROGRAM_DIR") ? std::getenv("VELTO_PROGRAM_DIR") : ".") + "/" + kRawHelperName,
+      [this](const std::string& line) {
+        std::lock_guard lock(logMutex);
+        logLines.push_back(line);
+      }};
   CSite site{config, catalog, albums, CSiteFolders::OfHome(home.Path()), kHostAddress, kComputerName};
   CDispatcher dispatcher{site};
-  CWebServer server{dispatcher};
+  CServerLog log{home.Path("Log")};
+  CWebServer server{dispatcher, log};
 };
 
 GalleryServer::GalleryServer() : m_parts(std::make_unique<Parts>()) {
@@ -76,14 +76,11 @@ GalleryServer::GalleryServer() : m_parts(std::make_unique<Parts>()) {
     std::lock_guard lock(parts.logMutex);
     parts.logLines.push_back(line);
   };
-  // The thumbnail maker still finds its folder through the process-wide
-  // home; everything else this server does reads its own site's folders.
-  SetProgramDir(home.Path());
   home.MakeDir("templates");
   home.MakeDir("thumbnail");
   m_parts->config.SetPath(home.Path("velto.conf"));
   // The catalogue is home/velto.mdb; a test that needs one writes the file.
-  m_parts->catalog.PrepareDatabase(home.Path("velto.mdb"), home.Path("templates/velto.mdb"));
+  m_parts->catalog.PrepareHomeDatabase(home.Path());
   SetMimeRegistryPath(home.WriteFile("mime.types", ""));
   static std::once_flag mimeTableBuilt;
   std::call_once(mimeTableBuilt, BuildMimeTable);

@@ -10,7 +10,8 @@
 //   auto r = gallery.Exchange("GET /style.css HTTP/1.1\r\n\r\n", "127.0.0.2");
 //
 // Guests sign in against home/guests.dat; the site's log lines are kept
-// for LogLines().
+// for LogLines(), the engine's go to its own server log in home/Log (when
+// the test makes that folder; Server().Log().Flush() writes them out).
 //
 // The catalogue is the file velto.mdb in the home, opened on first use, so a
 // test that stores tags makes it before its first request.
@@ -18,8 +19,7 @@
 // The computer's own address is kHostAddress, so a client from 127.0.0.2
 // is remote and one from 127.0.0.1 or kHostAddress is local. Each server
 // answers from its own home, so several may run at once; the MIME registry
-// is process-wide, and thumbnails are made in the home of the server made
-// last. Tests that use it link velto_site, velto_http and velto_server
+// is process-wide. Tests that use it link velto_site, velto_http and velto_server
 // (tests/http and tests/site do).
 
 #include <memory>
@@ -37,7 +37,7 @@ namespace velto {
 class CConfigFile;
 class CWebServer;
 struct CSite;
-}
+}  // namespace velto
 
 namespace velto::test {
 

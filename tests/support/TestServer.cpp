@@ -2,25 +2,22 @@
 
 #include <ctime>
 
-#include "platform/Home.h"
-
 namespace velto::test {
 
-TestServer::TestServer(CRequestHandler& handler, Options options) : m_options(options) {
+TestServer::TestServer(CRequestHandler& handler, Options options) : m_options(options), m_log(m_home.Path("Log")) {
   if (m_options.withLogDir) m_home.MakeDir("Log");
-  SetProgramDir(m_home.Path());
-  m_server = std::make_unique<CWebServer>(handler);
+  m_server = std::make_unique<CWebServer>(handler, m_log);
 }
 
 TestServer::~TestServer() {
   Stop();
   m_server.reset();
-  CServerLog::Flush();
+  m_log.Flush();
 }
 
-bool TestServer::Start(int port) { return StartWebServer(*m_server, port, m_options.idleTimeoutMs) != 0; }
+bool TestServer::Start(int port) { return StartWebServer(*m_server, port, m_options.idleTimeoutMs); }
 
-int TestServer::Stop() { return m_server->Shutdown(); }
+bool TestServer::Stop() { return m_server->Shutdown(); }
 
 std::string TestServer::LogPath() const {
   std::time_t now = std::time(nullptr);
@@ -31,8 +28,8 @@ std::string TestServer::LogPath() const {
   return m_home.Path(name);
 }
 
-std::string TestServer::LogText() const {
-  CServerLog::Flush();
+std::string TestServer::LogText() {
+  m_log.Flush();
   return m_home.ReadFile(LogPath());
 }
 

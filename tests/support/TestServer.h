@@ -1,6 +1,6 @@
 #pragma once
 // A real server for tests: a temporary home (with its Log folder unless
-// asked otherwise) set with SetProgramDir, a CWebServer on a free loopback
+// asked otherwise) and its own server log, a CWebServer on a free loopback
 // port with the handler the test gives, started and ready when Start
 // returns, and stopped in order at the end.
 //
@@ -32,18 +32,20 @@ class TestServer {
 
   bool Start(int port = 0);
   // Shuts the server down; the result of Shutdown.
-  int Stop();
+  bool Stop();
 
   int Port() const { return m_server->BoundPort(); }
   CWebServer& Server() { return *m_server; }
   const TempDir& Home() const { return m_home; }
+  CServerLog& Log() { return m_log; }
   // Today's server log after every queued line is written; empty when none.
-  std::string LogText() const;
+  std::string LogText();
   std::string LogPath() const;
 
  private:
   TempDir m_home;
   Options m_options;
+  CServerLog m_log;
   std::unique_ptr<CWebServer> m_server;
 };
 

@@ -41,17 +41,17 @@ VideoStreams ParseStreamLines(const std::string& lines) {
   return streams;
 }
 
-bool ProbeVideoStreams(int fd, VideoContainer container, VideoStreams& streams) {
+bool ProbeVideoStreams(int fd, VideoContainer container, const VideoHelperRun& helpers, VideoStreams& streams) {
   const char* demuxer = DemuxerName(container);
   if (!*demuxer || fd < 0 || ::access(kProbe, X_OK) != 0) return false;
   ChildLimits limits;
-  limits.timeoutMs = VideoTimeLimit();
+  limits.timeoutMs = std::max(1, helpers.timeLimitMs);
   limits.memoryBytes = kVideoHelperMemory;
   limits.cpuSeconds = std::max(1, (limits.timeoutMs + 999) / 1000 + 1);
   limits.outputBytes = 16384;
-  const ChildRun run = RunChild({kProbe, "-v", "error", "-protocol_whitelist", "file", "-f", demuxer, "-show_entries",
-                                 "stream=codec_name,codec_type", "-of", "csv=p=0", kInput},
-                                limits, fd);
+  const ChildRun run = helpers.children.Run({kProbe, "-v", "error", "-protocol_whitelist", "file", "-f", demuxer,
+                                             "-show_entries", "stream=codec_name,codec_type", "-of", "csv=p=0", kInput},
+                                            limits, fd);
   if (run.result != ChildResult::Exited || run.exitCode != 0) return false;
   streams = ParseStreamLines(run.output);
   return true;

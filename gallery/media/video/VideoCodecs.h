@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gallery/media/video/VideoFormat.h"
+#include "gallery/media/video/VideoPoster.h"
 
 namespace velto {
 
@@ -18,7 +19,7 @@ struct VideoStreams {
 
 // False when the helper is missing, failed or ran out of time; fd is a
 // regular file open for reading.
-bool ProbeVideoStreams(int fd, VideoContainer container, VideoStreams& streams);
+bool ProbeVideoStreams(int fd, VideoContainer container, const VideoHelperRun& helpers, VideoStreams& streams);
 
 // ffprobe's "-of csv=p=0" lines of stream=codec_name,codec_type.
 VideoStreams ParseStreamLines(const std::string& lines);

@@ -18,8 +18,6 @@ namespace {
 constexpr const char* kProbe = "/usr/bin/ffprobe";
 constexpr const char* kDecoder = "/usr/bin/ffmpeg";
 
-std::atomic<int> g_nTimeLimitMs{5000};
-
 std::int64_t NowMs() {
   timespec now{};
   ::clock_gettime(CLOCK_MONOTONIC, &now);
@@ -58,39 +56,39 @@ FrameResult Failed(const ChildRun& run) {
 
 // The duration in milliseconds, -1 when unknown; false when the probe
 // itself failed.
-FrameResult ProbeDuration(int fd, const char* demuxer, std::int64_t deadline,
+FrameResult ProbeDuration(int fd, const char* demuxer, CChildGroup& children, std::int64_t deadline,
                           std::int64_t& durationMs) {
-  const ChildRun run = RunChild({kProbe, "-v", "error", "-protocol_whitelist", "file", "-f", demuxer,
-                                 "-show_entries", "format=duration", "-of", "default=noprint_wrappers=1:nokey=1",
-                                 kInput},
-                                LimitsUntil(deadline, 4096), fd);
+  const ChildRun run =
+      children.Run({kProbe, "-v", "error", "-protocol_whitelist", "file", "-f", demuxer, "-show_entries",
+                    "format=duration", "-of", "default=noprint_wrappers=1:nokey=1", kInput},
+                   LimitsUntil(deadline, 4096), fd);
   if (run.result != ChildResult::Exited) return Failed(run);
   if (run.exitCode != 0) return FrameResult::Undecodable;
   char* end = nullptr;
   const double seconds = std::strtod(run.output.c_str(), &end);
-  durationMs = end != run.output.c_str() && seconds > 0 && seconds < 1e9 ? static_cast<std::int64_t>(seconds * 1000)
-                                                                          : -1;
+  durationMs =
+      end != run.output.c_str() && seconds > 0 && seconds < 1e9 ? static_cast<std::int64_t>(seconds * 1000) : -1;
   return FrameResult::Grabbed;
 }
 
 // keyOnly decodes the key frame at or before the time and no other: a
 // single frame's work, where decoding on to the exact time would cost up
 // to a whole group of frames (0.8 s against 0.24 s for a 4K H.264 poster).
-FrameResult GrabAt(int fd, const char* demuxer, std::int64_t atMs, bool keyOnly, int bound, std::int64_t deadline,
-                   VideoFrame& frame) {
+FrameResult GrabAt(int fd, const char* demuxer, std::int64_t atMs, bool keyOnly, int bound, CChildGroup& children,
+                   std::int64_t deadline, VideoFrame& frame) {
   char at[32];
-  std::snprintf(at, sizeof at, "%lld.%03lld", static_cast<long long>(atMs / 1000),
-                static_cast<long long>(atMs % 1000));
+  std::snprintf(at, sizeof at, "%lld.%03lld", static_cast<long long>(atMs / 1000), static_cast<long long>(atMs % 1000));
   const std::string side = std::to_string(bound);
   const std::string scale = "scale='trunc(iw*sar)':ih,setsar=1,scale='min(" + side + ",iw)':'min(" + side +
                             ",ih)':force_original_aspect_ratio=decrease:flags=bicubic";
   const std::size_t most = static_cast<std::size_t>(bound) * bound * 3 + 64;
-  std::vector<std::string> argv = {kDecoder, "-nostdin", "-v", "error", "-protocol_whitelist", "file", "-threads", "1",
-                                   "-filter_threads", "1"};
+  std::vector<std::string> argv = {kDecoder, "-nostdin", "-v", "error",           "-protocol_whitelist",
+                                   "file",   "-threads", "1",  "-filter_threads", "1"};
   if (keyOnly) argv.insert(argv.end(), {"-skip_frame", "nokey", "-noaccurate_seek"});
-  argv.insert(argv.end(), {"-f", demuxer, "-ss", at, "-i", kInput, "-map", "0:v:0", "-frames:v", "1", "-an", "-sn",
-                           "-dn", "-vf", scale, "-pix_fmt", "rgb24", "-c:v", "ppm", "-f", "image2pipe", "pipe:1"});
-  const ChildRun run = RunChild(argv, LimitsUntil(deadline, most), fd);
+  argv.insert(argv.end(),
+              {"-f",  demuxer, "-ss", at,         "-i",    kInput, "-map", "0:v:0", "-frames:v",  "1",     "-an", "-sn",
+               "-dn", "-vf",   scale, "-pix_fmt", "rgb24", "-c:v", "ppm",  "-f",    "image2pipe", "pipe:1"});
+  const ChildRun run = children.Run(argv, LimitsUntil(deadline, most), fd);
   if (run.result != ChildResult::Exited) return Failed(run);
   if (run.exitCode != 0 || !ParsePpm(run.output, bound, frame)) return FrameResult::Undecodable;
   return FrameResult::Grabbed;
@@ -124,25 +122,23 @@ bool ParsePpm(const std::string& ppm, int bound, VideoFrame& frame) {
   return true;
 }
 
-FrameResult GrabPosterFrame(int fd, VideoContainer container, int bound, VideoFrame& frame) {
+FrameResult GrabPosterFrame(int fd, VideoContainer container, int bound, const VideoHelperRun& helpers,
+                            VideoFrame& frame) {
   const char* demuxer = DemuxerName(container);
   if (!*demuxer || bound < 1 || fd < 0) return FrameResult::Undecodable;
   if (::access(kProbe, X_OK) != 0 || ::access(kDecoder, X_OK) != 0) return FrameResult::NotNow;
-  const std::int64_t deadline = NowMs() + g_nTimeLimitMs.load();
+  const std::int64_t deadline = NowMs() + std::max(1, helpers.timeLimitMs);
   std::int64_t duration = -1;
-  FrameResult result = ProbeDuration(fd, demuxer, deadline, duration);
+  FrameResult result = ProbeDuration(fd, demuxer, helpers.children, deadline, duration);
   if (result != FrameResult::Grabbed) return result;
   frame.durationMs = duration;
   // A tenth of the way in passes the black or title of the first frames.
-  result = GrabAt(fd, demuxer, duration > 0 ? duration / 10 : 0, true, bound, deadline, frame);
+  result = GrabAt(fd, demuxer, duration > 0 ? duration / 10 : 0, true, bound, helpers.children, deadline, frame);
   // A stream without key frames (intra refresh), or one too short to seek
   // in: its first frame, decoded whole.
-  if (result == FrameResult::Undecodable) result = GrabAt(fd, demuxer, 0, false, bound, deadline, frame);
+  if (result == FrameResult::Undecodable)
+    result = GrabAt(fd, demuxer, 0, false, bound, helpers.children, deadline, frame);
   return result;
 }
-
-void SetVideoTimeLimit(int milliseconds) { g_nTimeLimitMs = std::max(1, milliseconds); }
-
-int VideoTimeLimit() { return g_nTimeLimitMs.load(); }
 
 }  // namespace velto

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gallery/media/video/VideoFormat.h"
+#include "platform/ChildProcess.h"
 
 namespace velto {
 
@@ -30,18 +31,25 @@ enum class FrameResult {
   NotNow,       // no helper installed, no process to be had, or shutting down
 };
 
+// What a video's helpers may take together, for a video in all.
+inline constexpr int kVideoTimeLimitMs = 5000;
+
+// Where a video's helpers run (their owner's group, which may cancel them)
+// and how long the two may take together.
+struct VideoHelperRun {
+  CChildGroup& children;
+  int timeLimitMs = kVideoTimeLimitMs;
+};
+
 // The video is read from fd, a regular file open for reading; the frame is
 // scaled to fit bound x bound, keeping its shape as shown (turned as the
 // file says, non-square pixels made square).
-FrameResult GrabPosterFrame(int fd, VideoContainer container, int bound, VideoFrame& frame);
+FrameResult GrabPosterFrame(int fd, VideoContainer container, int bound, const VideoHelperRun& helpers,
+                            VideoFrame& frame);
 
 // The address space each helper may take: a 4K H.264 frame decodes in
 // about 100 MiB, and a file that claims an absurd picture size stops.
 inline constexpr std::size_t kVideoHelperMemory = std::size_t{1} << 30;
-
-// What the two helpers may take together, for a video in all; 5 seconds.
-void SetVideoTimeLimit(int milliseconds);
-int VideoTimeLimit();
 
 // The frame's pixels from the helper's output, a binary PPM of 8-bit
 // samples; false for anything else or a size beyond bound.

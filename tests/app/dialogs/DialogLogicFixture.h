@@ -10,7 +10,6 @@
 #include "catalogue/AlbumListCache.h"
 #include "catalogue/Catalog.h"
 #include "platform/ConfigFile.h"
-#include "platform/Home.h"
 #include "tests/catalogue/CatalogueFixture.h"
 #include "tests/support/TempDir.h"
 
@@ -19,7 +18,6 @@ namespace velto::test {
 class DialogLogicTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetProgramDir(home.Path());
     MakeEmptyCatalogue(home.Path("velto.mdb"));
     catalog.PrepareDatabase(home.Path("velto.mdb"), home.Path("no-shipped-copy.mdb"));
     config.SetPath(home.Path("velto.conf"));
@@ -38,6 +36,7 @@ class DialogLogicTest : public ::testing::Test {
   TempDir home;
   CCatalog catalog;
   CAlbumListCache albumList;
+  std::string lastFolder;  // the album editors' last chosen folder
   CConfigFile config;
 };
 

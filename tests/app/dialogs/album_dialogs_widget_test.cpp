@@ -1,6 +1,8 @@
 // The album manager and editor on screen: their messages, list, buttons and
 // what closing them reports.
 
+#include <gtest/gtest.h>
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -10,7 +12,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
-#include <gtest/gtest.h>
 
 #include "app/controls/ButtonBar.h"
 #include "app/dialogs/AlbumEditDlg.h"
@@ -33,7 +34,7 @@ class AlbumDialogsTest : public test::DialogWidgetTest {
 };
 
 TEST_F(AlbumDialogsTest, TheEditorShowsEachRefusalAndFocusesTheField) {
-  CAlbumEditor editor(catalog);
+  CAlbumEditor editor(catalog, lastFolder);
   CAlbumEditDlg dialog(editor);
   dialog.show();
   EXPECT_EQ(dialog.windowTitle(), "Create a Photo Album");
@@ -78,8 +79,8 @@ TEST_F(AlbumDialogsTest, TheFolderBrowserStartsAtTheLastFolderAndProposesTheName
     starts.push_back(start);
     return answer;
   });
-  g_strLastFolder.clear();
-  CAlbumEditor editor(catalog);
+  lastFolder.clear();
+  CAlbumEditor editor(catalog, lastFolder);
   CAlbumEditDlg dialog(editor);
   dialog.show();
   dialog.DescriptionEdit()->setText("typed before browsing");
@@ -105,8 +106,8 @@ TEST_F(AlbumDialogsTest, TheFolderBrowserStartsAtTheLastFolderAndProposesTheName
 TEST_F(AlbumDialogsTest, TheSystemsFolderBrowserOpensWithTheLastFolderSelected) {
   const std::string last = home.MakeDir("photos/Autumn");
   home.MakeDir("photos/Spring");
-  g_strLastFolder = last;
-  CAlbumEditor editor(catalog);
+  lastFolder = last;
+  CAlbumEditor editor(catalog, lastFolder);
   CAlbumEditDlg dialog(editor);
   dialog.show();
   QString title, directory;
@@ -136,7 +137,7 @@ class AlbumListTest : public AlbumDialogsTest {
 };
 
 TEST_F(AlbumListTest, TheListShowsEveryAlbumInThreeColumns) {
-  CAlbumManager manager(catalog, albumList, config);
+  CAlbumManager manager(catalog, albumList, config, lastFolder);
   CAlbumListDlg dialog(manager);
   dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
@@ -162,7 +163,7 @@ TEST_F(AlbumListTest, TheListShowsEveryAlbumInThreeColumns) {
 
 TEST_F(AlbumListTest, EscapeWithoutAChangeReportsNoneAndTheCheckBoxAloneDoes) {
   for (bool toggle : {false, true}) {
-    CAlbumManager manager(catalog, albumList, config);
+    CAlbumManager manager(catalog, albumList, config, lastFolder);
     CAlbumListDlg dialog(manager);
     dialog.show();
     if (toggle) Tick(dialog.OnlyMediaFiles());
@@ -171,13 +172,13 @@ TEST_F(AlbumListTest, EscapeWithoutAChangeReportsNoneAndTheCheckBoxAloneDoes) {
     EXPECT_EQ(manager.m_bChanged, toggle);
     EXPECT_EQ(config.GetString("Options", "Album", "-"), toggle ? "1" : "0");
   }
-  CAlbumManager manager(catalog, albumList, config);
+  CAlbumManager manager(catalog, albumList, config, lastFolder);
   CAlbumListDlg dialog(manager);
   EXPECT_TRUE(dialog.OnlyMediaFiles()->isChecked()) << "read back on the next opening";
 }
 
 TEST_F(AlbumListTest, DeletingTheLastRowAsksAndSelectsTheNewLastRow) {
-  CAlbumManager manager(catalog, albumList, config);
+  CAlbumManager manager(catalog, albumList, config, lastFolder);
   CAlbumListDlg dialog(manager);
   dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
@@ -201,7 +202,7 @@ TEST_F(AlbumListTest, DeletingTheLastRowAsksAndSelectsTheNewLastRow) {
 }
 
 TEST_F(AlbumListTest, AddRunsTheEditorAndKeepsTheSelection) {
-  CAlbumManager manager(catalog, albumList, config);
+  CAlbumManager manager(catalog, albumList, config, lastFolder);
   CAlbumListDlg dialog(manager);
   dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
@@ -224,7 +225,7 @@ TEST_F(AlbumListTest, AddRunsTheEditorAndKeepsTheSelection) {
 }
 
 TEST_F(AlbumListTest, DoubleClickEditsTheRowAndADescriptionAloneIsNoChange) {
-  CAlbumManager manager(catalog, albumList, config);
+  CAlbumManager manager(catalog, albumList, config, lastFolder);
   CAlbumListDlg dialog(manager);
   dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
@@ -245,7 +246,7 @@ TEST_F(AlbumListTest, DoubleClickEditsTheRowAndADescriptionAloneIsNoChange) {
 }
 
 TEST_F(AlbumListTest, TheContextMenuOffersAddEditDelete) {
-  CAlbumManager manager(catalog, albumList, config);
+  CAlbumManager manager(catalog, albumList, config, lastFolder);
   CAlbumListDlg dialog(manager);
   dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
@@ -257,7 +258,7 @@ TEST_F(AlbumListTest, TheContextMenuOffersAddEditDelete) {
 
 TEST_F(AlbumListTest, TheRealMessageBoxCarriesTheApplicationTitle) {
   SetMessageHook(nullptr);
-  CAlbumManager manager(catalog, albumList, config);
+  CAlbumManager manager(catalog, albumList, config, lastFolder);
   CAlbumListDlg dialog(manager);
   dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));

@@ -36,7 +36,7 @@ TEST_F(AlbumEditorTest, RefusedTextsKeepTheDialogOpenAndTheCatalogueEmpty) {
       {"/", std::string(255, 'f'), "Album Name max length limited is 30 .", AlbumField::Name},
   };
   for (const Case& c : cases) {
-    CAlbumEditor editor(catalog);
+    CAlbumEditor editor(catalog, lastFolder);
     editor.m_strFolder = c.folder;
     editor.m_strAlias = c.name;
     RecordingPrompt prompt;
@@ -51,7 +51,7 @@ TEST_F(AlbumEditorTest, RefusedTextsKeepTheDialogOpenAndTheCatalogueEmpty) {
 }
 
 TEST_F(AlbumEditorTest, FolderLongerThan255IsRefused) {
-  CAlbumEditor editor(catalog);
+  CAlbumEditor editor(catalog, lastFolder);
   editor.m_strFolder = "/" + std::string(255, 'f');
   editor.m_strAlias = "Trip";
   RecordingPrompt prompt;
@@ -63,7 +63,7 @@ TEST_F(AlbumEditorTest, FolderLongerThan255IsRefused) {
 
 TEST_F(AlbumEditorTest, ThirtyCharactersFollowedBySpacesAreStoredWithoutThem) {
   const std::string thirty(30, 'x');
-  CAlbumEditor editor(catalog);
+  CAlbumEditor editor(catalog, lastFolder);
   editor.m_strFolder = "/photos/long";
   editor.m_strAlias = thirty + "   ";
   editor.m_strDescript = "kept as typed ";
@@ -78,7 +78,7 @@ TEST_F(AlbumEditorTest, LengthCountsBytesSoTheAlbumListNeverCutsAName) {
   // record's name field holds.
   std::string name;
   for (int i = 0; i < 16; ++i) name += "\xc3\xa9";
-  CAlbumEditor editor(catalog);
+  CAlbumEditor editor(catalog, lastFolder);
   editor.m_strFolder = "/photos/e";
   editor.m_strAlias = name;
   RecordingPrompt prompt;
@@ -88,7 +88,7 @@ TEST_F(AlbumEditorTest, LengthCountsBytesSoTheAlbumListNeverCutsAName) {
 
 TEST_F(AlbumEditorTest, ANameTakenInAnotherCaseShowsTheCatalogueTextAndStaysOpen) {
   AddAlbum("Trip", "/photos/trip");
-  CAlbumEditor editor(catalog);
+  CAlbumEditor editor(catalog, lastFolder);
   editor.m_strFolder = "/photos/other";
   editor.m_strAlias = "TRIP";
   RecordingPrompt prompt;
@@ -105,7 +105,7 @@ TEST_F(AlbumEditorTest, EditingChangesTheAlbumWithThatIdOnly) {
   AddAlbum("Home", "/photos/home");
   // Ids are made from the clock: two made in one millisecond are equal.
   test::Sql(home.Path("velto.mdb"), "UPDATE t_folder SET f_id = 'album' || rowid");
-  CAlbumEditor editor(catalog);
+  CAlbumEditor editor(catalog, lastFolder);
   editor.m_strId = "album1";
   editor.m_strFolder = "/photos/trip2";
   editor.m_strAlias = "trip";  // its own name in another case is no clash
@@ -115,7 +115,7 @@ TEST_F(AlbumEditorTest, EditingChangesTheAlbumWithThatIdOnly) {
   EXPECT_EQ(StoredAlbums(), (std::vector<std::string>{"trip|/photos/trip2|new", "Home|/photos/home|"}));
 
   // An album removed meanwhile: no text from the catalogue, the editor closes.
-  CAlbumEditor gone(catalog);
+  CAlbumEditor gone(catalog, lastFolder);
   gone.m_strId = "no-such-id";
   gone.m_strFolder = "/x";
   gone.m_strAlias = "Gone";
@@ -126,9 +126,10 @@ TEST_F(AlbumEditorTest, EditingChangesTheAlbumWithThatIdOnly) {
 // "/view/" is the phone gallery's: a new album of that name would hide it.
 // One already named so keeps its name while it is edited.
 TEST_F(AlbumEditorTest, TheNameViewIsRefusedUnlessTheAlbumHasItAlready) {
-  const char* kTaken = "The album name \"view\" is taken by the gallery for phones (/view/). Please choose another name.";
+  const char* kTaken =
+      "The album name \"view\" is taken by the gallery for phones (/view/). Please choose another name.";
   for (const char* name : {"view", "View", "VIEW  "}) {
-    CAlbumEditor editor(catalog);
+    CAlbumEditor editor(catalog, lastFolder);
     editor.m_strFolder = "/photos/v";
     editor.m_strAlias = name;
     RecordingPrompt prompt;
@@ -142,14 +143,14 @@ TEST_F(AlbumEditorTest, TheNameViewIsRefusedUnlessTheAlbumHasItAlready) {
   AddAlbum("view", "/photos/old");
   AddAlbum("Trip", "/photos/trip");
   test::Sql(home.Path("velto.mdb"), "UPDATE t_folder SET f_id = 'album' || rowid");
-  CAlbumEditor keeps(catalog);
+  CAlbumEditor keeps(catalog, lastFolder);
   keeps.m_strId = "album1";
   keeps.m_strFolder = "/photos/old";
   keeps.m_strAlias = "view";
   keeps.m_strDescript = "still here";
   RecordingPrompt prompt;
   EXPECT_EQ(keeps.OnOK(prompt), CAlbumEditor::Outcome::Accepted);
-  CAlbumEditor renamed(catalog);
+  CAlbumEditor renamed(catalog, lastFolder);
   renamed.m_strId = "album2";
   renamed.m_strFolder = "/photos/trip";
   renamed.m_strAlias = "view";
@@ -170,14 +171,14 @@ TEST_F(AlbumEditorTest, AChosenFolderProposesItsNameWhenNoneWasTyped) {
       {"/", ""},
   };
   for (const Case& c : cases) {
-    CAlbumEditor editor(catalog);
+    CAlbumEditor editor(catalog, lastFolder);
     editor.FolderChosen(c.path);
     EXPECT_EQ(editor.m_strAlias, c.proposed) << c.path;
     EXPECT_EQ(editor.m_strFolder, c.path);
-    EXPECT_EQ(g_strLastFolder, c.path) << "the next browser starts here";
+    EXPECT_EQ(lastFolder, c.path) << "the next browser starts here";
   }
 
-  CAlbumEditor typed(catalog);
+  CAlbumEditor typed(catalog, lastFolder);
   typed.m_strAlias = "Mine";
   typed.FolderChosen("/photos/Other");
   EXPECT_EQ(typed.m_strAlias, "Mine");
@@ -185,7 +186,7 @@ TEST_F(AlbumEditorTest, AChosenFolderProposesItsNameWhenNoneWasTyped) {
 }
 
 TEST_F(AlbumEditorTest, TheRootOfDriveCNamesTheAlbumC) {
-  CAlbumEditor editor(catalog);
+  CAlbumEditor editor(catalog, lastFolder);
   editor.FolderChosen("C:\\");
   RecordingPrompt prompt;
   EXPECT_EQ(editor.OnOK(prompt), CAlbumEditor::Outcome::Accepted);

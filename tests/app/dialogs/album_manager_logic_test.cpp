@@ -48,7 +48,7 @@ class AlbumManagerTest : public test::DialogLogicTest {
 };
 
 TEST_F(AlbumManagerTest, OpeningAndClosingWithoutAChangeReportsNone) {
-  CAlbumManager manager(catalog, albumList, config);
+  CAlbumManager manager(catalog, albumList, config, lastFolder);
   manager.Open();
   EXPECT_EQ(RowNames(manager), (std::vector<std::string>{"One", "Two", "Three"}));
   EXPECT_EQ(manager.Focused(), 0);
@@ -62,7 +62,7 @@ TEST_F(AlbumManagerTest, OpeningAndClosingWithoutAChangeReportsNone) {
 
 TEST_F(AlbumManagerTest, TogglingTheCheckBoxAloneReportsAChange) {
   for (bool ticked : {true, false}) {
-    CAlbumManager manager(catalog, albumList, config);
+    CAlbumManager manager(catalog, albumList, config, lastFolder);
     manager.Open();
     EXPECT_EQ(manager.OnlyMediaFilesAtOpen(), !ticked);
     manager.Close(ticked);
@@ -73,7 +73,7 @@ TEST_F(AlbumManagerTest, TogglingTheCheckBoxAloneReportsAChange) {
 
 TEST_F(AlbumManagerTest, AHandWrittenSwitchValueIsReplacedAndCounts) {
   config.WriteInt("Options", "Album", 2);  // reads as off
-  CAlbumManager manager(catalog, albumList, config);
+  CAlbumManager manager(catalog, albumList, config, lastFolder);
   manager.Open();
   EXPECT_FALSE(manager.OnlyMediaFilesAtOpen());
   manager.Close(false);
@@ -87,13 +87,13 @@ TEST_F(AlbumManagerTest, ADescriptionAloneIsNoChangeButANameOrFolderIs) {
     const char* name;
     bool changed;
   } cases[] = {
-      {"", "", false},               // description only
-      {"", "TWO", false},            // the name in another case
+      {"", "", false},     // description only
+      {"", "TWO", false},  // the name in another case
       {"", "Deux", true},
       {"/photos/zwei", "", true},
   };
   for (const Case& c : cases) {
-    CAlbumManager manager(catalog, albumList, config);
+    CAlbumManager manager(catalog, albumList, config, lastFolder);
     manager.Open();
     manager.Select(1);
     manager.Edit(Typing(c.folder, c.name, std::string("edited ") + c.name));
@@ -107,7 +107,7 @@ TEST_F(AlbumManagerTest, ADescriptionAloneIsNoChangeButANameOrFolderIs) {
 }
 
 TEST_F(AlbumManagerTest, EditWithoutASelectionDoesNothing) {
-  CAlbumManager manager(catalog, albumList, config);
+  CAlbumManager manager(catalog, albumList, config, lastFolder);
   manager.Open();
   bool shown = false;
   manager.Edit([&](CAlbumEditor&) { return shown = true; });
@@ -115,7 +115,7 @@ TEST_F(AlbumManagerTest, EditWithoutASelectionDoesNothing) {
 }
 
 TEST_F(AlbumManagerTest, AddKeepsTheSelectionAndListsTheNewAlbum) {
-  CAlbumManager manager(catalog, albumList, config);
+  CAlbumManager manager(catalog, albumList, config, lastFolder);
   manager.Open();
   manager.Select(2);
   manager.Add(Typing("/photos/four", "Four", "fourth"));
@@ -133,7 +133,7 @@ TEST_F(AlbumManagerTest, AddKeepsTheSelectionAndListsTheNewAlbum) {
 }
 
 TEST_F(AlbumManagerTest, DeletingTheLastRowSelectsTheNewLastRow) {
-  CAlbumManager manager(catalog, albumList, config);
+  CAlbumManager manager(catalog, albumList, config, lastFolder);
   manager.Open();
   manager.Select(2);
   RecordingPrompt yes(true);
@@ -161,7 +161,7 @@ TEST_F(AlbumManagerTest, DeletingTheLastRowSelectsTheNewLastRow) {
 }
 
 TEST_F(AlbumManagerTest, DeleteAnsweredNoOrWithoutSelectionRemovesNothing) {
-  CAlbumManager manager(catalog, albumList, config);
+  CAlbumManager manager(catalog, albumList, config, lastFolder);
   manager.Open();
   RecordingPrompt no(false);
   manager.Delete(no);
@@ -175,7 +175,7 @@ TEST_F(AlbumManagerTest, DeleteAnsweredNoOrWithoutSelectionRemovesNothing) {
 }
 
 TEST_F(AlbumManagerTest, AnAlbumAlreadyGoneIsReloadedAway) {
-  CAlbumManager manager(catalog, albumList, config);
+  CAlbumManager manager(catalog, albumList, config, lastFolder);
   manager.Open();
   manager.Select(1);
   std::string error;
@@ -190,7 +190,7 @@ TEST_F(AlbumManagerTest, AnAlbumAlreadyGoneIsReloadedAway) {
 }
 
 TEST_F(AlbumManagerTest, AChangeMadeMeanwhileElsewhereIsTakenInBeforeAnEdit) {
-  CAlbumManager manager(catalog, albumList, config);
+  CAlbumManager manager(catalog, albumList, config, lastFolder);
   manager.Open();
   manager.Select(1);  // Two
 
@@ -208,8 +208,8 @@ TEST_F(AlbumManagerTest, AChangeMadeMeanwhileElsewhereIsTakenInBeforeAnEdit) {
   });
   EXPECT_EQ(shownDescription, "from the command") << "the editor starts from the album as it now is";
   EXPECT_EQ(RowNames(manager), (std::vector<std::string>{"Second", "Three"})) << "One stays removed";
-  EXPECT_EQ(StoredAlbums(), (std::vector<std::string>{"Second|/photos/two|from the command",
-                                                      "Three|/photos/three|third"}));
+  EXPECT_EQ(StoredAlbums(),
+            (std::vector<std::string>{"Second|/photos/two|from the command", "Three|/photos/three|third"}));
   EXPECT_FALSE(manager.RefreshIfChanged()) << "its own change is not news";
 }
 

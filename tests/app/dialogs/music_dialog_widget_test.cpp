@@ -1,12 +1,13 @@
 // The background music dialog on screen: its list, buttons, file choice
 // and what closing it leaves in music.txt.
 
+#include <gtest/gtest.h>
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTest>
 #include <QTreeWidget>
-#include <gtest/gtest.h>
 
 #include "app/controls/ButtonBar.h"
 #include "app/dialogs/FileChoosers.h"
@@ -28,7 +29,7 @@ class MusicDialogTest : public test::DialogWidgetTest {
 };
 
 TEST_F(MusicDialogTest, TheListShowsPathAndAddressInTwoColumns) {
-  CMusicListEditor editor(config);
+  CMusicListEditor editor(config, home.Path());
   CMusicDlg dialog(editor);
   dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
@@ -47,7 +48,7 @@ TEST_F(MusicDialogTest, TheListShowsPathAndAddressInTwoColumns) {
 }
 
 TEST_F(MusicDialogTest, ComingBackToTheDialogShowsAChangeMadeMeanwhile) {
-  CMusicListEditor editor(config);
+  CMusicListEditor editor(config, home.Path());
   CMusicDlg dialog(editor);
   dialog.show();
   dialog.activateWindow();
@@ -60,7 +61,7 @@ TEST_F(MusicDialogTest, ComingBackToTheDialogShowsAChangeMadeMeanwhile) {
 }
 
 TEST_F(MusicDialogTest, TheContextMenuOffersTheButtonsCommandsInTheirOrder) {
-  CMusicListEditor editor(config);
+  CMusicListEditor editor(config, home.Path());
   CMusicDlg dialog(editor);
   dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
@@ -75,15 +76,16 @@ TEST_F(MusicDialogTest, AddOffersTheFilterListAndPutsNewFilesOnTop) {
     offered = filters;
     return QStringList{"/new/x.mp3", "/MUSIC/A.MP3"};
   });
-  CMusicListEditor editor(config);
+  CMusicListEditor editor(config, home.Path());
   CMusicDlg dialog(editor);
   dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
   ClickButton(dialog.Buttons(), kAddButton);
-  EXPECT_EQ(offered, (QStringList{"All Files (*)", "Chart Files (*.mid *.rmi *.midi)",
-                                  "Worksheet Files (asf) (*.asf *.wm)", "Data Files (*.avi *.wmv)",
-                                  "Data Files (*.wav *.snd)", "Data Files (*.mp3 *.mp2)"}));
-  EXPECT_EQ(Column(dialog.List(), 0), (std::vector<QString>{"/new/x.mp3", "/music/a.mp3", "/music/b.wav", "/music/c.mid"}));
+  EXPECT_EQ(offered,
+            (QStringList{"All Files (*)", "Chart Files (*.mid *.rmi *.midi)", "Worksheet Files (asf) (*.asf *.wm)",
+                         "Data Files (*.avi *.wmv)", "Data Files (*.wav *.snd)", "Data Files (*.mp3 *.mp2)"}));
+  EXPECT_EQ(Column(dialog.List(), 0),
+            (std::vector<QString>{"/new/x.mp3", "/music/a.mp3", "/music/b.wav", "/music/c.mid"}));
   ASSERT_EQ(dialog.List()->selectedItems().size(), 1);
   EXPECT_EQ(dialog.List()->selectedItems()[0]->text(0), "/new/x.mp3");
   QTest::keyClick(&dialog, Qt::Key_Escape);
@@ -92,7 +94,7 @@ TEST_F(MusicDialogTest, AddOffersTheFilterListAndPutsNewFilesOnTop) {
 }
 
 TEST_F(MusicDialogTest, UpAndDownMoveTheSelectedRowAndStopAtTheEnds) {
-  CMusicListEditor editor(config);
+  CMusicListEditor editor(config, home.Path());
   CMusicDlg dialog(editor);
   dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
@@ -110,7 +112,7 @@ TEST_F(MusicDialogTest, UpAndDownMoveTheSelectedRowAndStopAtTheEnds) {
 }
 
 TEST_F(MusicDialogTest, DeletingEverySelectedRowWritesAnEmptyList) {
-  CMusicListEditor editor(config);
+  CMusicListEditor editor(config, home.Path());
   CMusicDlg dialog(editor);
   dialog.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
@@ -129,7 +131,7 @@ TEST_F(MusicDialogTest, DeletingEverySelectedRowWritesAnEmptyList) {
 
 TEST_F(MusicDialogTest, OnlyTheRepeatBoxToggledReportsAChangeAndKeepsTheList) {
   home.WriteFile("music.txt", "/music/a.mp3\r\n");
-  CMusicListEditor editor(config);
+  CMusicListEditor editor(config, home.Path());
   CMusicDlg dialog(editor);
   dialog.show();
   Tick(dialog.Repeat());
@@ -139,7 +141,7 @@ TEST_F(MusicDialogTest, OnlyTheRepeatBoxToggledReportsAChangeAndKeepsTheList) {
   EXPECT_EQ(config.GetString("Options", "Shuffle", "-"), "0");
   EXPECT_EQ(home.ReadFile("music.txt"), "/music/a.mp3\r\n");
 
-  CMusicListEditor again(config);
+  CMusicListEditor again(config, home.Path());
   CMusicDlg unchanged(again);
   EXPECT_FALSE(unchanged.Repeat()->isChecked());
   unchanged.show();

@@ -29,7 +29,7 @@ class MusicListTest : public test::DialogLogicTest {
 TEST_F(MusicListTest, OpeningAndClosingWithoutAChangeWritesNothing) {
   WriteList("/music/a.mp3\r\n/music/b.mp3\r\n");
   const ino_t before = ListInode();
-  CMusicListEditor editor(config);
+  CMusicListEditor editor(config, home.Path());
   editor.Open();
   EXPECT_EQ(editor.Files(), (Files{"/music/a.mp3", "/music/b.mp3"}));
   EXPECT_FALSE(editor.ShuffleAtOpen());
@@ -46,7 +46,7 @@ TEST_F(MusicListTest, TogglingASwitchAloneReportsAChangeAndWritesNoList) {
   WriteList("/music/a.mp3\r\n");
   const ino_t before = ListInode();
   for (auto [shuffle, repeat] : {std::pair{false, false}, std::pair{true, true}}) {
-    CMusicListEditor editor(config);
+    CMusicListEditor editor(config, home.Path());
     editor.Open();
     editor.Close(shuffle, repeat);
     EXPECT_TRUE(editor.m_bChanged);
@@ -58,7 +58,7 @@ TEST_F(MusicListTest, TogglingASwitchAloneReportsAChangeAndWritesNoList) {
 
 TEST_F(MusicListTest, BlankLinesAndSurroundingBlanksAreDroppedAndWrittenBackWithout) {
   WriteList("  /music/a.mp3 \t\r\n\r\n   \r\n/music/b.mp3\r\nno-folder.wav\r\n\t/music/last.mid");
-  CMusicListEditor editor(config);
+  CMusicListEditor editor(config, home.Path());
   editor.Open();
   EXPECT_EQ(editor.Files(), (Files{"/music/a.mp3", "/music/b.mp3", "no-folder.wav", "/music/last.mid"}));
   editor.Close(false, true);
@@ -68,7 +68,7 @@ TEST_F(MusicListTest, BlankLinesAndSurroundingBlanksAreDroppedAndWrittenBackWith
 
 TEST_F(MusicListTest, AFileAlreadyListedInAnotherCaseIsNotAddedAgain) {
   WriteList("/Music/Song.MP3\r\n");
-  CMusicListEditor editor(config);
+  CMusicListEditor editor(config, home.Path());
   editor.Open();
   editor.Add({"/music/song.mp3"});
   EXPECT_EQ(editor.Files(), Files{"/Music/Song.MP3"});
@@ -80,7 +80,7 @@ TEST_F(MusicListTest, AFileAlreadyListedInAnotherCaseIsNotAddedAgain) {
 
 TEST_F(MusicListTest, SeveralFilesGoToTheTopInReverseOrder) {
   WriteList("/music/old.mp3\r\n");
-  CMusicListEditor editor(config);
+  CMusicListEditor editor(config, home.Path());
   editor.Open();
   editor.Add({"/new/1.mp3", "/new/2.wav", "/NEW/1.MP3", "/new/3.mid"});
   EXPECT_EQ(editor.Files(), (Files{"/new/3.mid", "/new/2.wav", "/new/1.mp3", "/music/old.mp3"}));
@@ -92,7 +92,7 @@ TEST_F(MusicListTest, SeveralFilesGoToTheTopInReverseOrder) {
 
 TEST_F(MusicListTest, UpAndDownStopAtTheEndsAndMoveOnlyTheFirstSelected) {
   WriteList("/m/a.mp3\r\n/m/b.mp3\r\n/m/c.mp3\r\n");
-  CMusicListEditor editor(config);
+  CMusicListEditor editor(config, home.Path());
   editor.Open();
   const Files original{"/m/a.mp3", "/m/b.mp3", "/m/c.mp3"};
 
@@ -121,7 +121,7 @@ TEST_F(MusicListTest, UpAndDownStopAtTheEndsAndMoveOnlyTheFirstSelected) {
 
 TEST_F(MusicListTest, APathListedTwiceKeepsBothLinesWhenMoved) {
   WriteList("/m/a.mp3\r\n/m/b.mp3\r\n/M/A.mp3\r\n");
-  CMusicListEditor editor(config);
+  CMusicListEditor editor(config, home.Path());
   editor.Open();
   editor.SetSelection({2});
   editor.Up();
@@ -130,7 +130,7 @@ TEST_F(MusicListTest, APathListedTwiceKeepsBothLinesWhenMoved) {
 
 TEST_F(MusicListTest, RemovingEveryRowWritesAnEmptyList) {
   WriteList("/m/a.mp3\r\n/m/b.mp3\r\n");
-  CMusicListEditor editor(config);
+  CMusicListEditor editor(config, home.Path());
   editor.Open();
   editor.SetSelection({0, 1});
   RecordingPrompt no(false);
@@ -151,7 +151,7 @@ TEST_F(MusicListTest, RemovingEveryRowWritesAnEmptyList) {
 
 TEST_F(MusicListTest, DeletingSomeRowsKeepsTheOthersInOrder) {
   WriteList("/m/a.mp3\r\n/m/b.mp3\r\n/m/c.mp3\r\n/m/d.mp3\r\n");
-  CMusicListEditor editor(config);
+  CMusicListEditor editor(config, home.Path());
   editor.Open();
   editor.SetSelection({3, 1, 7});
   RecordingPrompt yes(true);
@@ -161,7 +161,7 @@ TEST_F(MusicListTest, DeletingSomeRowsKeepsTheOthersInOrder) {
 }
 
 TEST_F(MusicListTest, AMissingListStartsEmptyAndStaysUnwrittenWhenNothingIsAdded) {
-  CMusicListEditor editor(config);
+  CMusicListEditor editor(config, home.Path());
   editor.Open();
   EXPECT_TRUE(editor.Files().empty());
   editor.Close(false, true);
@@ -192,7 +192,7 @@ TEST_F(MusicListTest, RowsShowThePathAndTheServersAddress) {
 
 TEST_F(MusicListTest, ALongPathIsWrittenBackWhole) {
   const std::string path = "/" + std::string(300, 'p') + "/x.mp3";
-  CMusicListEditor editor(config);
+  CMusicListEditor editor(config, home.Path());
   editor.Open();
   editor.Add({path});
   editor.Close(false, true);
@@ -201,7 +201,7 @@ TEST_F(MusicListTest, ALongPathIsWrittenBackWhole) {
 
 TEST_F(MusicListTest, AChangeMadeMeanwhileElsewhereIsTakenInNotOverwritten) {
   WriteList("/music/a.mp3\r\n/music/b.mp3\r\n");
-  CMusicListEditor editor(config);
+  CMusicListEditor editor(config, home.Path());
   editor.Open();
   editor.SetSelection({1});  // b
 
@@ -213,7 +213,7 @@ TEST_F(MusicListTest, AChangeMadeMeanwhileElsewhereIsTakenInNotOverwritten) {
   EXPECT_EQ(List(), "/music/c.mp3\r\n/music/b.mp3\r\n/music/a.mp3\r\n");
 
   // Changed after the dialog's last edit: closing keeps the other change.
-  CMusicListEditor late(config);
+  CMusicListEditor late(config, home.Path());
   late.Open();
   late.Add({"/music/d.mp3"});
   WriteList("/music/e.mp3\r\n");
