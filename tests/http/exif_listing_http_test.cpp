@@ -18,15 +18,6 @@
 namespace velto::test {
 namespace {
 
-DirectoryEntry EntryOf(const std::string& folder, const std::string& name) {
-  std::vector<DirectoryEntry> entries;
-  ReadDirectoryEntries(folder, false, entries);
-  for (const DirectoryEntry& entry : entries) {
-    if (entry.name == name) return entry;
-  }
-  return {};
-}
-
 TEST(ExifListing, AProgressivePhotosListingThumbnailComesFromItsCameraThumbnail) {
   GalleryServer gallery;
   const TempDir& home = gallery.Home();

@@ -91,15 +91,6 @@ std::vector<std::string> WantedNames(const std::string& folder, const DirectoryE
   return {PhotoThumbnailName(photo), SizedPhotoName(path, photo, 240), SizedPhotoName(path, photo, 480)};
 }
 
-DirectoryEntry EntryOf(const std::string& folder, const std::string& name) {
-  std::vector<DirectoryEntry> entries;
-  ReadDirectoryEntries(folder, false, entries);
-  for (const DirectoryEntry& entry : entries) {
-    if (entry.name == name) return entry;
-  }
-  return {};
-}
-
 std::uint64_t CacheBytes(const std::string& folder) {
   std::uint64_t bytes = 0;
   for (const auto& file : std::filesystem::recursive_directory_iterator(folder))
