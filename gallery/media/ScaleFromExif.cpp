@@ -15,7 +15,7 @@ constexpr int kLargestFromExif = 240;
 }  // namespace
 
 void FromExifThumbnail(const PhotoImage& photo, const PhotoHeader& header, const std::vector<int>& boxes,
-                       std::vector<JpegTarget>& targets, int cover) {
+                       std::vector<JpegTarget>& targets, int cover, CBudgetShare& share) {
   const std::optional<ExifThumbnailSpan> span = FindExifThumbnail(photo.bytes.data(), photo.bytes.size());
   if (!span) return;
   const std::vector<unsigned char> bytes(
@@ -36,7 +36,9 @@ void FromExifThumbnail(const PhotoImage& photo, const PhotoHeader& header, const
         boxes[i] <= kLargestFromExif && read->width >= target.width * cover && read->height >= target.height * cover;
     (fits ? covered : rest).push_back(target);
   }
-  if (covered.empty()) return;
+  // Its header may claim any size, and a progressive one is decoded whole:
+  // held within the budget like the photo's own decode.
+  if (covered.empty() || !share.TryGrowTo(share.Bytes() + DecodeCost(*read, 1))) return;
   pipeline.Clear();
   if (ScaleJpegTiles(small, header, covered, cover) == ScaleResult::Saved) targets = std::move(rest);
 }

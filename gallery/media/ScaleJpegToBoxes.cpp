@@ -30,7 +30,7 @@ std::optional<ScaleResult> ScaleJpegToBoxes(const PhotoImage& photo, CBudgetShar
     boxes.push_back(target.box);
   }
   if (header.progressive) {
-    FromExifThumbnail(photo, header, boxes, sized, 1);
+    FromExifThumbnail(photo, header, boxes, sized, 1, share);
     if (sized.empty()) return ScaleResult::Saved;
   }
   const JpegTarget& largest = *std::max_element(

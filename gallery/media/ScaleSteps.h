@@ -103,8 +103,9 @@ std::optional<ScaleResult> ScaleJpegTiles(const PhotoImage& photo, const PhotoHe
 // its EXIF block covers, cover times over, at the photo's shape within 1%,
 // are made from that thumbnail and taken out of targets. Decoded with the
 // photo's orientation and resolution, they come out as from the photo
-// itself (ScaleFromExif.cpp).
+// itself (ScaleFromExif.cpp). The share is grown to hold the thumbnail's
+// decode; where it cannot be, the targets stay.
 void FromExifThumbnail(const PhotoImage& photo, const PhotoHeader& header, const std::vector<int>& boxes,
-                       std::vector<JpegTarget>& targets, int cover);
+                       std::vector<JpegTarget>& targets, int cover, CBudgetShare& share);
 
 }  // namespace velto::scaling

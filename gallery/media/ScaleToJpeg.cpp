@@ -86,9 +86,9 @@ ScaleResult ScaleToJpeg(const PhotoImage& photo, CBudgetShare& share, const std:
   // at least twice its sides.
   const int cover = options.shrinkToBox ? 1 : 2;
   if (header.progressive && TakesJpegWay(header, options)) {
-    // Within the header's allowance: the camera's thumbnail is small.
+    // Before the photo's own decode is costed: the camera's thumbnail spares it.
     std::vector<JpegTarget> targets{{width, height, &targetPath}};
-    FromExifThumbnail(photo, header, {box}, targets, cover);
+    FromExifThumbnail(photo, header, {box}, targets, cover, share);
     if (targets.empty()) return ScaleResult::Saved;
   }
 

@@ -156,5 +156,29 @@ TEST(ExifThumbnail, TheListingsThumbnailOfAProgressivePhotoComesFromAThumbnailTw
   }
 }
 
+// A thumbnail whose header claims far more pixels than any camera's, at the
+// photo's shape: progressive, it would be decoded whole outside the budget.
+// The listing's thumbnail comes from the photo's own pixels instead.
+TEST(ExifThumbnail, AThumbnailClaimingMoreThanTheBudgetHoldsIsLeftAlone) {
+  TempDir dir;
+  TestImage image(1200, 900, {255, 0, 0});
+  image.Fill(0, 0, 120, 900, {0, 255, 0});
+  ASSERT_TRUE(image.Save(dir.Path("photo.jpg[strip,interlace]")));
+  TestImage small(160, 120, {0, 0, 255});
+  ASSERT_TRUE(small.Save(dir.Path("thumb.jpg[strip,interlace]")));
+  std::vector<unsigned char> thumbnail = FileBytes(dir.Path("thumb.jpg"));
+  bool patched = false;
+  for (std::size_t i = 0; i + 9 < thumbnail.size() && !patched; ++i) {
+    if (thumbnail[i] != 0xFF || thumbnail[i + 1] != 0xC2) continue;
+    const unsigned char sides[] = {12000 >> 8, 12000 & 0xFF, 16000 >> 8, 16000 & 0xFF};  // height, width
+    std::copy(std::begin(sides), std::end(sides), thumbnail.begin() + static_cast<std::ptrdiff_t>(i + 5));
+    patched = true;
+  }
+  ASSERT_TRUE(patched) << "no progressive frame header";
+  const Made made = Listing(dir, "photo", WithExifThumbnail(FileBytes(dir.Path("photo.jpg")), 1, thumbnail), 1);
+  EXPECT_FALSE(made.fromThumbnail);
+  EXPECT_EQ(made.size, (PixelSize{48, 36}));
+}
+
 }  // namespace
 }  // namespace velto::test
