@@ -19,6 +19,14 @@
 namespace velto::test {
 namespace {
 
+// A 1200x900 photo, red with the green strip, saved with those options.
+std::vector<unsigned char> CameraPhoto(const TempDir& dir, const std::string& save) {
+  TestImage image(1200, 900, {255, 0, 0});
+  image.Fill(0, 0, 120, 900, {0, 255, 0});
+  if (!image.Save(dir.Path("photo.jpg") + save)) return {};
+  return FileBytes(dir.Path("photo.jpg"));
+}
+
 struct Made {
   PixelSize size;
   bool fromThumbnail = false;
@@ -94,10 +102,8 @@ TEST(ExifThumbnail, SmallTilesOfAProgressivePhotoComeFromAThumbnailThatCoversThe
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    TestImage image(1200, 900, {255, 0, 0});
-    image.Fill(0, 0, 120, 900, {0, 255, 0});
-    ASSERT_TRUE(image.Save(dir.Path("photo.jpg") + c.save));
-    const std::vector<unsigned char> photo = FileBytes(dir.Path("photo.jpg"));
+    const std::vector<unsigned char> photo = CameraPhoto(dir, c.save);
+    ASSERT_FALSE(photo.empty());
     const std::vector<unsigned char> thumbnail = Picture(dir, "thumb.jpg", c.thumbWidth, c.thumbHeight, {0, 0, 255});
     // The same photo whose thumbnail is no JPEG: every tile from its own pixels.
     std::vector<unsigned char> notJpeg = thumbnail;
@@ -144,10 +150,8 @@ TEST(ExifThumbnail, TheListingsThumbnailOfAProgressivePhotoComesFromAThumbnailTw
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    TestImage image(1200, 900, {255, 0, 0});
-    image.Fill(0, 0, 120, 900, {0, 255, 0});
-    ASSERT_TRUE(image.Save(dir.Path("photo.jpg") + c.save));
-    const std::vector<unsigned char> photo = FileBytes(dir.Path("photo.jpg"));
+    const std::vector<unsigned char> photo = CameraPhoto(dir, c.save);
+    ASSERT_FALSE(photo.empty());
     const std::vector<unsigned char> thumbnail = Picture(dir, "thumb.jpg", c.thumbWidth, c.thumbHeight, {0, 0, 255});
     const Made made = Listing(dir, "photo", WithExifThumbnail(photo, c.orientation, thumbnail), c.orientation);
     EXPECT_EQ(made.fromThumbnail, c.fromThumbnail);
@@ -161,9 +165,8 @@ TEST(ExifThumbnail, TheListingsThumbnailOfAProgressivePhotoComesFromAThumbnailTw
 // The listing's thumbnail comes from the photo's own pixels instead.
 TEST(ExifThumbnail, AThumbnailClaimingMoreThanTheBudgetHoldsIsLeftAlone) {
   TempDir dir;
-  TestImage image(1200, 900, {255, 0, 0});
-  image.Fill(0, 0, 120, 900, {0, 255, 0});
-  ASSERT_TRUE(image.Save(dir.Path("photo.jpg[strip,interlace]")));
+  const std::vector<unsigned char> photo = CameraPhoto(dir, "[strip,interlace]");
+  ASSERT_FALSE(photo.empty());
   TestImage small(160, 120, {0, 0, 255});
   ASSERT_TRUE(small.Save(dir.Path("thumb.jpg[strip,interlace]")));
   std::vector<unsigned char> thumbnail = FileBytes(dir.Path("thumb.jpg"));
@@ -175,7 +178,7 @@ TEST(ExifThumbnail, AThumbnailClaimingMoreThanTheBudgetHoldsIsLeftAlone) {
     patched = true;
   }
   ASSERT_TRUE(patched) << "no progressive frame header";
-  const Made made = Listing(dir, "photo", WithExifThumbnail(FileBytes(dir.Path("photo.jpg")), 1, thumbnail), 1);
+  const Made made = Listing(dir, "photo", WithExifThumbnail(photo, 1, thumbnail), 1);
   EXPECT_FALSE(made.fromThumbnail);
   EXPECT_EQ(made.size, (PixelSize{48, 36}));
 }
