@@ -419,6 +419,18 @@ TEST_F(ThumbnailWarming, TheSweepTakesOnlyTheCachesOwnFilesOutOfAUsersFolder) {
                                            goneSized.substr(0, 3) + "x/y.jpg"};
   // The live photo's tile as the flat layout kept it, bytes of its own.
   const std::string flatTile = m_gallery.Home().WriteFile("mine/" + liveTile.substr(3), "flat layout's tile");
+  // A link named as a sub-folder, to a folder of the user's holding a name
+  // of the cache's form: not the cache's to enter.
+  std::string linkShard = "fe";
+  for (const std::string& used :
+       {liveTile, SizedPhotoName(folder + "/p0001.jpg", EntryOf(folder, "p0001.jpg"), 240), goneSized})
+    if (used.starts_with(linkShard)) linkShard = used.starts_with("fd") ? "fc" : "fd";
+  const std::string elsewhere = m_gallery.Home().MakeDir("elsewhere");
+  const std::string lookalike =
+      m_gallery.Home().WriteFile("elsewhere/" + linkShard + goneSized.substr(5), "the user's");
+  const utimbuf weekAgo{std::time(nullptr) - 86400 * 7, std::time(nullptr) - 86400 * 7};
+  ASSERT_EQ(utime(lookalike.c_str(), &weekAgo), 0);
+  std::filesystem::create_directory_symlink(elsewhere, mine + "/" + linkShard);
   const utimbuf longAgo{std::time(nullptr) - 86400, std::time(nullptr) - 86400};
   for (const std::string& name : ours) {
     const std::string path = m_gallery.Home().WriteFile("mine/" + name, "\xFF\xD8");
@@ -439,6 +451,7 @@ TEST_F(ThumbnailWarming, TheSweepTakesOnlyTheCachesOwnFilesOutOfAUsersFolder) {
   EXPECT_TRUE(std::filesystem::exists(mine + "/" + WantedNames(folder, live)[2])) << "made through the link";
   EXPECT_FALSE(std::filesystem::exists(flatTile));
   EXPECT_EQ(m_gallery.Home().ReadFile(mine + "/" + liveTile), "flat layout's tile") << "moved, not made again";
+  EXPECT_TRUE(std::filesystem::exists(lookalike)) << "taken out through a link";
   for (const std::string& name : ours) EXPECT_FALSE(std::filesystem::exists(mine + "/" + name)) << name;
   std::uint64_t theirBytes = 0;
   for (const std::string& name : theirs) {
