@@ -148,6 +148,15 @@ TEST_F(ViewPagesTest, AScreenSizedPhotoIsTurnedCachedAndNeverEnlarged) {
   std::optional<HttpResponse> again = ViewGet("/view/Trip/wide.jpg", "fit=2400");
   ASSERT_TRUE(again);
   EXPECT_TRUE(again->body == "kept") << again->body.size() << " bytes, not the kept file";
+  // Kept by the flat layout before the sub-folders: moved in as it is.
+  const std::string flat = m_home.Path("thumbnail/" + kept.filename().string());
+  std::filesystem::rename(kept, flat);
+  m_home.WriteFile(flat, "flat");
+  std::optional<HttpResponse> moved = ViewGet("/view/Trip/wide.jpg", "fit=2400");
+  ASSERT_TRUE(moved);
+  EXPECT_TRUE(moved->body == "flat") << moved->body.size() << " bytes, not the flat layout's file";
+  EXPECT_EQ(m_home.ReadFile(kept.string()), "flat");
+  EXPECT_FALSE(std::filesystem::exists(flat));
 
   std::optional<HttpResponse> turned = ViewGet("/view/Trip/turned.jpg", "fit=1024");
   ASSERT_TRUE(turned);
