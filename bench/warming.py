@@ -134,8 +134,9 @@ class Server:
         return took, body
 
     def made(self):
+        """The files of the thumbnail folder, those of its sub-folders of sized ones included."""
         folder = os.path.join(self.home, "thumbnail")
-        return len(os.listdir(folder)) if os.path.isdir(folder) else 0
+        return sum(len(files) for _, _, files in os.walk(folder))
 
     def stop(self):
         self.process.terminate()

@@ -75,7 +75,7 @@ CHomeFiles::CHomeFiles(const std::string& home, const std::string& webRoot, cons
 bool CHomeFiles::HoldsRealPath(const std::string& realPath, bool folder) const {
   if (m_home.empty()) return false;
   if (IsAtOrBelow(realPath, m_log)) return true;
-  if (folder) return realPath == m_thumbnails;
+  if (folder) return IsAtOrBelow(realPath, m_thumbnails);
   const std::string folderOfFile = FolderOf(realPath);
   const std::string name = FileNameOf(realPath);
   if (folderOfFile == m_home) return IsOwnName(name);
@@ -94,8 +94,8 @@ bool CHomeFiles::IsOwnFileIdentity(std::uint64_t device, std::uint64_t inode) co
   if (!log) return false;
   while (dirent* item = readdir(log.get())) {
     struct stat info;
-    if (fstatat(dirfd(log.get()), item->d_name, &info, 0) == 0 &&
-        static_cast<std::uint64_t>(info.st_dev) == device && static_cast<std::uint64_t>(info.st_ino) == inode)
+    if (fstatat(dirfd(log.get()), item->d_name, &info, 0) == 0 && static_cast<std::uint64_t>(info.st_dev) == device &&
+        static_cast<std::uint64_t>(info.st_ino) == inode)
       return true;
   }
   return false;

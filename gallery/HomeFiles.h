@@ -2,9 +2,9 @@
 // What a home keeps for the program itself: the catalogue with its journal
 // files (and the empty copy the web root ships), the lock, the settings,
 // the music list, the guests' sessions with the temporaries their writes
-// leave for a moment, and the log folder; and the thumbnail folder as a
-// folder, whose listing would be a list of every photo thumbnailed (its
-// files keep their own addresses). None of it is served to anyone, by any
+// leave for a moment, and the log folder; and the thumbnail folder and its
+// sub-folders as folders, whose listings would be a list of every photo
+// thumbnailed (their files keep their own addresses). None of it is served to anyone, by any
 // address: it is judged where it really is, every link followed, and a
 // file with several names also by its identity.
 

@@ -18,6 +18,12 @@ constexpr std::chrono::milliseconds kAheadPoll{20};
 
 unsigned Cores() { return std::max(1u, std::thread::hardware_concurrency()); }
 
+std::size_t AheadBytes(const DecodeServiceOptions& options) {
+  if (options.aheadBytes) return options.aheadBytes;
+  const unsigned threads = options.aheadThreads ? options.aheadThreads : Cores();
+  return std::max(kAheadDecodeBudget, kAheadDecodeBytesPerThread * threads);
+}
+
 }  // namespace
 
 // One caller's works: how many have not ended yet.
@@ -28,7 +34,7 @@ struct CDecodeService::Batch {
 CDecodeService::CDecodeService(DecodeServiceOptions options)
     : m_options(options),
       m_requestBudget(options.requestBytes, options.requestThreads ? options.requestThreads : Cores()),
-      m_aheadBudget(options.aheadBytes, options.aheadThreads ? options.aheadThreads : Cores()) {
+      m_aheadBudget(AheadBytes(options), options.aheadThreads ? options.aheadThreads : Cores()) {
   if (m_options.requestThreads == 0) m_options.requestThreads = Cores();
   // Idle priority takes only the processor nobody else wants, so every
   // core may warm; their memory is the ahead budget's, however many.

@@ -45,16 +45,21 @@ struct DecodeContext {
   CLibraryHelper* saves = nullptr;
 };
 
-// Beside the requests' 512 MiB: one video's helper with its frame (about
-// 150 MiB) or one 50 MP progressive JPEG, or a few of anything smaller, at
-// a time; a photo larger is left to its listing.
+// Beside the requests' 512 MiB, a share for each thread of work done
+// ahead: a camera's 12 MP progressive JPEG, whose coefficients are held
+// whole (about 40 MiB with its bytes), so that every idle core may warm
+// one; a smaller budget held a camera library's progressive photos to a
+// few cores. In all at least enough for one video's helper with its frame
+// (about 150 MiB) or one 50 MP progressive JPEG; a photo larger is left to
+// its listing.
+constexpr std::size_t kAheadDecodeBytesPerThread = std::size_t{48} << 20;
 constexpr std::size_t kAheadDecodeBudget = std::size_t{192} << 20;
 
 struct DecodeServiceOptions {
   unsigned requestThreads = 0;  // 0: one a core
   unsigned aheadThreads = 0;    // 0: one a core
   std::size_t requestBytes = kThumbnailDecodeBudget;
-  std::size_t aheadBytes = kAheadDecodeBudget;
+  std::size_t aheadBytes = 0;  // 0: kAheadDecodeBytesPerThread a thread, at least kAheadDecodeBudget
   int videoTimeLimitMs = 5000;  // a video's two helpers together
 };
 

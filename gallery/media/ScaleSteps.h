@@ -1,8 +1,9 @@
 #pragma once
 // The steps the scaling routes of ScaleToJpeg.h share, one operation a
 // file: the photo's load (ScaleLoad.cpp), its shrink and scale
-// (ScaleShrink.cpp), the save (ScaleSave.cpp) and the libjpeg route of
-// plain JPEG photos (ScaleJpegTiles.cpp).
+// (ScaleShrink.cpp), the save (ScaleSave.cpp), the libjpeg route of
+// plain JPEG photos (ScaleJpegTiles.cpp) and a camera's thumbnail in their
+// place (ScaleFromExif.cpp).
 
 #include <vips/vips.h>
 
@@ -96,5 +97,15 @@ struct JpegTarget {
 // when the photo is not plain RGB or grey after all.
 std::optional<ScaleResult> ScaleJpegTiles(const PhotoImage& photo, const PhotoHeader& header,
                                           const std::vector<JpegTarget>& targets, int cover = 1);
+
+// A progressive photo decodes slowly at any scale: the targets of boxes up
+// to 240 px (boxes, in the targets' order) that the camera's thumbnail in
+// its EXIF block covers, cover times over, at the photo's shape within 1%,
+// are made from that thumbnail and taken out of targets. Decoded with the
+// photo's orientation and resolution, they come out as from the photo
+// itself (ScaleFromExif.cpp). The share is grown to hold the thumbnail's
+// decode; where it cannot be, the targets stay.
+void FromExifThumbnail(const PhotoImage& photo, const PhotoHeader& header, const std::vector<int>& boxes,
+                       std::vector<JpegTarget>& targets, int cover, CBudgetShare& share);
 
 }  // namespace velto::scaling

@@ -5,6 +5,7 @@
 
 #include <malloc.h>
 #include <vips/vips.h>
+
 #include <algorithm>
 #include <optional>
 #include <string_view>
@@ -22,7 +23,8 @@ namespace {
 bool BrowsersShow(const PhotoImage& photo) {
   if (photo.format == PhotoFormat::Tiff || photo.format == PhotoFormat::Jxl) return false;
   if (photo.format != PhotoFormat::Heif) return true;
-  const std::string_view brand(reinterpret_cast<const char*>(photo.bytes.data()), std::min<std::size_t>(photo.bytes.size(), 12));
+  const std::string_view brand(reinterpret_cast<const char*>(photo.bytes.data()),
+                               std::min<std::size_t>(photo.bytes.size(), 12));
   return brand.size() == 12 && (brand.substr(8) == "avif" || brand.substr(8) == "avis");
 }
 
@@ -41,8 +43,7 @@ ScaleResult ScalePixelsToJpeg(const std::vector<unsigned char>& rgb, int width, 
     vips_error_clear();
     return ScaleResult::Undecodable;
   }
-  vips_image_init_fields(in, width, height, 3, VIPS_FORMAT_UCHAR, VIPS_CODING_NONE, VIPS_INTERPRETATION_sRGB, 1.0,
-                         1.0);
+  vips_image_init_fields(in, width, height, 3, VIPS_FORMAT_UCHAR, VIPS_CODING_NONE, VIPS_INTERPRETATION_sRGB, 1.0, 1.0);
   VipsImage* out = in;
   if (size.result == SizeRule::Scale) out = DecodeScaled(images, in, size.width, size.height, false);
   if (!out || !FindEncoder("image/jpeg")) {
@@ -81,6 +82,15 @@ ScaleResult ScaleToJpeg(const PhotoImage& photo, CBudgetShare& share, const std:
   if (size.result == SizeRule::TooThin) return ScaleResult::Undecodable;
   const int width = swap ? size.height : size.width;
   const int height = swap ? size.width : size.height;
+  // A thumbnail keeps the margin the library's way gives it: a decode of
+  // at least twice its sides.
+  const int cover = options.shrinkToBox ? 1 : 2;
+  if (header.progressive && TakesJpegWay(header, options)) {
+    // Before the photo's own decode is costed: the camera's thumbnail spares it.
+    std::vector<JpegTarget> targets{{width, height, &targetPath}};
+    FromExifThumbnail(photo, header, {box}, targets, cover, share);
+    if (targets.empty()) return ScaleResult::Saved;
+  }
 
   const int shrink = options.shrinkToBox ? ShrinkToBox(header, width, height) : ShrinkOnLoad(header, width, height);
   const std::size_t cost = DecodeCost(header, shrink);
@@ -89,9 +99,6 @@ ScaleResult ScaleToJpeg(const PhotoImage& photo, CBudgetShare& share, const std:
     return needed > share.Limit() ? ScaleResult::Refused : ScaleResult::NeedsMore;
   }
   if (TakesJpegWay(header, options)) {
-    // A thumbnail keeps the margin the library's way gives it: a decode of
-    // at least twice its sides.
-    const int cover = options.shrinkToBox ? 1 : 2;
     const std::optional<ScaleResult> result = ScaleJpegTiles(photo, header, {{width, height, &targetPath}}, cover);
     if (cost >= kTrimAfterDecode) malloc_trim(0);
     if (result) return *result;

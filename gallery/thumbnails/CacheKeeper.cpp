@@ -43,12 +43,19 @@ void CCacheKeeper::Sweep(std::int64_t scanStartNs, bool mayRemove,
       if (now - file.writtenNs > kUnfinishedAgeNs) ::unlink(JoinPath(folder, file.name).c_str());
       continue;
     }
-    const std::string stem = StemOfCacheName(file.name);
+    // A sized file of the flat layout moves into its sub-folder: a rename
+    // where making it again would cost a decode.
+    const std::string sharded = ShardedCacheName(file.name);
+    const std::string stem = StemOfCacheName(sharded.empty() ? file.name : sharded);
     const bool retired = stem.empty() && IsRetiredCacheName(file.name);
     if (stem.empty() && !retired) continue;
     if (mayRemove && (retired || !held(stem)) && file.writtenNs < scanStartNs) {
       ::unlink(JoinPath(folder, file.name).c_str());
       continue;
+    }
+    if (!sharded.empty()) {
+      if (!MoveIntoShard(folder, file.name, sharded)) continue;
+      file.name = sharded;
     }
     total += file.bytes;
     kept.push_back(std::move(file));

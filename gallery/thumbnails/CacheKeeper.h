@@ -40,7 +40,9 @@ class CCacheKeeper {
   // The files counted and held to the cap. With mayRemove (after a full
   // walk) the files of stems not held go too, and those of retired names,
   // unless made since scanStartNs (by a listing of a photo the walk
-  // missed); half-written ones left by a stop go always.
+  // missed); half-written ones left by a stop go always. Sized files of
+  // the flat layout before the sub-folders move into theirs, or go as the
+  // others of their stem would.
   void Sweep(std::int64_t scanStartNs, bool mayRemove, const std::function<bool(const std::string& stem)>& held);
   // Listings add to the folder without telling, and the cap may have
   // changed: measured when a job asked, or every while under a cap.

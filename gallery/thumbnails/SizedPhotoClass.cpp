@@ -57,9 +57,11 @@ std::string SizedPhotoStem(const std::string& photoPath, const DirectoryEntry& p
   return stem;
 }
 
+std::string ShardOfStem(const std::string& stem) { return stem.substr(0, kShardDigits); }
+
 std::string SizedNameOfStem(const std::string& stem, int box) {
   if (stem.empty()) return "";
-  return stem + "_w" + std::to_string(box) + ".jpg";
+  return ShardOfStem(stem) + "/" + stem + "_w" + std::to_string(box) + ".jpg";
 }
 
 std::string SizedPhotoName(const std::string& photoPath, const DirectoryEntry& photo, int box) {

@@ -4,8 +4,9 @@
 // taking them out. A photo's files fall under two stems: the listing's,
 // its write second and name checksum ("20071203141509_41234", which photos
 // of one name written in the same second share), and the other classes',
-// the hash of SizedPhotoStem. The folder may hold files of others too (a
-// user can point it at a folder of theirs): those are never touched.
+// the hash of SizedPhotoStem, whose files lie in the stem's sub-folder
+// (SizedPhotoClass.h). The folder may hold files of others too (a user can
+// point it at a folder of theirs): those are never touched.
 
 #include <cstdint>
 #include <string>
@@ -25,8 +26,21 @@ struct PhotoStems {
 // photoPath is where the photo is, not escaped.
 PhotoStems StemsOf(const std::string& photoPath, const DirectoryEntry& photo);
 // The stem of a finished thumbnail's (or a poster's duration's) name of
-// either form; empty for anything else, half-written files included.
+// either form, relative to the folder; empty for anything else, half-written
+// files included.
 std::string StemOfCacheName(std::string_view name);
+// A sized file of the flat form that came before the sub-folders
+// ("3f9c...e1_w480.jpg"): its name in its sub-folder, where it belongs;
+// empty for anything else.
+std::string ShardedCacheName(std::string_view name);
+// The file of a flat name moved to its sharded one, the sub-folder made
+// where it is missing; one already there stands and the flat file goes.
+// True when the sharded file is there now.
+bool MoveIntoShard(const std::string& folder, const std::string& flatName, const std::string& shardedName);
+// A sized name's file of the flat form, with a poster's duration, moved to
+// where the name says, as the first look for it finds it: true when it was
+// there to move.
+bool MoveFlatFileIn(const std::string& folder, const std::string& shardedName);
 // A sized file of the earlier form, a write second and name checksum
 // ("20071203141509_41234_w480.jpg"): no photo's any more.
 bool IsRetiredCacheName(std::string_view name);
@@ -43,7 +57,9 @@ struct CacheFile {
   std::int64_t lastUseNs = 0;
 };
 
-// Every regular file of the folder; none when it cannot be read.
+// Every regular file of the folder and of its sub-folders of sized files
+// (named "3f/..."), but none of a link to elsewhere; none when the folder
+// cannot be read.
 std::vector<CacheFile> ListCacheFolder(const std::string& folder);
 // Removes every file of the stem in every size class of its form; the
 // bytes freed.

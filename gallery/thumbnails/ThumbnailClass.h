@@ -1,7 +1,8 @@
 #pragma once
 // A size class of thumbnails: the box they fit and the rule that names
 // their files in the cache. Classes share the cache folder, so each rule
-// must give names no other class gives.
+// must give names no other class gives; a name may lead into one
+// sub-folder of it, which the maker makes when it writes there.
 
 #include <string>
 
@@ -12,8 +13,8 @@ namespace velto {
 
 struct ThumbnailClass {
   int box = 0;  // both sides of the square, in pixels
-  // The name of the photo's file: photoPath is where it is (not escaped),
-  // photo its size and write time.
+  // The name of the photo's file relative to the cache: photoPath is where
+  // it is (not escaped), photo its size and write time.
   std::string (*name)(const std::string& photoPath, const DirectoryEntry& photo) = nullptr;
   // Larger pictures than a listing's are shrunk on load down to the box
   // itself, and a screen's size is computed on the library's threads

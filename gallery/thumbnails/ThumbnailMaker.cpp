@@ -15,6 +15,7 @@
 #include "gallery/media/video/VideoFormat.h"
 #include "gallery/media/video/VideoPoster.h"
 #include "gallery/thumbnails/EnsureFolder.h"
+#include "gallery/thumbnails/ThumbnailCache.h"
 #include "gallery/thumbnails/ThumbnailFailures.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileInfo.h"
@@ -32,8 +33,12 @@ struct CThumbnailMaker::Photo {
 
 namespace {
 
+// A file of the folder, or of one sub-folder of it.
 bool IsCacheName(const std::string& name) {
-  return !name.empty() && name.find('/') == std::string::npos && name[0] != '.';
+  const std::size_t slash = name.find('/');
+  if (slash == std::string::npos) return !name.empty() && name[0] != '.';
+  const std::string file = name.substr(slash + 1);
+  return slash > 0 && name[0] != '.' && !file.empty() && file[0] != '.' && file.find('/') == std::string::npos;
 }
 
 // A camera's raw file: its preview, scaled as a photo is, or its raw data
@@ -211,7 +216,7 @@ std::optional<ThumbnailOutcome> CThumbnailMaker::LookUp(const std::string& fileP
   photo.target = JoinPath(m_strFolder, thumbnailName);
   photo.size = facts.size;
   photo.writeNanoseconds = static_cast<std::int64_t>(facts.writeTime) * 1000000000 + facts.writeNanoseconds;
-  if (FileExists(photo.target)) return ThumbnailOutcome::Ready;
+  if (FileExists(photo.target) || MoveFlatFileIn(m_strFolder, thumbnailName)) return ThumbnailOutcome::Ready;
   if (facts.IsDirectory() || facts.IsSystem()) return ThumbnailOutcome::None;
   return std::nullopt;
 }
@@ -221,7 +226,8 @@ std::optional<ThumbnailOutcome> CThumbnailMaker::LookUp(const std::string& fileP
 // rewrites it meanwhile changes nothing of what is decoded.
 ThumbnailOutcome CThumbnailMaker::MakeMissing(const Photo& photo, const DecodeContext& context) const {
   if (FileExists(photo.target)) return ThumbnailOutcome::Ready;
-  if (!EnsureFolder(m_strFolder)) return FileExists(photo.target) ? ThumbnailOutcome::Ready : ThumbnailOutcome::None;
+  if (!EnsureFolder(m_strFolder) || !EnsureFolder(FolderOf(photo.target)))
+    return FileExists(photo.target) ? ThumbnailOutcome::Ready : ThumbnailOutcome::None;
   CPhotoFile file;
   if (!OpenAsLookedUp(photo.path, photo.size, photo.writeNanoseconds, file)) return ThumbnailOutcome::None;
   CThumbnailFailures& failures = ThumbnailFailures();
@@ -261,6 +267,9 @@ std::optional<std::vector<ThumbnailOutcome>> CThumbnailMaker::MakeMissingTogethe
                                                                                   const DecodeContext& context) const {
   const Photo& photo = photos.front();
   if (IsVideoName(photo.path) || !EnsureFolder(m_strFolder)) return std::nullopt;
+  for (const Photo& each : photos) {
+    if (!EnsureFolder(FolderOf(each.target))) return std::nullopt;
+  }
   CPhotoFile file;
   if (!OpenAsLookedUp(photo.path, photo.size, photo.writeNanoseconds, file) || !FitsTheBudget(file, context.budget) ||
       SignatureFormat(file) != PhotoFormat::Jpeg)

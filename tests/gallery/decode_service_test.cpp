@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "gallery/media/DecodeService.h"
+#include "gallery/media/PhotoHeader.h"
+#include "gallery/media/ScaleToJpeg.h"
 
 namespace velto::test {
 namespace {
@@ -216,6 +218,48 @@ TEST(DecodeService, WorkDoneAheadTakesEveryCoreWithinItsOwnMemory) {
   EXPECT_EQ(ran.size(), cores) << "each core's thread took work";
   EXPECT_EQ(most.load(), static_cast<int>(std::min<std::size_t>(cores, 2))) << "never more than the budget holds";
   EXPECT_EQ(decode.RequestBudget().InUse(), 0u);
+}
+
+// With the budget it has by default, every thread ahead holds at once what
+// a camera's 12 MP progressive photo costs the maker (its bytes, then the
+// decode with its coefficients whole), so a library of them warms on every
+// core, not on the few a fixed budget held.
+TEST(DecodeService, EveryThreadAheadHoldsACamerasProgressiveDecodeAtOnce) {
+  PhotoHeader camera;
+  camera.width = 4000;
+  camera.height = 3000;
+  camera.bands = 3;
+  camera.jpeg = camera.progressive = true;
+  camera.chromaDivisor = 4;
+  const std::size_t bytes = std::size_t{6} << 20;
+  const std::size_t needed = bytes + kHeaderAllowance + DecodeCost(camera, 8);
+  for (const unsigned threads : {1u, 4u, 16u}) {
+    SCOPED_TRACE(threads);
+    DecodeServiceOptions options;
+    options.requestThreads = 1;
+    options.aheadThreads = threads;
+    CDecodeService decode(options);
+    ASSERT_TRUE(decode.StartAhead());
+    Gate gate;
+    std::atomic<unsigned> tried{0}, grown{0};
+    const int owner = 0;
+    for (unsigned i = 0; i < threads; ++i) {
+      ASSERT_TRUE(decode.Ahead(&owner, [&](const DecodeContext& context) {
+        CBudgetShare share(context.budget, bytes + kHeaderAllowance);
+        grown += share.TryGrowTo(needed);
+        ++tried;
+        gate.Pass();
+      }));
+    }
+    // One that does not fit waits for memory the others hold at the gate:
+    // looked at for a while, then the gate opens anyway.
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (tried.load() < threads && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(tried.load(), threads) << "a thread waited for memory";
+    gate.Open();
+    decode.AwaitAhead(&owner);
+    EXPECT_EQ(grown.load(), threads);
+  }
 }
 
 // An owner's queued works are dropped and counted, another owner's run, and

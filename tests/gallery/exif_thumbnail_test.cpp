@@ -1,80 +1,48 @@
 // The small sizes of a progressive photo from the camera's own thumbnail in
-// its EXIF block: used when it covers the box at the photo's shape, at the
-// same pixel size and turn as from the photo; ignored otherwise. The
-// thumbnail is blue where the photo is red, so each tile tells where it
-// came from; both have a green strip down their left side, which tells
-// the turn.
+// its EXIF block, made together or the listing's alone: used when it
+// covers the box at the photo's shape, at the same pixel size and turn as
+// from the photo; ignored otherwise. The thumbnail is blue where the photo
+// is red, so each tile tells where it came from; both have a green strip
+// down their left side, which tells the turn.
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "gallery/media/ExifThumbnail.h"
 #include "gallery/media/ScaleToJpeg.h"
+#include "tests/gallery/ExifThumbnails.h"
 #include "tests/gallery/TestImages.h"
 #include "tests/support/TempDir.h"
 
 namespace velto::test {
 namespace {
 
-std::vector<unsigned char> FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+// A 1200x900 photo, red with the green strip, saved with those options.
+std::vector<unsigned char> CameraPhoto(const TempDir& dir, const std::string& save) {
+  TestImage image(1200, 900, {255, 0, 0});
+  image.Fill(0, 0, 120, 900, {0, 255, 0});
+  if (!image.Save(dir.Path("photo.jpg") + save)) return {};
+  return FileBytes(dir.Path("photo.jpg"));
 }
-
-// A picture of one colour with a green strip down its left tenth.
-std::vector<unsigned char> Picture(const TempDir& dir, const std::string& name, int width, int height,
-                                   const std::vector<double>& colour) {
-  TestImage image(width, height, colour);
-  image.Fill(0, 0, width / 10, height, {0, 255, 0});
-  const std::string path = dir.Path(name);
-  EXPECT_TRUE(image.Save(path + "[strip]")) << name;
-  return FileBytes(path);
-}
-
-// An EXIF block of the orientation and, in its second directory, the
-// thumbnail, written by hand in Intel order right after the photo's SOI.
-std::vector<unsigned char> WithExifThumbnail(const std::vector<unsigned char>& photo, int orientation,
-                                             const std::vector<unsigned char>& thumbnail) {
-  std::vector<unsigned char> tiff;
-  auto put = [&tiff](std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) tiff.push_back(static_cast<unsigned char>(value >> (8 * i)));
-  };
-  tiff.insert(tiff.end(), {'I', 'I'});
-  put(42, 2);
-  put(8, 4);
-  put(1, 2);  // the first directory: the orientation
-  put(0x0112, 2), put(3, 2), put(1, 4), put(static_cast<std::uint32_t>(orientation), 4);
-  put(26, 4);
-  put(2, 2);  // the second: where the thumbnail lies
-  put(0x0201, 2), put(4, 2), put(1, 4), put(56, 4);
-  put(0x0202, 2), put(4, 2), put(1, 4), put(static_cast<std::uint32_t>(thumbnail.size()), 4);
-  put(0, 4);
-  tiff.insert(tiff.end(), thumbnail.begin(), thumbnail.end());
-  const std::size_t length = 2 + 6 + tiff.size();
-  const unsigned char head[] = {0xFF, 0xD8, 0xFF, 0xE1, static_cast<unsigned char>(length >> 8),
-                                static_cast<unsigned char>(length & 0xFF), 'E', 'x', 'i', 'f', 0, 0};
-  std::vector<unsigned char> bytes;
-  bytes.reserve(sizeof head + tiff.size() + photo.size());
-  bytes.insert(bytes.end(), std::begin(head), std::end(head));
-  bytes.insert(bytes.end(), tiff.begin(), tiff.end());
-  bytes.insert(bytes.end(), photo.begin() + 2, photo.end());
-  return bytes;
-}
-
-bool Blue(const std::vector<double>& pixel) { return pixel.size() >= 3 && pixel[2] > 180 && pixel[0] < 80; }
-bool Red(const std::vector<double>& pixel) { return pixel.size() >= 3 && pixel[0] > 180 && pixel[2] < 80; }
-bool Green(const std::vector<double>& pixel) { return pixel.size() >= 3 && pixel[1] > 180 && pixel[0] < 80; }
 
 struct Made {
   PixelSize size;
   bool fromThumbnail = false;
   bool stripWhereTurned = false;  // the green strip where the orientation puts the photo's left side
 };
+
+// Where a made picture came from, and whether it is turned as the photo.
+Made Look(const std::string& path, int orientation) {
+  const PixelSize size = ImageSize(path);
+  // The photo's left side is on top when turned clockwise (6), on the left as stored.
+  const bool turned = orientation == 6;
+  const std::vector<double> strip = turned ? PixelAt(path, size.width / 2, 1) : PixelAt(path, 1, size.height / 2);
+  const std::vector<double> body = PixelAt(path, size.width * 3 / 4, size.height * 3 / 4);
+  EXPECT_TRUE(Blue(body) || Red(body)) << path;
+  return {size, Blue(body), Green(strip)};
+}
 
 // The photo's tiles of 48, 240 and 480 px.
 std::vector<Made> Tiles(const TempDir& dir, const std::string& name, const std::vector<unsigned char>& bytes,
@@ -88,16 +56,18 @@ std::vector<Made> Tiles(const TempDir& dir, const std::string& name, const std::
       ScaleJpegToBoxes(PhotoImage{bytes, PhotoFormat::Jpeg}, share, targets, needed);
   EXPECT_EQ(result, ScaleResult::Saved) << name;
   std::vector<Made> made;
-  for (const BoxTarget& target : targets) {
-    const PixelSize size = ImageSize(target.path);
-    // The photo's left side is on top when turned clockwise (6), on the left as stored.
-    const bool turned = orientation == 6;
-    const std::vector<double> strip = turned ? PixelAt(target.path, size.width / 2, 1) : PixelAt(target.path, 1, size.height / 2);
-    const std::vector<double> body = PixelAt(target.path, size.width * 3 / 4, size.height * 3 / 4);
-    EXPECT_TRUE(Blue(body) || Red(body)) << name << " " << target.box;
-    made.push_back({size, Blue(body), Green(strip)});
-  }
+  for (const BoxTarget& target : targets) made.push_back(Look(target.path, orientation));
   return made;
+}
+
+// The listing's single 48 px thumbnail of the photo, made by the one-box route.
+Made Listing(const TempDir& dir, const std::string& name, const std::vector<unsigned char>& bytes, int orientation) {
+  const std::string target = dir.Path(name + "_listing.jpg");
+  CDecodeBudget budget(std::size_t{512} << 20, 1);
+  CBudgetShare share(budget, bytes.size() + kHeaderAllowance);
+  std::size_t needed = 0;
+  EXPECT_EQ(ScaleToJpeg(PhotoImage{bytes, PhotoFormat::Jpeg}, share, target, 48, needed), ScaleResult::Saved) << name;
+  return Look(target, orientation);
 }
 
 TEST(ExifThumbnail, FoundInTheFirstExifBlockAndNotWithoutOne) {
@@ -108,8 +78,7 @@ TEST(ExifThumbnail, FoundInTheFirstExifBlockAndNotWithoutOne) {
   const std::vector<unsigned char> with = WithExifThumbnail(photo, 1, small);
   const auto span = FindExifThumbnail(with.data(), with.size());
   ASSERT_TRUE(span);
-  EXPECT_EQ(std::vector<unsigned char>(with.begin() + span->offset, with.begin() + span->offset + span->length),
-            small);
+  EXPECT_EQ(std::vector<unsigned char>(with.begin() + span->offset, with.begin() + span->offset + span->length), small);
   // Cut inside the thumbnail: the block no longer holds what it names.
   const std::vector<unsigned char> cut(with.begin(), with.begin() + span->offset + span->length / 2);
   EXPECT_FALSE(FindExifThumbnail(cut.data(), cut.size()));
@@ -133,16 +102,15 @@ TEST(ExifThumbnail, SmallTilesOfAProgressivePhotoComeFromAThumbnailThatCoversThe
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    TestImage image(1200, 900, {255, 0, 0});
-    image.Fill(0, 0, 120, 900, {0, 255, 0});
-    ASSERT_TRUE(image.Save(dir.Path("photo.jpg") + c.save));
-    const std::vector<unsigned char> photo = FileBytes(dir.Path("photo.jpg"));
+    const std::vector<unsigned char> photo = CameraPhoto(dir, c.save);
+    ASSERT_FALSE(photo.empty());
     const std::vector<unsigned char> thumbnail = Picture(dir, "thumb.jpg", c.thumbWidth, c.thumbHeight, {0, 0, 255});
     // The same photo whose thumbnail is no JPEG: every tile from its own pixels.
     std::vector<unsigned char> notJpeg = thumbnail;
     notJpeg[1] = 0;
     const std::vector<Made> full = Tiles(dir, "full", WithExifThumbnail(photo, c.orientation, notJpeg), c.orientation);
-    const std::vector<Made> tried = Tiles(dir, "tried", WithExifThumbnail(photo, c.orientation, thumbnail), c.orientation);
+    const std::vector<Made> tried =
+        Tiles(dir, "tried", WithExifThumbnail(photo, c.orientation, thumbnail), c.orientation);
     ASSERT_EQ(full.size(), 3u);
     ASSERT_EQ(tried.size(), 3u);
     const bool expected[] = {c.from48, c.from240, false};
@@ -158,6 +126,61 @@ TEST(ExifThumbnail, SmallTilesOfAProgressivePhotoComeFromAThumbnailThatCoversThe
       EXPECT_EQ(full[1].size, (PixelSize{180, 240}));
     }
   }
+}
+
+// The listing's one thumbnail of a 1200x900 progressive photo comes from
+// the camera's where that holds twice the 48 px box (the margin the
+// photo's own decode gives it), at the photo's shape; it has the photo's
+// pixel size and turn either way.
+TEST(ExifThumbnail, TheListingsThumbnailOfAProgressivePhotoComesFromAThumbnailTwiceItsSize) {
+  struct Case {
+    const char* name;
+    const char* save;
+    int thumbWidth, thumbHeight, orientation;
+    bool fromThumbnail;
+    PixelSize size;
+  } const cases[] = {
+      {"twice the box", "[strip,interlace]", 160, 120, 1, true, {48, 36}},
+      {"twice the box, turned", "[strip,interlace]", 160, 120, 6, true, {36, 48}},
+      {"exactly twice", "[strip,interlace]", 96, 72, 1, true, {48, 36}},
+      {"the box but not twice", "[strip,interlace]", 80, 60, 1, false, {48, 36}},
+      {"another shape", "[strip,interlace]", 160, 100, 1, false, {48, 36}},
+      {"a baseline photo", "[strip]", 160, 120, 1, false, {48, 36}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::vector<unsigned char> photo = CameraPhoto(dir, c.save);
+    ASSERT_FALSE(photo.empty());
+    const std::vector<unsigned char> thumbnail = Picture(dir, "thumb.jpg", c.thumbWidth, c.thumbHeight, {0, 0, 255});
+    const Made made = Listing(dir, "photo", WithExifThumbnail(photo, c.orientation, thumbnail), c.orientation);
+    EXPECT_EQ(made.fromThumbnail, c.fromThumbnail);
+    EXPECT_EQ(made.size, c.size);
+    EXPECT_TRUE(made.stripWhereTurned);
+  }
+}
+
+// A thumbnail whose header claims far more pixels than any camera's, at the
+// photo's shape: progressive, it would be decoded whole outside the budget.
+// The listing's thumbnail comes from the photo's own pixels instead.
+TEST(ExifThumbnail, AThumbnailClaimingMoreThanTheBudgetHoldsIsLeftAlone) {
+  TempDir dir;
+  const std::vector<unsigned char> photo = CameraPhoto(dir, "[strip,interlace]");
+  ASSERT_FALSE(photo.empty());
+  TestImage small(160, 120, {0, 0, 255});
+  ASSERT_TRUE(small.Save(dir.Path("thumb.jpg[strip,interlace]")));
+  std::vector<unsigned char> thumbnail = FileBytes(dir.Path("thumb.jpg"));
+  bool patched = false;
+  for (std::size_t i = 0; i + 9 < thumbnail.size() && !patched; ++i) {
+    if (thumbnail[i] != 0xFF || thumbnail[i + 1] != 0xC2) continue;
+    const unsigned char sides[] = {12000 >> 8, 12000 & 0xFF, 16000 >> 8, 16000 & 0xFF};  // height, width
+    std::copy(std::begin(sides), std::end(sides), thumbnail.begin() + static_cast<std::ptrdiff_t>(i + 5));
+    patched = true;
+  }
+  ASSERT_TRUE(patched) << "no progressive frame header";
+  const Made made = Listing(dir, "photo", WithExifThumbnail(photo, 1, thumbnail), 1);
+  EXPECT_FALSE(made.fromThumbnail);
+  EXPECT_EQ(made.size, (PixelSize{48, 36}));
 }
 
 }  // namespace

@@ -90,10 +90,13 @@ TEST(SizedPhotoClassTest, ClassesAndTheirNames) {
   for (int box : {240, 480, 720}) names.insert(TileClass(box)->name(path, photo));
   for (int side = 256; side <= 4096; side += 256) names.insert(ScreenClass(side)->name(path, photo));
   EXPECT_EQ(names.size(), 1u + 3u + 16u);
-  // The hash first, so the names spread evenly over their first digits.
+  // The hash first, in the sub-folder of its first two digits, so the
+  // files spread evenly over the sub-folders.
   const std::string name = SizedPhotoName(path, photo, 480);
-  EXPECT_EQ(name.size(), 32u + 9u) << name;
-  EXPECT_EQ(name.find_first_not_of("0123456789abcdef"), 32u) << name;
+  EXPECT_EQ(name.size(), 3u + 32u + 9u) << name;
+  EXPECT_EQ(name.substr(2, 1), "/") << name;
+  EXPECT_EQ(name.substr(0, 2), name.substr(3, 2)) << name;
+  EXPECT_EQ(name.substr(3).find_first_not_of("0123456789abcdef"), 32u) << name;
   EXPECT_TRUE(name.ends_with("_w480.jpg")) << name;
 }
 
@@ -115,12 +118,9 @@ TEST(SizedPhotoClassTest, NoTwoPhotosShareASizedName) {
     const DirectoryEntry& entry;
     bool same;
   } cases[] = {
-      {"/albums/b/IMG_0001.jpg", photo, false},
-      {"/albums/a/IMG_0001.JPG", photo, false},
-      {"/albums/a/IMG_0001.jpg", larger, false},
-      {"/albums/a/IMG_0001.jpg", later, false},
-      {"/albums/a/IMG_0001.jpg", photo, true},
-      {"/albums//a/./IMG_0001.jpg", photo, true},
+      {"/albums/b/IMG_0001.jpg", photo, false},     {"/albums/a/IMG_0001.JPG", photo, false},
+      {"/albums/a/IMG_0001.jpg", larger, false},    {"/albums/a/IMG_0001.jpg", later, false},
+      {"/albums/a/IMG_0001.jpg", photo, true},      {"/albums//a/./IMG_0001.jpg", photo, true},
       {"/albums/b/../a/IMG_0001.jpg", photo, true},
   };
   for (const auto& c : cases) EXPECT_EQ(SizedPhotoName(c.path, c.entry, 240) == name, c.same) << c.path;
@@ -137,15 +137,26 @@ TEST_F(ViewPagesTest, AScreenSizedPhotoIsTurnedCachedAndNeverEnlarged) {
   EXPECT_EQ(wide->status, 200);
   EXPECT_EQ(wide->Header("content-type"), "image/jpeg");
   std::filesystem::path kept;
-  for (const auto& entry : std::filesystem::directory_iterator(m_home.Path("thumbnail"))) kept = entry.path();
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(m_home.Path("thumbnail")))
+    if (entry.is_regular_file()) kept = entry.path();
   EXPECT_TRUE(kept.filename().string().ends_with("_w2304.jpg")) << kept;
+  EXPECT_EQ(kept.parent_path().filename().string(), kept.filename().string().substr(0, 2)) << "in its sub-folder";
   EXPECT_EQ((ImageSize(kept.string())), (PixelSize{2304, 1536}));
   EXPECT_EQ(wide->body.size(), std::filesystem::file_size(kept));
   // The second answer is the kept file, as it is.
-  m_home.WriteFile("thumbnail/" + kept.filename().string(), "kept");
+  m_home.WriteFile(kept.string(), "kept");
   std::optional<HttpResponse> again = ViewGet("/view/Trip/wide.jpg", "fit=2400");
   ASSERT_TRUE(again);
   EXPECT_TRUE(again->body == "kept") << again->body.size() << " bytes, not the kept file";
+  // Kept by the flat layout before the sub-folders: moved in as it is.
+  const std::string flat = m_home.Path("thumbnail/" + kept.filename().string());
+  std::filesystem::rename(kept, flat);
+  m_home.WriteFile(flat, "flat");
+  std::optional<HttpResponse> moved = ViewGet("/view/Trip/wide.jpg", "fit=2400");
+  ASSERT_TRUE(moved);
+  EXPECT_TRUE(moved->body == "flat") << moved->body.size() << " bytes, not the flat layout's file";
+  EXPECT_EQ(m_home.ReadFile(kept.string()), "flat");
+  EXPECT_FALSE(std::filesystem::exists(flat));
 
   std::optional<HttpResponse> turned = ViewGet("/view/Trip/turned.jpg", "fit=1024");
   ASSERT_TRUE(turned);
@@ -167,15 +178,19 @@ TEST_F(ViewPagesTest, AScreenSizedPhotoIsTurnedCachedAndNeverEnlarged) {
 
 TEST_F(ViewPagesTest, AVideoIsAPosterTileWithItsLengthAndAPlayerOfTheOriginal) {
   if (!HaveVideoTools()) GTEST_SKIP() << "no ffmpeg";
-  ASSERT_TRUE(MakeVideo(m_home.Path("albums/Trip/sea & \"sky\".webm"), "testsrc=duration=3:size=320x240:rate=10", Vp9()));
+  ASSERT_TRUE(
+      MakeVideo(m_home.Path("albums/Trip/sea & \"sky\".webm"), "testsrc=duration=3:size=320x240:rate=10", Vp9()));
   m_home.WriteFile("albums/Trip/empty.mov", "");
   std::optional<HttpResponse> folder = ViewGet("/view/Trip/", "");
   ASSERT_TRUE(folder);
   // The tile takes its poster's aspect, 320 by 240.
-  EXPECT_NE(folder->body.find("<li class=\"tile video\" style=\"--ar:1.3333\"><a href=\"/view/Trip/sea%20%26%20%22sky%22.webm\">"),
-            std::string::npos) << folder->body;
+  EXPECT_NE(folder->body.find(
+                "<li class=\"tile video\" style=\"--ar:1.3333\"><a href=\"/view/Trip/sea%20%26%20%22sky%22.webm\">"),
+            std::string::npos)
+      << folder->body;
   EXPECT_NE(folder->body.find("&#9654; 0:03</span>"), std::string::npos) << "the length on the tile";
-  EXPECT_NE(folder->body.find("<li class=\"tile file\" style=\"--ar:1\"><a href=\"/view/Trip/empty.mov\">"), std::string::npos)
+  EXPECT_NE(folder->body.find("<li class=\"tile file\" style=\"--ar:1\"><a href=\"/view/Trip/empty.mov\">"),
+            std::string::npos)
       << "no frame, no poster";
 
   std::optional<HttpResponse> poster = ViewGet("/view/Trip/sea & \"sky\".webm", "size=240");
@@ -193,8 +208,8 @@ TEST_F(ViewPagesTest, AVideoIsAPosterTileWithItsLengthAndAPlayerOfTheOriginal) {
   }
   // Previous and next step among the folder's photos and videos, wrapping:
   // the empty .mov is one, the photo-less folder has no other.
-  for (const char* part : {"id=prev class=step rel=prev href=\"/view/Trip/empty.mov\"",
-                           "<span id=counter>2 / 2</span>", "id=next class=step rel=next href=\"/view/Trip/empty.mov\""}) {
+  for (const char* part : {"id=prev class=step rel=prev href=\"/view/Trip/empty.mov\"", "<span id=counter>2 / 2</span>",
+                           "id=next class=step rel=next href=\"/view/Trip/empty.mov\""}) {
     EXPECT_NE(player->body.find(part), std::string::npos) << part;
   }
   std::optional<HttpResponse> avi = ViewGet("/view/Trip/empty.mov", "sort=1");
@@ -251,7 +266,8 @@ TEST_F(ViewPagesTest, VideosAreStepsAmongThePhotosAndCountedOnTheTile) {
   std::optional<HttpResponse> folder = ViewGet("/view/Trip/", "");
   ASSERT_TRUE(folder);
   EXPECT_NE(folder->body.find("<span class=count>2 photos &middot; 2 videos &middot; 0 folders</span>"),
-            std::string::npos) << folder->body;
+            std::string::npos)
+      << folder->body;
   std::optional<HttpResponse> albums = ViewGet("/view/", "");
   ASSERT_TRUE(albums);
   EXPECT_NE(albums->body.find("<span class=count>0 photos &middot; 1 folder</span>"), std::string::npos)
@@ -358,8 +374,10 @@ TEST_F(ViewPagesTest, AFolderSortsByDateTakenAndItsViewerStepsInThatOrder) {
 
   std::optional<HttpResponse> viewer = ViewGet("/view/Trip/c.jpg", "sort=-5");
   ASSERT_TRUE(viewer);
-  EXPECT_NE(viewer->body.find("id=prev class=\"overlay ctl side\" rel=prev href=\"/view/Trip/b.jpg?sort=-5\""), std::string::npos);
-  EXPECT_NE(viewer->body.find("id=next class=\"overlay ctl side\" rel=next href=\"/view/Trip/a.jpg?sort=-5\""), std::string::npos);
+  EXPECT_NE(viewer->body.find("id=prev class=\"overlay ctl side\" rel=prev href=\"/view/Trip/b.jpg?sort=-5\""),
+            std::string::npos);
+  EXPECT_NE(viewer->body.find("id=next class=\"overlay ctl side\" rel=next href=\"/view/Trip/a.jpg?sort=-5\""),
+            std::string::npos);
   EXPECT_NE(viewer->body.find("\"names\":[\"b.jpg\",\"c.jpg\",\"a.jpg\"]"), std::string::npos);
 }
 

@@ -13,7 +13,9 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "gallery/DirectoryEntry.h"
 #include "tests/gallery/TestImages.h"
 #include "tests/support/RawClient.h"
 
@@ -45,6 +47,16 @@ inline bool MakeProgressivePhotos(const std::string& folder, const std::string& 
     if (!std::filesystem::copy_file(first, folder + "/" + prefix + name, error)) return false;
   }
   return true;
+}
+
+// The folder's entry of that name, as a listing reads it; empty when none.
+inline DirectoryEntry EntryOf(const std::string& folder, const std::string& name) {
+  std::vector<DirectoryEntry> entries;
+  ReadDirectoryEntries(folder, false, entries);
+  for (const DirectoryEntry& entry : entries) {
+    if (entry.name == name) return entry;
+  }
+  return {};
 }
 
 // One GET from 127.0.0.1 on a fresh connection, waiting at most timeoutMs.

@@ -1,7 +1,8 @@
 // The home's own files (catalogue and journals, lock, settings, music list,
 // guests' sessions, log) are nobody's to fetch, by any address or link that
-// reaches them, and the thumbnail folder is not listed; the thumbnails,
-// album photos and web-root pictures around them still answer.
+// reaches them, and the thumbnail folder and its sub-folders are not
+// listed; the thumbnails, album photos and web-root pictures around them
+// still answer.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -23,14 +24,15 @@ class HomeFilesTest : public ::testing::Test {
   void SetUp() override {
     const TempDir& home = m_gallery.Home();
     m_gallery.SetWebShare(1);  // velto.conf exists from here on; it is one of the files
-    for (const char* name : {"velto.mdb", "velto.mdb-wal", "velto.mdb-shm", "velto.mdb-journal", "velto.lock",
-                             "music.txt", "guests.dat", "velto.conf.tmp.77.0", "music.txt.Ab12Cd.part",
-                             "Log/2024-05-01.log"})
+    for (const char* name :
+         {"velto.mdb", "velto.mdb-wal", "velto.mdb-shm", "velto.mdb-journal", "velto.lock", "music.txt", "guests.dat",
+          "velto.conf.tmp.77.0", "music.txt.Ab12Cd.part", "Log/2024-05-01.log"})
       home.WriteFile(name, Marker(name));
     // The empty catalogue the web root ships, which the first run copies.
     home.WriteFile("templates/velto.mdb", Marker("templates/velto.mdb"));
     home.WriteFile("templates/images/logo.gif", "GIF89a logo");
     home.WriteFile("thumbnail/00001t.jpg", "a thumbnail");
+    home.WriteFile("thumbnail/3f/3f00t_w240.jpg", "a sized thumbnail");
     home.WriteFile("albums/trip/a.jpg", "photo a");
     // A user's own file that only shares a name with one of the home's.
     home.WriteFile("albums/trip/music.txt", "the trip's playlist");
@@ -52,8 +54,7 @@ class HomeFilesTest : public ::testing::Test {
   }
 
   HttpResponse Ask(const std::string& method, const std::string& target, const char* from) {
-    return m_gallery
-        .Exchange(method + " " + target + " HTTP/1.1\r\nHost: localhost\r\n\r\n", from, method == "HEAD")
+    return m_gallery.Exchange(method + " " + target + " HTTP/1.1\r\nHost: localhost\r\n\r\n", from, method == "HEAD")
         .value_or(HttpResponse{});
   }
 
@@ -84,32 +85,36 @@ class HomeFilesTest : public ::testing::Test {
 };
 
 TEST_F(HomeFilesTest, NoAddressReachesTheHomesOwnFiles) {
-  const std::vector<std::string> own = {"velto.mdb",  "velto.mdb-wal", "velto.mdb-shm",       "velto.mdb-journal",
-                                        "velto.lock", "velto.conf",    "velto.conf.tmp.77.0", "music.txt",
-                                        "music.txt.Ab12Cd.part", "guests.dat"};
+  const std::vector<std::string> own = {
+      "velto.mdb",  "velto.mdb-wal",       "velto.mdb-shm", "velto.mdb-journal",     "velto.lock",
+      "velto.conf", "velto.conf.tmp.77.0", "music.txt",     "music.txt.Ab12Cd.part", "guests.dat"};
   std::vector<std::string> targets;
   for (const std::string& name : own) {
-    targets.push_back("/" + name);                      // the web root
-    targets.push_back("/all/" + name);                  // an album on the home
-    targets.push_back("/trip/home/" + name);            // a link to the home in an album
-    targets.push_back("/view/all/" + name);             // the phone gallery's original
-    targets.push_back("/all/" + name + "?action=dv");   // the file's pages
+    targets.push_back("/" + name);                     // the web root
+    targets.push_back("/all/" + name);                 // an album on the home
+    targets.push_back("/trip/home/" + name);           // a link to the home in an album
+    targets.push_back("/view/all/" + name);            // the phone gallery's original
+    targets.push_back("/all/" + name + "?action=dv");  // the file's pages
     targets.push_back("/all/" + name + "?action=down");
   }
-  for (const char* target : {
-           // The shipped empty catalogue of the web root.
-           "/velto.mdb", "/all/templates/velto.mdb", "/trip/home/templates/velto.mdb",
-           // Other spellings of the same path.
-           "/all/velto%2Emdb", "/all//velto.mdb", "/all/./velto.mdb", "/all/Log/../velto.mdb",
-           "/all/templates/../velto.conf", "/trip/home/./guests.dat",
-           // Links in the album to a file, its second name, and the log folder.
-           "/trip/catalogue.jpg", "/trip/settings.jpg", "/trip/list.jpg", "/view/trip/catalogue.jpg",
-           "/view/trip/catalogue.jpg?get=details", "/trip/catalogue.jpg?action=ht",
-           "/trip/logs/2024-05-01.log", "/trip/logs", "/trip/logs?action=lt", "/trip/logs?action=zip",
-           "/view/trip/logs", "/all/Log/2024-05-01.log", "/all/Log", "/all/Log?action=lt", "/trip/home/Log",
-           // The thumbnail folder's listing, by its own address and through the albums.
-           "/thumbnail", "/thumbnail/", "/thumbnail/.", "/all/thumbnail", "/all/thumbnail?action=lt",
-           "/all/thumbnail?action=zip", "/view/all/thumbnail", "/trip/home/thumbnail"})
+  for (const char* target :
+       {// The shipped empty catalogue of the web root.
+        "/velto.mdb", "/all/templates/velto.mdb", "/trip/home/templates/velto.mdb",
+        // Other spellings of the same path.
+        "/all/velto%2Emdb", "/all//velto.mdb", "/all/./velto.mdb", "/all/Log/../velto.mdb",
+        "/all/templates/../velto.conf", "/trip/home/./guests.dat",
+        // Links in the album to a file, its second name, and the log folder.
+        "/trip/catalogue.jpg", "/trip/settings.jpg", "/trip/list.jpg", "/view/trip/catalogue.jpg",
+        "/view/trip/catalogue.jpg?get=details", "/trip/catalogue.jpg?action=ht", "/trip/logs/2024-05-01.log",
+        "/trip/logs", "/trip/logs?action=lt", "/trip/logs?action=zip", "/view/trip/logs", "/all/Log/2024-05-01.log",
+        "/all/Log", "/all/Log?action=lt", "/trip/home/Log",
+        // The thumbnail folder's listing, by its own address and through the albums.
+        "/thumbnail", "/thumbnail/", "/thumbnail/.", "/all/thumbnail", "/all/thumbnail?action=lt",
+        "/all/thumbnail?action=zip", "/view/all/thumbnail", "/trip/home/thumbnail",
+        // And its sub-folders' of sized thumbnails.
+        "/thumbnail/3f", "/thumbnail/3f/", "/thumbnail/3f/.", "/thumbnail/00001t.jpg/../3f", "/all/thumbnail/3f",
+        "/all/thumbnail/3f?action=lt", "/all/thumbnail/3f?action=zip", "/view/all/thumbnail/3f",
+        "/trip/home/thumbnail/3f/"})
     targets.push_back(target);
 
   for (const char* from : {"127.0.0.1", GalleryServer::kRemoteAddress}) {
@@ -130,6 +135,7 @@ TEST_F(HomeFilesTest, ThumbnailsPhotosAndPicturesStillAnswer) {
     const char* body;  // empty: a page, whose bytes are not looked at
   } cases[] = {
       {"/thumbnail/00001t.jpg", "a thumbnail"},
+      {"/thumbnail/3f/3f00t_w240.jpg", "a sized thumbnail"},
       {"/trip/a.jpg", "photo a"},
       {"/trip/home/albums/trip/a.jpg", "photo a"},
       {"/images/logo.gif", "GIF89a logo"},

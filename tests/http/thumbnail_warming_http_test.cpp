@@ -25,10 +25,10 @@
 #include <vector>
 
 #include "gallery/DirectoryEntry.h"
-#include "gallery/media/ImageLibrary.h"
-#include "gallery/thumbnails/PhotoThumbnailName.h"
 #include "gallery/RequestActivity.h"
 #include "gallery/Site.h"
+#include "gallery/media/ImageLibrary.h"
+#include "gallery/thumbnails/PhotoThumbnailName.h"
 #include "gallery/thumbnails/SizedPhotoClass.h"
 #include "gallery/thumbnails/ThumbnailWarmer.h"
 #include "platform/ConfigFile.h"
@@ -91,18 +91,10 @@ std::vector<std::string> WantedNames(const std::string& folder, const DirectoryE
   return {PhotoThumbnailName(photo), SizedPhotoName(path, photo, 240), SizedPhotoName(path, photo, 480)};
 }
 
-DirectoryEntry EntryOf(const std::string& folder, const std::string& name) {
-  std::vector<DirectoryEntry> entries;
-  ReadDirectoryEntries(folder, false, entries);
-  for (const DirectoryEntry& entry : entries) {
-    if (entry.name == name) return entry;
-  }
-  return {};
-}
-
 std::uint64_t CacheBytes(const std::string& folder) {
   std::uint64_t bytes = 0;
-  for (const auto& file : std::filesystem::directory_iterator(folder)) bytes += file.file_size();
+  for (const auto& file : std::filesystem::recursive_directory_iterator(folder))
+    if (file.is_regular_file()) bytes += file.file_size();
   return bytes;
 }
 
@@ -385,9 +377,11 @@ TEST_F(ThumbnailWarming, ARestartFinishesWhatWasLeftAndClearsWhatIsStale) {
 }
 
 // The thumbnail folder a link to a folder of the user's: the sweep takes
-// out its own stale files, today's names and the earlier sized ones, and
-// its own half-written ones, but nothing of the user's, however near its
-// name comes; nor do the user's files count toward the cap.
+// out its own stale files, today's names (in their sub-folders) and the
+// earlier forms, and its own half-written ones, but nothing of the user's,
+// however near its name or its folder comes; nor do the user's files
+// count toward the cap. A live photo's file of the flat layout moves into
+// its sub-folder as it is, where making it again would cost a decode.
 TEST_F(ThumbnailWarming, TheSweepTakesOnlyTheCachesOwnFilesOutOfAUsersFolder) {
   const std::string folder = m_gallery.Home().MakeDir("albums/linked");
   ASSERT_TRUE(CopiesOf(m_photo, folder, 2));
@@ -400,17 +394,43 @@ TEST_F(ThumbnailWarming, TheSweepTakesOnlyTheCachesOwnFilesOutOfAUsersFolder) {
   gone.name = "gone.jpg";
   const std::string goneSized = SizedPhotoName(folder + "/gone.jpg", gone, 240);
   const std::vector<std::string> ours = {
-      "20010101000000_00001_1.jpg",                                  // a photo no album holds
+      "20010101000000_00001_1.jpg",  // a photo no album holds
       "20010101000000_00001_1.jpg.duration",
       goneSized,
       goneSized + ".duration",
-      PhotoThumbnailName(live).substr(0, 20) + "_w240.jpg",          // the earlier sized form
+      PhotoThumbnailName(live).substr(0, 20) + "_w240.jpg",  // the earlier sized form
       "20071203141509_12345_w2304.jpg",
-      PhotoThumbnailName(live) + ".Ab12Cd.part",                     // a maker stopped half-way
+      PhotoThumbnailName(live) + ".Ab12Cd.part",  // a maker stopped half-way
       SizedPhotoName(folder + "/p0000.jpg", live, 480) + ".x1Y2z3.part",
+      goneSized.substr(3),  // the flat layout's, of no photo
+      goneSized.substr(3) + ".x1Y2z3.part",
   };
-  const std::vector<std::string> theirs = {"holiday.part", "notes.tmp.txt", "x.jpg", "x.jpg.Ab12Cd.part",
-                                           "20010101000000_00001_1.jpg.tmp.77.1", "20010101000000_00001_2.jpg"};
+  const std::string liveTile = SizedPhotoName(folder + "/p0000.jpg", live, 240);
+  const std::string otherShard = liveTile.starts_with("00") ? "11/" : "00/";
+  const std::vector<std::string> theirs = {"holiday.part",
+                                           "notes.tmp.txt",
+                                           "x.jpg",
+                                           "x.jpg.Ab12Cd.part",
+                                           "20010101000000_00001_1.jpg.tmp.77.1",
+                                           "20010101000000_00001_2.jpg",
+                                           goneSized.substr(0, 3) + "notes.txt",
+                                           otherShard + goneSized.substr(3),
+                                           "trip/" + goneSized.substr(3),
+                                           goneSized.substr(0, 3) + "x/y.jpg"};
+  // The live photo's tile as the flat layout kept it, bytes of its own.
+  const std::string flatTile = m_gallery.Home().WriteFile("mine/" + liveTile.substr(3), "flat layout's tile");
+  // A link named as a sub-folder, to a folder of the user's holding a name
+  // of the cache's form: not the cache's to enter.
+  std::string linkShard = "fe";
+  for (const std::string& used :
+       {liveTile, SizedPhotoName(folder + "/p0001.jpg", EntryOf(folder, "p0001.jpg"), 240), goneSized})
+    if (used.starts_with(linkShard)) linkShard = used.starts_with("fd") ? "fc" : "fd";
+  const std::string elsewhere = m_gallery.Home().MakeDir("elsewhere");
+  const std::string lookalike =
+      m_gallery.Home().WriteFile("elsewhere/" + linkShard + goneSized.substr(5), "the user's");
+  const utimbuf weekAgo{std::time(nullptr) - 86400 * 7, std::time(nullptr) - 86400 * 7};
+  ASSERT_EQ(utime(lookalike.c_str(), &weekAgo), 0);
+  std::filesystem::create_directory_symlink(elsewhere, mine + "/" + linkShard);
   const utimbuf longAgo{std::time(nullptr) - 86400, std::time(nullptr) - 86400};
   for (const std::string& name : ours) {
     const std::string path = m_gallery.Home().WriteFile("mine/" + name, "\xFF\xD8");
@@ -428,7 +448,10 @@ TEST_F(ThumbnailWarming, TheSweepTakesOnlyTheCachesOwnFilesOutOfAUsersFolder) {
   StartWarmer();
   ASSERT_TRUE(WaitUntil([&] { return RoundEnded(0) && AllMade(folder, "p0001.jpg"); }, 60s));
   EXPECT_TRUE(AllMade(folder, "p0000.jpg"));
-  EXPECT_TRUE(std::filesystem::exists(mine + "/" + WantedNames(folder, live)[1])) << "made through the link";
+  EXPECT_TRUE(std::filesystem::exists(mine + "/" + WantedNames(folder, live)[2])) << "made through the link";
+  EXPECT_FALSE(std::filesystem::exists(flatTile));
+  EXPECT_EQ(m_gallery.Home().ReadFile(mine + "/" + liveTile), "flat layout's tile") << "moved, not made again";
+  EXPECT_TRUE(std::filesystem::exists(lookalike)) << "taken out through a link";
   for (const std::string& name : ours) EXPECT_FALSE(std::filesystem::exists(mine + "/" + name)) << name;
   std::uint64_t theirBytes = 0;
   for (const std::string& name : theirs) {
