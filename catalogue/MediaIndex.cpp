@@ -56,7 +56,10 @@ std::int64_t StartOfMonth(int year, int month) {
 
 }  // namespace
 
-int AddMediaIndexSchema(sqlite3* db) { return AddSchemaOnce(db, kMediaPresence, kMediaSchema); }
+int AddMediaIndexSchema(sqlite3* db) {
+  const int result = AddSchemaOnce(db, kMediaPresence, kMediaSchema);
+  return result == SQLITE_OK ? AddMediaNamesSchema(db) : result;
+}
 
 CMediaIndex::~CMediaIndex() {
   sqlite3_close_v2(m_writer.db);
@@ -99,7 +102,7 @@ int CMediaIndex::DropTree(sqlite3* db, const MediaFolder& folder) {
     drop.Bind(2, folder.folder);
     if (!drop.Run()) return kDatabaseError;
   }
-  return kCatalogOk;
+  return DropNames(db, folder);
 }
 
 int CMediaIndex::WriteFolder(const MediaFolder& folder, const std::vector<MediaRow>& rows,
@@ -126,7 +129,7 @@ int CMediaIndex::WriteFolder(const MediaFolder& folder, const std::vector<MediaR
     gone.Reset();
     gone.Bind(1, folder.album);
     gone.Bind(2, path);
-    if (!gone.Run()) return kDatabaseError;
+    if (!gone.Run() || DropName(db, folder.album, path) != kCatalogOk) return kDatabaseError;
   }
   CStatement put(db,
                  "INSERT OR REPLACE INTO t_media (f_album, f_path, f_folder, f_size, f_write, f_kind, f_width, "
@@ -152,6 +155,7 @@ int CMediaIndex::WriteFolder(const MediaFolder& folder, const std::vector<MediaR
     }
     if (!put.Run()) return kDatabaseError;
   }
+  if (PutNames(db, folder, rows) != kCatalogOk) return kDatabaseError;
 
   std::vector<std::string> storedFolders;
   {
@@ -257,8 +261,8 @@ int CMediaIndex::Summarize(const MediaFolder& folder, MediaSummary& summary) {
   int result = kNothingFound;
   if (Known(db, folder)) {
     result = kCatalogOk;
-    const std::string count = std::string("SELECT f_kind, count(*) FROM t_media WHERE f_album = ?1 AND ") +
-                              kTreeRange + " GROUP BY f_kind";
+    const std::string count =
+        std::string("SELECT f_kind, count(*) FROM t_media WHERE f_album = ?1 AND ") + kTreeRange + " GROUP BY f_kind";
     CStatement kinds(db, count.c_str());
     kinds.Bind(1, folder.album);
     kinds.Bind(2, folder.folder);
@@ -305,7 +309,8 @@ int CMediaIndex::TakenIn(int year, int month, int limit, std::vector<MediaPlace>
   taken.Bind(2, static_cast<long long>(until));
   taken.Bind(3, static_cast<long long>(limit));
   int step;
-  while ((step = taken.Step()) == SQLITE_ROW) places.push_back({taken.Text(0).value_or(""), taken.Text(1).value_or("")});
+  while ((step = taken.Step()) == SQLITE_ROW)
+    places.push_back({taken.Text(0).value_or(""), taken.Text(1).value_or("")});
   if (step != SQLITE_DONE) return kDatabaseError;
   return places.empty() ? kNothingFound : kCatalogOk;
 }

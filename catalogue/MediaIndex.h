@@ -26,6 +26,9 @@ class CStatement;
 
 // Adds the index's tables to a catalogue that has none; an SQLite result.
 int AddMediaIndexSchema(sqlite3* db);
+// Adds the search's names beside the index; an index written before them is
+// emptied so the warmer writes it again, names and all.
+int AddMediaNamesSchema(sqlite3* db);
 
 enum class MediaKind : int { Photo = 1, Video = 2 };
 
@@ -36,9 +39,22 @@ struct MediaRow {
   MediaKind kind = MediaKind::Photo;
   int width = 0;  // 0 when unknown
   int height = 0;
-  std::int64_t durationMs = -1;  // -1 when unknown
-  std::int64_t takenSeconds = 0;  // the EXIF date read as UTC, else the write time
+  std::int64_t durationMs = -1;                       // -1 when unknown
+  std::int64_t takenSeconds = 0;                      // the EXIF date read as UTC, else the write time
   std::optional<std::pair<double, double>> position;  // latitude, longitude
+  // A photo's, for the search's names (catalogue/MediaNames.cpp); a row of
+  // no folded name is no name to search.
+  std::int64_t birthSeconds = 0;
+  std::string nameKey;  // as a tag is keyed by the name
+  std::string folded;   // the name in the search's form
+};
+
+// A photo as the search finds it by its name: its place and its times.
+struct NamedPhoto {
+  std::string album;
+  std::string path;
+  std::int64_t birthSeconds = 0;
+  std::uint64_t writeTime = 0;
 };
 
 // A folder of an album: "" is the album's own folder, "a/b" one below it.
@@ -73,8 +89,8 @@ class CMediaIndex {
   // The folder's rows now: those of names not in keep go, rows are put in
   // (new or replacing), and the folder's sub-folders are what subfolders
   // names; those gone lose their rows, and all below them.
-  int WriteFolder(const MediaFolder& folder, const std::vector<MediaRow>& rows,
-                  const std::vector<std::string>& keep, const std::vector<std::string>& subfolders);
+  int WriteFolder(const MediaFolder& folder, const std::vector<MediaRow>& rows, const std::vector<std::string>& keep,
+                  const std::vector<std::string>& subfolders);
   // The folder and everything below it leave the index.
   int DropFolder(const MediaFolder& folder);
   // --- the readers' side (any thread) ---
@@ -89,6 +105,13 @@ class CMediaIndex {
   // Files taken in the year (and month 1-12, or any month when 0), newest
   // first, at most limit.
   int TakenIn(int year, int month, int limit, std::vector<MediaPlace>& places);
+  // Photos whose folded name holds every one of the words (folded alike),
+  // in the order their rows were first written, at most limit.
+  int FindNames(const std::vector<std::string>& words, std::size_t limit, std::vector<NamedPhoto>& found);
+  // The photo at the place, when there is one.
+  int NamedAt(const std::string& album, const std::string& path, std::vector<NamedPhoto>& found);
+  // The photos whose name gives the tag's name key.
+  int NamedByKey(const std::string& nameKey, std::vector<NamedPhoto>& found);
 
  private:
   struct Connection {
@@ -100,6 +123,12 @@ class CMediaIndex {
   // Steps the statement's rows (f_path first, then the row's facts) into rows.
   static int ReadRows(CStatement& read, std::size_t skip, std::vector<MediaRow>& rows);
   int DropTree(sqlite3* db, const MediaFolder& folder);
+  // The search's names of the rows put, and of those gone, in the writer's
+  // transaction.
+  static int PutNames(sqlite3* db, const MediaFolder& folder, const std::vector<MediaRow>& rows);
+  static int DropName(sqlite3* db, const std::string& album, const std::string& path);
+  static int DropNames(sqlite3* db, const MediaFolder& folder);
+  static int ReadNamed(CStatement& read, std::vector<NamedPhoto>& found);
 
   const CCatalog& m_catalog;
   Connection m_writer;

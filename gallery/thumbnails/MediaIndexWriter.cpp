@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "gallery/Site.h"
+#include "gallery/finding/SearchFold.h"
+#include "gallery/finding/TagKey.h"
 #include "gallery/media/PhotoDetails.h"
 #include "gallery/media/PhotoPixelSize.h"
-#include "gallery/Site.h"
-#include "gallery/thumbnails/SizedPhotoClass.h"
 #include "gallery/media/video/VideoDuration.h"
+#include "gallery/thumbnails/SizedPhotoClass.h"
 #include "platform/FullPath.h"
 
 namespace velto {
@@ -15,6 +17,7 @@ namespace velto {
 void CMediaIndexWriter::BeginWalk() {
   m_albums = IndexedAlbums(m_site);
   m_seen.clear();
+  m_whole = true;
 }
 
 MediaRow CMediaIndexWriter::RowOf(const std::string& path, const DirectoryEntry& entry) const {
@@ -29,6 +32,11 @@ MediaRow CMediaIndexWriter::RowOf(const std::string& path, const DirectoryEntry&
     if (std::optional<ThumbnailClass> tile = TileClass(kTileBoxes[0]))
       row.durationMs = ReadVideoDuration(JoinPath(m_site.folders.thumbnails, tile->name(path, entry)));
     return row;
+  }
+  if (IsPhotoEntry(entry)) {
+    row.birthSeconds = static_cast<std::int64_t>(entry.creationTime);
+    row.nameKey = MakeTagKey(FileInfo{}, "/" + entry.name).nameKey;
+    row.folded = FoldForSearch(entry.name);
   }
   std::string head;
   PhotoDetails details;
@@ -76,14 +84,16 @@ void CMediaIndexWriter::FolderRead(const std::string& localFolder, const std::ve
       return !std::binary_search(keep.begin(), keep.end(), row.name);
     });
     if (known && changed.empty() && !removed) continue;
-    m_site.media->WriteFolder(place, changed, keep, subfolders);
+    if (m_site.media->WriteFolder(place, changed, keep, subfolders) != kCatalogOk) m_whole = false;
   }
 }
 
 void CMediaIndexWriter::FolderGone(const std::string& localFolder) {
   if (!m_site.media) return;
   if (m_albums.empty()) m_albums = IndexedAlbums(m_site);
-  for (const MediaFolder& place : MediaFoldersOf(m_albums, localFolder)) m_site.media->DropFolder(place);
+  for (const MediaFolder& place : MediaFoldersOf(m_albums, localFolder)) {
+    if (m_site.media->DropFolder(place) != kCatalogOk) m_whole = false;
+  }
 }
 
 void CMediaIndexWriter::EndWalk(bool complete) {

@@ -33,6 +33,8 @@ class CMediaIndexWriter {
   // After a walk that read every album (complete), the folders it did not
   // find leave the index; the albums gone from the list with them.
   void EndWalk(bool complete);
+  // Every write since the walk began went in.
+  bool Whole() const { return m_whole; }
 
  private:
   MediaRow RowOf(const std::string& path, const DirectoryEntry& entry) const;
@@ -40,6 +42,7 @@ class CMediaIndexWriter {
   const CSite& m_site;
   std::vector<IndexedAlbum> m_albums;
   std::set<std::pair<std::string, std::string>> m_seen;  // this walk's folders
+  bool m_whole = true;
 };
 
 }  // namespace velto

@@ -8,11 +8,11 @@
 #include <thread>
 #include <vector>
 
+#include "gallery/FolderListings.h"
 #include "gallery/Site.h"
 #include "gallery/finding/NameIndex.h"
 #include "gallery/finding/NameIndexUpdate.h"
 #include "gallery/media/DecodeService.h"
-#include "gallery/FolderListings.h"
 #include "gallery/thumbnails/CacheKeeper.h"
 #include "gallery/thumbnails/MediaIndexWriter.h"
 #include "gallery/thumbnails/WarmingJobs.h"
@@ -27,7 +27,6 @@ namespace velto {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
 
 }  // namespace
 
@@ -166,6 +165,8 @@ void CThumbnailWarmer::State::FullScan() {
 void CThumbnailWarmer::State::Rescan(const std::string& path) {
   const CWarmingTree::Change change = tree.Rescan(path);
   for (const std::string& gone : change.gone) media.FolderGone(gone);
+  // A change the index could not take: the search walks the albums itself.
+  if (!media.Whole() && site.names && site.names->KeptInIndex()) site.names->SetKeptFresh(false);
   TellNames(path, change);
   if (!watches.Complete()) TellListingsKept();
   if (change.fresh.empty() && change.walked.empty()) return;
@@ -180,7 +181,8 @@ void CThumbnailWarmer::State::TellNames(const std::string& path, const CWarmingT
   if (!gone) read.push_back({path, {}});
   for (const std::string& folder : change.walked) read.push_back({folder, {}});
   for (ReadFolder& folder : read) {
-    for (const CWarmingTree::PhotoAt& photo : tree.PhotosOf({folder.local})) folder.files.push_back(&photo.second->entry);
+    for (const CWarmingTree::PhotoAt& photo : tree.PhotosOf({folder.local}))
+      folder.files.push_back(&photo.second->entry);
   }
   UpdateNames(site, read, change.gone);
 }
@@ -191,6 +193,12 @@ void CThumbnailWarmer::State::TellListingsKept() {
 
 void CThumbnailWarmer::State::BuildNames() {
   if (!site.names) return;
+  // Every folder watched and its rows written: the search reads its names
+  // from the media index, which every rescan keeps current.
+  if (site.media && watches.Complete() && media.Whole()) {
+    site.names->SetKeptFresh(true, &site);
+    return;
+  }
   std::vector<NameEntry> names = CollectAlbumNames(site, &stopping);
   if (Stopping()) return;  // a part of the albums: the index as it was stays
   site.names->Replace(std::move(names));
