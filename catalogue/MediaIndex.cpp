@@ -194,7 +194,7 @@ int CMediaIndex::Folders(std::vector<MediaFolder>& folders) {
   return step == SQLITE_DONE ? kCatalogOk : kDatabaseError;
 }
 
-int CMediaIndex::FolderRows(const MediaFolder& folder, std::vector<MediaRow>& rows) {
+int CMediaIndex::FolderRows(const MediaFolder& folder, std::vector<MediaRow>& rows, bool births) {
   std::lock_guard lock(m_reader.cs);
   if (Open(m_reader) != SQLITE_OK) return kDatabaseError;
   sqlite3* db = m_reader.db;
@@ -203,20 +203,23 @@ int CMediaIndex::FolderRows(const MediaFolder& folder, std::vector<MediaRow>& ro
   if (!begin.Run()) return kDatabaseError;
   int result = kNothingFound;
   if (Known(db, folder)) {
-    CStatement read(db,
-                    "SELECT f_path, f_size, f_write, f_kind, f_width, f_height, f_duration, f_taken, f_latitude, "
-                    "f_longitude FROM t_media WHERE f_album = ?1 AND f_folder = ?2");
+    CStatement read(db, births ? "SELECT m.f_path, m.f_size, m.f_write, m.f_kind, m.f_width, m.f_height, m.f_duration, "
+                                 "m.f_taken, m.f_latitude, m.f_longitude, n.f_birth FROM t_media m "
+                                 "LEFT JOIN t_media_name n ON n.f_album = m.f_album AND n.f_path = m.f_path "
+                                 "WHERE m.f_album = ?1 AND m.f_folder = ?2"
+                               : "SELECT f_path, f_size, f_write, f_kind, f_width, f_height, f_duration, f_taken, "
+                                 "f_latitude, f_longitude FROM t_media WHERE f_album = ?1 AND f_folder = ?2");
     read.Bind(1, folder.album);
     read.Bind(2, folder.folder);
     const std::size_t skip = folder.folder.empty() ? 0 : folder.folder.size() + 1;
-    const int step = ReadRows(read, skip, rows);
+    const int step = ReadRows(read, skip, rows, births);
     result = step == SQLITE_DONE ? kCatalogOk : kDatabaseError;
   }
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   return result;
 }
 
-int CMediaIndex::ReadRows(CStatement& read, std::size_t skip, std::vector<MediaRow>& rows) {
+int CMediaIndex::ReadRows(CStatement& read, std::size_t skip, std::vector<MediaRow>& rows, bool births) {
   int step;
   while ((step = read.Step()) == SQLITE_ROW) {
     MediaRow row;
@@ -229,6 +232,7 @@ int CMediaIndex::ReadRows(CStatement& read, std::size_t skip, std::vector<MediaR
     row.durationMs = read.IsNull(6) ? -1 : read.Integer(6);
     row.takenSeconds = read.Integer(7);
     if (!read.IsNull(8) && !read.IsNull(9)) row.position = std::make_pair(read.Real(8), read.Real(9));
+    if (births) row.birthSeconds = read.Integer(10);
     rows.push_back(std::move(row));
   }
   return step;

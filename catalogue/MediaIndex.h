@@ -97,7 +97,8 @@ class CMediaIndex {
   // Every folder the index knows of, by album and path.
   int Folders(std::vector<MediaFolder>& folders);
   // The rows of one folder, when the index knows it; 2 when it does not.
-  int FolderRows(const MediaFolder& folder, std::vector<MediaRow>& rows);
+  // With births, a photo's birth time too, from the search's names.
+  int FolderRows(const MediaFolder& folder, std::vector<MediaRow>& rows, bool births = false);
   // The rows of the named files of one folder that it holds, in no order.
   int NamedRows(const MediaFolder& folder, const std::vector<std::string>& names, std::vector<MediaRow>& rows);
   // 2 when the index does not know the folder.
@@ -121,7 +122,7 @@ class CMediaIndex {
   int Open(Connection& connection);
   bool Known(sqlite3* db, const MediaFolder& folder);
   // Steps the statement's rows (f_path first, then the row's facts) into rows.
-  static int ReadRows(CStatement& read, std::size_t skip, std::vector<MediaRow>& rows);
+  static int ReadRows(CStatement& read, std::size_t skip, std::vector<MediaRow>& rows, bool births = false);
   int DropTree(sqlite3* db, const MediaFolder& folder);
   // The search's names of the rows put, and of those gone, in the writer's
   // transaction.

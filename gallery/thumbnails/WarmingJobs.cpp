@@ -44,10 +44,10 @@ CWarmingJobs::CWarmingJobs(const CSite& site, CWarmingProgress& progress, CCache
 void CWarmingJobs::Queue(const std::vector<CWarmingTree::PhotoAt>& photos) {
   std::vector<Job> queued;
   std::uint64_t made = 0;
-  for (const auto& [path, photo] : photos) {
-    Job job{path, photo->entry, {}};
+  for (const auto& [path, entry] : photos) {
+    Job job{path, entry, {}};
     for (std::size_t c = 0; c < m_classes.size(); ++c) {
-      if (FileExists(JoinPath(m_site.folders.thumbnails, m_classes[c].name(path, photo->entry)))) continue;
+      if (FileExists(JoinPath(m_site.folders.thumbnails, m_classes[c].name(path, entry)))) continue;
       std::lock_guard lock(m_cs);
       if (!m_fits.count(FitsKey(job, c))) job.classes.push_back(c);
     }

@@ -25,14 +25,16 @@
 #include <vector>
 
 #include "gallery/DirectoryEntry.h"
-#include "gallery/media/ImageLibrary.h"
-#include "gallery/thumbnails/PhotoThumbnailName.h"
 #include "gallery/RequestActivity.h"
 #include "gallery/Site.h"
+#include "gallery/finding/NameIndex.h"
+#include "gallery/media/ImageLibrary.h"
+#include "gallery/thumbnails/PhotoThumbnailName.h"
 #include "gallery/thumbnails/SizedPhotoClass.h"
 #include "gallery/thumbnails/ThumbnailWarmer.h"
 #include "platform/ConfigFile.h"
 #include "platform/Settings.h"
+#include "tests/catalogue/CatalogueFixture.h"
 #include "tests/gallery/TestImages.h"
 #include "tests/gallery/TestVideos.h"
 #include "tests/http/ThumbnailListings.h"
@@ -240,12 +242,29 @@ TEST_F(ThumbnailWarming, AnAddedAlbumGetsEveryThumbnailWithoutARequest) {
   EXPECT_EQ(view->body.find("Preparing thumbnails"), std::string::npos);
 }
 
-TEST_F(ThumbnailWarming, AWatchedFolderLosesARemovedPhotosFilesAndWarmsANewOne) {
+// With a catalogue, the tree reads a folder's photos as it last saw them
+// back from the media index; without one, it holds them itself. Both ways
+// a change costs the same files.
+class WatchedFolder : public ThumbnailWarming, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    if (GetParam()) MakeEmptyCatalogue(m_gallery.Home().Path("velto.mdb"));
+    ThumbnailWarming::SetUp();
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(ThumbnailWarming, WatchedFolder, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "RecalledFromTheMediaIndex" : "HeldInMemory";
+                         });
+
+TEST_P(WatchedFolder, LosesARemovedPhotosFilesAndWarmsANewOne) {
   const std::string folder = m_gallery.Home().MakeDir("albums/small");
   ASSERT_TRUE(CopiesOf(m_photo, folder, 5));
   m_gallery.SetAlbums({{"small", folder}});
   StartWarmer();
   ASSERT_TRUE(WaitUntil([&] { return RoundEnded(0) && AllMade(folder, "p0004.jpg"); }, 60s));
+  EXPECT_EQ(m_gallery.Site().names->KeptInIndex(), GetParam());
 
   const std::vector<std::string> removed = WantedNames(folder, EntryOf(folder, "p0002.jpg"));
   ASSERT_TRUE(std::filesystem::remove(folder + "/p0002.jpg"));
@@ -400,17 +419,21 @@ TEST_F(ThumbnailWarming, TheSweepTakesOnlyTheCachesOwnFilesOutOfAUsersFolder) {
   gone.name = "gone.jpg";
   const std::string goneSized = SizedPhotoName(folder + "/gone.jpg", gone, 240);
   const std::vector<std::string> ours = {
-      "20010101000000_00001_1.jpg",                                  // a photo no album holds
+      "20010101000000_00001_1.jpg",  // a photo no album holds
       "20010101000000_00001_1.jpg.duration",
       goneSized,
       goneSized + ".duration",
-      PhotoThumbnailName(live).substr(0, 20) + "_w240.jpg",          // the earlier sized form
+      PhotoThumbnailName(live).substr(0, 20) + "_w240.jpg",  // the earlier sized form
       "20071203141509_12345_w2304.jpg",
-      PhotoThumbnailName(live) + ".Ab12Cd.part",                     // a maker stopped half-way
+      PhotoThumbnailName(live) + ".Ab12Cd.part",  // a maker stopped half-way
       SizedPhotoName(folder + "/p0000.jpg", live, 480) + ".x1Y2z3.part",
   };
-  const std::vector<std::string> theirs = {"holiday.part", "notes.tmp.txt", "x.jpg", "x.jpg.Ab12Cd.part",
-                                           "20010101000000_00001_1.jpg.tmp.77.1", "20010101000000_00001_2.jpg"};
+  const std::vector<std::string> theirs = {"holiday.part",
+                                           "notes.tmp.txt",
+                                           "x.jpg",
+                                           "x.jpg.Ab12Cd.part",
+                                           "20010101000000_00001_1.jpg.tmp.77.1",
+                                           "20010101000000_00001_2.jpg"};
   const utimbuf longAgo{std::time(nullptr) - 86400, std::time(nullptr) - 86400};
   for (const std::string& name : ours) {
     const std::string path = m_gallery.Home().WriteFile("mine/" + name, "\xFF\xD8");
