@@ -1,5 +1,6 @@
 #include "gallery/thumbnails/ThumbnailWarmer.h"
 
+#include <malloc.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -101,6 +102,9 @@ void CThumbnailWarmer::State::Control() {
     if (idle && watches.NothingChanged() && progress.Running()) {
       progress.EndRound();
       jobs.StartRound();
+      // A round's queue held a job a photo, freed in small pieces between
+      // the pieces still held: the pages they filled go back to the system.
+      malloc_trim(0);
     }
 
     Clock::time_point due = watches.Due(nextAlbumCheck);
