@@ -23,6 +23,10 @@ namespace velto {
 
 class CCatalog;
 class CStatement;
+struct TimelineItem;
+struct TimelineKey;
+struct TimelineScope;
+enum class TimelineSide;
 
 // Adds the index's tables to a catalogue that has none; an SQLite result.
 int AddMediaIndexSchema(sqlite3* db);
@@ -113,6 +117,15 @@ class CMediaIndex {
   int NamedAt(const std::string& album, const std::string& path, std::vector<NamedPhoto>& found);
   // The photos whose name gives the tag's name key.
   int NamedByKey(const std::string& nameKey, std::vector<NamedPhoto>& found);
+  // The timeline (MediaTimeline.h): at most limit files of the scope on
+  // the side of the key, newest first; from the newest when there is no
+  // key. 2 when there are none.
+  int Timeline(const TimelineScope& scope, const std::optional<TimelineKey>& key, TimelineSide side, int limit,
+               std::vector<TimelineItem>& items);
+  // The years the scope's files were taken in, newest first.
+  int TimelineYears(const TimelineScope& scope, std::vector<int>& years);
+  // The key of one file; 2 when the index does not hold it.
+  int TimelineKeyOf(const std::string& album, const std::string& path, TimelineKey& key);
 
  private:
   struct Connection {

@@ -57,16 +57,17 @@ inline constexpr PageTemplate kViewWarmingTemplate{204, "s"};
 inline constexpr PageTemplate kViewConfirmDeleteTemplate{205, "sss"};
 inline constexpr PageTemplate kViewDeletedTemplate{206, "ss"};
 // The photo viewer's stage (alt text, address, alt text, address, fit box,
-// folder address, index, count, original, previous, next, name) and, for
+// back address and its label, place in the sequence, original, previous,
+// next, name) and, for
 // this computer, its tag and delete forms (address, tag, address).
 inline constexpr PageTemplate kViewPhotoStageTemplate{207, "ssssssssssss"};
 inline constexpr PageTemplate kViewPhotoFormsTemplate{208, "sss"};
 // The video player's stage (poster, source, its type, download); the steps
-// to the previous and next (label, previous, index, count, next); the
+// to the previous and next (label, previous, place in the sequence, next); the
 // player's tools (name, tag line, original, folder address, sort query);
 // a photo's or video's tag line (tag).
 inline constexpr PageTemplate kViewVideoStageTemplate{209, "ssss"};
-inline constexpr PageTemplate kViewStepsTemplate{210, "sssss"};
+inline constexpr PageTemplate kViewStepsTemplate{210, "ssss"};
 inline constexpr PageTemplate kViewVideoToolsTemplate{211, "sssss"};
 inline constexpr PageTemplate kViewTagLineTemplate{212, "s"};
 // The search page: its main part (heading, what follows), a line instead
@@ -137,6 +138,14 @@ inline constexpr PageTemplate kViewPageEndTemplate{251, nullptr};
 // forms, the script's names as JSON) and its notice (text).
 inline constexpr PageTemplate kViewPhotoToolsTemplate{252, "sssss"};
 inline constexpr PageTemplate kViewNoticeTemplate{253, "s"};
+// The timeline: its main part (controls, the years, tiles, empty line), a
+// year of the scrubber (year, year, year), a month's heading (month as
+// YYYY-MM, year, its name; after what ends the month's last row) and the links to newer and older files (cursor).
+inline constexpr PageTemplate kViewTimelineMainTemplate{270, "ssss"};
+inline constexpr PageTemplate kViewTimelineYearTemplate{271, "sss"};
+inline constexpr PageTemplate kViewMonthTemplate{272, "sss"};
+inline constexpr PageTemplate kViewNewerTemplate{273, "s"};
+inline constexpr PageTemplate kViewOlderTemplate{274, "s"};
 
 inline constexpr PageTemplate kAllPageTemplates[] = {
     kPhotoAreaTemplate,  kPhotoViewerTemplate, kFolderFooterTemplate, kViewerHeadTemplate, kEmptyTemplate,
@@ -156,6 +165,7 @@ inline constexpr PageTemplate kAllPageTemplates[] = {
     kViewDayTemplate, kViewFileTileTemplate, kViewMoreTemplate, kViewFolderMainTemplate, kViewShareFormTemplate,
     kViewAddFormTemplate, kViewAlbumsMainTemplate, kViewMusicTemplate, kViewTrailAlbumsTemplate,
     kViewTrailStepTemplate, kViewTrailGapTemplate, kViewPageEndTemplate, kViewPhotoToolsTemplate, kViewNoticeTemplate,
+    kViewTimelineMainTemplate, kViewTimelineYearTemplate, kViewMonthTemplate, kViewNewerTemplate, kViewOlderTemplate,
 };
 
 inline constexpr int kForbiddenTemplate = kForbiddenPageTemplate.number;
