@@ -1,7 +1,9 @@
 // The search's time at 100,000 tags and 500,000 file names: the tag rows
 // through the catalogue's full-text index, found back to their files in
 // the name index, and the names searched for a part, each photo's tag
-// read as the search page does it. Each query is the median of ROUNDS runs (15 unless set).
+// read as the search page does it; then the same names searched for in the
+// media index, as the search does once the warmer keeps them there. Each
+// query is the median of ROUNDS runs (15 unless set).
 // Usage: velto-search-bench SHIPPED_CATALOGUE WORKDIR
 
 #include <sqlite3.h>
@@ -15,15 +17,18 @@
 #include <vector>
 
 #include "catalogue/Catalog.h"
+#include "catalogue/MediaIndex.h"
 #include "gallery/finding/NameIndex.h"
+#include "gallery/finding/SearchFold.h"
 
 namespace {
 
 constexpr int kTags = 100000;
 constexpr int kNames = 500000;
-constexpr const char* kWords[] = {"beach", "mountain", "Grégoire", "birthday", "harbour", "sunset",
+constexpr const char* kWords[] = {"beach",  "mountain", "Grégoire", "birthday", "harbour", "sunset",
                                   "forest", "café",     "wedding",  "snow",     "garden",  "market"};
 constexpr int kWordCount = sizeof kWords / sizeof kWords[0];
+constexpr const char* kQueries[] = {"gregoire", "beach sunset", "IMG_0012345", "nothing-like-it", "cafe"};
 
 std::string Key(const char* form, int n) {
   char text[32];
@@ -93,7 +98,7 @@ int main(int argc, char** argv) {
 
   std::printf("search over %d tags and %zu names, median of %d (ms): tags, names, together\n", kTags, index.Size(),
               rounds);
-  for (const char* query : {"gregoire", "beach sunset", "IMG_0012345", "nothing-like-it", "cafe"}) {
+  for (const char* query : kQueries) {
     std::vector<double> times;
     std::size_t found = 0;
     for (int round = 0; round < rounds; ++round) {
@@ -113,6 +118,47 @@ int main(int argc, char** argv) {
         ++found;
       }
       times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("  %-18s %8.2f   (%zu photos)\n", query, times[times.size() / 2], found);
+  }
+
+  // The same names as media index rows, a thousand a folder.
+  velto::CMediaIndex media(catalog);
+  for (int folder = 0; folder * 1000 < kNames; ++folder) {
+    std::vector<velto::MediaRow> rows;
+    std::vector<std::string> keep;
+    for (int i = folder * 1000; i < std::min(kNames, (folder + 1) * 1000); ++i) {
+      velto::MediaRow row;
+      row.name = std::string(kWords[i % kWordCount]) + Key("_IMG_%07d.jpg", i);
+      row.size = 1000;
+      row.nameKey = Key("%05d_2", i % 65536);
+      row.folded = velto::FoldForSearch(row.name);
+      keep.push_back(row.name);
+      rows.push_back(std::move(row));
+    }
+    if (media.WriteFolder({std::to_string(folder % 40), std::to_string(folder)}, rows, keep, {}) != 0) {
+      std::fprintf(stderr, "could not write the media index\n");
+      return 1;
+    }
+  }
+  std::printf("the same names in the media index, median of %d (ms)\n", rounds);
+  for (const char* query : kQueries) {
+    std::vector<std::string> words;
+    const std::string folded = velto::FoldForSearch(query);
+    for (std::size_t at = 0; at < folded.size();) {
+      const std::size_t end = std::min(folded.find(' ', at), folded.size());
+      if (end > at) words.push_back(folded.substr(at, end - at));
+      at = end + 1;
+    }
+    std::vector<double> times;
+    std::size_t found = 0;
+    for (int round = 0; round < rounds; ++round) {
+      std::vector<velto::NamedPhoto> photos;
+      const auto start = std::chrono::steady_clock::now();
+      media.FindNames(words, 200, photos);
+      times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      found = photos.size();
     }
     std::sort(times.begin(), times.end());
     std::printf("  %-18s %8.2f   (%zu photos)\n", query, times[times.size() / 2], found);

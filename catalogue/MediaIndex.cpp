@@ -69,7 +69,9 @@ std::int64_t StartOfMonth(int year, int month) {
 
 int AddMediaIndexSchema(sqlite3* db) {
   const int result = AddSchemaOnce(db, kMediaPresence, kMediaSchema);
-  return result == SQLITE_OK ? AddSchemaOnce(db, kTakenInFolderPresence, kTakenInFolderSchema) : result;
+  if (result != SQLITE_OK) return result;
+  const int folderDates = AddSchemaOnce(db, kTakenInFolderPresence, kTakenInFolderSchema);
+  return folderDates == SQLITE_OK ? AddMediaNamesSchema(db) : folderDates;
 }
 
 CMediaIndex::~CMediaIndex() {
@@ -114,7 +116,7 @@ int CMediaIndex::DropTree(sqlite3* db, const MediaFolder& folder) {
     drop.Bind(2, folder.folder);
     if (!drop.Run()) return kDatabaseError;
   }
-  return kCatalogOk;
+  return DropNames(db, folder);
 }
 
 int CMediaIndex::WriteFolder(const MediaFolder& folder, const std::vector<MediaRow>& rows,
@@ -141,7 +143,7 @@ int CMediaIndex::WriteFolder(const MediaFolder& folder, const std::vector<MediaR
     gone.Reset();
     gone.Bind(1, folder.album);
     gone.Bind(2, path);
-    if (!gone.Run()) return kDatabaseError;
+    if (!gone.Run() || DropName(db, folder.album, path) != kCatalogOk) return kDatabaseError;
   }
   CStatement put(db,
                  "INSERT OR REPLACE INTO t_media (f_album, f_path, f_folder, f_size, f_write, f_kind, f_width, "
@@ -167,6 +169,7 @@ int CMediaIndex::WriteFolder(const MediaFolder& folder, const std::vector<MediaR
     }
     if (!put.Run()) return kDatabaseError;
   }
+  if (PutNames(db, folder, rows) != kCatalogOk) return kDatabaseError;
 
   std::vector<std::string> storedFolders;
   {
@@ -205,7 +208,7 @@ int CMediaIndex::Folders(std::vector<MediaFolder>& folders) {
   return step == SQLITE_DONE ? kCatalogOk : kDatabaseError;
 }
 
-int CMediaIndex::FolderRows(const MediaFolder& folder, std::vector<MediaRow>& rows) {
+int CMediaIndex::FolderRows(const MediaFolder& folder, std::vector<MediaRow>& rows, bool births) {
   std::lock_guard lock(m_reader.cs);
   if (Open(m_reader) != SQLITE_OK) return kDatabaseError;
   sqlite3* db = m_reader.db;
@@ -214,20 +217,23 @@ int CMediaIndex::FolderRows(const MediaFolder& folder, std::vector<MediaRow>& ro
   if (!begin.Run()) return kDatabaseError;
   int result = kNothingFound;
   if (Known(db, folder)) {
-    CStatement read(db,
-                    "SELECT f_path, f_size, f_write, f_kind, f_width, f_height, f_duration, f_taken, f_latitude, "
-                    "f_longitude FROM t_media WHERE f_album = ?1 AND f_folder = ?2");
+    CStatement read(db, births ? "SELECT m.f_path, m.f_size, m.f_write, m.f_kind, m.f_width, m.f_height, m.f_duration, "
+                                 "m.f_taken, m.f_latitude, m.f_longitude, n.f_birth FROM t_media m "
+                                 "LEFT JOIN t_media_name n ON n.f_album = m.f_album AND n.f_path = m.f_path "
+                                 "WHERE m.f_album = ?1 AND m.f_folder = ?2"
+                               : "SELECT f_path, f_size, f_write, f_kind, f_width, f_height, f_duration, f_taken, "
+                                 "f_latitude, f_longitude FROM t_media WHERE f_album = ?1 AND f_folder = ?2");
     read.Bind(1, folder.album);
     read.Bind(2, folder.folder);
     const std::size_t skip = folder.folder.empty() ? 0 : folder.folder.size() + 1;
-    const int step = ReadRows(read, skip, rows);
+    const int step = ReadRows(read, skip, rows, births);
     result = step == SQLITE_DONE ? kCatalogOk : kDatabaseError;
   }
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   return result;
 }
 
-int CMediaIndex::ReadRows(CStatement& read, std::size_t skip, std::vector<MediaRow>& rows) {
+int CMediaIndex::ReadRows(CStatement& read, std::size_t skip, std::vector<MediaRow>& rows, bool births) {
   int step;
   while ((step = read.Step()) == SQLITE_ROW) {
     MediaRow row;
@@ -240,6 +246,7 @@ int CMediaIndex::ReadRows(CStatement& read, std::size_t skip, std::vector<MediaR
     row.durationMs = read.IsNull(6) ? -1 : read.Integer(6);
     row.takenSeconds = read.Integer(7);
     if (!read.IsNull(8) && !read.IsNull(9)) row.position = std::make_pair(read.Real(8), read.Real(9));
+    if (births) row.birthSeconds = read.Integer(10);
     rows.push_back(std::move(row));
   }
   return step;
@@ -311,7 +318,8 @@ int CMediaIndex::TakenIn(int year, int month, int limit, std::vector<MediaPlace>
   taken.Bind(2, static_cast<long long>(until));
   taken.Bind(3, static_cast<long long>(limit));
   int step;
-  while ((step = taken.Step()) == SQLITE_ROW) places.push_back({taken.Text(0).value_or(""), taken.Text(1).value_or("")});
+  while ((step = taken.Step()) == SQLITE_ROW)
+    places.push_back({taken.Text(0).value_or(""), taken.Text(1).value_or("")});
   if (step != SQLITE_DONE) return kDatabaseError;
   return places.empty() ? kNothingFound : kCatalogOk;
 }

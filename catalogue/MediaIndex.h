@@ -30,6 +30,9 @@ enum class TimelineSide;
 
 // Adds the index's tables to a catalogue that has none; an SQLite result.
 int AddMediaIndexSchema(sqlite3* db);
+// Adds the search's names beside the index; an index written before them is
+// emptied so the warmer writes it again, names and all.
+int AddMediaNamesSchema(sqlite3* db);
 
 enum class MediaKind : int { Photo = 1, Video = 2 };
 
@@ -43,6 +46,19 @@ struct MediaRow {
   std::int64_t durationMs = -1;                       // -1 when unknown
   std::int64_t takenSeconds = 0;                      // the EXIF date read as UTC, else the write time
   std::optional<std::pair<double, double>> position;  // latitude, longitude
+  // A photo's, for the search's names (catalogue/MediaNames.cpp); a row of
+  // no folded name is no name to search.
+  std::int64_t birthSeconds = 0;
+  std::string nameKey;  // as a tag is keyed by the name
+  std::string folded;   // the name in the search's form
+};
+
+// A photo as the search finds it by its name: its place and its times.
+struct NamedPhoto {
+  std::string album;
+  std::string path;
+  std::int64_t birthSeconds = 0;
+  std::uint64_t writeTime = 0;
 };
 
 // A folder of an album: "" is the album's own folder, "a/b" one below it.
@@ -94,7 +110,8 @@ class CMediaIndex {
   // Every folder the index knows of, by album and path.
   int Folders(std::vector<MediaFolder>& folders);
   // The rows of one folder, when the index knows it; 2 when it does not.
-  int FolderRows(const MediaFolder& folder, std::vector<MediaRow>& rows);
+  // With births, a photo's birth time too, from the search's names.
+  int FolderRows(const MediaFolder& folder, std::vector<MediaRow>& rows, bool births = false);
   // The rows of the named files of one folder that it holds, in no order.
   int NamedRows(const MediaFolder& folder, const std::vector<std::string>& names, std::vector<MediaRow>& rows);
   // 2 when the index does not know the folder.
@@ -107,6 +124,13 @@ class CMediaIndex {
   // order taken and at most limit in all; 2 when there is none. One range
   // of the date index a year, back to the oldest photo's.
   int TakenOnDay(int month, int day, int beforeYear, int perYear, int limit, std::vector<MediaDayPhoto>& photos);
+  // Photos whose folded name holds every one of the words (folded alike),
+  // in the order their rows were first written, at most limit.
+  int FindNames(const std::vector<std::string>& words, std::size_t limit, std::vector<NamedPhoto>& found);
+  // The photo at the place, when there is one.
+  int NamedAt(const std::string& album, const std::string& path, std::vector<NamedPhoto>& found);
+  // The photos whose name gives the tag's name key.
+  int NamedByKey(const std::string& nameKey, std::vector<NamedPhoto>& found);
   // The timeline (MediaTimeline.h): at most limit files of the scope on
   // the side of the key, newest first; from the newest when there is no
   // key. 2 when there are none.
@@ -125,8 +149,14 @@ class CMediaIndex {
   int Open(Connection& connection);
   bool Known(sqlite3* db, const MediaFolder& folder);
   // Steps the statement's rows (f_path first, then the row's facts) into rows.
-  static int ReadRows(CStatement& read, std::size_t skip, std::vector<MediaRow>& rows);
+  static int ReadRows(CStatement& read, std::size_t skip, std::vector<MediaRow>& rows, bool births = false);
   int DropTree(sqlite3* db, const MediaFolder& folder);
+  // The search's names of the rows put, and of those gone, in the writer's
+  // transaction.
+  static int PutNames(sqlite3* db, const MediaFolder& folder, const std::vector<MediaRow>& rows);
+  static int DropName(sqlite3* db, const std::string& album, const std::string& path);
+  static int DropNames(sqlite3* db, const MediaFolder& folder);
+  static int ReadNamed(CStatement& read, std::vector<NamedPhoto>& found);
 
   const CCatalog& m_catalog;
   Connection m_writer;

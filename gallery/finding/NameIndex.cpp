@@ -5,6 +5,7 @@
 
 #include "gallery/DirectoryEntry.h"
 #include "gallery/Site.h"
+#include "gallery/finding/MediaPlaces.h"
 #include "gallery/finding/SearchFold.h"
 #include "gallery/finding/TagPlace.h"
 #include "platform/AsciiCase.h"
@@ -32,6 +33,25 @@ void CollectFolder(const CSite& site, CFolderWalk& walk, const std::string& loca
 }
 
 std::string PlaceIndexKey(const TagPlace& place) { return AsciiLower(place.album) + '\n' + place.path; }
+
+// The index's photos at their album addresses; those of an album no
+// longer listed are left out.
+std::vector<NameEntry> EntriesOf(const CSite& site, const std::vector<NamedPhoto>& photos) {
+  std::vector<NameEntry> entries;
+  if (photos.empty()) return entries;
+  const std::vector<IndexedAlbum> albums = IndexedAlbums(site);
+  for (const NamedPhoto& photo : photos) {
+    auto album = std::find_if(albums.begin(), albums.end(),
+                              [&](const IndexedAlbum& a) { return AsciiLower(a.key) == AsciiLower(photo.album); });
+    if (album == albums.end()) continue;
+    DirectoryEntry entry;
+    entry.name = photo.path.substr(photo.path.rfind('/') + 1);
+    entry.writeTime = photo.writeTime;
+    entry.creationTime = static_cast<std::time_t>(photo.birthSeconds);
+    entries.push_back(NameEntryOf("/" + album->alias + "/" + photo.path, TagPlace{album->key, photo.path}, entry));
+  }
+  return entries;
+}
 
 }  // namespace
 
@@ -61,21 +81,33 @@ NameEntry NameEntryOf(const std::string& path, const TagPlace& place, const Dire
   return named;
 }
 
+void CNameIndex::SetKeptFresh(bool kept, const CSite* fromIndex) {
+  const CSite* site = kept && fromIndex && fromIndex->media ? fromIndex : nullptr;
+  m_fromIndex.store(site);
+  m_bKept.store(kept);
+  if (!site) return;
+  std::lock_guard walk(m_csWalk);
+  std::lock_guard lock(m_cs);
+  m_built.reset();
+}
+
 void CNameIndex::Update(const std::vector<std::string>& folders, const std::vector<std::string>& trees,
                         std::vector<NameEntry> added) {
   std::lock_guard walk(m_csWalk);
   std::shared_ptr<const Built> built = Current();
-  // None built yet: the first walk's comes whole.
+  // None built yet: the first walk's comes whole; none kept in memory: the
+  // index was written by its keeper.
   if (!built) return;
   std::vector<NameEntry> entries;
   {
     entries.reserve(built->entries.size() + added.size());
     for (const NameEntry& entry : built->entries) {
       const std::string_view folder = std::string_view(entry.path).substr(0, entry.path.rfind('/'));
-      const bool replaced = std::any_of(folders.begin(), folders.end(), [&](const std::string& f) { return folder == f; }) ||
-                            std::any_of(trees.begin(), trees.end(), [&](const std::string& t) {
-                              return folder == t || (folder.starts_with(t) && folder.size() > t.size() && folder[t.size()] == '/');
-                            });
+      const bool replaced =
+          std::any_of(folders.begin(), folders.end(), [&](const std::string& f) { return folder == f; }) ||
+          std::any_of(trees.begin(), trees.end(), [&](const std::string& t) {
+            return folder == t || (folder.starts_with(t) && folder.size() > t.size() && folder[t.size()] == '/');
+          });
       if (!replaced) entries.push_back(entry);
     }
   }
@@ -84,15 +116,16 @@ void CNameIndex::Update(const std::vector<std::string>& folders, const std::vect
 }
 
 void CNameIndex::Refresh(const CSite& site, std::chrono::steady_clock::duration age) {
-  if (m_bKept.load() && Current()) return;
+  if (KeptInIndex() || (m_bKept.load() && Current())) return;
   if (!OlderThan(age)) return;
   std::unique_lock walk(m_csWalk, std::try_to_lock);
   if (!walk.owns_lock()) {
     if (Current()) return;
     walk.lock();
   }
-  // The caller that walked while this one waited may have built it.
-  if (!OlderThan(age)) return;
+  // The caller that walked while this one waited may have built it, or
+  // the keeper handed the names to the media index.
+  if (KeptInIndex() || !OlderThan(age)) return;
   std::vector<NameEntry> names = CollectAlbumNames(site, &m_bStopping);
   // Cut short: the index as it was is better than a part of it.
   if (!m_bStopping.load()) Replace(std::move(names));
@@ -104,6 +137,7 @@ std::shared_ptr<const CNameIndex::Built> CNameIndex::Current() const {
 }
 
 bool CNameIndex::OlderThan(std::chrono::steady_clock::duration age) const {
+  if (KeptInIndex()) return false;
   std::shared_ptr<const Built> built = Current();
   return !built || std::chrono::steady_clock::now() - built->at > age;
 }
@@ -124,7 +158,9 @@ std::vector<NameEntry> CNameIndex::Find(std::string_view text, std::size_t limit
     at = end + 1;
   }
   // A zero byte would match across two names.
-  if (!built || words.empty() || folded.find('\0') != std::string::npos) return found;
+  if (words.empty() || folded.find('\0') != std::string::npos) return found;
+  if (const CSite* site = m_fromIndex.load()) return FindInIndex(*site, words, limit);
+  if (!built) return found;
   // The longest word is the rarest to scan for; each name it is in must hold the others too.
   std::sort(words.begin(), words.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
   const char* begin = built->names.data();
@@ -133,10 +169,12 @@ std::vector<NameEntry> CNameIndex::Find(std::string_view text, std::size_t limit
     const void* hit = memmem(at, static_cast<std::size_t>(end - at), words[0].data(), words[0].size());
     if (hit == nullptr) break;
     const std::size_t offset = static_cast<const char*>(hit) - begin;
-    const std::size_t index = std::upper_bound(built->starts.begin(), built->starts.end(), offset) - built->starts.begin() - 1;
+    const std::size_t index =
+        std::upper_bound(built->starts.begin(), built->starts.end(), offset) - built->starts.begin() - 1;
     const std::size_t next = index + 1 < built->starts.size() ? built->starts[index + 1] : built->names.size();
     const std::string_view name(begin + built->starts[index], next - 1 - built->starts[index]);
-    if (std::all_of(words.begin() + 1, words.end(), [&](const std::string& word) { return name.find(word) != name.npos; }))
+    if (std::all_of(words.begin() + 1, words.end(),
+                    [&](const std::string& word) { return name.find(word) != name.npos; }))
       found.push_back(built->entries[index]);
     // On to the next name: one hit for each.
     at = begin + next;
@@ -144,7 +182,30 @@ std::vector<NameEntry> CNameIndex::Find(std::string_view text, std::size_t limit
   return found;
 }
 
+std::vector<NameEntry> CNameIndex::FindInIndex(const CSite& site, const std::vector<std::string>& words,
+                                               std::size_t limit) const {
+  std::vector<NamedPhoto> photos;
+  site.media->FindNames(words, limit, photos);
+  return EntriesOf(site, photos);
+}
+
+std::vector<NameEntry> CNameIndex::FilesInIndex(const CSite& site, const TagRow& row) const {
+  std::vector<NamedPhoto> photos;
+  if (row.place.Known()) {
+    site.media->NamedAt(row.place.album, row.place.path, photos);
+    return EntriesOf(site, photos);
+  }
+  site.media->NamedByKey(row.nameKey, photos);
+  std::vector<NameEntry> files;
+  for (NameEntry& entry : EntriesOf(site, photos)) {
+    if (entry.key.createKey == row.createKey || entry.key.modifyKey == row.modifyKey) files.push_back(std::move(entry));
+  }
+  std::sort(files.begin(), files.end(), [](const NameEntry& a, const NameEntry& b) { return a.path < b.path; });
+  return files;
+}
+
 std::vector<NameEntry> CNameIndex::FilesOf(const TagRow& row) const {
+  if (const CSite* site = m_fromIndex.load()) return FilesInIndex(*site, row);
   std::vector<NameEntry> files;
   std::shared_ptr<const Built> built = Current();
   if (!built) return files;

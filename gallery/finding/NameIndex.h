@@ -1,9 +1,11 @@
 #pragma once
-// The file names of every album in memory, for the search: a name found
-// by any part of it without regard to case or accents, and a tag row found
-// back to its photo by its place (or, for an older row, to its files by
-// the name checksum and times it is keyed by). A
-// search reads one built index while the next one is built beside it.
+// The file names of every album, for the search: a name found by any part
+// of it without regard to case or accents, and a tag row found back to its
+// photo by its place (or, for an older row, to its files by the name
+// checksum and times it is keyed by). While the warmer keeps the site's
+// media index current, the names are read from it; until then they are
+// walked into memory, and a search reads one built index while the next
+// one is built beside it.
 
 #include <atomic>
 #include <chrono>
@@ -41,14 +43,18 @@ class CNameIndex {
   // when there is none yet.
   void Refresh(const CSite& site, std::chrono::steady_clock::duration age);
   // While a keeper replaces the index after every change it sees in the
-  // albums, Refresh builds it only when there is none yet.
-  void SetKeptFresh(bool kept) { m_bKept.store(kept); }
+  // albums, Refresh builds it only when there is none yet. Kept in the
+  // site's media index (fromIndex): the names in memory go, and every
+  // answer is read from the index, which the keeper writes.
+  void SetKeptFresh(bool kept, const CSite* fromIndex = nullptr);
+  bool KeptInIndex() const { return m_fromIndex.load() != nullptr; }
   // Walks under way end at their next folder and leave the index as it
   // was, and later ones walk nothing, until AllowWalks.
   void StopWalks() { m_bStopping.store(true); }
   void AllowWalks() { m_bStopping.store(false); }
   // Never built counts as older than any age.
   bool OlderThan(std::chrono::steady_clock::duration age) const;
+  // The names held in memory: none while they are kept in the media index.
   std::size_t Size() const;
   // The entries whose name holds every word of the text, in the order they
   // were given, at most limit.
@@ -70,11 +76,14 @@ class CNameIndex {
     std::chrono::steady_clock::time_point at;
   };
   std::shared_ptr<const Built> Current() const;
+  std::vector<NameEntry> FindInIndex(const CSite& site, const std::vector<std::string>& words, std::size_t limit) const;
+  std::vector<NameEntry> FilesInIndex(const CSite& site, const TagRow& row) const;
 
   mutable std::mutex m_cs;
   std::mutex m_csWalk;
   std::atomic<bool> m_bKept{false};
   std::atomic<bool> m_bStopping{false};
+  std::atomic<const CSite*> m_fromIndex{nullptr};
   std::shared_ptr<const Built> m_built;
 };
 

@@ -1,8 +1,8 @@
 #include "gallery/finding/NameIndexUpdate.h"
 
+#include "gallery/Site.h"
 #include "gallery/finding/MediaPlaces.h"
 #include "gallery/finding/NameIndex.h"
-#include "gallery/Site.h"
 
 namespace velto {
 
@@ -15,7 +15,8 @@ std::string AddressOf(const IndexedAlbum& album, const std::string& inside) {
 }  // namespace
 
 void UpdateNames(const CSite& site, const std::vector<ReadFolder>& read, const std::vector<std::string>& goneLocal) {
-  if (!site.names) return;
+  // Kept in the media index: the warmer wrote the change there already.
+  if (!site.names || site.names->KeptInIndex()) return;
   const std::vector<IndexedAlbum> albums = IndexedAlbums(site);
   std::vector<std::string> folders;
   std::vector<std::string> trees;

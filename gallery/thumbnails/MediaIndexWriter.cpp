@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "gallery/Site.h"
+#include "gallery/finding/SearchFold.h"
+#include "gallery/finding/TagKey.h"
 #include "gallery/media/PhotoDetails.h"
 #include "gallery/media/PhotoPixelSize.h"
-#include "gallery/Site.h"
-#include "gallery/thumbnails/SizedPhotoClass.h"
 #include "gallery/media/video/VideoDuration.h"
+#include "gallery/thumbnails/SizedPhotoClass.h"
 #include "platform/FullPath.h"
 
 namespace velto {
@@ -15,6 +17,7 @@ namespace velto {
 void CMediaIndexWriter::BeginWalk() {
   m_albums = IndexedAlbums(m_site);
   m_seen.clear();
+  m_whole = true;
 }
 
 MediaRow CMediaIndexWriter::RowOf(const std::string& path, const DirectoryEntry& entry) const {
@@ -29,6 +32,11 @@ MediaRow CMediaIndexWriter::RowOf(const std::string& path, const DirectoryEntry&
     if (std::optional<ThumbnailClass> tile = TileClass(kTileBoxes[0]))
       row.durationMs = ReadVideoDuration(JoinPath(m_site.folders.thumbnails, tile->name(path, entry)));
     return row;
+  }
+  if (IsPhotoEntry(entry)) {
+    row.birthSeconds = static_cast<std::int64_t>(entry.creationTime);
+    row.nameKey = MakeTagKey(FileInfo{}, "/" + entry.name).nameKey;
+    row.folded = FoldForSearch(entry.name);
   }
   std::string head;
   PhotoDetails details;
@@ -45,8 +53,8 @@ MediaRow CMediaIndexWriter::RowOf(const std::string& path, const DirectoryEntry&
   return row;
 }
 
-void CMediaIndexWriter::FolderRead(const std::string& localFolder, const std::vector<DirectoryEntry>& entries) {
-  if (!m_site.media) return;
+bool CMediaIndexWriter::FolderRead(const std::string& localFolder, const std::vector<DirectoryEntry>& entries) {
+  if (!m_site.media) return false;
   if (m_albums.empty()) m_albums = IndexedAlbums(m_site);
   std::vector<std::string> keep;
   std::vector<std::string> subfolders;
@@ -58,7 +66,9 @@ void CMediaIndexWriter::FolderRead(const std::string& localFolder, const std::ve
     }
   }
   std::sort(keep.begin(), keep.end());
-  for (const MediaFolder& place : MediaFoldersOf(m_albums, localFolder)) {
+  const std::vector<MediaFolder> places = MediaFoldersOf(m_albums, localFolder);
+  bool kept = !places.empty();
+  for (const MediaFolder& place : places) {
     m_seen.emplace(place.album, place.folder);
     std::vector<MediaRow> stored;
     const bool known = m_site.media->FolderRows(place, stored) == kCatalogOk;
@@ -76,14 +86,39 @@ void CMediaIndexWriter::FolderRead(const std::string& localFolder, const std::ve
       return !std::binary_search(keep.begin(), keep.end(), row.name);
     });
     if (known && changed.empty() && !removed) continue;
-    m_site.media->WriteFolder(place, changed, keep, subfolders);
+    if (m_site.media->WriteFolder(place, changed, keep, subfolders) != kCatalogOk) {
+      m_whole = false;
+      kept = false;
+    }
   }
+  return kept;
+}
+
+bool CMediaIndexWriter::Recall(const std::string& localFolder, std::vector<DirectoryEntry>& files) {
+  if (!m_site.media) return false;
+  if (m_albums.empty()) m_albums = IndexedAlbums(m_site);
+  const std::vector<MediaFolder> places = MediaFoldersOf(m_albums, localFolder);
+  // Every album that holds the folder was written the same rows.
+  std::vector<MediaRow> rows;
+  if (places.empty() || m_site.media->FolderRows(places.front(), rows, true) != kCatalogOk) return false;
+  files.reserve(rows.size());
+  for (MediaRow& row : rows) {
+    DirectoryEntry file;
+    file.name = std::move(row.name);
+    file.size = row.size;
+    file.writeTime = row.writeTime;
+    file.creationTime = row.birthSeconds ? static_cast<std::time_t>(row.birthSeconds) : file.WriteSeconds();
+    files.push_back(std::move(file));
+  }
+  return true;
 }
 
 void CMediaIndexWriter::FolderGone(const std::string& localFolder) {
   if (!m_site.media) return;
   if (m_albums.empty()) m_albums = IndexedAlbums(m_site);
-  for (const MediaFolder& place : MediaFoldersOf(m_albums, localFolder)) m_site.media->DropFolder(place);
+  for (const MediaFolder& place : MediaFoldersOf(m_albums, localFolder)) {
+    if (m_site.media->DropFolder(place) != kCatalogOk) m_whole = false;
+  }
 }
 
 void CMediaIndexWriter::EndWalk(bool complete) {

@@ -8,6 +8,7 @@
 //   CMediaIndexWriter writer(site);    // site.media; without one it does nothing
 //   writer.BeginWalk();                // a full walk: folders not seen again go
 //   writer.FolderRead(path, entries);  // every folder read, walk or rescan
+//   writer.Recall(path, files);        // what the index holds of it
 //   writer.FolderGone(path);
 //   writer.EndWalk(complete);
 
@@ -28,11 +29,17 @@ class CMediaIndexWriter {
   explicit CMediaIndexWriter(const CSite& site) : m_site(site) {}
 
   void BeginWalk();
-  void FolderRead(const std::string& localFolder, const std::vector<DirectoryEntry>& entries);
+  // True when the index holds the folder's files as they were read.
+  bool FolderRead(const std::string& localFolder, const std::vector<DirectoryEntry>& entries);
+  // The folder's photos and videos as the index holds them: name, size,
+  // write time and a photo's birth time.
+  bool Recall(const std::string& localFolder, std::vector<DirectoryEntry>& files);
   void FolderGone(const std::string& localFolder);
   // After a walk that read every album (complete), the folders it did not
   // find leave the index; the albums gone from the list with them.
   void EndWalk(bool complete);
+  // Every write since the walk began went in.
+  bool Whole() const { return m_whole; }
 
  private:
   MediaRow RowOf(const std::string& path, const DirectoryEntry& entry) const;
@@ -40,6 +47,7 @@ class CMediaIndexWriter {
   const CSite& m_site;
   std::vector<IndexedAlbum> m_albums;
   std::set<std::pair<std::string, std::string>> m_seen;  // this walk's folders
+  bool m_whole = true;
 };
 
 }  // namespace velto

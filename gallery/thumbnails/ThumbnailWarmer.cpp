@@ -1,5 +1,6 @@
 #include "gallery/thumbnails/ThumbnailWarmer.h"
 
+#include <malloc.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -41,9 +42,11 @@ struct CThumbnailWarmer::State {
         tree(watches, &stopping, [this](const std::string& stem) { keeper.RemoveStem(stem); }),
         jobs(s, progress, keeper, stopping, wake, o.quietAfterRequests),
         media(s) {
-    tree.OnRead([this](const std::string& folder, const std::vector<DirectoryEntry>& entries) {
-      media.FolderRead(folder, entries);
-    });
+    tree.OnRead(
+        [this](const std::string& folder, const std::vector<DirectoryEntry>& entries) {
+          return media.FolderRead(folder, entries);
+        },
+        [this](const std::string& folder, std::vector<DirectoryEntry>& files) { return media.Recall(folder, files); });
   }
 
   // The controller's thread.
@@ -99,6 +102,9 @@ void CThumbnailWarmer::State::Control() {
     if (idle && watches.NothingChanged() && progress.Running()) {
       progress.EndRound();
       jobs.StartRound();
+      // A round's queue held a job a photo, freed in small pieces between
+      // the pieces still held: the pages they filled go back to the system.
+      malloc_trim(0);
     }
 
     Clock::time_point due = watches.Due(nextAlbumCheck);
@@ -156,7 +162,8 @@ void CThumbnailWarmer::State::FullScan() {
   // whose thumbnails are still wanted; no album at all is a catalogue
   // that could not be read.
   keeper.Sweep(startNs, readable && !roots.empty(), [this](const std::string& stem) { return tree.Holds(stem); });
-  jobs.Queue(tree.PhotosOf(walked));
+  // A folder at a time: the photos of every album are never all in memory.
+  for (const std::string& folder : walked) jobs.Queue(tree.PhotosOf({folder}));
   BuildNames();
 }
 
@@ -165,22 +172,27 @@ void CThumbnailWarmer::State::FullScan() {
 void CThumbnailWarmer::State::Rescan(const std::string& path) {
   const CWarmingTree::Change change = tree.Rescan(path);
   for (const std::string& gone : change.gone) media.FolderGone(gone);
+  // A change the index could not take: the search walks the albums itself.
+  if (!media.Whole() && site.names && site.names->KeptInIndex()) site.names->SetKeptFresh(false);
   TellNames(path, change);
   if (!watches.Complete()) TellListingsKept();
   if (change.fresh.empty() && change.walked.empty()) return;
   progress.StartRound(false);
   jobs.Queue(change.fresh);
-  jobs.Queue(tree.PhotosOf(change.walked));
+  for (const std::string& folder : change.walked) jobs.Queue(tree.PhotosOf({folder}));
 }
 
 void CThumbnailWarmer::State::TellNames(const std::string& path, const CWarmingTree::Change& change) {
+  // Kept in the media index: the rescan wrote them there already.
+  if (site.names && site.names->KeptInIndex()) return;
   std::vector<ReadFolder> read;
   const bool gone = std::find(change.gone.begin(), change.gone.end(), path) != change.gone.end();
   if (!gone) read.push_back({path, {}});
   for (const std::string& folder : change.walked) read.push_back({folder, {}});
+  std::vector<std::vector<CWarmingTree::PhotoAt>> photos;
   for (ReadFolder& folder : read) {
-    for (const CWarmingTree::PhotoAt& photo : tree.PhotosOf({folder.local}))
-      folder.files.push_back(&photo.second->entry);
+    photos.push_back(tree.PhotosOf({folder.local}));
+    for (const CWarmingTree::PhotoAt& photo : photos.back()) folder.files.push_back(&photo.second);
   }
   UpdateNames(site, read, change.gone);
 }
@@ -191,6 +203,12 @@ void CThumbnailWarmer::State::TellListingsKept() {
 
 void CThumbnailWarmer::State::BuildNames() {
   if (!site.names) return;
+  // Every folder watched and its rows written: the search reads its names
+  // from the media index, which every rescan keeps current.
+  if (site.media && watches.Complete() && media.Whole()) {
+    site.names->SetKeptFresh(true, &site);
+    return;
+  }
   std::vector<NameEntry> names = CollectAlbumNames(site, &stopping);
   if (Stopping()) return;  // a part of the albums: the index as it was stays
   site.names->Replace(std::move(names));

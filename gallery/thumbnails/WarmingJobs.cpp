@@ -44,12 +44,14 @@ CWarmingJobs::CWarmingJobs(const CSite& site, CWarmingProgress& progress, CCache
 void CWarmingJobs::Queue(const std::vector<CWarmingTree::PhotoAt>& photos) {
   std::vector<Job> queued;
   std::uint64_t made = 0;
-  for (const auto& [path, photo] : photos) {
-    Job job{path, photo->entry, {}};
+  for (const auto& [path, entry] : photos) {
+    Job job{path, entry, {}};
+    const std::uint64_t fitsKey = FitsKey(job);
     for (std::size_t c = 0; c < m_classes.size(); ++c) {
-      if (FileExists(JoinPath(m_site.folders.thumbnails, m_classes[c].name(path, photo->entry)))) continue;
+      if (FileExists(JoinPath(m_site.folders.thumbnails, m_classes[c].name(path, entry)))) continue;
       std::lock_guard lock(m_cs);
-      if (!m_fits.count(FitsKey(job, c))) job.classes.push_back(c);
+      auto fits = m_fits.find(fitsKey);
+      if (fits == m_fits.end() || !(fits->second & (1u << c))) job.classes.push_back(c);
     }
     if (job.classes.empty()) {
       ++made;
@@ -96,9 +98,9 @@ void CWarmingJobs::StartRound() {
   m_counted.clear();
 }
 
-std::string CWarmingJobs::FitsKey(const Job& job, std::size_t classIndex) const {
-  return std::to_string(m_classes[classIndex].box) + ":" + std::to_string(job.entry.size) + ":" +
-         std::to_string(job.entry.writeTime) + ":" + job.path;
+std::uint64_t CWarmingJobs::FitsKey(const Job& job) {
+  return std::hash<std::string>{}(std::to_string(job.entry.size) + ":" + std::to_string(job.entry.writeTime) + ":" +
+                                  job.path);
 }
 
 bool CWarmingJobs::WaitForQuiet() {
@@ -171,7 +173,7 @@ bool CWarmingJobs::Note(const Job& job, std::size_t c, ThumbnailOutcome outcome,
     }
   } else if (outcome == ThumbnailOutcome::PhotoItself) {
     std::lock_guard lock(m_cs);
-    m_fits.insert(FitsKey(job, c));
+    m_fits[FitsKey(job)] |= static_cast<std::uint8_t>(1u << c);
   } else if (outcome == ThumbnailOutcome::NoSuchPhoto) {
     return false;
   }

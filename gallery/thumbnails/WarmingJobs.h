@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -63,7 +64,8 @@ class CWarmingJobs {
   void Make(const Job& job, const DecodeContext& context);
   // What a made thumbnail counts for; false when the photo is gone.
   bool Note(const Job& job, std::size_t classIndex, ThumbnailOutcome outcome, std::uint64_t limit);
-  std::string FitsKey(const Job& job, std::size_t classIndex) const;
+  // The photo's version: its path, size and write time, hashed.
+  static std::uint64_t FitsKey(const Job& job);
 
   const CSite& m_site;
   CWarmingProgress& m_progress;
@@ -77,7 +79,9 @@ class CWarmingJobs {
   std::mutex m_cs;
   std::condition_variable m_changed;
   std::size_t m_nOutstanding = 0;  // queued and being made
-  std::unordered_set<std::string> m_fits;  // photos no larger than a class's box
+  // Photos no larger than a class's box, one bit a class: a library of
+  // small photos holds one for each.
+  std::unordered_map<std::uint64_t, std::uint8_t> m_fits;
   // Files counted in the cache's size this round: two photos of one name
   // and second share their listing's, and a listing may have made one
   // meanwhile.

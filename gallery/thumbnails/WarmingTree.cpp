@@ -1,6 +1,7 @@
 #include "gallery/thumbnails/WarmingTree.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "platform/FileInfo.h"
 #include "platform/FullPath.h"
@@ -9,8 +10,17 @@ namespace velto {
 
 namespace {
 
-bool IsWarmed(const DirectoryEntry& entry) {
-  return entry.size > 0 && (IsPhotoEntry(entry) || IsVideoEntry(entry));
+bool IsWarmed(const DirectoryEntry& entry) { return entry.size > 0 && (IsPhotoEntry(entry) || IsVideoEntry(entry)); }
+
+void AddStems(const std::string& folder, const DirectoryEntry& photo, std::vector<std::string>& stems) {
+  PhotoStems its = StemsOf(JoinPath(folder, photo.name), photo);
+  stems.push_back(std::move(its.listing));
+  stems.push_back(std::move(its.sized));
+}
+
+// A photo's stems come of its path, size and write time alone.
+bool SameFile(const DirectoryEntry& a, const DirectoryEntry& b) {
+  return a.size == b.size && a.writeTime == b.writeTime;
 }
 
 }  // namespace
@@ -18,7 +28,7 @@ bool IsWarmed(const DirectoryEntry& entry) {
 void CWarmingTree::WalkAll(const std::vector<std::string>& roots, std::vector<std::string>& walked, bool& readable) {
   std::unordered_map<std::string, Folder> previous;
   previous.swap(m_folders);
-  m_stems.clear();
+  m_stems.Clear();
   m_walk = CFolderWalk(m_stop);
   for (const std::string& root : roots) {
     if (m_stop->load()) return;
@@ -44,103 +54,108 @@ void CWarmingTree::Walk(const std::string& path, int depth, std::vector<std::str
     m_walk.Leave(path);
     return;
   }
-  if (m_read) m_read(path, entries);
-  Folder& folder = m_folders[path];
+  Folder folder;
   folder.depth = depth;
-  walked.push_back(path);
-  for (DirectoryEntry& entry : entries) {
+  std::vector<DirectoryEntry> photos;
+  std::vector<std::string> stems;
+  for (const DirectoryEntry& entry : entries) {
     if (entry.IsDirectory()) {
       folder.subfolders.push_back(entry.name);
     } else if (IsWarmed(entry)) {
-      PhotoStems held = StemsOf(JoinPath(path, entry.name), entry);
-      HoldStems(held);
-      std::string name = entry.name;
-      folder.photos.emplace(std::move(name), Photo{std::move(entry), std::move(held)});
+      AddStems(path, entry, stems);
+      photos.push_back(entry);
     }
   }
-  // Looked up again: the walk below adds to the folders, which may move it.
-  const std::vector<std::string> subfolders = m_folders[path].subfolders;
+  for (const std::string& stem : stems) m_stems.Hold(stem);
+  if (!m_keep || !m_keep(path, entries)) folder.photos = std::move(photos);
+  const std::vector<std::string> subfolders = folder.subfolders;
+  m_folders.emplace(path, std::move(folder));
+  walked.push_back(path);
   for (const std::string& name : subfolders) Walk(JoinPath(path, name), depth + 1, walked, readable);
 }
 
-void CWarmingTree::HoldStems(const PhotoStems& held) {
-  ++m_stems[held.listing];
-  ++m_stems[held.sized];
+std::vector<DirectoryEntry> CWarmingTree::LastRead(const std::string& path, const Folder& folder) const {
+  if (folder.photos) return *folder.photos;
+  std::vector<DirectoryEntry> photos;
+  if (m_recall && !m_recall(path, photos)) photos.clear();
+  return photos;
 }
 
-void CWarmingTree::ReleaseStems(const PhotoStems& held) {
-  ReleaseStem(held.listing);
-  ReleaseStem(held.sized);
-}
-
-void CWarmingTree::ReleaseStem(const std::string& stem) {
-  auto found = m_stems.find(stem);
-  if (found == m_stems.end()) return;
-  if (--found->second > 0) return;
-  m_stems.erase(found);
-  m_released(stem);
+void CWarmingTree::Release(const std::vector<std::string>& letGo) {
+  for (const std::string& stem : m_stems.Release(letGo)) m_released(stem);
 }
 
 CWarmingTree::Change CWarmingTree::Rescan(const std::string& path) {
   Change change;
   auto known = m_folders.find(path);
   if (known == m_folders.end()) return change;  // its parent's look finds it
+  std::vector<std::string> letGo;
   std::vector<DirectoryEntry> entries;
   if (!ReadDirectoryEntries(path, false, entries)) {
-    DropTree(path);
+    DropTree(path, letGo);
+    Release(letGo);
     change.gone.push_back(path);
     return change;
   }
-  if (m_read) m_read(path, entries);
-  std::map<std::string, Photo> photos;
+  // Recalled before the reader along is told of the new read, which
+  // replaces this folder's photos and forgets those of sub-folders gone.
+  const std::vector<DirectoryEntry> before = LastRead(path, known->second);
+  const std::vector<std::string> oldSubfolders = known->second.subfolders;
+  const int depth = known->second.depth;
   std::vector<std::string> subfolders;
-  for (DirectoryEntry& entry : entries) {
+  std::vector<DirectoryEntry> photos;
+  for (const DirectoryEntry& entry : entries) {
     if (entry.IsDirectory()) {
       subfolders.push_back(entry.name);
     } else if (IsWarmed(entry)) {
-      PhotoStems its = StemsOf(JoinPath(path, entry.name), entry);
-      std::string name = entry.name;
-      photos.emplace(std::move(name), Photo{std::move(entry), std::move(its)});
+      photos.push_back(entry);
     }
   }
-  // Held before the old ones are let go, so a file both share stays.
-  for (const auto& [name, photo] : photos) HoldStems(photo.stems);
-  Folder& folder = known->second;
-  const int depth = folder.depth;
-  std::vector<std::string> gone;
-  for (const std::string& name : folder.subfolders) {
-    if (std::find(subfolders.begin(), subfolders.end(), name) == subfolders.end()) gone.push_back(name);
-  }
-  std::vector<std::string> added;
-  for (const std::string& name : subfolders) {
-    if (std::find(folder.subfolders.begin(), folder.subfolders.end(), name) == folder.subfolders.end())
-      added.push_back(name);
-  }
-  std::vector<PhotoStems> oldStems;
-  std::vector<std::string> fresh;  // new or rewritten
-  for (const auto& [name, photo] : folder.photos) oldStems.push_back(photo.stems);
-  for (const auto& [name, photo] : photos) {
-    auto old = folder.photos.find(name);
-    if (old == folder.photos.end() || old->second.stems != photo.stems) fresh.push_back(name);
-  }
-  folder.photos = std::move(photos);
-  folder.subfolders = std::move(subfolders);
-  // New sub-folders first: a folder renamed keeps its photos' listing
-  // thumbnails (their sized files are named by their paths).
-  bool readable = true;
-  for (const std::string& name : added) Walk(JoinPath(path, name), depth + 1, change.walked, readable);
-  for (const PhotoStems& old : oldStems) ReleaseStems(old);
-  for (const std::string& name : gone) {
-    DropTree(JoinPath(path, name));
+  const std::unordered_set<std::string> newNames(subfolders.begin(), subfolders.end());
+  const std::unordered_set<std::string> oldNames(oldSubfolders.begin(), oldSubfolders.end());
+  for (const std::string& name : oldSubfolders) {
+    if (newNames.count(name)) continue;
+    DropTree(JoinPath(path, name), letGo);
     change.gone.push_back(JoinPath(path, name));
   }
 
-  const Folder& now = m_folders.at(path);
-  for (const std::string& name : fresh) change.fresh.emplace_back(JoinPath(path, name), &now.photos.at(name));
+  std::unordered_map<std::string, const DirectoryEntry*> old;
+  for (const DirectoryEntry& photo : before) old.emplace(photo.name, &photo);
+  std::vector<std::string> held;
+  for (const DirectoryEntry& photo : photos) {
+    auto found = old.find(photo.name);
+    if (found != old.end()) {
+      const DirectoryEntry& was = *found->second;
+      old.erase(found);
+      if (SameFile(was, photo)) continue;
+      AddStems(path, was, letGo);
+    }
+    AddStems(path, photo, held);
+    change.fresh.emplace_back(JoinPath(path, photo.name), photo);
+  }
+  for (const auto& [name, photo] : old) AddStems(path, *photo, letGo);
+  // Held before the old ones are let go, so a file both share stays.
+  for (const std::string& stem : held) m_stems.Hold(stem);
+
+  const bool kept = m_keep && m_keep(path, entries);
+  Folder& folder = m_folders.at(path);
+  folder.subfolders = subfolders;
+  if (kept) {
+    folder.photos.reset();
+  } else {
+    folder.photos = std::move(photos);
+  }
+  // New sub-folders before the old ones let go: a folder renamed keeps its
+  // photos' listing thumbnails (their sized files are named by their paths).
+  bool readable = true;
+  for (const std::string& name : subfolders) {
+    if (!oldNames.count(name)) Walk(JoinPath(path, name), depth + 1, change.walked, readable);
+  }
+  Release(letGo);
   return change;
 }
 
-void CWarmingTree::DropTree(const std::string& path) {
+void CWarmingTree::DropTree(const std::string& path, std::vector<std::string>& letGo) {
   std::vector<std::string> dropped;
   const std::string below = path + "/";
   for (const auto& [folderPath, folder] : m_folders) {
@@ -148,12 +163,10 @@ void CWarmingTree::DropTree(const std::string& path) {
   }
   for (const std::string& folderPath : dropped) {
     auto found = m_folders.find(folderPath);
-    std::vector<PhotoStems> oldStems;
-    for (const auto& [name, photo] : found->second.photos) oldStems.push_back(photo.stems);
+    for (const DirectoryEntry& photo : LastRead(folderPath, found->second)) AddStems(folderPath, photo, letGo);
     m_folders.erase(found);
     m_walk.Leave(folderPath);
     m_watches.Remove(folderPath);
-    for (const PhotoStems& old : oldStems) ReleaseStems(old);
   }
 }
 
@@ -162,7 +175,10 @@ std::vector<CWarmingTree::PhotoAt> CWarmingTree::PhotosOf(const std::vector<std:
   for (const std::string& path : folderPaths) {
     auto folder = m_folders.find(path);
     if (folder == m_folders.end()) continue;
-    for (const auto& [name, photo] : folder->second.photos) photos.emplace_back(JoinPath(path, name), &photo);
+    for (DirectoryEntry& photo : LastRead(path, folder->second)) {
+      std::string at = JoinPath(path, photo.name);
+      photos.emplace_back(std::move(at), std::move(photo));
+    }
   }
   return photos;
 }
@@ -170,7 +186,7 @@ std::vector<CWarmingTree::PhotoAt> CWarmingTree::PhotosOf(const std::vector<std:
 void CWarmingTree::Clear() {
   m_folders.clear();
   m_walk = CFolderWalk(m_stop);
-  m_stems.clear();
+  m_stems.Clear();
 }
 
 }  // namespace velto

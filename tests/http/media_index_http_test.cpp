@@ -5,9 +5,8 @@
 // the search finds a folder by its name and photos by the year or month
 // they were taken.
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdio>
@@ -17,9 +16,11 @@
 #include <thread>
 
 #include "catalogue/MediaIndex.h"
+#include "gallery/DirectoryEntry.h"
 #include "gallery/FolderListings.h"
-#include "gallery/media/ImageLibrary.h"
 #include "gallery/Site.h"
+#include "gallery/finding/NameIndex.h"
+#include "gallery/media/ImageLibrary.h"
 #include "gallery/thumbnails/ThumbnailWarmer.h"
 #include "gallery/view/OnThisDay.h"
 #include "tests/catalogue/CatalogueFixture.h"
@@ -111,18 +112,20 @@ TEST_F(MediaIndexWarming, TheIndexFollowsAFileAddedRewrittenAndRemoved) {
   ASSERT_TRUE(top);
   struct stat written {};
   ASSERT_EQ(::stat((m_album + "/top.jpg").c_str(), &written), 0);
-  EXPECT_EQ(top->takenSeconds, written.st_mtime)
-      << "no EXIF date: its write time";
+  EXPECT_EQ(top->takenSeconds, written.st_mtime) << "no EXIF date: its write time";
 
   ASSERT_TRUE(SavePhoto(m_album + "/Beach day/waves.jpg", "2022:07:15 09:00:00"));
   ASSERT_TRUE(WaitUntil([&] { return Row("Beach day", "waves.jpg").has_value(); }, 30s)) << "added";
   EXPECT_EQ(Rows("Beach day").size(), 2u);
 
   ASSERT_TRUE(SavePhoto(m_album + "/Beach day/sand.jpg", "2023:01:02 03:04:05", 40, 80));
-  ASSERT_TRUE(WaitUntil([&] {
-    const std::optional<MediaRow> now = Row("Beach day", "sand.jpg");
-    return now && now->takenSeconds == 1672628645;
-  }, 30s)) << "rewritten";
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const std::optional<MediaRow> now = Row("Beach day", "sand.jpg");
+        return now && now->takenSeconds == 1672628645;
+      },
+      30s))
+      << "rewritten";
   EXPECT_EQ(Row("Beach day", "sand.jpg")->width, 40);
 
   std::filesystem::remove(m_album + "/Beach day/waves.jpg");
@@ -131,9 +134,12 @@ TEST_F(MediaIndexWarming, TheIndexFollowsAFileAddedRewrittenAndRemoved) {
 
   std::filesystem::remove_all(m_album + "/2021/07");
   MediaSummary summary;
-  ASSERT_TRUE(WaitUntil([&] {
-    return m_gallery.Site().media->Summarize({kAlbum, "2021/07/14"}, summary) == kNothingFound;
-  }, 30s)) << "a folder removed leaves with its photos";
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        return m_gallery.Site().media->Summarize({kAlbum, "2021/07/14"}, summary) == kNothingFound;
+      },
+      30s))
+      << "a folder removed leaves with its photos";
   ASSERT_EQ(m_gallery.Site().media->Summarize({kAlbum, "2021"}, summary), kCatalogOk);
   EXPECT_EQ(summary.photos, 1u);
 }
@@ -215,7 +221,8 @@ TEST_F(MediaIndexWarming, AFolderListingIsKeptForItsChunksAndForgottenWhenAFileC
     TestImage image(300, 300, {10, 20, 30});
     const std::string grown = m_gallery.Home().Path("grown.jpg");
     ASSERT_TRUE(image.Save(grown));
-    std::filesystem::copy_file(grown, m_album + "/2021/08/small.jpg", std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(grown, m_album + "/2021/08/small.jpg",
+                               std::filesystem::copy_options::overwrite_existing);
   }
   EXPECT_TRUE(WaitUntil([&] { return order() == std::string("small first"); }, 30s));
 }
@@ -228,13 +235,56 @@ TEST_F(MediaIndexWarming, TheSearchsNamesFollowAFolderChangedWithoutAWalk) {
   ASSERT_TRUE(SavePhoto(m_album + "/2021/07/14/noon.jpg", ""));
   EXPECT_TRUE(WaitUntil([&] { return found("noon", "/view/Trip/2021/07/14/noon.jpg"); }, 30s)) << "added";
   std::filesystem::rename(m_album + "/2021/07", m_album + "/2021/July");
-  EXPECT_TRUE(WaitUntil([&] {
-    return found("morning", "/view/Trip/2021/July/14/morning.jpg") &&
-           !found("morning", "/view/Trip/2021/07/14/morning.jpg");
-  }, 30s)) << "a folder renamed: its photos under the new name only";
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        return found("morning", "/view/Trip/2021/July/14/morning.jpg") &&
+               !found("morning", "/view/Trip/2021/07/14/morning.jpg");
+      },
+      30s))
+      << "a folder renamed: its photos under the new name only";
   std::filesystem::remove(m_album + "/2021/July/14/noon.jpg");
   EXPECT_TRUE(WaitUntil([&] { return !found("noon", "/view/Trip/2021/July/14/noon.jpg"); }, 30s)) << "removed";
   EXPECT_TRUE(found("sand", "/view/Trip/Beach%20day/sand.jpg")) << "other folders keep theirs";
+}
+
+TEST_F(MediaIndexWarming, AfterTheWalkTheSearchReadsNamesAndTagsFromTheIndexNotFromMemory) {
+  CNameIndex& names = *m_gallery.Site().names;
+  ASSERT_TRUE(WaitUntil([&] { return names.KeptInIndex(); }, 60s)) << "the first round hands the names over";
+  EXPECT_EQ(names.Size(), 0u) << "no name is held in memory";
+  // A tag by its place, and an older one by the name checksum and times.
+  std::vector<DirectoryEntry> day;
+  ASSERT_TRUE(ReadDirectoryEntries(m_album + "/2021/07/14", false, day));
+  auto keyOf = [&](const std::string& name) {
+    auto entry = std::find_if(day.begin(), day.end(), [&](const DirectoryEntry& e) { return e.name == name; });
+    EXPECT_NE(entry, day.end()) << name;
+    return NameEntryOf("/Trip/2021/07/14/" + name, {}, entry == day.end() ? DirectoryEntry{} : *entry).key;
+  };
+  CCatalog& catalog = m_gallery.Site().catalog;
+  std::string error;
+  const TagKey morning = keyOf("morning.jpg");
+  ASSERT_EQ(catalog.SetTag(morning.createKey, morning.modifyKey, morning.nameKey, "sunrise walk", error), kCatalogOk);
+  const TagKey evening = keyOf("evening.jpg");
+  ASSERT_EQ(catalog.SetTag(evening.createKey, evening.modifyKey, evening.nameKey, {kAlbum, "2021/07/14/evening.jpg"},
+                           "sunset walk", error),
+            kCatalogOk);
+  struct Case {
+    const char* query;
+    std::vector<const char*> found;
+    std::vector<const char*> notFound;
+  };
+  const Case cases[] = {
+      {"sunrise", {"/view/Trip/2021/07/14/morning.jpg\"", "<span class=tag>sunrise walk</span>"}, {"evening.jpg"}},
+      {"sunset", {"/view/Trip/2021/07/14/evening.jpg\"", "<span class=tag>sunset walk</span>"}, {"morning.jpg"}},
+      {"walk", {"morning.jpg\"", "evening.jpg\""}, {"sand.jpg"}},
+      {"EVEN+jp", {"evening.jpg\"", "<span class=tag>sunset walk</span>"}, {"morning.jpg"}},  // a name and its tag
+      {"ng.j", {"morning.jpg\"", "evening.jpg\""}, {"late.jpg", "top.jpg"}},
+  };
+  for (const Case& c : cases) {
+    const std::string page = Get(std::string("/view/search?q=") + c.query);
+    for (const char* text : c.found) EXPECT_NE(page.find(text), std::string::npos) << c.query << ": " << text;
+    for (const char* text : c.notFound) EXPECT_EQ(page.find(text), std::string::npos) << c.query << ": " << text;
+  }
+  EXPECT_EQ(names.Size(), 0u) << "no search walked the albums";
 }
 
 }  // namespace

@@ -27,12 +27,14 @@
 #include "gallery/DirectoryEntry.h"
 #include "gallery/RequestActivity.h"
 #include "gallery/Site.h"
+#include "gallery/finding/NameIndex.h"
 #include "gallery/media/ImageLibrary.h"
 #include "gallery/thumbnails/PhotoThumbnailName.h"
 #include "gallery/thumbnails/SizedPhotoClass.h"
 #include "gallery/thumbnails/ThumbnailWarmer.h"
 #include "platform/ConfigFile.h"
 #include "platform/Settings.h"
+#include "tests/catalogue/CatalogueFixture.h"
 #include "tests/gallery/TestImages.h"
 #include "tests/gallery/TestVideos.h"
 #include "tests/http/ThumbnailListings.h"
@@ -232,12 +234,29 @@ TEST_F(ThumbnailWarming, AnAddedAlbumGetsEveryThumbnailWithoutARequest) {
   EXPECT_EQ(view->body.find("Preparing thumbnails"), std::string::npos);
 }
 
-TEST_F(ThumbnailWarming, AWatchedFolderLosesARemovedPhotosFilesAndWarmsANewOne) {
+// With a catalogue, the tree reads a folder's photos as it last saw them
+// back from the media index; without one, it holds them itself. Both ways
+// a change costs the same files.
+class WatchedFolder : public ThumbnailWarming, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    if (GetParam()) MakeEmptyCatalogue(m_gallery.Home().Path("velto.mdb"));
+    ThumbnailWarming::SetUp();
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(ThumbnailWarming, WatchedFolder, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "RecalledFromTheMediaIndex" : "HeldInMemory";
+                         });
+
+TEST_P(WatchedFolder, LosesARemovedPhotosFilesAndWarmsANewOne) {
   const std::string folder = m_gallery.Home().MakeDir("albums/small");
   ASSERT_TRUE(CopiesOf(m_photo, folder, 5));
   m_gallery.SetAlbums({{"small", folder}});
   StartWarmer();
   ASSERT_TRUE(WaitUntil([&] { return RoundEnded(0) && AllMade(folder, "p0004.jpg"); }, 60s));
+  EXPECT_EQ(m_gallery.Site().names->KeptInIndex(), GetParam());
 
   const std::vector<std::string> removed = WantedNames(folder, EntryOf(folder, "p0002.jpg"));
   ASSERT_TRUE(std::filesystem::remove(folder + "/p0002.jpg"));
