@@ -76,6 +76,7 @@ int CMediaIndex::Open(Connection& connection) {
   // commits: no wait for the disk at each one.
   if (result == SQLITE_OK) result = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
   if (result == SQLITE_OK) result = AddMediaIndexSchema(db);
+  if (result == SQLITE_OK) result = AddMediaPositionIndex(db);
   if (result != SQLITE_OK) {
     sqlite3_close_v2(db);
     return result;

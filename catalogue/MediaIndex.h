@@ -26,6 +26,9 @@ class CStatement;
 
 // Adds the index's tables to a catalogue that has none; an SQLite result.
 int AddMediaIndexSchema(sqlite3* db);
+// The map's index of the files that have a position (MediaPositions.cpp),
+// added to a catalogue made before it; an SQLite result.
+int AddMediaPositionIndex(sqlite3* db);
 
 enum class MediaKind : int { Photo = 1, Video = 2 };
 
@@ -61,6 +64,29 @@ struct MediaPlace {
   std::string path;
 };
 
+// A position in millionths of a degree, as the map is sent it: the page's
+// numbers and the box it asks back about then name the same photos.
+struct MediaPosition {
+  std::int32_t latitude = 0;
+  std::int32_t longitude = 0;
+};
+MediaPosition MicroDegrees(double latitude, double longitude);
+
+// Inclusive bounds in millionths of a degree.
+struct PositionBox {
+  std::int32_t south = 0;
+  std::int32_t west = 0;
+  std::int32_t north = 0;
+  std::int32_t east = 0;
+};
+
+// A file whose position lies in a box: its path inside the album.
+struct PositionedFile {
+  std::string path;
+  MediaKind kind = MediaKind::Photo;
+  std::int64_t takenSeconds = 0;
+};
+
 class CMediaIndex {
  public:
   // The index lives in the catalogue's file, opened on first use.
@@ -89,6 +115,13 @@ class CMediaIndex {
   // Files taken in the year (and month 1-12, or any month when 0), newest
   // first, at most limit.
   int TakenIn(int year, int month, int limit, std::vector<MediaPlace>& places);
+  // The positions of the files of tree (an album's own folder for all of
+  // it) and below it, in no order (MediaPositions.cpp).
+  int Positions(const MediaFolder& tree, std::vector<MediaPosition>& positions);
+  // The files of tree and below it whose position lies in box: how many
+  // (found), and the first limit of them newest first, after skipping from.
+  int PositionedIn(const MediaFolder& tree, const PositionBox& box, std::size_t from, std::size_t limit,
+                   std::vector<PositionedFile>& files, std::size_t& found);
 
  private:
   struct Connection {
