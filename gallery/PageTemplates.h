@@ -137,6 +137,15 @@ inline constexpr PageTemplate kViewPageEndTemplate{251, nullptr};
 // forms, the script's names as JSON) and its notice (text).
 inline constexpr PageTemplate kViewPhotoToolsTemplate{252, "sssss"};
 inline constexpr PageTemplate kViewNoticeTemplate{253, "s"};
+// The map: the albums' link to it; its page (tile address, its credit), its
+// script and style sheet; a cluster's photos (heading, results, more) and
+// the link to the next of them (box, from, how many left).
+inline constexpr PageTemplate kViewAlbumsMapTemplate{280, nullptr};
+inline constexpr PageTemplate kViewMapMainTemplate{281, "ss"};
+inline constexpr PageTemplate kViewMapScriptTemplate{282, nullptr};
+inline constexpr PageTemplate kViewMapStyleTemplate{283, nullptr};
+inline constexpr PageTemplate kViewMapPhotosTemplate{284, "sss"};
+inline constexpr PageTemplate kViewMapMoreTemplate{285, "sss"};
 
 inline constexpr PageTemplate kAllPageTemplates[] = {
     kPhotoAreaTemplate,  kPhotoViewerTemplate, kFolderFooterTemplate, kViewerHeadTemplate, kEmptyTemplate,
@@ -156,6 +165,8 @@ inline constexpr PageTemplate kAllPageTemplates[] = {
     kViewDayTemplate, kViewFileTileTemplate, kViewMoreTemplate, kViewFolderMainTemplate, kViewShareFormTemplate,
     kViewAddFormTemplate, kViewAlbumsMainTemplate, kViewMusicTemplate, kViewTrailAlbumsTemplate,
     kViewTrailStepTemplate, kViewTrailGapTemplate, kViewPageEndTemplate, kViewPhotoToolsTemplate, kViewNoticeTemplate,
+    kViewAlbumsMapTemplate, kViewMapMainTemplate, kViewMapScriptTemplate, kViewMapStyleTemplate,
+    kViewMapPhotosTemplate, kViewMapMoreTemplate,
 };
 
 inline constexpr int kForbiddenTemplate = kForbiddenPageTemplate.number;

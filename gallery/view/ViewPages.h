@@ -41,8 +41,8 @@ class CViewPages {
   explicit CViewPages(const CSite& site) : m_site(site) {}
 
   std::optional<CPageAnswer> Get(const CPageRequest& request);
-  // All but the page's style sheet, script and manifest (filled from
-  // memory) read folders, files or the catalogue.
+  // All but the page's and the map's style sheets and scripts and the
+  // manifest (filled from memory) read folders, files or the catalogue.
   static bool MayBlock(const CPageRequest& request);
   CPageAnswer Post(const CPageRequest& request);
 
@@ -80,6 +80,14 @@ class CViewPages {
   // The photo scaled into a box of its class; nothing when it fits as it
   // is, so that the original answers.
   std::optional<CPageAnswer> SizedPhoto(const CPageRequest& request, const std::string& query);
+  // The map's address: its style sheet or script, else the map
+  // (ViewMapPage.cpp).
+  CPageAnswer MapOrAsset(const CPageRequest& request);
+  // The map, the positions it is drawn from (get=positions) or the photos
+  // of one of its clusters (box=).
+  CPageAnswer MapPage(const CPageRequest& request);
+  CPageAnswer MapPositions(const CPageRequest& request);
+  CPageAnswer MapPhotos(const CPageRequest& request, const std::string& box);
   // Photos of every album whose name or tag holds the words of "q=".
   CPageAnswer SearchPage(const CPageRequest& request);
   CPageAnswer SaveTag(const CPageRequest& request, bool script);
