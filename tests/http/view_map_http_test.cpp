@@ -48,11 +48,11 @@ struct Placed {
 const Placed kPlaced[] = {
     {"trip/paris.jpg", "2021:06:01 12:00:00", "N", "48/1 30/1 0/1", "E", "2/1 15/1 0/1"},
     {"trip/day/sydney.jpg", "2022:01:01 12:00:00", "S", "33/1 52/1 12/1", "E", "151/1 12/1 36/1"},
-    {"trip/day/fine.jpg", "2023:03:03 12:00:00", "N", "10/1 0/1 1234/10000", "W", "0/1 0/1 18/10"},
+    {"trip/day/fine.jpg", "2023:03:03 12:00:00", "N", "10/1 0/1 1250/10000", "W", "0/1 0/1 18/10"},
     {"home/garden.jpg", "2020:05:05 12:00:00", "N", "48/1 30/1 0/1", "E", "2/1 15/1 36/10"},
 };
 // As the page is sent them: millionths of a degree, no trailing zeros.
-const std::set<std::string> kAllPositions = {"48.5,2.25", "-33.87,151.21", "10.000034,-0.0005", "48.5,2.251"};
+const std::set<std::string> kAllPositions = {"48.5,2.25", "-33.87,151.21", "10.000035,-0.0005", "48.5,2.251"};
 
 // The pairs of a positions answer, each "latitude,longitude" as written.
 std::set<std::string> PairsOf(const std::string& json) {
@@ -167,8 +167,8 @@ TEST_F(ViewMapTest, AClustersBoxOpensItsPhotosNewestFirst) {
       {"48500000,2250000,48500000,2250000", {"/view/trip/paris.jpg"}},  // a point, bounds included
       {"48400000,2200000,48600000,2300000", {"/view/trip/paris.jpg", "/view/home/garden.jpg"}},
       {"48500001,2250000,48600000,2300000", {}},                     // a millionth north of both
-      {"10000034,-500,10000034,-500", {"/view/trip/day/fine.jpg"}},  // the rounded point the page was sent
-      {"10000035,-500,10000035,-500", {}},
+      {"10000035,-500,10000035,-500", {"/view/trip/day/fine.jpg"}},  // 10.0000347: rounded, not cut
+      {"10000034,-500,10000034,-500", {}},
       {kWorld,
        {"/view/trip/day/fine.jpg", "/view/trip/day/sydney.jpg", "/view/trip/paris.jpg", "/view/home/garden.jpg"}},
   };
@@ -213,7 +213,7 @@ TEST_F(ViewMapTest, ALinksHolderSeesOnlyTheFoldersTree) {
   ASSERT_TRUE(Settings().SetRemoteSeesPosition(true).written);
   const std::string cookie = LinkCookie();
   EXPECT_EQ(PairsOf(Get("/view/map?get=positions", kRemote, cookie).body),
-            (std::set<std::string>{"-33.87,151.21", "10.000034,-0.0005"}));
+            (std::set<std::string>{"-33.87,151.21", "10.000035,-0.0005"}));
   EXPECT_EQ(TilesOf(Get(std::string("/view/map?box=") + kWorld, kRemote, cookie).body),
             (std::vector<std::string>{"/view/trip/day/fine.jpg", "/view/trip/day/sydney.jpg"}));
   EXPECT_EQ(TilesOf(Get("/view/map?box=48400000,2200000,48600000,2300000", kRemote, cookie).body).size(), 0u);
