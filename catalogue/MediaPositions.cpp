@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "catalogue/Catalog.h"
 #include "catalogue/MediaIndex.h"
@@ -74,19 +75,28 @@ int CMediaIndex::PositionedIn(const MediaFolder& tree, const PositionBox& box, s
   read.Bind(5, (box.west - 1) / 1e6);
   read.Bind(6, (box.east + 1) / 1e6);
   // A box may hold every photo of the library: only the newest wanted are
-  // kept, trimmed whenever twice as many have gathered.
+  // kept, trimmed whenever twice as many have gathered, and a row older
+  // than all those kept after a trim is only counted, its path never read.
   const std::size_t wanted = from + limit;
+  std::optional<std::int64_t> oldestKept;
   auto trim = [&] {
     const std::size_t keep = std::min(files.size(), wanted);
     std::nth_element(files.begin(), files.begin() + static_cast<std::ptrdiff_t>(keep), files.end(), Newer);
     files.resize(keep);
+    if (keep == wanted && keep > 0) {
+      oldestKept = std::min_element(files.begin(), files.end(), [](const PositionedFile& a, const PositionedFile& b) {
+                     return a.takenSeconds < b.takenSeconds;
+                   })->takenSeconds;
+    }
   };
   int step;
   while ((step = read.Step()) == SQLITE_ROW) {
     if (!Inside(box, MicroDegrees(read.Real(1), read.Real(2)))) continue;
     ++found;
+    const std::int64_t taken = read.Integer(4);
+    if (oldestKept && taken < *oldestKept) continue;
     const MediaKind kind = read.Integer(3) == static_cast<int>(MediaKind::Video) ? MediaKind::Video : MediaKind::Photo;
-    files.push_back({read.Text(0).value_or(""), kind, read.Integer(4)});
+    files.push_back({read.Text(0).value_or(""), kind, taken});
     if (files.size() >= 2 * wanted + 64) trim();
   }
   if (step != SQLITE_DONE) return kDatabaseError;
