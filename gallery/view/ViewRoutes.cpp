@@ -86,6 +86,8 @@ CPageAnswer CViewPages::MapOrAsset(const CPageRequest& request) {
   // The map's code holds no position: it is everyone's, like the view's.
   if (asset == "css") return Asset(kViewMapStyleTemplate, "text/css");
   if (asset == "js") return Asset(kViewMapScriptTemplate, "text/javascript");
+  // Any other asset is answered on the loop too: from memory.
+  if (!asset.empty()) return Text(404, "No such file of the map.");
   return MapPage(request);
 }
 

@@ -283,6 +283,9 @@ TEST_F(ViewMapTest, TheShippedLibraryAndLandAreServedAndThePolicyNamesOnlyTheTil
     }
   }
 
+  // An asset the map has not is answered without the catalogue.
+  EXPECT_EQ(Get("/view/map?asset=manifest").status, 404);
+
   // A link's holder gets the map's code too.
   ASSERT_TRUE(Settings().SetRemoteSeesPosition(true).written);
   const std::string cookie = LinkCookie();
