@@ -27,7 +27,9 @@ Figures (one run):
   map         /view/map?get=positions, every photo's position: the median
               of 3, its bytes as sent and gzip-compressed; and the photos of
               one position's cluster (/view/map?box=), the median of 3,
-              and of the whole world's, once
+              and of the whole world's, once; then with every photo moved
+              to a place of its own in the index, its bytes and the median
+              of 3 compressed
   new photo   from a photo's link into a day folder until the search finds
               it by its name, and the server's processor time meanwhile
 
@@ -243,6 +245,20 @@ def measure(binary, root, catalogue, last_name):
         found = re.search(rb"<h1>(\d+) photos? here</h1>", body)
         print("map cluster of the whole world: %.1f ms, %s photos (status %d)" %
               (took * 1000, found.group(1).decode() if found else "no", status), flush=True)
+        # 36 places compress to nothing: every photo moved to a place of its
+        # own, in the index alone, for the bytes a real library would send.
+        db = sqlite3.connect(os.path.join(server.home, "velto.mdb"), timeout=600)
+        db.execute("UPDATE t_media SET f_latitude = (abs(random()) % 130000001) / 1e6 - 60, "
+                   "f_longitude = (abs(random()) % 360000001) / 1e6 - 180")
+        db.commit()
+        db.close()
+        times = []
+        for _ in range(3):
+            took, status, packed = server.get("/view/map?get=positions", gzip_ok=True)
+            times.append(took)
+        _, _, body = server.get("/view/map?get=positions")
+        print("map positions each of its own place: %d bytes, %d bytes gzip-compressed, median %.1f ms so "
+              "(status %d)" % (len(body), len(packed), statistics.median(times) * 1000, status), flush=True)
         # The server idles a moment so its processor time is the new photo's.
         time.sleep(3)
         day = os.path.join(root, DATED_ALBUMS[0].lower(), str(YEARS[0]), "01", "01")
