@@ -1,7 +1,7 @@
 // The map's reads of the media index: every position of an album's tree,
 // and the files inside a box of them. Both run on an index of the rows
-// that have a position, by album and latitude, which holds the path too
-// (the table's key), so neither reads the table itself.
+// that have a position, by album and latitude, which holds their dates,
+// kinds and paths too (the table's key), so neither reads the table itself.
 
 #include <sqlite3.h>
 
@@ -18,7 +18,7 @@ namespace velto {
 namespace {
 
 constexpr const char* kPositionIndex =
-    "CREATE INDEX IF NOT EXISTS ix_media_position ON t_media (f_album, f_latitude, f_longitude) "
+    "CREATE INDEX IF NOT EXISTS ix_media_position ON t_media (f_album, f_latitude, f_longitude, f_taken, f_kind) "
     "WHERE f_latitude IS NOT NULL AND f_longitude IS NOT NULL";
 
 // The rows of a tree by their paths, which the position index holds ('0'
