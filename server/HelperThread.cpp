@@ -8,7 +8,8 @@ unsigned CWebServer::HelperThread() {
   while (!m_shutdownEvent->Wait(kDeadlineSweepMs)) {
     ResumeAccepting();
     ExpireConnections(false);
-    COpenFileCache::Shared().DropOlderThan(std::chrono::milliseconds(kOpenFileMaxAgeMs));
+    if (COpenFileCache* openFiles = m_handler.OpenFiles())
+      openFiles->DropOlderThan(std::chrono::milliseconds(kOpenFileMaxAgeMs));
     ReapFinished(kReapWaitMs);
   }
   return kThreadExitCode;

@@ -56,8 +56,8 @@ TEST(PoolThreadsTest, ABurstLeavesThreadsThatServeTheNextConnectionAndEndAtShutd
 
   Burst(server.Port());
   // Every thread is back waiting once the last one has removed its connection.
-  ASSERT_TRUE(WaitFor(
-      [&] { return engine.ClientCount() == 0 && engine.IdleThreadCount() == engine.PoolThreadCount(); }));
+  ASSERT_TRUE(
+      WaitFor([&] { return engine.ClientCount() == 0 && engine.IdleThreadCount() == engine.PoolThreadCount(); }));
   const std::size_t pool = engine.PoolThreadCount();
   EXPECT_GE(pool, 1u);
   EXPECT_LE(pool, static_cast<std::size_t>(kMaxLoopThreads));
@@ -157,9 +157,9 @@ TEST(PoolThreadsTest, KeptConnectionsGatherOnAFewLoops) {
 // Records the scheduling policy of the thread that answers each request.
 class PolicyHandler : public EchoHandler {
  public:
-  void Dispatch(CRequest& request, CResponse& response, bool keepAlive, const std::string& clientAddress) override {
+  CAnswer Dispatch(const CRequest& request, const CPeer& peer) override {
     m_nPolicy = sched_getscheduler(0);
-    EchoHandler::Dispatch(request, response, keepAlive, clientAddress);
+    return EchoHandler::Dispatch(request, peer);
   }
   std::atomic<int> m_nPolicy{-1};
 };

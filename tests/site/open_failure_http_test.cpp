@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "http/OpenFileCache.h"
+#include "gallery/Site.h"
 #include "tests/support/GalleryServer.h"
 
 namespace velto::test {
@@ -75,7 +75,7 @@ TEST_F(OpenFailureTest, NoDescriptorLeftIsServiceUnavailableForNow) {
     if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     // A descriptor kept open from an earlier answer would answer again
     // without an open; this is about an open that fails.
-    COpenFileCache::Shared().Clear();
+    gallery.Site().openFiles->Clear();
     for (int fd; (fd = dup(0)) >= 0;) fillers.push_back(fd);
     sent = client.Send(request);
     refused = client.ReadResponse();
