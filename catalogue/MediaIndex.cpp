@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "catalogue/Catalog.h"
+#include "catalogue/MediaTimeline.h"
 #include "catalogue/SchemaStep.h"
 #include "catalogue/Statement.h"
 #include "catalogue/Transaction.h"
@@ -76,6 +77,7 @@ int CMediaIndex::Open(Connection& connection) {
   // commits: no wait for the disk at each one.
   if (result == SQLITE_OK) result = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
   if (result == SQLITE_OK) result = AddMediaIndexSchema(db);
+  if (result == SQLITE_OK) result = AddMediaTimelineSchema(db);
   if (result == SQLITE_OK) result = AddMediaPositionIndex(db);
   if (result != SQLITE_OK) {
     sqlite3_close_v2(db);

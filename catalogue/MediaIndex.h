@@ -23,6 +23,10 @@ namespace velto {
 
 class CCatalog;
 class CStatement;
+struct TimelineItem;
+struct TimelineKey;
+struct TimelineScope;
+enum class TimelineSide;
 
 // Adds the index's tables to a catalogue that has none; an SQLite result.
 int AddMediaIndexSchema(sqlite3* db);
@@ -115,6 +119,15 @@ class CMediaIndex {
   // Files taken in the year (and month 1-12, or any month when 0), newest
   // first, at most limit.
   int TakenIn(int year, int month, int limit, std::vector<MediaPlace>& places);
+  // The timeline (MediaTimeline.h): at most limit files of the scope on
+  // the side of the key, newest first; from the newest when there is no
+  // key. 2 when there are none.
+  int Timeline(const TimelineScope& scope, const std::optional<TimelineKey>& key, TimelineSide side, int limit,
+               std::vector<TimelineItem>& items);
+  // The years the scope's files were taken in, newest first.
+  int TimelineYears(const TimelineScope& scope, std::vector<int>& years);
+  // The key of one file; 2 when the index does not hold it.
+  int TimelineKeyOf(const std::string& album, const std::string& path, TimelineKey& key);
   // The positions of the files of tree (an album's own folder for all of
   // it) and below it, in no order (MediaPositions.cpp).
   int Positions(const MediaFolder& tree, std::vector<MediaPosition>& positions);

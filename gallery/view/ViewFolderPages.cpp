@@ -178,10 +178,8 @@ CPageAnswer CViewPages::AlbumsPage(const CPageRequest& request) {
   }
   // Not "/", which sends a phone from elsewhere back here.
   // The map only for those who may see where photos were taken.
-  const std::string controls =
-      LoadPageTemplate(kViewSizeControlTemplate) +
-      (m_site.HidesPositionFrom(request.remote) ? "" : LoadPageTemplate(kViewAlbumsMapTemplate));
-  page += FillPage<kViewAlbumsMainTemplate>(controls, tiles,
+  const std::string map = m_site.HidesPositionFrom(request.remote) ? "" : LoadPageTemplate(kViewAlbumsMapTemplate);
+  page += FillPage<kViewAlbumsMainTemplate>(LoadPageTemplate(kViewSizeControlTemplate), map, tiles,
                                             albums.empty() ? FillPage<kViewEmptyLineTemplate>("No albums yet.") : "");
   return CPageAnswer::Html(page + PageEnd());
 }

@@ -23,6 +23,22 @@ inline constexpr int kViewChunk = 60;
 inline constexpr int kSortTakenUp = -5;
 inline constexpr int kSortTakenDown = 5;
 
+// The names a viewer opened from the timeline holds on either side of its
+// photo, and asks for at a time as it steps near their end.
+inline constexpr std::size_t kTimelineNames = 250;
+
+// The viewer's sequence around a photo in the timeline's order: album
+// addresses, which of them are videos, their months, and the cursors past
+// either end (empty at the timeline's own ends).
+struct TimelineAround {
+  std::vector<std::string> addresses;
+  std::vector<std::size_t> videos;
+  std::vector<std::string> months;
+  std::size_t index = 0;
+  std::string newer;
+  std::string older;
+};
+
 // A classic theme's bar colour on a light and on a dark page.
 struct ViewThemeColour {
   const char* sheet;
@@ -80,6 +96,12 @@ class CViewPages {
   // The photo scaled into a box of its class; nothing when it fits as it
   // is, so that the original answers.
   std::optional<CPageAnswer> SizedPhoto(const CPageRequest& request, const std::string& query);
+  // Every album's photos and videos newest first, headed by month, with
+  // the years at its side: from the newest, a year ("year="), a photo
+  // ("start=") or a chunk either side of a cursor ("older=", "newer=").
+  CPageAnswer TimelinePage(const CPageRequest& request);
+  // The viewer's names either side of a cursor, as JSON.
+  CPageAnswer TimelineNames(const CPageRequest& request);
   // The map's address: its style sheet or script, else the map
   // (ViewMapPage.cpp).
   CPageAnswer MapOrAsset(const CPageRequest& request);
@@ -118,8 +140,13 @@ Listing ViewListing(const CSite& site, const std::string& localPath, int sortCod
 std::string ViewSortQuery(int sortCode);
 // A viewer's previous and next links around "N / count"; the addresses
 // come unescaped.
-std::string ViewSteps(const char* label, const std::string& previous, std::size_t index, std::size_t count,
+std::string ViewSteps(const char* label, const std::string& previous, const std::string& place,
                       const std::string& next);
+// The sequence of the photo the request names, each way at most each
+// files; nothing when the timeline does not show it.
+std::optional<TimelineAround> TimelineAroundPhoto(const CSite& site, const CPageRequest& request, std::size_t each);
+// "names", "videos", "months", "newer" and "older" as JSON fields.
+std::string TimelineNamesJson(const TimelineAround& around);
 // The words searched for, on the search page; empty on any other.
 std::string ViewSearchText(const CPageRequest& request);
 

@@ -36,7 +36,7 @@ std::string FormField(std::span<const char> body, std::string_view name) {
 }  // namespace
 
 // The view's addresses, first match answers: the albums' address with its
-// assets, a folder, the search, the map, and a photo's or a video's own.
+// assets, a folder, the search, the timeline, the map, and a photo's or a video's own.
 const CViewPages::Route CViewPages::kRoutes[] = {
     {[](const CPageRequest& r) { return r.path == "/"; },
      [](CViewPages& pages, const CPageRequest& r) -> std::optional<CPageAnswer> { return pages.AlbumsOrAsset(r); }},
@@ -44,6 +44,8 @@ const CViewPages::Route CViewPages::kRoutes[] = {
      [](CViewPages& pages, const CPageRequest& r) -> std::optional<CPageAnswer> { return pages.FolderPage(r); }},
     {[](const CPageRequest& r) { return r.path == "/search" && r.kind != PathKind::kAlbumFile; },
      [](CViewPages& pages, const CPageRequest& r) -> std::optional<CPageAnswer> { return pages.SearchPage(r); }},
+    {[](const CPageRequest& r) { return r.path == "/timeline" && r.kind != PathKind::kAlbumFile; },
+     [](CViewPages& pages, const CPageRequest& r) -> std::optional<CPageAnswer> { return pages.TimelinePage(r); }},
     {[](const CPageRequest& r) { return r.path == "/map" && r.kind == PathKind::kOther; },
      [](CViewPages& pages, const CPageRequest& r) -> std::optional<CPageAnswer> { return pages.MapOrAsset(r); }},
     {[](const CPageRequest& r) { return r.kind == PathKind::kAlbumFile; },

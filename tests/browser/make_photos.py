@@ -1,8 +1,9 @@
 """Writes the photos a browser test asks for: a JSON list on standard input of
-{"path", "size": [w, h], "colour": [r, g, b], "label"}, the format taken from
-the path's extension. Each photo carries its label and some noise, so a
-larger photo is also a larger file. A JPEG may also say where it was taken,
-"gps": [latitude, longitude] in degrees, in its EXIF.
+{"path", "size": [w, h], "colour": [r, g, b], "label"} and, for a JPEG,
+"taken" ("2024:07:20 09:00:00") as its EXIF date and "gps": [latitude,
+longitude] in degrees as where it was taken, the format taken from the
+path's extension. Each photo carries its label and some noise, so a
+larger photo is also a larger file.
 """
 
 import json
@@ -39,6 +40,8 @@ def degrees(value):
 
 def exif_of(wanted):
     exif = Image.Exif()
+    if "taken" in wanted:
+        exif[0x8769] = {0x9003: wanted["taken"]}
     if "gps" in wanted:
         latitude, longitude = wanted["gps"]
         exif[0x8825] = {1: "N" if latitude >= 0 else "S", 2: degrees(latitude),
