@@ -5,7 +5,8 @@ The bench makes a library of PHOTOS small real JPEGs (default 1,000,000):
 one album "Big" of one folder of BIG photos (default 100,000), and three
 albums of year/month/day folders holding the rest. Each photo is a hard
 link to one of 36 tiny JPEGs, one a month of three years, each with its
-EXIF date, so the files cost next to nothing on disk. TAGS photos of the big
+EXIF date and a GPS position of its own, so the files cost next to nothing
+on disk and every photo has a position. TAGS photos of the big
 folder (default 100,000) carry a tag with the common word "beach", stored
 by their place.
 
@@ -30,6 +31,12 @@ Figures (one run):
               page and a year's jump of a share link's holder from another
               address, links to the album Big, to Family/2021 and to
               Family/2020/01/01; the medians of 7
+  map         /view/map?get=positions, every photo's position: the median
+              of 3, its bytes as sent and gzip-compressed; and the photos of
+              one position's cluster (/view/map?box=), the median of 3,
+              and of the whole world's, once; then with every photo moved
+              to a place of its own in the index, its bytes and the median
+              of 3 compressed
   new photo   from a photo's link into a day folder until the search finds
               it by its name, and the server's processor time meanwhile
 
@@ -63,6 +70,24 @@ LINKS = (("0123456789abcdef0123456789abcdef", "Big", YEARS[1]),
 DATED_ALBUMS = ("Family", "Travel", "Garden")
 
 
+def position_of(year, month):
+    """A source's position, spread over the world, to the millionth of a degree."""
+    i = (year - YEARS[0]) * 12 + month - 1
+    return (-40 + (i * 7.123457) % 80, -170 + (i * 29.876543) % 340)
+
+
+def gps_of(latitude, longitude):
+    from PIL import TiffImagePlugin
+
+    def dms(value):
+        value = abs(value)
+        whole = int(value)
+        minutes = int((value - whole) * 60)
+        seconds = round(((value - whole) * 60 - minutes) * 60 * 10000)
+        return tuple(TiffImagePlugin.IFDRational(n, d) for n, d in ((whole, 1), (minutes, 1), (seconds, 10000)))
+    return {1: "N" if latitude >= 0 else "S", 2: dms(latitude), 3: "E" if longitude >= 0 else "W", 4: dms(longitude)}
+
+
 def make_sources(folder):
     """36 tiny JPEGs, one a month, their EXIF dates the 15th at noon."""
     from PIL import Image  # python3-pil, as the other benches use
@@ -73,6 +98,7 @@ def make_sources(folder):
             image = Image.new("RGB", (32, 24), (month * 20, year % 100, 90))
             exif = Image.Exif()
             exif[0x8769] = {0x9003: "%d:%02d:15 12:00:00" % (year, month)}
+            exif[0x8825] = gps_of(*position_of(year, month))
             image.save(path, quality=80, exif=exif)
             sources[(year, month)] = path
     return sources
@@ -239,6 +265,43 @@ def measure(binary, root, catalogue, last_name):
             times.append(took)
         print("search of a common word (%d tags): median %.1f ms, %d tiles" %
               (TAGS, statistics.median(times) * 1000, body.count(b"class=\"tile")), flush=True)
+        times = []
+        for _ in range(3):
+            took, status, body = server.get("/view/map?get=positions")
+            times.append(took)
+        pairs = (body.count(b",") + 1) // 2 if status == 200 and b"[]" not in body else 0
+        _, _, packed = server.get("/view/map?get=positions", gzip_ok=True)
+        print("map positions: median %.1f ms, %d positions, %d bytes, %d bytes to a client that takes gzip (status %d)" %
+              (statistics.median(times) * 1000, pairs, len(body), len(packed), status), flush=True)
+        latitude, longitude = position_of(YEARS[0], 1)
+        micro = "%d,%d" % (round(latitude * 1e6) - 1000, round(longitude * 1e6) - 1000)
+        box = "/view/map?box=%s,%d,%d" % (micro, round(latitude * 1e6) + 1000, round(longitude * 1e6) + 1000)
+        times = []
+        for _ in range(3):
+            took, status, body = server.get(box)
+            times.append(took)
+        found = re.search(rb"<h1>(\d+) photos? here</h1>", body)
+        print("map cluster of one position: median %.1f ms, %s photos, %d tiles (status %d)" %
+              (statistics.median(times) * 1000, found.group(1).decode() if found else "no", body.count(b"class=\"tile"),
+               status), flush=True)
+        took, status, body = server.get("/view/map?box=-90000000,-180000000,90000000,180000000")
+        found = re.search(rb"<h1>(\d+) photos? here</h1>", body)
+        print("map cluster of the whole world: %.1f ms, %s photos (status %d)" %
+              (took * 1000, found.group(1).decode() if found else "no", status), flush=True)
+        # 36 places compress to nothing: every photo moved to a place of its
+        # own, in the index alone, for the bytes a real library would send.
+        db = sqlite3.connect(os.path.join(server.home, "velto.mdb"), timeout=600)
+        db.execute("UPDATE t_media SET f_latitude = (abs(random()) % 130000001) / 1e6 - 60, "
+                   "f_longitude = (abs(random()) % 360000001) / 1e6 - 180")
+        db.commit()
+        db.close()
+        times = []
+        for _ in range(3):
+            took, status, packed = server.get("/view/map?get=positions", gzip_ok=True)
+            times.append(took)
+        _, _, body = server.get("/view/map?get=positions")
+        print("map positions each of its own place: %d bytes, %d bytes gzip-compressed, median %.1f ms so "
+              "(status %d)" % (len(body), len(packed), statistics.median(times) * 1000, status), flush=True)
         timeline(server)
         # The server idles a moment so its processor time is the new photo's.
         time.sleep(3)

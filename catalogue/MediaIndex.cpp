@@ -93,6 +93,7 @@ int CMediaIndex::Open(Connection& connection) {
   if (result == SQLITE_OK) result = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
   if (result == SQLITE_OK) result = AddMediaIndexSchema(db);
   if (result == SQLITE_OK) result = AddMediaTimelineSchema(db);
+  if (result == SQLITE_OK) result = AddMediaPositionIndex(db);
   if (result != SQLITE_OK) {
     sqlite3_close_v2(db);
     return result;

@@ -33,6 +33,9 @@ int AddMediaIndexSchema(sqlite3* db);
 // Adds the search's names beside the index; an index written before them is
 // emptied so the warmer writes it again, names and all.
 int AddMediaNamesSchema(sqlite3* db);
+// The map's index of the files that have a position (MediaPositions.cpp),
+// added to a catalogue made before it; an SQLite result.
+int AddMediaPositionIndex(sqlite3* db);
 
 enum class MediaKind : int { Photo = 1, Video = 2 };
 
@@ -90,6 +93,29 @@ struct MediaDayPhoto {
   int height = 0;
 };
 
+// A position in millionths of a degree, as the map is sent it: the page's
+// numbers and the box it asks back about then name the same photos.
+struct MediaPosition {
+  std::int32_t latitude = 0;
+  std::int32_t longitude = 0;
+};
+MediaPosition MicroDegrees(double latitude, double longitude);
+
+// Inclusive bounds in millionths of a degree.
+struct PositionBox {
+  std::int32_t south = 0;
+  std::int32_t west = 0;
+  std::int32_t north = 0;
+  std::int32_t east = 0;
+};
+
+// A file whose position lies in a box: its path inside the album.
+struct PositionedFile {
+  std::string path;
+  MediaKind kind = MediaKind::Photo;
+  std::int64_t takenSeconds = 0;
+};
+
 class CMediaIndex {
  public:
   // The index lives in the catalogue's file, opened on first use.
@@ -140,6 +166,13 @@ class CMediaIndex {
   int TimelineYears(const TimelineScope& scope, std::vector<int>& years);
   // The key of one file; 2 when the index does not hold it.
   int TimelineKeyOf(const std::string& album, const std::string& path, TimelineKey& key);
+  // The positions of the files of tree (an album's own folder for all of
+  // it) and below it, in no order (MediaPositions.cpp).
+  int Positions(const MediaFolder& tree, std::vector<MediaPosition>& positions);
+  // The files of tree and below it whose position lies in box: how many
+  // (found), and the first limit of them newest first, after skipping from.
+  int PositionedIn(const MediaFolder& tree, const PositionBox& box, std::size_t from, std::size_t limit,
+                   std::vector<PositionedFile>& files, std::size_t& found);
 
  private:
   struct Connection {

@@ -109,7 +109,7 @@ inline constexpr PageTemplate kViewLabelTagTemplate{231, "s"};
 // (address, name); the link to more (folder address, from, sort, left); a
 // folder's main part (name, controls, forms, count, tiles, empty line), its
 // share and add forms (folder address); the albums' main part (controls,
-// the strip of this day, tiles, empty line). Names stay off the photos until the names button
+// the strip of this day, the map's link, tiles, empty line). Names stay off the photos until the names button
 // asks for them; the script keeps the choice.
 inline constexpr PageTemplate kViewSizeControlTemplate{232, nullptr};
 inline constexpr PageTemplate kViewNamesControlTemplate{233, nullptr};
@@ -125,7 +125,7 @@ inline constexpr PageTemplate kViewMoreTemplate{242, "ssss"};
 inline constexpr PageTemplate kViewFolderMainTemplate{243, "ssssss"};
 inline constexpr PageTemplate kViewShareFormTemplate{244, "s"};
 inline constexpr PageTemplate kViewAddFormTemplate{245, "s"};
-inline constexpr PageTemplate kViewAlbumsMainTemplate{246, "ssss"};
+inline constexpr PageTemplate kViewAlbumsMainTemplate{246, "sssss"};
 // What every phone view page shares besides its head: the body's music
 // attribute (shuffle and repeat), the trail's first step, one folder's step
 // (address, name) and what parts them, and the page's end.
@@ -159,6 +159,15 @@ inline constexpr PageTemplate kViewTimelineYearTemplate{271, "sss"};
 inline constexpr PageTemplate kViewMonthTemplate{272, "sss"};
 inline constexpr PageTemplate kViewNewerTemplate{273, "s"};
 inline constexpr PageTemplate kViewOlderTemplate{274, "s"};
+// The map: the albums' link to it; its page (tile address, its credit), its
+// script and style sheet; a cluster's photos (heading, results, more) and
+// the link to the next of them (box, from, how many left).
+inline constexpr PageTemplate kViewAlbumsMapTemplate{280, nullptr};
+inline constexpr PageTemplate kViewMapMainTemplate{281, "ss"};
+inline constexpr PageTemplate kViewMapScriptTemplate{282, nullptr};
+inline constexpr PageTemplate kViewMapStyleTemplate{283, nullptr};
+inline constexpr PageTemplate kViewMapPhotosTemplate{284, "sss"};
+inline constexpr PageTemplate kViewMapMoreTemplate{285, "sss"};
 
 inline constexpr PageTemplate kAllPageTemplates[] = {
     kPhotoAreaTemplate,  kPhotoViewerTemplate, kFolderFooterTemplate, kViewerHeadTemplate, kEmptyTemplate,
@@ -181,6 +190,8 @@ inline constexpr PageTemplate kAllPageTemplates[] = {
     kViewFavouritesMainTemplate, kViewHeartTemplate, kViewCoverFormTemplate, kViewCoverFolderTemplate,
     kViewFavouritesTileTemplate, kViewOnThisDayTemplate, kViewYearsAgoTemplate,
     kViewTimelineMainTemplate, kViewTimelineYearTemplate, kViewMonthTemplate, kViewNewerTemplate, kViewOlderTemplate,
+    kViewAlbumsMapTemplate, kViewMapMainTemplate, kViewMapScriptTemplate, kViewMapStyleTemplate,
+    kViewMapPhotosTemplate, kViewMapMoreTemplate,
 };
 
 inline constexpr int kForbiddenTemplate = kForbiddenPageTemplate.number;

@@ -1,6 +1,10 @@
 #include "platform/Settings.h"
 
+#include <cctype>
 #include <cstdint>
+#include <string_view>
+
+#include "platform/AsciiCase.h"
 
 namespace velto {
 
@@ -27,6 +31,7 @@ constexpr SwitchKey kWindow{"Window", 0, SwitchRule::kOnWhenOne};
 constexpr SwitchKey kRemoteGps{"RemoteGps", 0, SwitchRule::kOnWhenOne};
 constexpr const char* kUpdateUrl = "UpdateUrl";
 constexpr const char* kMapUrl = "MapUrl";
+constexpr const char* kMapTiles = "MapTiles";
 constexpr const char* kGuestPasswordHash = "GuestPasswordHash";
 constexpr const char* kGuestSessionDays = "GuestSessionDays";
 constexpr std::uint32_t kDefaultSessionDays = 30;
@@ -37,6 +42,31 @@ constexpr const char* kUploadFileLimit = "UploadFileLimitMB";
 constexpr const char* kUploadLinkLimit = "UploadLinkLimitMB";
 constexpr std::uint32_t kDefaultUploadFileMB = 200;
 constexpr std::uint32_t kDefaultUploadLinkMB = 5120;
+
+// A tile address the map's page may name in its policy: http or https,
+// then a host of letters, digits, dots and dashes (a leading "{s}." for a
+// server's sub-domains) with a port, then a path.
+bool IsTileAddress(std::string_view url) {
+  std::size_t at = 0;
+  if (EqualsNoCase(url.substr(0, 8), "https://")) {
+    at = 8;
+  } else if (EqualsNoCase(url.substr(0, 7), "http://")) {
+    at = 7;
+  } else {
+    return false;
+  }
+  if (url.substr(at).starts_with("{s}.")) at += 4;
+  const std::size_t end = url.find('/', at);
+  if (end == std::string_view::npos || end == at) return false;
+  for (char c : url.substr(at, end - at)) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != ':') return false;
+  }
+  // The page puts it in an attribute and the policy in a header.
+  for (char c : url.substr(end)) {
+    if (static_cast<unsigned char>(c) <= ' ' || c == '"' || c == '\\' || c == 0x7f) return false;
+  }
+  return true;
+}
 
 bool Read(const CConfigFile& file, const SwitchKey& key) {
   std::uint32_t value = file.GetInt(kSection, key.name, key.fallback);
@@ -66,6 +96,11 @@ SettingWrite CSettings::SetWindowMaximized(bool on) { return Write(m_file, kWind
 std::string CSettings::UpdateUrl() const { return m_file.GetString(kSection, kUpdateUrl, ""); }
 std::string CSettings::MapUrl() const { return m_file.GetString(kSection, kMapUrl, ""); }
 bool CSettings::SetMapUrl(const std::string& url) { return m_file.WriteString(kSection, kMapUrl, url); }
+std::string CSettings::MapTiles() const {
+  std::string url = m_file.GetString(kSection, kMapTiles, "");
+  return IsTileAddress(url) ? url : std::string();
+}
+bool CSettings::SetMapTiles(const std::string& url) { return m_file.WriteString(kSection, kMapTiles, url); }
 bool CSettings::RemoteSeesPosition() const { return Read(m_file, kRemoteGps); }
 SettingWrite CSettings::SetRemoteSeesPosition(bool on) { return Write(m_file, kRemoteGps, on); }
 std::string CSettings::GuestPasswordHash() const { return m_file.GetString(kSection, kGuestPasswordHash, ""); }

@@ -48,6 +48,12 @@ class CSettings {
   // {lon} standing for its degrees; empty (the default) when none.
   std::string MapUrl() const;
   bool SetMapUrl(const std::string& url);
+  // "MapTiles": the tile address the view's map draws on, such as
+  // "https://tile.example/{z}/{x}/{y}.png" ({s} may lead its host); empty
+  // (the default), or anything but http or https to a plain host, draws on
+  // the land outlines shipped with the program, and no request leaves.
+  std::string MapTiles() const;
+  bool SetMapTiles(const std::string& url);
   // "RemoteGps": other machines see a photo's GPS position too; off by
   // default, as a photo's position tells where its owner was.
   bool RemoteSeesPosition() const;

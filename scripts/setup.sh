@@ -48,17 +48,25 @@ if [ ${#missing[@]} -gt 0 ]; then
     sh -c "$sudo apt-get update -q && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends ${missing[*]}"
 fi
 
-# Browser tests drive Debian's chromium through playwright-core from npm,
-# at the version package-lock.json pins (the last that runs on Debian 12's
-# Node.js 18). Without npm they are reported as skipped, never failed.
+# Each npm folder gets the versions its package-lock.json pins, installed
+# again only when its first package's version differs: the browser tests
+# drive Debian's chromium through playwright-core (the last version that
+# runs on Debian 12's Node.js 18), and the build copies the map's Leaflet and
+# land outlines into the web root. Without npm the browser tests are
+# reported as skipped, and the build says that the map's packages are missing.
 version_of() { sed -n '/"version"/{s/.*"version": *"\([^"]*\)".*/\1/p;q}'; }
-if [ -f tests/browser/package.json ] && command -v npm >/dev/null 2>&1; then
-  wanted=$(sed -n '/"node_modules\/playwright-core"/,/}/p' tests/browser/package-lock.json | version_of)
-  installed=""
-  if [ -f tests/browser/node_modules/playwright-core/package.json ]; then
-    installed=$(version_of < tests/browser/node_modules/playwright-core/package.json)
+npm_folder() {
+  local folder=$1 package=$2 wanted installed=""
+  [ -f "$folder/package.json" ] && command -v npm >/dev/null 2>&1 || return 0
+  wanted=$(sed -n "/\"node_modules\/$package\"/,/}/p" "$folder/package-lock.json" | version_of)
+  if [ -f "$folder/node_modules/$package/package.json" ]; then
+    installed=$(version_of < "$folder/node_modules/$package/package.json")
   fi
   if [ "$installed" != "$wanted" ]; then
-    ./scripts/quietly.sh build/npm.log "Installing playwright-core $wanted" sh -c 'cd tests/browser && npm ci --no-audit --no-fund --silent'
+    ./scripts/quietly.sh "build/npm-${folder//\//-}.log" "Installing $package $wanted into $folder" \
+      sh -c "cd '$folder' && npm ci --no-audit --no-fund --silent"
   fi
-fi
+}
+npm_folder tests/browser playwright-core
+npm_folder webroot/map leaflet
+npm_folder webroot/map world-atlas

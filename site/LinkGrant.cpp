@@ -25,11 +25,11 @@ bool GrantCovers(const CLinkGrant& grant, const CPageRequest& page) {
   // The music of the slide show, and the pictures every page shows.
   if (page.kind == PathKind::kMusic || EqualsNoCase(page.path, "/mp3.m3u")) return !page.view;
   if (page.kind == PathKind::kOther && !page.view)
-    return page.path == "/favicon.ico" || page.path.starts_with("/images/");
+    return page.path == "/favicon.ico" || page.path.starts_with("/images/") || page.path.starts_with("/map/");
   // The view's style, script and manifest, its root (which leads to the
-  // folder), its search and its timeline (both kept to the folder).
+  // folder), its search, its timeline and its map (each kept to the folder).
   if (page.view && page.kind == PathKind::kOther)
-    return page.path == "/" || page.path == "/search" || page.path == "/timeline";
+    return page.path == "/" || page.path == "/search" || page.path == "/timeline" || page.path == "/map";
   if (page.kind != PathKind::kAlbumFolder && page.kind != PathKind::kAlbumFile) return false;
   // Both the address and what it names on disk, so ".." leads nowhere.
   if (!IsInsideAddress(page.path, grant.address) || !IsInsideFolder(page.localPath, grant.localFolder)) return false;

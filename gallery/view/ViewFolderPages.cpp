@@ -179,7 +179,9 @@ CPageAnswer CViewPages::AlbumsPage(const CPageRequest& request) {
     tiles += FolderTile(path, album.alias, album.description, SummarizeFolder(m_site, album.folder, path));
   }
   // Not "/", which sends a phone from elsewhere back here.
-  page += FillPage<kViewAlbumsMainTemplate>(LoadPageTemplate(kViewSizeControlTemplate),
+  // The map only for those who may see where photos were taken.
+  const std::string map = m_site.HidesPositionFrom(request.remote) ? "" : LoadPageTemplate(kViewAlbumsMapTemplate);
+  page += FillPage<kViewAlbumsMainTemplate>(LoadPageTemplate(kViewSizeControlTemplate), map,
                                             OnThisDayStrip(m_site, LocalToday()), tiles,
                                             albums.empty() ? FillPage<kViewEmptyLineTemplate>("No albums yet.") : "");
   return CPageAnswer::Html(page + PageEnd());

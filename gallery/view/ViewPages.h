@@ -69,8 +69,8 @@ class CViewPages {
   explicit CViewPages(const CSite& site) : m_site(site) {}
 
   std::optional<CPageAnswer> Get(const CPageRequest& request);
-  // All but the page's style sheet, script and manifest (filled from
-  // memory) read folders, files or the catalogue.
+  // All but the page's and the map's style sheets and scripts and the
+  // manifest (filled from memory) read folders, files or the catalogue.
   static bool MayBlock(const CPageRequest& request);
   CPageAnswer Post(const CPageRequest& request);
 
@@ -114,6 +114,14 @@ class CViewPages {
   CPageAnswer TimelinePage(const CPageRequest& request);
   // The viewer's names either side of a cursor, as JSON.
   CPageAnswer TimelineNames(const CPageRequest& request);
+  // The map's address: its style sheet or script, else the map
+  // (ViewMapPage.cpp).
+  CPageAnswer MapOrAsset(const CPageRequest& request);
+  // The map, the positions it is drawn from (get=positions) or the photos
+  // of one of its clusters (box=).
+  CPageAnswer MapPage(const CPageRequest& request);
+  CPageAnswer MapPositions(const CPageRequest& request);
+  CPageAnswer MapPhotos(const CPageRequest& request, const std::string& box);
   // Photos of every album whose name or tag holds the words of "q=".
   CPageAnswer SearchPage(const CPageRequest& request);
   // The favourites of every album the request may see, as a grid.

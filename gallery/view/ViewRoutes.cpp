@@ -36,8 +36,8 @@ std::string FormField(std::span<const char> body, std::string_view name) {
 }  // namespace
 
 // The view's addresses, first match answers: the albums' address with its
-// assets, a folder, the search, the timeline, the favourites (an album of
-// any of these names comes first), and a photo's or a video's own.
+// assets, a folder, the search, the timeline, the favourites, the map (an
+// album of any of these names comes first), and a photo's or a video's own.
 const CViewPages::Route CViewPages::kRoutes[] = {
     {[](const CPageRequest& r) { return r.path == "/"; },
      [](CViewPages& pages, const CPageRequest& r) -> std::optional<CPageAnswer> { return pages.AlbumsOrAsset(r); }},
@@ -51,6 +51,8 @@ const CViewPages::Route CViewPages::kRoutes[] = {
        return (r.path == "/favourites" || r.path == "/favourites/") && r.kind != PathKind::kAlbumFile;
      },
      [](CViewPages& pages, const CPageRequest& r) -> std::optional<CPageAnswer> { return pages.FavouritesPage(r); }},
+    {[](const CPageRequest& r) { return r.path == "/map" && r.kind == PathKind::kOther; },
+     [](CViewPages& pages, const CPageRequest& r) -> std::optional<CPageAnswer> { return pages.MapOrAsset(r); }},
     {[](const CPageRequest& r) { return r.kind == PathKind::kAlbumFile; },
      [](CViewPages& pages, const CPageRequest& r) { return pages.MediaFile(r); }},
 };
@@ -66,7 +68,8 @@ const CViewPages::Action CViewPages::kActions[] = {
 
 bool CViewPages::MayBlock(const CPageRequest& request) {
   std::string asset;
-  return request.path != "/" || !CGalleryRouter::GetQueryParam(request.query, "asset=", asset) || asset.empty();
+  const bool assets = request.path == "/" || (request.path == "/map" && request.kind == PathKind::kOther);
+  return !assets || !CGalleryRouter::GetQueryParam(request.query, "asset=", asset) || asset.empty();
 }
 
 std::optional<CPageAnswer> CViewPages::Get(const CPageRequest& request) {
@@ -85,6 +88,17 @@ CPageAnswer CViewPages::AlbumsOrAsset(const CPageRequest& request) {
   // A link's holder sees its folder and nothing above it.
   if (!request.linkScope.empty()) return CPageAnswer::Redirect(ViewAddress(request.linkScope) + "/");
   return AlbumsPage(request);
+}
+
+CPageAnswer CViewPages::MapOrAsset(const CPageRequest& request) {
+  std::string asset;
+  CGalleryRouter::GetQueryParam(request.query, "asset=", asset);
+  // The map's code holds no position: it is everyone's, like the view's.
+  if (asset == "css") return Asset(kViewMapStyleTemplate, "text/css");
+  if (asset == "js") return Asset(kViewMapScriptTemplate, "text/javascript");
+  // Any other asset is answered on the loop too: from memory.
+  if (!asset.empty()) return Text(404, "No such file of the map.");
+  return MapPage(request);
 }
 
 std::optional<CPageAnswer> CViewPages::MediaFile(const CPageRequest& request) {

@@ -95,6 +95,36 @@ TEST(Settings, TheMapAddressIsEmptyUntilOneIsStored) {
   EXPECT_EQ(file.GetString("Options", "MapUrl", "-"), "https://maps.example/?q={lat},{lon}");
 }
 
+TEST(Settings, TheMapTilesAreAnHttpAddressToAPlainHostOrNone) {
+  test::TempDir home;
+  CConfigFile file;
+  file.SetPath(home.Path("velto.conf"));
+  CSettings settings(file);
+  EXPECT_EQ(settings.MapTiles(), "");
+  struct Case {
+    const char* stored;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"https://tile.example/{z}/{x}/{y}.png", true},
+      {"http://127.0.0.1:8080/tiles/{z}/{x}/{y}.png", true},
+      {"https://{s}.tile.example/{z}/{x}/{y}.png", true},
+      {"HTTPS://tile.example/{z}/{x}/{y}.png", true},
+      {"javascript:alert(1)//{z}", false},
+      {"file:///srv/tiles/{z}/{x}/{y}.png", false},
+      {"https://user@tile.example/{z}/{x}/{y}.png", false},  // the policy names hosts, not users
+      {"https://tile.{s}.example/{z}/{x}/{y}.png", false},   // no policy source says that
+      {"https://tile.example", false},                       // no path for the tiles
+      {"https:///{z}/{x}/{y}.png", false},
+      {"https://tile.example/{z}/{x}/{y}.png\" onload=\"x", false},
+      {"https://tile.example/a b/{z}.png", false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(settings.SetMapTiles(c.stored));
+    EXPECT_EQ(settings.MapTiles(), c.kept ? c.stored : "") << c.stored;
+  }
+}
+
 TEST(Settings, TheThumbnailCacheIsUncappedUntilALimitIsStored) {
   test::TempDir home;
   CConfigFile file;
