@@ -31,11 +31,6 @@ void CloseFd(int& fd) {
 
 }  // namespace
 
-std::string ProgramFolder() {
-  const char* dir = std::getenv("VELTO_PROGRAM_DIR");
-  return dir ? dir : ".";
-}
-
 VeltoProcess::~VeltoProcess() {
   if (m_pid > 0 && !m_exited) {
     kill(m_pid, SIGKILL);
@@ -56,7 +51,8 @@ bool VeltoProcess::Start(const std::vector<std::string>& args, const std::vector
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_adddup2(&actions, err[1], 2);
 
-  std::vector<std::string> argStore{ProgramFolder() + "/velto-test"};
+  const char* program = std::getenv("VELTO_TEST_PROGRAM");
+  std::vector<std::string> argStore{program ? program : "velto-test"};
   argStore.insert(argStore.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : argStore) argv.push_back(a.data());
