@@ -270,7 +270,10 @@ bool CWebServer::StartLoopThread(CEventLoop& loop) {
 bool CWebServer::EndLoopThread(CEventLoop& loop, bool told) {
   std::lock_guard poolLock(m_csPool);
   std::lock_guard lock(loop.cs);
-  if (!told && loop.connections.load() > 0) return false;
+  if (!told && loop.connections.load() > 0) {
+    m_nKeptIdleWaits.fetch_add(1);
+    return false;
+  }
   m_nThreads.fetch_sub(1);
   if (loop.thread) CountLoopThread(loop, false);
   Retire(std::move(loop.thread));
