@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitUntil.h"
 
 namespace velto {
 namespace {
@@ -72,12 +73,8 @@ TEST(ChildProcessTest, ChildThatRunsTooLongIsKilledWithWhatItStarted) {
   const pid_t grandchild = static_cast<pid_t>(std::stol("0" + run.output));
   ASSERT_GT(grandchild, 0) << run.output;
   // Reaped by init once killed; gone within moments.
-  bool gone = false;
-  for (int i = 0; i < 500 && !gone; ++i) {
-    gone = ::kill(grandchild, 0) != 0;
-    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_TRUE(gone) << "the grandchild " << grandchild << " outlived its group";
+  EXPECT_TRUE(test::WaitUntil([&] { return ::kill(grandchild, 0) != 0; }))
+      << "the grandchild " << grandchild << " outlived its group";
   ExpectNoChildren();
 }
 
@@ -146,7 +143,7 @@ TEST(ChildProcessTest, HandsOnAnOpenFileAsStdin) {
 TEST(ChildProcessTest, ShutDownKillsRunningChildrenAndRefusesNewOnes) {
   ChildRun run;
   std::thread waiting([&] { run = RunChild({"/bin/sleep", "30"}, Within(60000)); });
-  for (int i = 0; i < 1000 && RunningChildren() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  test::WaitUntil([] { return RunningChildren() > 0; });
   ASSERT_EQ(RunningChildren(), 1u);
   const auto start = std::chrono::steady_clock::now();
   CancelChildren();

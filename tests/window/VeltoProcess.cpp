@@ -8,10 +8,11 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;
+
+#include "tests/support/WaitUntil.h"
 
 namespace velto::test {
 
@@ -132,15 +133,15 @@ std::optional<std::string> VeltoProcess::Ask(const std::string& command, const s
 }
 
 std::string VeltoProcess::WaitForScript(const std::string& script, const std::string& expected, int timeoutMs) {
-  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   std::string value;
-  while (MsLeft(deadline) > 0) {
-    auto answer = Ask("js " + script);
-    if (!answer) break;
-    value = answer->substr(answer->find(' ') == std::string::npos ? answer->size() : answer->find(' ') + 1);
-    if (value.find(expected) != std::string::npos) return value;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  WaitUntil(
+      [&] {
+        auto answer = Ask("js " + script);
+        if (!answer) return true;
+        value = answer->substr(answer->find(' ') == std::string::npos ? answer->size() : answer->find(' ') + 1);
+        return value.find(expected) != std::string::npos;
+      },
+      std::chrono::milliseconds(timeoutMs));
   return value;
 }
 
