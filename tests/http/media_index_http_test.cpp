@@ -64,7 +64,13 @@ class MediaIndexWarming : public ::testing::Test {
     options.quietAfterRequests = 50ms;
     m_warmer = std::make_unique<CThumbnailWarmer>(m_gallery.Site(), options);
     ASSERT_TRUE(m_warmer->Start());
-    ASSERT_TRUE(WaitUntil([&] { return Rows("2021/08").size() == 1; }, 60s)) << "the first walk fills the index";
+    // The walk writes a folder's rows at a time: every folder of photos is in.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          return Rows("Beach day").size() == 1 && Rows("2021/07/14").size() == 2 && Rows("2021/08").size() == 1;
+        },
+        60s))
+        << "the first walk fills the index";
   }
 
   std::vector<MediaRow> Rows(const std::string& folder) {
