@@ -13,11 +13,10 @@
 #include "platform/GmtDate.h"  // HttpDate
 #include "http/BodySource.h"
 #include "http/ResponseHead.h"  // StatusText, ErrorTitle
+#include "http/ServerLimits.h"
 #include "platform/File.h"
 
 namespace velto {
-
-constexpr std::size_t kSendBufferSize = 16384;
 
 class CResponse {
  public:

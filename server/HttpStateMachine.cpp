@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <string_view>
 
+#include "http/ServerLimits.h"
 #include "platform/AsciiCase.h"
 #include "platform/Trim.h"
 #include "server/SendLoop.h"
@@ -16,8 +17,6 @@
 namespace velto {
 
 namespace {
-
-constexpr int kLingerReadsAStep = 16;
 
 bool AsksForKeepAlive(const CRequest& request) {
   return AsciiLower(request.GetHeader("Connection")).starts_with("keep-alive");

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <thread>
 
+#include "http/ServerLimits.h"
 #include "server/LoopEntry.h"
 #include "server/SteadyNanoseconds.h"
 #include "server/WebServer.h"
@@ -16,9 +17,6 @@
 namespace velto {
 
 namespace {
-
-// Ready connections taken in one wait; more wait for the next.
-constexpr int kEventsAWait = 64;
 
 std::uint32_t EventsFor(ConnectionWait wait) {
   switch (wait) {
