@@ -43,7 +43,7 @@ class CAlbumListCache {
   // while none has been made, or for another catalogue than the one given.
   CFileWriteWatch* WatchFor(const std::string& databasePath);
 
-  mutable std::mutex m_cs;  // g_csAlbumList
+  mutable std::mutex m_cs;
   std::vector<FolderRecord> m_rows;
   // The rows are the catalogue's, as of m_stamp and of the watch's
   // generation m_nGeneration; read without the lock by the look of each
