@@ -63,8 +63,8 @@ StartupResult CVeltoApp::InitInstance(const StartupOptions& options, std::string
   } else {
     CServerLog::Log(LogLevel::kError, "vips_init(...) failure: %s", vips_error_buffer());
   }
-  // g_csAlbumList lives in the album list cache and g_csLog in the server
-  // log; both are ready from construction.
+  // The album list's lock is the cache's own and the log's the server
+  // log's; both are ready before start-up.
 
   RepointSampleAlbums(home);
   SeedMusicList(home);
