@@ -262,8 +262,10 @@ TEST_F(WindowTest, WebShareLetsRemoteBrowsersInAtOnce) {
   ASSERT_EQ(velto.Ask("check Share my photo album to Web. 1"), "check 1");
   ASSERT_EQ(velto.Ask("click Ok"), "clicked 1");
 
-  state = velto.Ask("state").value_or("");
-  for (int i = 0; i < 100 && Field(state, "bitmap") != "139"; ++i) state = velto.Ask("state").value_or("");
+  WaitUntil([&] {
+    state = velto.Ask("state").value_or("");
+    return Field(state, "bitmap") == "139";
+  });
   EXPECT_EQ(Field(state, "share"), "The_photo_album_is_shared") << state;
   EXPECT_EQ(Field(state, "bitmap"), "139");
   // The address other machines use, shown while shared.
