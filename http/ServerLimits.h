@@ -99,7 +99,7 @@ constexpr int kParkIdleMs = 5000;
 // head deadline, linger) this often: deadlines are kept to a tenth of a
 // second.
 constexpr int kDeadlineSweepMs = 100;
-// Joining a pool thread that has just ended takes microseconds; this long
+// Joining a loop's thread that has just ended takes microseconds; this long
 // means it is stuck, and it is tried again on the next round.
 constexpr int kReapWaitMs = 1000;
 // Run waits this long for each of the accept and helper threads to report
