@@ -84,6 +84,9 @@ class CWebServer {
   // How often a loop's wait ran out while it still had a connection, so
   // that its thread stayed.
   std::size_t KeptIdleWaits() const { return m_nKeptIdleWaits.load(); }
+  // How many rounds the helper thread has made over the connections'
+  // deadlines: one made after a deadline passed has ended its connection.
+  std::size_t DeadlineSweeps() const { return m_nDeadlineSweeps.load(); }
   bool IsRunning() const { return m_bRunning; }
 
  private:
@@ -173,6 +176,7 @@ class CWebServer {
   std::atomic<int> m_nThreads{0};  // the loops' threads
   std::atomic<int> m_nIdle{0};     // those waiting in their sets
   std::atomic<std::size_t> m_nKeptIdleWaits{0};
+  std::atomic<std::size_t> m_nDeadlineSweeps{0};
   // Under m_csPool: the accept thread's set while it may be changed, and the
   // loops that have a thread.
   int m_acceptSet = -1;

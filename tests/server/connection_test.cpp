@@ -168,10 +168,12 @@ TEST_F(ConnectionTest, AClientThatExpectsTheCloseIsLetGoAtOnceAnyOtherIsReadOnUn
     EXPECT_EQ(EchoedPath(client.ReadResponse()), "/a");
     EXPECT_TRUE(client.WaitForClose()) << "the server's side is closed either way";
     // Every loop's thread back in its wait: the step that closed has let go
-    // of its connection or left it lingering, long before a lingering one
-    // is ended.
+    // of its connection or left it lingering; and the helper has looked at
+    // the deadlines since, long before a lingering one is ended.
     CWebServer& engine = m_server.Server();
     EXPECT_TRUE(WaitUntil([&] { return engine.IdleThreadCount() == engine.PoolThreadCount(); }));
+    const std::size_t sweeps = engine.DeadlineSweeps();
+    EXPECT_TRUE(WaitUntil([&] { return engine.DeadlineSweeps() >= sweeps + 2; }));
     EXPECT_EQ(engine.ClientCount(), c.letGo ? 0u : 1u);
     client.Close();
     EXPECT_TRUE(WaitUntil([&] { return engine.ClientCount() == 0; })) << engine.ClientCount();
