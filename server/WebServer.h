@@ -87,6 +87,8 @@ class CWebServer {
   // How many rounds the helper thread has made over the connections'
   // deadlines: one made after a deadline passed has ended its connection.
   std::size_t DeadlineSweeps() const { return m_nDeadlineSweeps.load(); }
+  // How often a failed accept (out of descriptors) paused its taker.
+  std::size_t AcceptPauses() const { return m_nAcceptPauses.load(); }
   bool IsRunning() const { return m_bRunning; }
 
  private:
@@ -177,6 +179,7 @@ class CWebServer {
   std::atomic<int> m_nIdle{0};     // those waiting in their sets
   std::atomic<std::size_t> m_nKeptIdleWaits{0};
   std::atomic<std::size_t> m_nDeadlineSweeps{0};
+  std::atomic<std::size_t> m_nAcceptPauses{0};
   // Under m_csPool: the accept thread's set while it may be changed, and the
   // loops that have a thread.
   int m_acceptSet = -1;
