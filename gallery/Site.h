@@ -12,9 +12,10 @@
 
 #include "catalogue/AlbumListCache.h"
 #include "catalogue/Catalog.h"
-#include "gallery/media/DecodeService.h"
 #include "gallery/HomeFiles.h"
+#include "gallery/media/DecodeService.h"
 #include "gallery/media/position/PositionPatchCache.h"
+#include "http/OpenFileCache.h"
 #include "platform/ConfigFile.h"
 #include "platform/Settings.h"
 
@@ -78,6 +79,8 @@ struct CSite {
 
   // The position patches of files handed to guests, one cache a site.
   std::shared_ptr<CPositionPatchCache> positions = std::make_shared<CPositionPatchCache>();
+  // The files its static answers keep open, one cache a site.
+  std::shared_ptr<COpenFileCache> openFiles = std::make_shared<COpenFileCache>();
   // The threads that decode photos for its thumbnails, one pool a site,
   // started when first asked.
   std::shared_ptr<CDecodeService> decode = std::make_shared<CDecodeService>();

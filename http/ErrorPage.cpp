@@ -1,12 +1,8 @@
 #include "http/ErrorPage.h"
 
-#include <atomic>
-
 #include "http/ResponseHead.h"
 
 namespace velto {
-
-namespace {
 
 std::string PlainErrorPage(std::string_view title) {
   std::string page = "<html><head><title>";
@@ -17,13 +13,10 @@ std::string PlainErrorPage(std::string_view title) {
   return page;
 }
 
-// Every site registers the same maker, so the last store wins harmlessly.
-std::atomic<ErrorPageMaker> g_errorPageMaker{&PlainErrorPage};
-
-}  // namespace
-
-void SetErrorPageMaker(ErrorPageMaker maker) { g_errorPageMaker.store(maker ? maker : &PlainErrorPage); }
-
-std::string ErrorPageBody(int code) { return g_errorPageMaker.load()(ErrorTitle(KnownStatus(code))); }
+CAnswer MakeErrorAnswer(int code, ErrorPageMaker maker) {
+  // The title of the status really sent (500 for a code without one).
+  const int status = KnownStatus(code);
+  return CAnswer::Error(status, (maker ? maker : &PlainErrorPage)(ErrorTitle(status)));
+}
 
 }  // namespace velto

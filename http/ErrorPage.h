@@ -1,18 +1,20 @@
 #pragma once
-// The body of an error answer. The protocol layer knows the title of each
-// status ("HTTP Error 404 - Not Found"); the page around it is the site's,
-// which registers its maker once at start-up, before any server runs.
-// Without one, the title stands in a page of its own.
+// The answer to an error. The protocol layer knows the title of each status
+// ("HTTP Error 404 - Not Found"); the page around it is its maker's, which
+// the site gives (CRequestHandler::ErrorAnswer). The plain maker stands the
+// title in a page of its own.
 
 #include <string>
 #include <string_view>
+
+#include "http/Answer.h"
 
 namespace velto {
 
 using ErrorPageMaker = std::string (*)(std::string_view title);
 
-void SetErrorPageMaker(ErrorPageMaker maker);
-// The page for the status actually sent (KnownStatus of code).
-std::string ErrorPageBody(int code);
+std::string PlainErrorPage(std::string_view title);
+// The error answer for the status actually sent (KnownStatus of code).
+CAnswer MakeErrorAnswer(int code, ErrorPageMaker maker);
 
 }  // namespace velto

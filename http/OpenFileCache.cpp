@@ -6,11 +6,6 @@
 
 namespace velto {
 
-COpenFileCache& COpenFileCache::Shared() {
-  static COpenFileCache cache;
-  return cache;
-}
-
 COpenFileCache::Shard& COpenFileCache::ShardOf(const std::string& path) {
   return m_shards[std::hash<std::string>{}(path) % kOpenFileShards];
 }

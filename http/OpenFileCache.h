@@ -1,5 +1,6 @@
 #pragma once
-// Open files for static answers, kept by path. A file is taken from here
+// Open files for static answers, kept by path; each site keeps its own
+// (CSite::openFiles), and its server ages and empties it. A file is taken from here
 // only when the stat the request made finds the same version the open
 // found (device, inode, size, write and change times); otherwise it is
 // opened afresh and replaces the kept one. A send holds a share of the
@@ -22,9 +23,6 @@ namespace velto {
 
 class COpenFileCache {
  public:
-  // The one cache of the process: a descriptor serves every site and server.
-  static COpenFileCache& Shared();
-
   // Makes file a share of path's open file when its identity is seen;
   // otherwise opens path (errno set on failure, as CFile::OpenForRead).
   bool Open(const std::string& path, const FileIdentity& seen, CFile& file);

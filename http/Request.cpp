@@ -9,4 +9,6 @@ std::string CRequest::GetHeader(const std::string& name) const {
   return found == m_headers.end() ? std::string() : found->second;
 }
 
+bool CRequest::IsHead() const { return EqualsNoCase(m_strMethod, "HEAD"); }
+
 }  // namespace velto

@@ -1,5 +1,5 @@
 #pragma once
-// One HTTP request as read from a connection, and the file that answers it.
+// One HTTP request as read from a connection.
 
 #include <cstdint>
 #include <memory>
@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "http/BodySink.h"
-#include "platform/FileInfo.h"
 
 namespace velto {
 
@@ -30,9 +29,11 @@ class CRequest {
 
   // Lower-cases the name; an empty text when the header was not sent.
   std::string GetHeader(const std::string& name) const;
+  // A HEAD, in any letter case: answered as its GET, without the body.
+  bool IsHead() const;
 
-  std::string m_strMethod;   // as sent; empty until the request line is parsed
-  std::string m_strPath;     // decoded, no query, no trailing "/", "/" for the root
+  std::string m_strMethod;  // as sent; empty until the request line is parsed
+  std::string m_strPath;    // decoded, no query, no trailing "/", "/" for the root
   std::string m_strVersion;
   std::unordered_map<std::string, std::string> m_headers;  // by lower-cased name
   std::vector<char> m_body;
@@ -41,11 +42,8 @@ class CRequest {
   // AnswerBeforeBody): the body goes there instead of m_body.
   std::unique_ptr<CBodySink> m_pBodySink;
   std::int64_t m_nBodyRead = 0;  // bytes handed to the sink so far
-  std::string m_strFilePath;         // file or folder that answers the request
-  std::uint32_t m_dwAttributes = 0;  // FileAttribute bits of m_strFilePath
-  FileIdentity m_fileIdentity;       // of m_strFilePath, as the path mapping saw it
   RequestKind m_nKind = RequestKind::kPlain;
-  std::string m_strQuery;            // raw text after "?", "/" when none
+  std::string m_strQuery;  // raw text after "?", "/" when none
 };
 
 }  // namespace velto

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "http/ErrorPage.h"
-
 namespace velto {
 
 namespace {
@@ -15,46 +13,7 @@ constexpr std::size_t kGrowthStep = 16384;
 
 CResponse::CResponse() : m_send(kSendBufferSize, '\0') {}
 
-void CResponse::Append(std::string_view text) {
-  if (m_nPending + text.size() > m_send.size()) {
-    m_send.resize(m_nPending + ((text.size() / kGrowthStep) + 1) * kGrowthStep);
-  }
-  std::memcpy(m_send.data() + m_nPending, text.data(), text.size());
-  m_nPending += text.size();
-}
-
-void CResponse::StartResponse(int code) {
-  CResponseHead head(code);
-  head.AddConnection(m_bKeepAlive).Add("Date", HttpDate());
-  m_nStatus = head.Status();
-  Append(head.Text());
-}
-
-void CResponse::AddHeader(std::string_view name, std::string_view value) {
-  Append(name);
-  Append(": ");
-  Append(value);
-  Append("\r\n");
-}
-
-void CResponse::AddHeaderInt(std::string_view name, std::int64_t value) {
-  AddHeader(name, std::to_string(value));
-}
-
-void CResponse::SendError(int code) {
-  StartResponse(code);
-  // The title of the status really sent (500 for a code without one).
-  std::string page = ErrorPageBody(m_nStatus);
-  AddHeaderInt("Content-Length", static_cast<std::int64_t>(page.size()));
-  Append("\r\n");
-  Append(page);
-}
-
-void CResponse::SetBytes(std::string_view bytes, int status) {
-  m_send.assign(bytes.begin(), bytes.end());
-  m_nPending = bytes.size();
-  m_nStatus = status;
-}
+void CResponse::Grow(std::size_t count) { m_send.resize(m_nPending + ((count / kGrowthStep) + 1) * kGrowthStep); }
 
 bool CResponse::ReadNextChunk() {
   if (!m_hFile.IsOpen()) return false;

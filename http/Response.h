@@ -1,18 +1,17 @@
 #pragma once
-// The response being written for a connection: the send buffer with its
-// pending bytes, the file whose rest follows it (or a body made while it is
-// sent), and the header writers.
+// The response going out on a connection: the send buffer with its pending
+// bytes, and the file whose rest follows it (or a body made while it is
+// sent). The answer writer (http/AnswerWriter.h) fills it; the send loop
+// empties it.
 
 #include <cstdint>
-#include <ctime>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/GmtDate.h"  // HttpDate
 #include "http/BodySource.h"
-#include "http/ResponseHead.h"  // StatusText, ErrorTitle
 #include "http/ServerLimits.h"
 #include "platform/File.h"
 
@@ -23,15 +22,12 @@ class CResponse {
   CResponse();
   virtual ~CResponse() = default;
 
-  void Append(std::string_view text);
-  // The status line from the status table (500 for a code it lacks) and the
-  // standard lines; records the code in m_nStatus.
-  void StartResponse(int code);
-  void AddHeader(std::string_view name, std::string_view value);
-  void AddHeaderInt(std::string_view name, std::int64_t value);
-  void SendError(int code);
-  // Replaces the buffer with complete response bytes (a gallery page).
-  void SetBytes(std::string_view bytes, int status);
+  // Inline: a head is written a few bytes at a time.
+  void Append(std::string_view text) {
+    if (m_nPending + text.size() > m_send.size()) Grow(text.size());
+    std::memcpy(m_send.data() + m_nPending, text.data(), text.size());
+    m_nPending += text.size();
+  }
 
   // Reads the next chunk of m_hFile into the buffer from its first byte, as
   // many bytes as the buffer holds but no more than m_nFileRemaining (unless
@@ -60,6 +56,10 @@ class CResponse {
   std::shared_ptr<CBodySource> m_pBody;
   std::int64_t m_nBodyRemaining = 0;
   std::string m_piece;  // the source's last piece, kept for its capacity
+
+ private:
+  // Room for count more pending bytes, in steps of 16384.
+  void Grow(std::size_t count);
 };
 
 }  // namespace velto

@@ -1,7 +1,5 @@
 #include "http/ResponseHead.h"
 
-#include "http/HttpTexts.h"
-
 namespace velto {
 
 namespace {
@@ -60,38 +58,6 @@ std::string_view ErrorTitle(int code) {
 std::string_view PageStatusText(int code) {
   const CodeText* entry = Find(KnownStatus(code));
   return entry->pageText ? entry->pageText : entry->text;
-}
-
-CResponseHead::CResponseHead(int status) : CResponseHead(status, StatusText(status)) {}
-
-CResponseHead CResponseHead::ForPage(int status) { return CResponseHead(status, PageStatusText(status)); }
-
-CResponseHead::CResponseHead(int status, std::string_view statusText) : m_nStatus(KnownStatus(status)) {
-  m_text.reserve(256);
-  m_text += kProtocol;
-  m_text += ' ';
-  m_text += statusText;
-  m_text += "\r\n";
-  Add("Server", kServerName);
-}
-
-CResponseHead& CResponseHead::Add(std::string_view name, std::string_view value) {
-  m_text += name;
-  m_text += ": ";
-  m_text += value;
-  m_text += "\r\n";
-  return *this;
-}
-
-CResponseHead& CResponseHead::Add(std::string_view name, std::int64_t value) {
-  return Add(name, std::string_view(std::to_string(value)));
-}
-
-CResponseHead& CResponseHead::AddConnection(bool keepAlive) { return Add("Connection", ConnectionValue(keepAlive)); }
-
-CResponseHead& CResponseHead::AddLines(std::string_view lines) {
-  m_text += lines;
-  return *this;
 }
 
 }  // namespace velto

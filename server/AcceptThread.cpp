@@ -35,7 +35,8 @@ enum class AcceptStep {
 };
 
 // Takes one waiting connection, non-blocking; out client and its address.
-AcceptStep AcceptOne(int listener, int& client, std::string& address) {
+// openFiles: the handler's kept descriptors, the first to give way.
+AcceptStep AcceptOne(int listener, COpenFileCache* openFiles, int& client, std::string& address) {
   for (;;) {
     sockaddr_storage peer{};
     socklen_t length = sizeof peer;
@@ -47,7 +48,7 @@ AcceptStep AcceptOne(int listener, int& client, std::string& address) {
     if (errno == EINTR || errno == ECONNABORTED) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) return AcceptStep::kDrained;
     // The descriptors kept for static files are the first to give way.
-    if ((errno == EMFILE || errno == ENFILE) && COpenFileCache::Shared().Clear() > 0) continue;
+    if ((errno == EMFILE || errno == ENFILE) && openFiles && openFiles->Clear() > 0) continue;
     const int error = errno;
     CServerLog::Log(LogLevel::kError, "accept4(...) failure, AcceptThread: %d (%s)", error, ErrnoText(error));
     const bool outOfResources = error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
@@ -150,15 +151,14 @@ unsigned CWebServer::AcceptThread() {
         int error = 0;
         socklen_t size = sizeof error;
         if (getsockopt(loop.listener, SOL_SOCKET, SO_ERROR, &error, &size) != 0) error = errno;
-        CServerLog::Log(LogLevel::kError,
-                        "epoll_wait(...) reported the listening socket failed, AcceptThread: %d (%s)", error,
-                        ErrnoText(error));
+        CServerLog::Log(LogLevel::kError, "epoll_wait(...) reported the listening socket failed, AcceptThread: %d (%s)",
+                        error, ErrnoText(error));
         running = false;
         break;
       }
       int client = -1;
       std::string address;
-      const AcceptStep step = AcceptOne(loop.listener, client, address);
+      const AcceptStep step = AcceptOne(loop.listener, m_handler.OpenFiles(), client, address);
       if (step == AcceptStep::kAccepted) {
         AddResult result = AddResult::kServing;
         if (CLoopEntry* added = Register(client, address, result)) Enter(*added, HomeFor(loop), true);
@@ -249,7 +249,7 @@ CLoopEntry* CWebServer::AcceptInLoop(CEventLoop& loop) {
   for (int accepted = 0; accepted < kAcceptsAWake && !kept; ++accepted) {
     int client = -1;
     std::string address;
-    const AcceptStep step = AcceptOne(loop.listener, client, address);
+    const AcceptStep step = AcceptOne(loop.listener, m_handler.OpenFiles(), client, address);
     if (step == AcceptStep::kOutOfResources) {
       // Out of the set for a while: the listening socket stays ready, and
       // the wait would return at once, again and again.
@@ -257,8 +257,8 @@ CLoopEntry* CWebServer::AcceptInLoop(CEventLoop& loop) {
       if (loop.listening && epoll_ctl(loop.epoll, EPOLL_CTL_DEL, loop.listener, nullptr) == 0) {
         loop.listening = false;
         m_nAcceptPauses.fetch_add(1);
-        loop.resumeAt = SteadyNanoseconds(std::chrono::steady_clock::now()) +
-                        std::int64_t{kAcceptRetryPauseMs} * 1000000;
+        loop.resumeAt =
+            SteadyNanoseconds(std::chrono::steady_clock::now()) + std::int64_t{kAcceptRetryPauseMs} * 1000000;
       }
     }
     if (step != AcceptStep::kAccepted) break;

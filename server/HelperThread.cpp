@@ -9,7 +9,8 @@ unsigned CWebServer::HelperThread() {
     ResumeAccepting();
     ExpireConnections(false);
     m_nDeadlineSweeps.fetch_add(1);
-    COpenFileCache::Shared().DropOlderThan(std::chrono::milliseconds(kOpenFileMaxAgeMs));
+    if (COpenFileCache* openFiles = m_handler.OpenFiles())
+      openFiles->DropOlderThan(std::chrono::milliseconds(kOpenFileMaxAgeMs));
     ReapFinished(kReapWaitMs);
   }
   return kThreadExitCode;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <string_view>
 
+#include "http/AnswerWriter.h"
 #include "http/ServerLimits.h"
 #include "platform/AsciiCase.h"
 #include "platform/Trim.h"
@@ -45,10 +46,18 @@ bool ClientExpectsClose(const CRequest& request, bool keptAlive) {
 
 }  // namespace
 
-CHttpStateMachine::CHttpStateMachine(int socket, const std::string& clientAddress, CRequestHandler& handler,
-                                 unsigned idleTimeoutMs, unsigned headerTimeoutMs)
-    : m_socket(socket), m_clientAddress(clientAddress), m_handler(handler), m_nIdleTimeout(idleTimeoutMs),
-      m_nHeaderTimeout(headerTimeoutMs), m_lastStep(Clock::now()) {}
+AnswerFraming CHttpStateMachine::FramingOf(const CRequest& request) const {
+  return {.headOnly = request.IsHead(), .keepAlive = m_bAnswerKeepAlive};
+}
+
+CHttpStateMachine::CHttpStateMachine(int socket, CPeer peer, CRequestHandler& handler, unsigned idleTimeoutMs,
+                                     unsigned headerTimeoutMs)
+    : m_socket(socket),
+      m_peer(std::move(peer)),
+      m_handler(handler),
+      m_nIdleTimeout(idleTimeoutMs),
+      m_nHeaderTimeout(headerTimeoutMs),
+      m_lastStep(Clock::now()) {}
 
 // The buffers are lent for one step; the idle time-out counts from its end.
 class CHttpStateMachine::StepScope {
@@ -66,7 +75,7 @@ class CHttpStateMachine::StepScope {
 };
 
 ConnectionWait CHttpStateMachine::Step(std::uint32_t events, CConnectionBuffers& buffers, char* receive,
-                                     std::size_t receiveSize) {
+                                       std::size_t receiveSize) {
   StepScope scope(*this, buffers);
 
   if (m_bLinger) return Linger(receive, receiveSize);
@@ -212,9 +221,8 @@ bool CHttpStateMachine::ProcessBytes(const char* data, int n) {
     if (AsksForKeepAlive(request)) m_bKeepAlive = true;  // never cleared on this connection
     m_bAnswerKeepAlive = m_bKeepAlive && !AsksToClose(request);
     CResponse& response = connection.m_response;
-    response.Reset();
-    response.m_bKeepAlive = m_bAnswerKeepAlive;
-    if (!m_handler.DispatchOnLoop(request, response, m_bAnswerKeepAlive, m_clientAddress)) {
+    std::optional<CAnswer> answer = m_handler.DispatchOnLoop(request, m_peer);
+    if (!answer) {
       // What followed the request waits with it, as it would behind a
       // pending send.
       m_bAtWorker = true;
@@ -222,6 +230,7 @@ bool CHttpStateMachine::ProcessBytes(const char* data, int n) {
       connection.m_held.assign(data + pos, static_cast<std::size_t>(n - pos));
       return true;
     }
+    WriteAnswer(std::move(*answer), FramingOf(request), response);
     AfterAnswer(request, pos == n);
 
     // The parser stopped right after this request: whatever follows is the
@@ -251,7 +260,8 @@ void CHttpStateMachine::AfterAnswer(const CRequest& request, bool nothingFollows
 }
 
 void CHttpStateMachine::AnswerOnWorker(CConnectionBuffers& buffers) {
-  m_handler.Dispatch(*buffers.m_pRequest, buffers.m_response, m_bAnswerKeepAlive, m_clientAddress);
+  const CRequest& request = *buffers.m_pRequest;
+  WriteAnswer(m_handler.Dispatch(request, m_peer), FramingOf(request), buffers.m_response);
 }
 
 ConnectionWait CHttpStateMachine::Resume(CConnectionBuffers& buffers) {
@@ -266,28 +276,25 @@ ConnectionWait CHttpStateMachine::Resume(CConnectionBuffers& buffers) {
 }
 
 ConnectionWait CHttpStateMachine::AnswerBusy(CConnectionBuffers& buffers) {
-  buffers.m_response.Reset();
-  buffers.m_response.m_bKeepAlive = m_bAnswerKeepAlive;
-  buffers.m_response.SendError(503);
+  WriteAnswer(m_handler.ErrorAnswer(503), FramingOf(*buffers.m_pRequest), buffers.m_response);
   return Resume(buffers);
 }
 
 // A request whose head the handler answers before its body is read, such
 // as a refused remote client's: the body would cost memory for nothing.
 bool CHttpStateMachine::AnswerBeforeBody(CRequest& request) {
-  CResponse& response = m_pConnection->m_response;
-  response.Reset();
-  response.m_bKeepAlive = false;
-  return m_handler.AnswerBeforeBody(request, response, m_clientAddress);
+  CEarlyAnswer early = m_handler.AnswerBeforeBody(request, m_peer);
+  if (early.sink) request.m_pBodySink = std::move(early.sink);
+  if (!early.answer) return false;
+  WriteAnswer(std::move(*early.answer), {.headOnly = request.IsHead(), .keepAlive = false}, m_pConnection->m_response);
+  return true;
 }
 
 // A request past the size limits or with a body it cannot frame gets its
 // error, and the connection is closed: its unread bytes are not a request.
 bool CHttpStateMachine::AnswerRejected(int status) {
-  CResponse& response = m_pConnection->m_response;
-  response.Reset();
-  response.m_bKeepAlive = false;
-  response.SendError(status);
+  // The request was not read whole: its error page goes out as it is.
+  WriteAnswer(m_handler.ErrorAnswer(status), {.headOnly = false, .keepAlive = false}, m_pConnection->m_response);
   return AnswerEarly();
 }
 

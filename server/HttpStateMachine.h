@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 
+#include "http/AnswerWriter.h"
+#include "http/Peer.h"
 #include "http/RequestHandler.h"
 #include "server/ConnectionBuffers.h"
 
@@ -31,8 +33,7 @@ class CHttpStateMachine {
  public:
   using Clock = std::chrono::steady_clock;
 
-  CHttpStateMachine(int socket, const std::string& clientAddress, CRequestHandler& handler, unsigned idleTimeoutMs,
-                  unsigned headerTimeoutMs);
+  CHttpStateMachine(int socket, CPeer peer, CRequestHandler& handler, unsigned idleTimeoutMs, unsigned headerTimeoutMs);
 
   // Serves the events epoll reported, with buffers lent for this step and
   // receive as the scratch space of recv. Exceptions (a failed allocation,
@@ -68,6 +69,8 @@ class CHttpStateMachine {
   bool OnRoomToSend();
   bool ProcessBytes(const char* data, int n);
   bool AnswerBeforeBody(CRequest& request);
+  // HEAD from the request, keep-alive from the connection.
+  AnswerFraming FramingOf(const CRequest& request) const;
   // The response is in: how the connection goes on after it.
   void AfterAnswer(const CRequest& request, bool nothingFollows);
   bool AnswerRejected(int status);
@@ -76,7 +79,7 @@ class CHttpStateMachine {
   void FinishRequest();
 
   int m_socket;
-  const std::string& m_clientAddress;
+  const CPeer m_peer;
   CRequestHandler& m_handler;
   CConnectionBuffers* m_pConnection = nullptr;  // lent for one step
   unsigned m_nIdleTimeout;
@@ -89,9 +92,9 @@ class CHttpStateMachine {
   bool m_bCloseAfterSend = false;
   bool m_bClientExpectsClose = false;  // and sends nothing after the request being answered
   bool m_bReceiveFilled = false;       // the last receive took all the space it had
-  bool m_bPeerDone = false;  // the peer sent its last byte, or is not listened to
+  bool m_bPeerDone = false;            // the peer sent its last byte, or is not listened to
   bool m_bLinger = false;
-  bool m_bAtWorker = false;     // the request in hand waits for its worker's answer
+  bool m_bAtWorker = false;         // the request in hand waits for its worker's answer
   bool m_bAnswerKeepAlive = false;  // what the request in hand may keep
   bool m_bNothingFollowed = false;  // its bytes ended the receive that completed it
 };

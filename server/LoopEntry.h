@@ -15,8 +15,8 @@
 
 #include "server/ClientStartBlock.h"
 #include "server/ConnectionBuffers.h"
-#include "server/HttpStateMachine.h"
 #include "server/EventLoop.h"
+#include "server/HttpStateMachine.h"
 
 namespace velto {
 
@@ -31,19 +31,19 @@ class CLoopEntry {
   // nanoseconds; INT64_MAX for none).
 
   CLoopEntry(std::unique_ptr<ClientStartBlock> start, CRequestHandler& handler, unsigned idleTimeoutMs,
-                  unsigned headerTimeoutMs)
+             unsigned headerTimeoutMs)
       : block(std::move(start)),
-        loop(block->socket, block->clientAddress, handler, idleTimeoutMs, headerTimeoutMs) {}
+        loop(block->socket, CPeer{block->clientAddress, block->local}, handler, idleTimeoutMs, headerTimeoutMs) {}
 
   std::unique_ptr<ClientStartBlock> block;
   CHttpStateMachine loop;
   std::unique_ptr<CConnectionBuffers> buffers;  // only while a request is in hand
   std::atomic<std::int64_t> state{kServing};
-  CEventLoop* home = nullptr;  // the loop whose set holds it
-  std::uint32_t interest = 0;  // the events it waits for in the set; 0 before it first is
-  bool settled = false;        // past the loop it first had (SettleConnection)
-  bool failed = false;         // its worker's answer failed: it ends
-  CLoopEntry* nextAnswered = nullptr;  // in its loop's answered list
+  CEventLoop* home = nullptr;                              // the loop whose set holds it
+  std::uint32_t interest = 0;                              // the events it waits for in the set; 0 before it first is
+  bool settled = false;                                    // past the loop it first had (SettleConnection)
+  bool failed = false;                                     // its worker's answer failed: it ends
+  CLoopEntry* nextAnswered = nullptr;                      // in its loop's answered list
   std::list<std::unique_ptr<CLoopEntry>>::iterator entry;  // in CWebServer::m_clients
 };
 

@@ -11,9 +11,9 @@
 #include "gallery/pages/ErrorPage.h"
 #include "http/ErrorPage.h"
 #include "platform/AsciiCase.h"
+#include "site/AnswerCompression.h"
 #include "site/GuestUploadRoute.h"
 #include "site/LinkGrant.h"
-#include "site/AnswerCompression.h"
 #include "site/PageResponse.h"
 #include "site/PatchedFileBody.h"
 #include "site/PathMapping.h"
@@ -51,29 +51,19 @@ bool CameThroughProxy(const CRequest& request) {
   return false;
 }
 
-// A HEAD answer is its head alone, whichever answer it is: the client reads
-// no body, so bytes after the head would start the next response. Page
-// answers are written so already; this cuts error pages and files.
-void CutToHead(CResponse& response) {
-  std::string_view written(response.m_send.data(), response.m_nPending);
-  std::size_t end = written.find("\r\n\r\n");
-  if (end != std::string_view::npos) response.m_nPending = end + 4;
-  response.m_hFile.Close();
-  response.m_pBody.reset();
-}
-
 // Enough to tell a request that may carry a link's session from one that
 // cannot, before its body is read.
 constexpr const char* kLinkCookieText = "velto_link=";
 
 }  // namespace
 
-CDispatcher::CDispatcher(const CSite& site) : m_site(site) { SetErrorPageMaker(&GalleryErrorPage); }
+CDispatcher::CDispatcher(const CSite& site) : m_site(site) {}
 
 bool CDispatcher::IsLocalClient(const std::string& clientAddress) const {
   // A dual-stack listener names an IPv4 peer "::ffff:a.b.c.d".
   std::string_view address = clientAddress;
-  if (EqualsNoCase(address.substr(0, 7), "::ffff:") && address.find('.') != std::string_view::npos) address.remove_prefix(7);
+  if (EqualsNoCase(address.substr(0, 7), "::ffff:") && address.find('.') != std::string_view::npos)
+    address.remove_prefix(7);
   if (address == "127.0.0.1" || address == "::1" || EqualsNoCase(address, m_site.hostAddress)) return true;
   // Only the addresses really assigned: the rest of 127.0.0.0/8 stays
   // remote, as another machine would be.
@@ -82,15 +72,15 @@ bool CDispatcher::IsLocalClient(const std::string& clientAddress) const {
   return false;
 }
 
-bool CDispatcher::IsRemote(const CRequest& request, const std::string& clientAddress) const {
-  return !IsLocalClient(clientAddress) || CameThroughProxy(request);
+bool CDispatcher::IsRemote(const CRequest& request, const CPeer& peer) const {
+  return !peer.local || CameThroughProxy(request);
 }
 
-bool CDispatcher::IsRefused(const CRequest& request, const std::string& clientAddress) const {
+bool CDispatcher::IsRefused(const CRequest& request, const CPeer& peer) const {
   if (IsForbiddenPagePicture(request.m_strPath)) return false;
   // A page of a site whose name now leads here is not this gallery's.
   if (!NamesThisComputer(request.GetHeader("host"), m_site)) return true;
-  if (!IsRemote(request, clientAddress) || m_site.Settings().WebShare()) return false;
+  if (!IsRemote(request, peer) || m_site.Settings().WebShare()) return false;
   // A share link's way in and its holders are judged once the request is
   // whole (LetLinkIn).
   return !IsShareLinkDoor(request.m_strPath) && request.GetHeader("cookie").find(kLinkCookieText) == std::string::npos;
@@ -114,17 +104,20 @@ bool CDispatcher::LetLinkIn(CPageRequest& page, const CRequest& request, bool cl
   return true;
 }
 
-void CDispatcher::AnswerForbidden(CResponse& response, bool keepAlive) {
-  WritePageAnswer(CPageAnswer::Forbidden(), keepAlive, false, response);
+CAnswer CDispatcher::ErrorAnswer(int status) const { return MakeErrorAnswer(status, &GalleryErrorPage); }
+
+CPageRequest CDispatcher::PageRequestOf(const CRequest& request, bool remote, const CPeer& peer) const {
+  CMappedPath mapped;
+  return PageRequestOf(request, remote, peer, mapped);
 }
 
-CPageRequest CDispatcher::PageRequestOf(const CRequest& request, bool remote, bool head,
-                                        const std::string& clientAddress) const {
+CPageRequest CDispatcher::PageRequestOf(const CRequest& request, bool remote, const CPeer& peer,
+                                        CMappedPath& mapped) const {
   CPageRequest page;
   page.remote = remote;
   // A HEAD asks for a head only: it may never delete a file.
   page.origin = CRequestOrigin{request.GetHeader("host"), request.GetHeader("origin"),
-                               request.GetHeader("sec-fetch-site"), request.GetHeader("referer"), head};
+                               request.GetHeader("sec-fetch-site"), request.GetHeader("referer"), request.IsHead()};
   page.cookie = AsciiLower(request.GetHeader("cookie"));
   CGalleryRouter::GetCookieValue(page.cookie, "fwcssid=", page.theme);
   CGalleryRouter::GetCookieValue(page.cookie, "pagetype=", page.pageType);
@@ -135,119 +128,96 @@ CPageRequest CDispatcher::PageRequestOf(const CRequest& request, bool remote, bo
     page.view = true;
     page.path = *album;
   }
-  page.kind = MapRequestPath(m_site, page.path, page.localPath);
+  mapped = MapPath(m_site, page.path);
+  page.kind = mapped.kind;
+  page.localPath = mapped.localPath;
   page.mayChange = MayChangeFiles(m_site, remote, page.origin, page.kind);
   page.query = request.m_strQuery;
   page.body = request.m_body;
-  page.clientAddress = clientAddress;
+  page.clientAddress = peer.address;
   // The two pictures of the error pages stay free, as for the Forbidden page.
-  page.signInNeeded = remote && !IsForbiddenPagePicture(request.m_strPath) &&
-                      !GuestSignedIn(m_site, page.cookie, std::time(nullptr));
+  page.signInNeeded =
+      remote && !IsForbiddenPagePicture(request.m_strPath) && !GuestSignedIn(m_site, page.cookie, std::time(nullptr));
   return page;
 }
 
-bool CDispatcher::AnswerBeforeBody(CRequest& request, CResponse& response, const std::string& clientAddress) {
-  if (!IsRefused(request, clientAddress)) {
-    if (!AsksToAddFile(request) || !NamesThisComputer(request.GetHeader("host"), m_site)) return false;
+CEarlyAnswer CDispatcher::AnswerBeforeBody(const CRequest& request, const CPeer& peer) {
+  CEarlyAnswer early;
+  if (!IsRefused(request, peer)) {
+    if (!AsksToAddFile(request) || !NamesThisComputer(request.GetHeader("host"), m_site)) return early;
     // Judged whole from its head; the body goes to disk, never to memory.
     CActiveRequest active(m_site.activity);
-    const CPageRequest page = PageRequestOf(request, IsRemote(request, clientAddress), false, clientAddress);
-    return PrepareUpload(m_site, request, page, response);
+    const CPageRequest page = PageRequestOf(request, IsRemote(request, peer), peer);
+    std::variant<CPageAnswer, std::unique_ptr<CBodySink>> upload = PrepareUpload(m_site, request, page);
+    if (auto* sink = std::get_if<std::unique_ptr<CBodySink>>(&upload)) {
+      early.sink = std::move(*sink);
+    } else {
+      early.answer = AnswerOfPage(std::move(std::get<CPageAnswer>(upload)));
+    }
+    return early;
   }
-  AnswerForbidden(response, response.m_bKeepAlive);
-  if (EqualsNoCase(request.m_strMethod, "HEAD")) CutToHead(response);
-  return true;
+  early.answer = AnswerOfPage(CPageAnswer::Forbidden());
+  return early;
 }
 
-void CDispatcher::Dispatch(CRequest& request, CResponse& response, bool keepAlive,
-                           const std::string& clientAddress) {
+CAnswer CDispatcher::Dispatch(const CRequest& request, const CPeer& peer) {
   CActiveRequest active(m_site.activity);
-  Answer(request, response, keepAlive, clientAddress, true);
-  if (EqualsNoCase(request.m_strMethod, "HEAD")) CutToHead(response);
+  return std::move(*Answer(request, peer, true));
 }
 
-bool CDispatcher::DispatchOnLoop(CRequest& request, CResponse& response, bool keepAlive,
-                                 const std::string& clientAddress) {
+std::optional<CAnswer> CDispatcher::DispatchOnLoop(const CRequest& request, const CPeer& peer) {
   CActiveRequest active(m_site.activity);
-  if (!Answer(request, response, keepAlive, clientAddress, false)) return false;
-  if (EqualsNoCase(request.m_strMethod, "HEAD")) CutToHead(response);
-  return true;
+  return Answer(request, peer, false);
 }
 
-bool CDispatcher::Answer(CRequest& request, CResponse& response, bool keepAlive, const std::string& clientAddress,
-                         bool mayBlock) {
-  response.m_bKeepAlive = keepAlive;
+std::optional<CAnswer> CDispatcher::Answer(const CRequest& request, const CPeer& peer, bool mayBlock) {
   // Albums added or removed meanwhile by a command or another window.
   m_site.albums.RefreshWhenChanged(m_site.catalog);
-  bool remote = IsRemote(request, clientAddress);
+  bool remote = IsRemote(request, peer);
   // Sharing is off for other machines but a share link may let them in.
   const bool closed = remote && !m_site.Settings().WebShare() && !IsForbiddenPagePicture(request.m_strPath);
-  if (IsRefused(request, clientAddress)) {
-    AnswerForbidden(response, keepAlive);
-    return true;
-  }
+  if (IsRefused(request, peer)) return AnswerOfPage(CPageAnswer::Forbidden());
   // "%00" would cut the path short wherever it meets a C string.
-  if (request.m_strPath.find('\0') != std::string::npos) {
-    response.SendError(400);
-    return true;
-  }
-  if (HasHiddenStep(request.m_strPath)) {
-    response.SendError(403);
-    return true;
-  }
+  if (request.m_strPath.find('\0') != std::string::npos) return ErrorAnswer(400);
+  if (HasHiddenStep(request.m_strPath)) return ErrorAnswer(403);
 
   const std::string& method = request.m_strMethod;
   std::int64_t length = request.m_nContentLength;
-  // A HEAD is answered as its GET would be, without the body.
-  bool head = EqualsNoCase(method, "HEAD");
+  // A HEAD is answered as its GET would be; the writer leaves the body out.
+  bool head = request.IsHead();
   if (length == 0 && (head || EqualsNoCase(method, "GET"))) {
-    CPageRequest page = PageRequestOf(request, remote, head, clientAddress);
+    CMappedPath mapped;
+    CPageRequest page = PageRequestOf(request, remote, peer, mapped);
     // A share link's holder is looked up in the catalogue.
-    if (!mayBlock && page.remote && page.cookie.find(kLinkCookieName) != std::string::npos) return false;
-    if (!LetLinkIn(page, request, closed)) {
-      AnswerForbidden(response, keepAlive);
-      return true;
-    }
-    if (NamesOwnFolderOrPage(page)) {
-      response.SendError(404);
-      return true;
-    }
+    if (!mayBlock && page.remote && page.cookie.find(kLinkCookieName) != std::string::npos) return std::nullopt;
+    if (!LetLinkIn(page, request, closed)) return AnswerOfPage(CPageAnswer::Forbidden());
+    if (NamesOwnFolderOrPage(page)) return ErrorAnswer(404);
     CGalleryRouter router(m_site);
     bool leftToWorker = false;
     if (std::optional<CPageAnswer> answer = router.Route(page, mayBlock, leftToWorker)) {
       CompressAnswer(*answer, AcceptedCoding(request.GetHeader("Accept-Encoding")));
-      WritePageAnswer(*answer, keepAlive, head, response);
-    } else if (leftToWorker) {
-      response.m_bKeepAlive = keepAlive;
-      return false;
-    } else {
-      ServeFile(request, response, page.kind, page.localPath, !head, m_site.HidesPositionFrom(remote));
+      return AnswerOfPage(std::move(*answer));
     }
-  } else if (length > 0 && EqualsNoCase(method, "POST") && IsStreamedUpload(request)) {
+    if (leftToWorker) return std::nullopt;
+    return ServeFile(request, mapped, !head && m_site.HidesPositionFrom(remote));
+  }
+  if (length > 0 && EqualsNoCase(method, "POST") && IsStreamedUpload(request)) {
     // The upload's file is put in place, and the catalogue asked.
-    if (!mayBlock) return false;
-    WritePageAnswer(FinishUpload(m_site, request, PageRequestOf(request, remote, false, clientAddress)), keepAlive,
-                    false, response);
-  } else if (length > 0 && EqualsNoCase(method, "POST")) {
+    if (!mayBlock) return std::nullopt;
+    return AnswerOfPage(FinishUpload(m_site, request, PageRequestOf(request, remote, peer)));
+  }
+  if (length > 0 && EqualsNoCase(method, "POST")) {
     // Every post changes something or checks a password.
-    if (!mayBlock) return false;
-    CPageRequest page = PageRequestOf(request, remote, false, clientAddress);
-    if (!LetLinkIn(page, request, closed)) {
-      AnswerForbidden(response, keepAlive);
-      return true;
-    }
-    if (NamesOwnFolderOrPage(page)) {
-      response.SendError(404);
-      return true;
-    }
+    if (!mayBlock) return std::nullopt;
+    CPageRequest page = PageRequestOf(request, remote, peer);
+    if (!LetLinkIn(page, request, closed)) return AnswerOfPage(CPageAnswer::Forbidden());
+    if (NamesOwnFolderOrPage(page)) return ErrorAnswer(404);
     CGalleryRouter router(m_site);
     CPageAnswer answer = router.RoutePost(page);
     CompressAnswer(answer, AcceptedCoding(request.GetHeader("Accept-Encoding")));
-    WritePageAnswer(answer, keepAlive, false, response);
-  } else {
-    response.SendError(501);
+    return AnswerOfPage(std::move(answer));
   }
-  return true;
+  return ErrorAnswer(501);
 }
 
 bool CDispatcher::NamesOwnFolderOrPage(const CPageRequest& page) const {
@@ -257,20 +227,30 @@ bool CDispatcher::NamesOwnFolderOrPage(const CPageRequest& page) const {
   return m_site.folders.own.Holds(page.localPath);
 }
 
-void CDispatcher::ServeFile(CRequest& request, CResponse& response, PathKind kind, const std::string& localPath,
-                            bool withBody, bool hidePosition) {
+std::optional<CAnswer> CDispatcher::ServeFile(const CRequest& request, const CMappedPath& mapped,
+                                              bool hidePosition) const {
   // Every refusal of a static answer is sent from here, as its error page.
-  if (int status = LocateFile(request, kind, localPath, m_site.folders.webRoot)) return response.SendError(status);
-  if (request.m_nKind != RequestKind::kPlain) return response.SendError(501);
-  FileHead head = SendFileHeaders(request, m_site.folders.own, response);
-  if (head.errorStatus) return response.SendError(head.errorStatus);
-  // A HEAD answer stops after the head (Dispatch cuts it there).
-  if (!head.bodyFollows || !withBody) return;
-  StartBody(response);
-  // A file that holds a position goes out patched; every other one keeps
-  // sendfile.
-  if (hidePosition && response.m_hFile.IsOpen())
-    SendPatched(response, m_site.positions->For(request.m_strFilePath, response.m_hFile));
+  CLocatedFile located;
+  int status = LocateFile(request, mapped, m_site.folders.webRoot, located);
+  // A query on a folder or on a file of the script list: nothing here runs one.
+  if (status == 0 && request.m_nKind != RequestKind::kPlain) status = 501;
+  if (status) return ErrorAnswer(status);
+  return ServeLocated(request, located, hidePosition);
+}
+
+std::optional<CAnswer> CDispatcher::ServeLocated(const CRequest& request, const CLocatedFile& located,
+                                                 bool hidePosition) const {
+  int errorStatus = 0;
+  std::optional<CAnswer> answer = FileAnswer(request, located, m_site.folders.own, *m_site.openFiles, errorStatus);
+  if (!answer) {
+    answer = ErrorAnswer(errorStatus);
+  } else if (hidePosition) {
+    // A file that holds a position goes out patched; every other one keeps
+    // sendfile.
+    const auto* body = std::get_if<CAnswer::FileBody>(&answer->Body());
+    if (body && body->length > 0) PatchFileBody(*answer, m_site.positions->For(located.path, body->file));
+  }
+  return answer;
 }
 
 }  // namespace velto

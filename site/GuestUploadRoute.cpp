@@ -1,6 +1,7 @@
 #include "site/GuestUploadRoute.h"
 
 #include <ctime>
+#include <optional>
 
 #include "gallery/DirectoryEntry.h"
 #include "gallery/GalleryRouter.h"
@@ -11,7 +12,6 @@
 #include "platform/FullPath.h"
 #include "platform/TextRoutines.h"
 #include "site/LinkGrant.h"
-#include "site/PageResponse.h"
 
 namespace velto {
 
@@ -21,10 +21,11 @@ constexpr const char* kViewPrefix = "/view/";
 
 class CUploadSink : public CBodySink {
  public:
-  explicit CUploadSink(const std::string& folder) : upload(folder) {}
-  bool Take(const char* data, std::size_t size) override { return upload.Write(data, size); }
+  explicit CUploadSink(const std::string& folder) { upload.emplace(folder); }
+  bool Take(const char* data, std::size_t size) override { return upload && upload->Write(data, size); }
 
-  CGuestUpload upload;
+  // Reset once the upload is answered: a temporary not put in place goes.
+  std::optional<CGuestUpload> upload;
 };
 
 std::string AskedName(const CPageRequest& page) {
@@ -60,7 +61,8 @@ bool AsksToAddFile(const CRequest& request) {
   return EqualsNoCase(action, "add");
 }
 
-bool PrepareUpload(const CSite& site, CRequest& request, const CPageRequest& page, CResponse& response) {
+std::variant<CPageAnswer, std::unique_ptr<CBodySink>> PrepareUpload(const CSite& site, const CRequest& request,
+                                                                    const CPageRequest& page) {
   CPageAnswer refusal;
   std::optional<CLinkGrant> grant = UploadGrant(site, page, refusal);
   const CSettings settings = site.Settings();
@@ -73,14 +75,10 @@ bool PrepareUpload(const CSite& site, CRequest& request, const CPageRequest& pag
     refusal = CPageAnswer::Text(413, "This link has no room for more photos.");
   } else if (grant) {
     auto sink = std::make_unique<CUploadSink>(JoinPath(grant->localFolder, GuestUploadFolderName(grant->link.label)));
-    if (sink->upload.IsOpen()) {
-      request.m_pBodySink = std::move(sink);
-      return false;
-    }
+    if (sink->upload->IsOpen()) return std::unique_ptr<CBodySink>(std::move(sink));
     refusal = CPageAnswer::Text(500, "The file could not be stored.");
   }
-  WritePageAnswer(refusal, false, false, response);
-  return true;
+  return refusal;
 }
 
 bool IsStreamedUpload(const CRequest& request) {
@@ -89,13 +87,12 @@ bool IsStreamedUpload(const CRequest& request) {
 
 namespace {
 
-CPageAnswer PlaceUpload(const CSite& site, CRequest& request, const CPageRequest& page) {
-  auto* sink = dynamic_cast<CUploadSink*>(request.m_pBodySink.get());
+CPageAnswer PlaceUpload(const CSite& site, CUploadSink* sink, const CPageRequest& page) {
   CPageAnswer refusal;
   // Revoked or expired while the body came: nothing is kept.
   std::optional<CLinkGrant> grant = UploadGrant(site, page, refusal);
-  if (sink == nullptr || !grant) return refusal;
-  CGuestUpload& upload = sink->upload;
+  if (sink == nullptr || !sink->upload || !grant) return refusal;
+  CGuestUpload& upload = *sink->upload;
   std::string error;
   const std::int64_t cap = site.Settings().UploadLinkLimitBytes();
   if (site.catalog.AddShareLinkBytes(grant->link.id, upload.Size(), cap, error) != kCatalogOk)
@@ -105,22 +102,24 @@ CPageAnswer PlaceUpload(const CSite& site, CRequest& request, const CPageRequest
   if (outcome != CGuestUpload::Outcome::kStored) {
     site.catalog.AddShareLinkBytes(grant->link.id, -upload.Size(), cap, error);
     return outcome == CGuestUpload::Outcome::kNotMedia ? CPageAnswer::Text(415, "Only photos and videos can be added.")
-                                                        : CPageAnswer::Text(500, "The file could not be stored.");
+                                                       : CPageAnswer::Text(500, "The file could not be stored.");
   }
   const std::string folder = GuestUploadFolderName(grant->link.label);
   if (site.log)
-    site.log("Share link " + std::to_string(grant->link.id) + " added " + grant->address + "/" + folder + "/" +
-             stored + " from " + page.clientAddress);
+    site.log("Share link " + std::to_string(grant->link.id) + " added " + grant->address + "/" + folder + "/" + stored +
+             " from " + page.clientAddress);
   return CPageAnswer::Text(201, folder + "/" + stored);
 }
 
 }  // namespace
 
-CPageAnswer FinishUpload(const CSite& site, CRequest& request, const CPageRequest& page) {
-  CPageAnswer answer = PlaceUpload(site, request, page);
+CPageAnswer FinishUpload(const CSite& site, const CRequest& request, const CPageRequest& page) {
+  // The sink is the upload's own, whatever of the request is read only.
+  auto* sink = dynamic_cast<CUploadSink*>(request.m_pBodySink.get());
+  CPageAnswer answer = PlaceUpload(site, sink, page);
   // A refused file's temporary goes before its answer does, so a guest
   // who reads the answer finds no trace of it.
-  request.m_pBodySink.reset();
+  if (sink) sink->upload.reset();
   return answer;
 }
 

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
-#include "http/Response.h"
-
 namespace velto {
 
 bool CPatchedFileBody::Produce(std::string& out, std::size_t limit) {
   if (m_nRemaining <= 0 || !m_file.IsOpen()) return false;
-  const std::int64_t want = std::min<std::int64_t>(m_nRemaining, static_cast<std::int64_t>(std::max<std::size_t>(limit, 1)));
+  const std::int64_t want =
+      std::min<std::int64_t>(m_nRemaining, static_cast<std::int64_t>(std::max<std::size_t>(limit, 1)));
   const std::int64_t offset = m_file.Offset();
   const std::size_t at = out.size();
   out.resize(at + static_cast<std::size_t>(want));
@@ -25,12 +24,11 @@ bool CPatchedFileBody::Produce(std::string& out, std::size_t limit) {
   return true;
 }
 
-void SendPatched(CResponse& response, std::shared_ptr<const BytePatches> patches) {
-  if (!patches || patches->empty() || !response.m_hFile.IsOpen() || response.m_nFileRemaining <= 0) return;
-  const std::int64_t length = response.m_nFileRemaining;
-  response.m_pBody = std::make_shared<CPatchedFileBody>(std::move(response.m_hFile), length, std::move(patches));
-  response.m_nBodyRemaining = length;
-  response.m_nFileRemaining = -1;
+void PatchFileBody(CAnswer& answer, std::shared_ptr<const BytePatches> patches) {
+  auto* body = std::get_if<CAnswer::FileBody>(&answer.Body());
+  if (!patches || patches->empty() || !body || body->length <= 0 || !body->file.Seek(body->offset)) return;
+  const std::int64_t length = body->length;
+  answer.SetSource(std::make_shared<CPatchedFileBody>(std::move(body->file), length, std::move(patches)), length);
 }
 
 }  // namespace velto

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "gallery/media/position/BytePatch.h"
+#include "http/Answer.h"
 #include "http/BodySource.h"
-#include "http/Response.h"
 #include "platform/File.h"
 
 namespace velto {
@@ -26,8 +26,8 @@ class CPatchedFileBody : public CBodySource {
   std::shared_ptr<const BytePatches> m_pPatches;
 };
 
-// Hands the open file of a 200 or 206 answer to a patched body when the
-// patches hold any; the file then leaves response.m_hFile.
-void SendPatched(CResponse& response, std::shared_ptr<const BytePatches> patches);
+// Makes the file body of a 200 or 206 answer a patched body when the
+// patches hold any; every other answer is left as it is.
+void PatchFileBody(CAnswer& answer, std::shared_ptr<const BytePatches> patches);
 
 }  // namespace velto

@@ -34,8 +34,7 @@ std::optional<AlbumMatch> FindAlbum(const CSite& site, const std::string& s) {
     for (const FolderRecord& row : rows) {
       std::string_view alias = row.f_alias;
       if (alias.empty()) continue;
-      if (s.compare(1, alias.size(), alias) != 0 || s.size() <= alias.size() + 1 ||
-          s[alias.size() + 1] != '/')
+      if (s.compare(1, alias.size(), alias) != 0 || s.size() <= alias.size() + 1 || s[alias.size() + 1] != '/')
         continue;
       match = AlbumMatch{row.f_directory, row.f_directory + s.substr(alias.size() + 1)};
       return;
@@ -46,7 +45,8 @@ std::optional<AlbumMatch> FindAlbum(const CSite& site, const std::string& s) {
 
 // The folder is compared in its full form, so one stored with a trailing
 // "/" still holds its files.
-PathKind MapAlbumPath(const AlbumMatch& album, std::string& localPath) {
+// The entry found is kept, so that serving it asks the disk no more.
+PathKind MapAlbumPath(const AlbumMatch& album, std::string& localPath, std::optional<CLocatedFile>& entry) {
   if (album.candidate.size() > kMaxCandidate) return PathKind::kOther;
   std::optional<std::string> full = FullPath(album.candidate, kMaxMappedPath);
   std::optional<std::string> folder = FullPath(album.folder, kMaxMappedPath);
@@ -54,6 +54,7 @@ PathKind MapAlbumPath(const AlbumMatch& album, std::string& localPath) {
   localPath = *full;
   FileInfo info = GetFileInfo(localPath);
   if (!info.exists) return PathKind::kOther;
+  entry = CLocatedFile{.path = localPath, .attributes = info.attributes, .identity = info.identity};
   return info.IsDirectory() ? PathKind::kAlbumFolder : PathKind::kAlbumFile;
 }
 
@@ -105,6 +106,12 @@ std::string_view Extension(std::string_view path) {
   return dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
 }
 
+// A file of the script list, which a query would ask to run.
+bool IsScript(std::string_view path) {
+  std::string_view extension = Extension(path);
+  return !extension.empty() && InList(kScriptList, extension);
+}
+
 }  // namespace
 
 bool IsInsideFolder(const std::string& path, const std::string& base) {
@@ -113,13 +120,23 @@ bool IsInsideFolder(const std::string& path, const std::string& base) {
   return base.back() == '/' || path[base.size()] == '/';
 }
 
-PathKind MapRequestPath(const CSite& site, const std::string& requestPath, std::string& localPath) {
-  localPath.clear();
+CMappedPath MapPath(const CSite& site, const std::string& requestPath) {
+  CMappedPath mapped;
   std::string s = requestPath + "/";
-  if (std::optional<AlbumMatch> album = FindAlbum(site, s)) return MapAlbumPath(*album, localPath);
-  if (s.starts_with(kThumbnailPrefix)) return MapThumbnailPath(site.folders, s, localPath);
-  if (s.starts_with(kMusicPrefix)) return MapMusicPath(site.folders, requestPath, localPath);
-  return PathKind::kOther;
+  if (std::optional<AlbumMatch> album = FindAlbum(site, s)) {
+    mapped.kind = MapAlbumPath(*album, mapped.localPath, mapped.entry);
+  } else if (s.starts_with(kThumbnailPrefix)) {
+    mapped.kind = MapThumbnailPath(site.folders, s, mapped.localPath);
+  } else if (s.starts_with(kMusicPrefix)) {
+    mapped.kind = MapMusicPath(site.folders, requestPath, mapped.localPath);
+  }
+  return mapped;
+}
+
+PathKind MapRequestPath(const CSite& site, const std::string& requestPath, std::string& localPath) {
+  CMappedPath mapped = MapPath(site, requestPath);
+  localPath = std::move(mapped.localPath);
+  return mapped.kind;
 }
 
 std::optional<std::string> ViewAlbumPath(const CSite& site, const std::string& requestPath) {
@@ -143,7 +160,16 @@ bool ConfinePath(std::string& p, PathKind kind, const std::string& localPath, co
   return IsInsideFolder(p, *fullBase);
 }
 
-int LocateFile(CRequest& request, PathKind kind, const std::string& localPath, const std::string& webRoot) {
+int LocateFile(const CRequest& request, const CMappedPath& mapped, const std::string& webRoot, CLocatedFile& located) {
+  const PathKind kind = mapped.kind;
+  const std::string& localPath = mapped.localPath;
+  // An album's folder or file is its own local path, which the mapping
+  // found: the same entry, not a second look that could see another.
+  if (mapped.entry && (kind == PathKind::kAlbumFile || kind == PathKind::kAlbumFolder)) {
+    located = *mapped.entry;
+    if (located.attributes & kAttrDirectory) return 0;
+    return request.m_nKind == RequestKind::kPlain || IsScript(located.path) ? 0 : 400;
+  }
   // A music address that names no entry of the list names nothing.
   if (kind == PathKind::kMusic && localPath.empty()) return 404;
   std::string p = request.m_strPath;
@@ -158,15 +184,11 @@ int LocateFile(CRequest& request, PathKind kind, const std::string& localPath, c
     if (!p.empty()) info = GetFileInfo(p);
     if (p.empty() || (info.exists && info.IsDirectory())) return 404;
   }
-  request.m_dwAttributes = info.attributes;
-  request.m_fileIdentity = info.identity;
-  request.m_strFilePath = p;
+  located.attributes = info.attributes;
+  located.identity = info.identity;
+  located.path = p;
   if (info.IsDirectory() || request.m_nKind == RequestKind::kPlain) return 0;
-
-  std::string_view extension = Extension(p);
-  if (extension.empty() || !InList(kScriptList, extension)) return 400;
-  request.m_nKind = RequestKind::kScript;
-  return 0;
+  return IsScript(located.path) ? 0 : 400;
 }
 
 }  // namespace velto

@@ -1,40 +1,33 @@
 #pragma once
-// Static file responses: content type, conditional requests (304), open
-// ended byte ranges (206), and the start of the body.
+// Static file answers: content type, conditional requests (304), byte
+// ranges (206, 416), and the file itself as the body, for sendfile.
 
 #include <ctime>
+#include <optional>
 #include <string>
 
 #include "gallery/HomeFiles.h"
-#include "http/HttpDateParser.h"
+#include "http/Answer.h"
+#include "http/OpenFileCache.h"
 #include "http/Request.h"
-#include "http/Response.h"
+#include "site/LocatedFile.h"
 
 namespace velto {
 
-// What SendFileHeaders wrote.
-struct FileHead {
-  // The head of a file or folder: StartBody follows it (m_hFile is open for
-  // a file, m_nFileRemaining holds the announced length).
-  bool bodyFollows = false;
-  // Nonzero when nothing was written: the status of the error answer.
-  int errorStatus = 0;
-};
-
-// Writes the head for request.m_strFilePath / m_dwAttributes.
+// The answer for the file or folder the lookup found, or nothing with
+// errorStatus set to the status of the error answer:
 // What own holds (the home's files, the thumbnail folder's listing): 404,
 // as if it were not there, so that nobody learns which of them exist.
 // Hidden entries and entries that are neither file nor folder: 403, never
 // opened. A file that cannot be opened or read: the status its errno maps
-// to (ErrnoToHttpStatus). Not modified: 304. A range starting at or past
-// the end of the file: 416 with "Content-Range: bytes */SIZE". The last two
-// are whole answers without a body.
-FileHead SendFileHeaders(const CRequest& request, const CHomeFiles& own, CResponse& response);
-// Puts a folder's final CR LF behind the head. A file's body is left to the
-// send loop, whose sendfile takes it from the page cache without a copy; an
-// empty file is closed.
-void StartBody(CResponse& response);
-void AddContentTypeHeaders(const std::string& filePath, CResponse& response);
+// to (ErrnoToHttpStatus). Not modified: 304. A range that no byte of the
+// file meets: 416 with "Content-Range: bytes */SIZE". The last two are
+// whole answers without a body. A folder's answer is its head and one more
+// CR LF, and ends the connection.
+std::optional<CAnswer> FileAnswer(const CRequest& request, const CLocatedFile& located, const CHomeFiles& own,
+                                  COpenFileCache& openFiles, int& errorStatus);
+// "Content-type" and, for office documents, "Content-disposition".
+void AddContentTypeLines(const std::string& filePath, CAnswer& answer);
 // True when the open file was written after the given time (to the second),
 // or when its write time cannot be read.
 bool IsModifiedSince(const CFile& file, std::time_t since);

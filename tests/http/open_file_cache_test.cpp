@@ -19,10 +19,7 @@ namespace {
 
 class OpenFileCacheTest : public ::testing::Test {
  protected:
-  void SetUp() override { cache.Clear(); }
-  void TearDown() override { cache.Clear(); }
-
-  COpenFileCache& cache = COpenFileCache::Shared();
+  COpenFileCache cache;
   TempDir dir;
 };
 

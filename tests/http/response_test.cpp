@@ -7,25 +7,25 @@
 
 #include "gallery/Templates.h"
 #include "gallery/pages/ErrorPage.h"
+#include "http/AnswerWriter.h"
 #include "http/ErrorPage.h"
+#include "http/ResponseHead.h"
+#include "platform/GmtDate.h"
 #include "tests/support/TempDir.h"
 
 namespace velto {
 namespace {
 
-std::string Pending(const CResponse& response) {
-  return std::string(response.m_send.data(), response.m_nPending);
-}
+std::string Pending(const CResponse& response) { return std::string(response.m_send.data(), response.m_nPending); }
 
-const std::regex kDateLine("Date: (Sun|Mon|Tue|Wed|Thu|Fri|Sat), \\d\\d "
-                           "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \\d{4} "
-                           "\\d\\d:\\d\\d:\\d\\d GMT\r\n");
+const std::regex kDateLine(
+    "Date: (Sun|Mon|Tue|Wed|Thu|Fri|Sat), \\d\\d "
+    "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \\d{4} "
+    "\\d\\d:\\d\\d:\\d\\d GMT\r\n");
 
 TEST(ResponseTest, NotFoundOnAKeepAliveConnection) {
-  SetErrorPageMaker(&GalleryErrorPage);  // as the site does at start-up
   CResponse response;
-  response.m_bKeepAlive = true;
-  response.SendError(404);
+  WriteAnswer(MakeErrorAnswer(404, &GalleryErrorPage), {.keepAlive = true}, response);
   const std::string bytes = Pending(response);
   EXPECT_EQ(response.m_nStatus, 404);
 
@@ -77,10 +77,9 @@ TEST(ResponseTest, ErrorPagesCarryTheirTitleAndCloseWithoutKeepAlive) {
       // Not in the tables: a server fault, never an empty status line.
       {418, "HTTP/1.1 500 Internal Server Error\r\n", "HTTP Error 500 - Server Error"},
   };
-  SetErrorPageMaker(&GalleryErrorPage);
   for (const Case& c : cases) {
     CResponse response;
-    response.SendError(c.code);
+    WriteAnswer(MakeErrorAnswer(c.code, &GalleryErrorPage), {}, response);
     const std::string bytes = Pending(response);
     EXPECT_EQ(bytes.rfind(c.statusLine, 0), 0u) << bytes;
     EXPECT_NE(bytes.find("\r\nConnection: close\r\n"), std::string::npos) << c.code;
@@ -92,15 +91,14 @@ TEST(ResponseTest, ErrorPagesCarryTheirTitleAndCloseWithoutKeepAlive) {
 // The protocol layer alone (no site registered) still answers with a page
 // that names the status, its length stated.
 TEST(ResponseTest, WithoutASitePageTheTitleStandsAlone) {
-  SetErrorPageMaker(nullptr);
   CResponse response;
-  response.SendError(404);
+  WriteAnswer(MakeErrorAnswer(404, nullptr), {}, response);
   const std::string bytes = Pending(response);
   const std::string page = bytes.substr(bytes.find("\r\n\r\n") + 4);
   EXPECT_NE(page.find("<title>HTTP Error 404 - Not Found</title>"), std::string::npos) << page;
   EXPECT_NE(bytes.find("Content-Length: " + std::to_string(page.size()) + "\r\n"), std::string::npos) << bytes;
-  SetErrorPageMaker(&GalleryErrorPage);
-  EXPECT_EQ(ErrorPageBody(404), GalleryErrorPage("HTTP Error 404 - Not Found"));
+  EXPECT_EQ(std::get<std::string>(MakeErrorAnswer(404, &GalleryErrorPage).Body()),
+            GalleryErrorPage("HTTP Error 404 - Not Found"));
 }
 
 TEST(ResponseTest, ErrorTitlesAreAColumnOfTheStatusTable) {
@@ -127,7 +125,7 @@ TEST(ResponseTest, StatusTexts) {
 TEST(ResponseTest, UnknownCodeIsSentAs500) {
   EXPECT_EQ(StatusText(299), "500 Internal Server Error");
   CResponse response;
-  response.StartResponse(299);
+  WriteAnswer(CAnswer::File(299), {}, response);
   EXPECT_EQ(Pending(response).rfind("HTTP/1.1 500 Internal Server Error\r\n", 0), 0u);
   EXPECT_EQ(response.m_nStatus, 500);
 }
@@ -142,10 +140,9 @@ TEST(ResponseTest, HttpDateIsRfc1123InUtc) {
 
 TEST(ResponseTest, HeadersAreAppendedBehindPendingBytes) {
   CResponse response;
-  response.StartResponse(206);
-  response.AddHeader("Content-Type", "image/jpeg");
-  response.AddHeaderInt("Content-Length", 5000000000LL);
-  response.Append("\r\n");
+  CAnswer answer = CAnswer::File(206);
+  answer.Add("Content-Type", "image/jpeg").Add("Content-Length", 5000000000LL);
+  WriteAnswer(std::move(answer), {}, response);
   const std::string bytes = Pending(response);
   EXPECT_EQ(bytes.rfind("HTTP/1.1 206 Partial Content\r\nServer: fenwyr webserver 1.5\r\nConnection: close\r\n", 0),
             0u);
@@ -229,7 +226,8 @@ TEST(ResponseTest, ReadNextChunkStopsAtTheRemainingCount) {
 TEST(ResponseTest, ResetForgetsTheResponse) {
   test::TempDir dir;
   CResponse response;
-  response.SetBytes("HTTP/1.1 200 Ok\r\n\r\n", 200);
+  response.Append("HTTP/1.1 200 Ok\r\n\r\n");
+  response.m_nStatus = 200;
   EXPECT_EQ(Pending(response), "HTTP/1.1 200 Ok\r\n\r\n");
   EXPECT_EQ(response.m_nStatus, 200);
   ASSERT_TRUE(response.m_hFile.OpenForRead(dir.WriteFile("a.txt", "abc")));

@@ -68,11 +68,12 @@ TEST(LifecycleTest, ShutdownReturnsOnlyAfterEveryConnectionThreadHasEnded) {
 // A connection thread in the middle of answering is waited for, not cut off.
 class SlowHandler : public EchoHandler {
  public:
-  void Dispatch(CRequest& request, CResponse& response, bool keepAlive, const std::string& clientAddress) override {
+  CAnswer Dispatch(const CRequest& request, const CPeer& peer) override {
     m_bEntered = true;
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // a long page
-    EchoHandler::Dispatch(request, response, keepAlive, clientAddress);
+    CAnswer answer = EchoHandler::Dispatch(request, peer);
     m_bFinished = true;
+    return answer;
   }
   std::atomic<bool> m_bEntered{false};
   std::atomic<bool> m_bFinished{false};
@@ -146,8 +147,7 @@ TEST(LifecycleTest, APortHeldByASharingListenerOrAnotherServerFailsTheStart) {
     EXPECT_FALSE(second.Server().IsRunning());
     EXPECT_EQ(second.Stop(), 0);
     const std::string log = second.LogText();
-    EXPECT_NE(log.find("\tbind(...) failure, AcceptThread: " + std::to_string(EADDRINUSE) + "\r\n"),
-              std::string::npos)
+    EXPECT_NE(log.find("\tbind(...) failure, AcceptThread: " + std::to_string(EADDRINUSE) + "\r\n"), std::string::npos)
         << log;
   }
   // New connections spread over the listeners by their addresses: enough

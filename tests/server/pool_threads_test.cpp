@@ -152,9 +152,9 @@ TEST(PoolThreadsTest, KeptConnectionsGatherOnAFewLoops) {
 // Records the scheduling policy of the thread that answers each request.
 class PolicyHandler : public EchoHandler {
  public:
-  void Dispatch(CRequest& request, CResponse& response, bool keepAlive, const std::string& clientAddress) override {
+  CAnswer Dispatch(const CRequest& request, const CPeer& peer) override {
     m_nPolicy = sched_getscheduler(0);
-    EchoHandler::Dispatch(request, response, keepAlive, clientAddress);
+    return EchoHandler::Dispatch(request, peer);
   }
   std::atomic<int> m_nPolicy{-1};
 };

@@ -144,11 +144,12 @@ class ShrinkingFileHandler : public EchoHandler {
   ShrinkingFileHandler(std::string path, off_t keep) : m_strPath(std::move(path)), m_nKeep(keep) {
     ServeFile(m_strPath);
   }
-  void Dispatch(CRequest& request, CResponse& response, bool keepAlive, const std::string& clientAddress) override {
-    EchoHandler::Dispatch(request, response, keepAlive, clientAddress);
+  CAnswer Dispatch(const CRequest& request, const CPeer& peer) override {
+    CAnswer answer = EchoHandler::Dispatch(request, peer);
     if (request.m_strPath == "/file") {
       EXPECT_EQ(truncate(m_strPath.c_str(), m_nKeep), 0);
     }
+    return answer;
   }
 
  private:
@@ -183,7 +184,8 @@ TEST(StreamingShrinkTest, FileThatShrinksEndsItsBodyEarlyAndTheConnection) {
     // The bytes the file still had, not one more, and then the close.
     ASSERT_EQ(static_cast<long long>(received.size() - bodyStart), keep);
     long long mismatches = 0;
-    for (long long i = 0; i < keep; ++i) mismatches += received[bodyStart + static_cast<std::size_t>(i)] != PatternByte(i);
+    for (long long i = 0; i < keep; ++i)
+      mismatches += received[bodyStart + static_cast<std::size_t>(i)] != PatternByte(i);
     EXPECT_EQ(mismatches, 0);
   }
 }

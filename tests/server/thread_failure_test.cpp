@@ -15,9 +15,9 @@ namespace {
 
 class FailingHandler : public EchoHandler {
  public:
-  void Dispatch(CRequest& request, CResponse& response, bool keepAlive, const std::string& clientAddress) override {
+  CAnswer Dispatch(const CRequest& request, const CPeer& peer) override {
     if (request.m_strPath == "/fail") throw std::bad_alloc();
-    EchoHandler::Dispatch(request, response, keepAlive, clientAddress);
+    return EchoHandler::Dispatch(request, peer);
   }
 };
 

@@ -24,20 +24,18 @@ namespace {
 // "/slow..." is left to a worker, which holds it until the test lets go.
 class SlowHandler : public EchoHandler {
  public:
-  bool DispatchOnLoop(CRequest& request, CResponse& response, bool keepAlive,
-                      const std::string& clientAddress) override {
-    if (request.m_strPath.starts_with("/slow")) return false;
-    EchoHandler::Dispatch(request, response, keepAlive, clientAddress);
-    return true;
+  std::optional<CAnswer> DispatchOnLoop(const CRequest& request, const CPeer& peer) override {
+    if (request.m_strPath.starts_with("/slow")) return std::nullopt;
+    return EchoHandler::Dispatch(request, peer);
   }
-  void Dispatch(CRequest& request, CResponse& response, bool keepAlive, const std::string& clientAddress) override {
+  CAnswer Dispatch(const CRequest& request, const CPeer& peer) override {
     {
       std::unique_lock lock(m_cs);
       ++m_nHeld;
       m_released.wait(lock, [this] { return m_bRelease; });
       --m_nHeld;
     }
-    EchoHandler::Dispatch(request, response, keepAlive, clientAddress);
+    return EchoHandler::Dispatch(request, peer);
   }
   int Held() {
     std::lock_guard lock(m_cs);
@@ -199,6 +197,45 @@ TEST(WorkerPool, AFullQueueAnswers503AtOnce) {
   std::optional<HttpResponse> fast = refused.ReadResponse();
   ASSERT_TRUE(fast);
   EXPECT_EQ(fast->status, 200);
+
+  test.handler.Release();
+  for (RawClient& client : held) {
+    std::optional<HttpResponse> late = client.ReadResponse();
+    ASSERT_TRUE(late);
+    EXPECT_EQ(late->status, 200);
+  }
+  EXPECT_EQ(test.server.Stop(), 1);
+}
+
+// A HEAD past the queue's bound gets the 503's head alone, its length the
+// page's: a page after it would be read as the start of the next answer.
+TEST(WorkerPool, AHeadPastTheQueueGetsTheHeadOfItsRefusalOnly) {
+  WorkerServer test(1, 1);
+  // A failed check must not leave the worker held: the server's end waits for it.
+  struct ReleaseAtEnd {
+    SlowHandler& handler;
+    ~ReleaseAtEnd() { handler.Release(); }
+  } releaseAtEnd{test.handler};
+  ASSERT_TRUE(test.server.Start());
+  std::vector<RawClient> held = SendSlow(test.server.Port(), 1);
+  ASSERT_TRUE(WaitUntil([&] { return test.handler.Held() == 1; }));
+  for (RawClient& queued : SendSlow(test.server.Port(), 1)) held.push_back(std::move(queued));
+  ASSERT_TRUE(WaitUntil([&] { return test.server.Server().WaitingForWorkers() == 1; }));
+
+  RawClient refused;
+  ASSERT_TRUE(refused.Connect(test.server.Port()));
+  ASSERT_TRUE(refused.Send("HEAD /slowest HTTP/1.1\r\nHost: localhost\r\nConnection: keep-alive\r\n\r\n"));
+  std::optional<HttpResponse> head = refused.ReadResponse(true);
+  ASSERT_TRUE(head);
+  EXPECT_EQ(head->status, 503);
+  EXPECT_FALSE(head->Header("Content-Length").empty());
+  EXPECT_NE(head->Header("Content-Length"), "0");
+  EXPECT_EQ(head->body, "");
+  ASSERT_TRUE(refused.Send("GET /fast HTTP/1.1\r\nHost: localhost\r\n\r\n"));
+  std::optional<HttpResponse> fast = refused.ReadResponse();
+  ASSERT_TRUE(fast);
+  EXPECT_EQ(fast->status, 200);
+  EXPECT_NE(fast->body.find("path=/fast\n"), std::string::npos);
 
   test.handler.Release();
   for (RawClient& client : held) {

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "http/OpenFileCache.h"
+#include "gallery/Site.h"
 #include "tests/support/GalleryServer.h"
 
 namespace velto::test {
@@ -150,7 +150,7 @@ TEST_F(KeptOpenFilesTest, SendUnderWayKeepsItsVersionWhenTheFileIsReplaced) {
   auto fresh = Get("big.bin");
   ASSERT_TRUE(fresh);
   EXPECT_EQ(fresh->body, "the new version");
-  COpenFileCache::Shared().Clear();
+  gallery.Site().openFiles->Clear();
 
   std::string rest = start + reader.ReadUntilClose();
   auto old = ParseResponse(rest);

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "http/OpenFileCache.h"
+#include "gallery/Site.h"
 #include "tests/support/GalleryServer.h"
 #include "tests/support/WaitUntil.h"
 
@@ -76,7 +76,7 @@ TEST_F(OpenFailureTest, NoDescriptorLeftIsServiceUnavailableForNow) {
       [&] {
         // A descriptor kept open from an earlier answer would answer again
         // without an open; this is about an open that fails.
-        COpenFileCache::Shared().Clear();
+        gallery.Site().openFiles->Clear();
         for (int fd; (fd = dup(0)) >= 0;) fillers.push_back(fd);
         sent = client.Send(request);
         refused = client.ReadResponse();

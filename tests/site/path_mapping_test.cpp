@@ -1,7 +1,5 @@
 // What request paths name on disk, and that none of them escapes its folder.
 
-#include "site/PathMapping.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,6 +8,7 @@
 #include "catalogue/Catalog.h"
 #include "gallery/GalleryRouter.h"
 #include "platform/ConfigFile.h"
+#include "site/PathMapping.h"
 #include "tests/support/TempDir.h"
 
 namespace velto {
@@ -142,6 +141,44 @@ TEST_F(PathMappingTest, ConfinePathKeepsEveryKindInItsBase) {
       EXPECT_EQ(p, c.result) << c.p;
     }
   }
+}
+
+// An album's entry is looked up once: the file served is the one the
+// mapping saw, even when it changes before the lookup, and a query is
+// judged on that entry as on any other file.
+TEST_F(PathMappingTest, AnAlbumEntryIsLocatedAsTheMappingSawIt) {
+  home.WriteFile("albums/trip/run.exe", "MZ");
+  struct Case {
+    const char* path;
+    RequestKind kind;
+    int status;
+    const char* located;
+  } cases[] = {
+      {"/trip/a.jpg", RequestKind::kPlain, 0, "albums/trip/a.jpg"},
+      {"/trip/a.jpg", RequestKind::kQuery, 400, "albums/trip/a.jpg"},
+      {"/trip/run.exe", RequestKind::kQuery, 0, "albums/trip/run.exe"},  // the caller refuses to run it
+      {"/trip/day1", RequestKind::kQuery, 0, "albums/trip/day1"},
+      {"/trip", RequestKind::kPlain, 0, "albums/trip"},
+  };
+  for (const Case& c : cases) {
+    CRequest request;
+    request.m_strPath = c.path;
+    request.m_nKind = c.kind;
+    const CMappedPath mapped = MapPath(site, c.path);
+    ASSERT_TRUE(mapped.entry) << c.path;
+    CLocatedFile located;
+    EXPECT_EQ(LocateFile(request, mapped, home.Path("templates"), located), c.status) << c.path;
+    EXPECT_EQ(located.path, home.Path(c.located)) << c.path;
+  }
+
+  const CMappedPath mapped = MapPath(site, "/trip/a.jpg");
+  home.WriteFile("albums/trip/a.jpg", "a longer version");
+  CRequest request;
+  request.m_strPath = "/trip/a.jpg";
+  CLocatedFile located;
+  ASSERT_EQ(LocateFile(request, mapped, home.Path("templates"), located), 0);
+  EXPECT_EQ(located.identity.size, 1) << "the version the mapping saw";
+  EXPECT_FALSE(MapPath(site, "/trip/missing.jpg").entry);
 }
 
 TEST(IsInsideFolder, WholeStepsOnly) {

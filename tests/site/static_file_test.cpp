@@ -1,13 +1,13 @@
-#include "site/StaticFile.h"
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
-#include "site/MimeTable.h"
+#include "http/AnswerWriter.h"
+#include "http/ErrorPage.h"
 #include "platform/FileInfo.h"
+#include "site/MimeTable.h"
+#include "site/StaticFile.h"
 #include "tests/support/TempDir.h"
 
 namespace velto {
@@ -51,20 +51,17 @@ class StaticFileTest : public ::testing::Test {
   // What Dispatch does for a GET: the head, then the start of the body.
   Answer Get(const std::string& path, std::initializer_list<std::pair<std::string, std::string>> headers = {}) {
     CRequest request;
-    request.m_strFilePath = path;
-    request.m_dwAttributes = GetFileInfo(path).attributes;
     for (const auto& [name, value] : headers) request.m_headers[name] = value;
-    return Send(request);
+    return Send(request, CLocatedFile{.path = path, .attributes = GetFileInfo(path).attributes, .identity = {}});
   }
 
-  Answer Send(const CRequest& request) {
-    response.Reset();
+  Answer Send(const CRequest& request, const CLocatedFile& located) {
     Answer answer;
+    int errorStatus = 0;
+    std::optional<CAnswer> made = FileAnswer(request, located, CHomeFiles{}, openFiles, errorStatus);
+    answer.continues = made && (made->Status() == 200 || made->Status() == 206);
     // As the dispatcher answers a refusal.
-    FileHead head = SendFileHeaders(request, CHomeFiles{}, response);
-    if (head.errorStatus) response.SendError(head.errorStatus);
-    answer.continues = head.bodyFollows;
-    if (answer.continues) StartBody(response);
+    WriteAnswer(made ? std::move(*made) : MakeErrorAnswer(errorStatus, &PlainErrorPage), {}, response);
     std::string bytes(response.m_send.data(), response.m_nPending);
     std::size_t blank = bytes.find("\r\n\r\n");
     answer.head = bytes.substr(0, blank == std::string::npos ? bytes.size() : blank + 4);
@@ -79,6 +76,7 @@ class StaticFileTest : public ::testing::Test {
   }
 
   test::TempDir dir;
+  COpenFileCache openFiles;
   CResponse response;
 };
 
@@ -128,19 +126,18 @@ TEST_F(StaticFileTest, AnEmptyFileHasNoBody) {
 TEST_F(StaticFileTest, StreamingStopsAtTheAnnouncedLength) {
   std::string content = Pattern(30000);
   std::string path = WriteFile("growing.bin", content);
-  CRequest request;
-  request.m_strFilePath = path;
-  request.m_dwAttributes = kAttrNormal;
-  ASSERT_TRUE(SendFileHeaders(request, CHomeFiles{}, response).bodyFollows);
+  int errorStatus = 0;
+  std::optional<CAnswer> made =
+      FileAnswer(CRequest{}, CLocatedFile{.path = path, .attributes = kAttrNormal, .identity = {}}, CHomeFiles{},
+                 openFiles, errorStatus);
+  ASSERT_TRUE(made);
   int fd = open(path.c_str(), O_WRONLY | O_APPEND);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(write(fd, "MORE", 4), 4);
   close(fd);
-  std::size_t headLength = response.m_nPending;
-  StartBody(response);
-  std::string body(response.m_send.data() + headLength, response.m_nPending - headLength);
-  body += Rest();
-  EXPECT_EQ(body, content);
+  // The head alone is pending; the body is the file's, at its announced length.
+  WriteAnswer(std::move(*made), {}, response);
+  EXPECT_EQ(Rest(), content);
 }
 
 TEST_F(StaticFileTest, HiddenAndSpecialEntriesAreForbidden) {
@@ -168,10 +165,7 @@ TEST_F(StaticFileTest, AFileThatCannotBeOpenedIsAnsweredAsItsErrorSays) {
       {dir.Path("pipe"), "HTTP/1.1 403 Forbidden\r\n", 403},
   };
   for (const Case& c : cases) {
-    CRequest request;
-    request.m_strFilePath = c.path;
-    request.m_dwAttributes = kAttrNormal;
-    Answer answer = Send(request);
+    Answer answer = Send(CRequest{}, CLocatedFile{.path = c.path, .attributes = kAttrNormal, .identity = {}});
     EXPECT_FALSE(answer.continues) << c.path;
     EXPECT_EQ(answer.head.rfind(c.statusLine, 0), 0u) << c.path << ": " << answer.head;
     EXPECT_EQ(response.m_nStatus, c.status);
@@ -181,8 +175,8 @@ TEST_F(StaticFileTest, AFileThatCannotBeOpenedIsAnsweredAsItsErrorSays) {
 
 TEST_F(StaticFileTest, IfModifiedSinceAnswersNotModifiedForAnUnchangedFile) {
   std::string path = WriteFile("photo.jpg", Pattern(100));
-  for (const char* since : {"Sun, 06 Nov 1994 08:49:37 GMT", "Sunday, 06-Nov-94 08:49:37 GMT", "Sun Nov  6 08:49:37 1994",
-                            "Sun, 06 Nov 1994 08:49:38 GMT"}) {
+  for (const char* since : {"Sun, 06 Nov 1994 08:49:37 GMT", "Sunday, 06-Nov-94 08:49:37 GMT",
+                            "Sun Nov  6 08:49:37 1994", "Sun, 06 Nov 1994 08:49:38 GMT"}) {
     Answer answer = Get(path, {{"if-modified-since", since}});
     EXPECT_FALSE(answer.continues) << since;
     EXPECT_EQ(answer.head.rfind("HTTP/1.1 304 Not Modified\r\n", 0), 0u) << since;
@@ -305,9 +299,9 @@ TEST_F(StaticFileTest, FilesLargerThanTwoGigabytes) {
 class ContentTypeTest : public StaticFileTest {
  protected:
   std::string HeadFor(const std::string& path) {
-    response.Reset();
-    AddContentTypeHeaders(path, response);
-    return "\r\n" + std::string(response.m_send.data(), response.m_nPending);
+    CAnswer answer = CAnswer::File(200);
+    AddContentTypeLines(path, answer);
+    return "\r\n" + answer.Lines();
   }
 };
 

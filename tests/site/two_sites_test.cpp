@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
+#include "gallery/Site.h"
+#include "http/ErrorPage.h"
 #include "tests/catalogue/CatalogueFixture.h"
+#include "tests/support/EchoHandler.h"
 #include "tests/support/GalleryServer.h"
+#include "tests/support/TestServer.h"
 
 namespace velto::test {
 namespace {
@@ -73,6 +78,48 @@ TEST(TwoSites, ATagIsStoredInItsOwnHomesCatalogue) {
   EXPECT_EQ(Sql(first.gallery.Home().Path("velto.mdb"), "SELECT f_tag FROM t_tag").size(), 1u);
   EXPECT_TRUE(Sql(second.gallery.Home().Path("velto.mdb"), "SELECT f_tag FROM t_tag").empty());
   EXPECT_NE(second.Get("/trip/notes.txt?action=tag").body.find("value=\"\""), std::string::npos);
+}
+
+// Each server keeps the descriptors its own answers opened, and ages and
+// empties only those: the other's stay as they are.
+TEST(TwoSites, EachSiteKeepsItsOwnOpenFiles) {
+  Home first("first");
+  Home second("second");
+  ASSERT_TRUE(first.gallery.Start());
+  ASSERT_TRUE(second.gallery.Start());
+  ASSERT_EQ(first.Get("/style.css").status, 200);
+  EXPECT_EQ(first.gallery.Site().openFiles->Count(), 1u);
+  EXPECT_EQ(second.gallery.Site().openFiles->Count(), 0u);
+  ASSERT_EQ(second.Get("/thumbnail/00001x.jpg").status, 200);
+  ASSERT_EQ(second.Get("/trip/notes.txt").status, 200);
+  EXPECT_EQ(second.gallery.Site().openFiles->Count(), 2u);
+  second.gallery.Site().openFiles->Clear();
+  EXPECT_EQ(first.gallery.Site().openFiles->Count(), 1u);
+}
+
+// The error page is the handler's: a gallery's refusal shows the gallery's
+// page and a plain engine's the plain one, whichever server was made last.
+TEST(TwoSites, EachServerAnswersErrorsWithItsOwnPage) {
+  const std::string unreadable = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nNo colon here\r\n\r\n";
+  for (bool galleryFirst : {true, false}) {
+    SCOPED_TRACE(galleryFirst ? "gallery made first" : "plain made first");
+    std::unique_ptr<Home> home;
+    if (galleryFirst) home = std::make_unique<Home>("gallery");
+    EchoHandler echo;
+    TestServer plain(echo);
+    if (!galleryFirst) home = std::make_unique<Home>("gallery");
+    ASSERT_TRUE(home->gallery.Start());
+    ASSERT_TRUE(plain.Start());
+
+    auto galleryAnswer = home->gallery.Exchange(unreadable);
+    auto plainAnswer = Exchange(plain.Port(), unreadable);
+    ASSERT_TRUE(galleryAnswer);
+    ASSERT_TRUE(plainAnswer);
+    EXPECT_EQ(galleryAnswer->status, 400);
+    EXPECT_EQ(plainAnswer->status, 400);
+    EXPECT_NE(galleryAnswer->body.find("The page cannot be displayed"), std::string::npos) << galleryAnswer->body;
+    EXPECT_EQ(plainAnswer->body, PlainErrorPage("HTTP Error 400 - Bad Request"));
+  }
 }
 
 }  // namespace

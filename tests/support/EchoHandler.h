@@ -7,8 +7,8 @@
 //   header[accept ]=text/html (sorted by name) / body=<bytes>
 //
 // A HEAD request gets the same head without the body. The path "/file"
-// streams the file set with ServeFile through the response's file handle;
-// "/file?limit=N" only its first N bytes (m_nFileRemaining).
+// streams the file set with ServeFile as a file body; "/file?limit=N" only
+// its first N bytes.
 // Every request is counted.
 
 #include <atomic>
@@ -20,7 +20,7 @@ namespace velto::test {
 
 class EchoHandler : public CRequestHandler {
  public:
-  void Dispatch(CRequest& request, CResponse& response, bool keepAlive, const std::string& clientAddress) override;
+  CAnswer Dispatch(const CRequest& request, const CPeer& peer) override;
 
   // The file that "/file" streams.
   void ServeFile(const std::string& path) { m_strFile = path; }
