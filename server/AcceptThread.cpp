@@ -158,7 +158,7 @@ unsigned CWebServer::AcceptThread() {
       }
       int client = -1;
       std::string address;
-      const AcceptStep step = AcceptOne(loop.listener, m_handler.OpenFiles(), client, address);
+      const AcceptStep step = AcceptOne(loop.listener, m_pOpenFiles, client, address);
       if (step == AcceptStep::kAccepted) {
         AddResult result = AddResult::kServing;
         if (CLoopEntry* added = Register(client, address, result)) Enter(*added, HomeFor(loop), true);
@@ -249,7 +249,7 @@ CLoopEntry* CWebServer::AcceptInLoop(CEventLoop& loop) {
   for (int accepted = 0; accepted < kAcceptsAWake && !kept; ++accepted) {
     int client = -1;
     std::string address;
-    const AcceptStep step = AcceptOne(loop.listener, m_handler.OpenFiles(), client, address);
+    const AcceptStep step = AcceptOne(loop.listener, m_pOpenFiles, client, address);
     if (step == AcceptStep::kOutOfResources) {
       // Out of the set for a while: the listening socket stays ready, and
       // the wait would return at once, again and again.

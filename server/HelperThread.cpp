@@ -9,8 +9,7 @@ unsigned CWebServer::HelperThread() {
     ResumeAccepting();
     ExpireConnections(false);
     m_nDeadlineSweeps.fetch_add(1);
-    if (COpenFileCache* openFiles = m_handler.OpenFiles())
-      openFiles->DropOlderThan(std::chrono::milliseconds(kOpenFileMaxAgeMs));
+    if (m_pOpenFiles) m_pOpenFiles->DropOlderThan(std::chrono::milliseconds(kOpenFileMaxAgeMs));
     ReapFinished(kReapWaitMs);
   }
   return kThreadExitCode;

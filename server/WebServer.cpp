@@ -42,6 +42,7 @@ RunResult CWebServer::Run(int port, unsigned idleTimeoutMs) {
   m_shutdownEvent = std::make_unique<CEvent>(CEvent::Reset::Manual);
   m_hStartupEvent = std::make_unique<CEvent>(CEvent::Reset::Auto);
   m_hStartupEvent->Clear();
+  m_pOpenFiles = m_handler.OpenFiles();
   if (!OpenLoops()) return RunResult::kStartFailed;
   const std::size_t workers =
       m_limits.workers ? m_limits.workers : velto::WorkerCount(std::thread::hardware_concurrency());

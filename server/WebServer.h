@@ -159,6 +159,10 @@ class CWebServer {
   void ReapFinished(int timeoutMs);
 
   CRequestHandler& m_handler;
+  // The handler's open files, asked for once at Run: the handler keeps the
+  // same ones for its life, and an accept that finds the descriptors gone
+  // empties them without a call into the handler.
+  COpenFileCache* m_pOpenFiles = nullptr;
   CThread m_hAcceptThread;
   CThread m_hHelperThread;
   std::unique_ptr<CEvent> m_shutdownEvent;
