@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "http/ServerLimits.h"
 #include "tests/support/EchoHandler.h"
 #include "tests/support/RawClient.h"
 #include "tests/support/TestServer.h"
@@ -113,15 +114,22 @@ TEST_P(AcceptFailureTest, OutOfDescriptorsPausesAndServesTheConnectionOnceTheyAr
   ASSERT_EQ(send(client, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
 
   // Over three pauses of the failing accept's taker, a thread spinning on
-  // it would use the whole time between them.
+  // it would use the whole time between them. A descriptor the process
+  // lets go of meanwhile ends the pauses early: the answer then comes.
   CWebServer& engine = server.Server();
   const std::size_t pauses = engine.AcceptPauses();
   const double before = ProcessCpuMs();
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_TRUE(WaitUntil([&] { return engine.AcceptPauses() >= pauses + 3; }, std::chrono::seconds(10)));
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        pollfd answered{client, POLLIN, 0};
+        return engine.AcceptPauses() >= pauses + 3 || ::poll(&answered, 1, 0) > 0;
+      },
+      std::chrono::seconds(10)));
   const double used = ProcessCpuMs() - before;
   const double window = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_LT(used, window / 2) << "CPU ms while out of descriptors, over " << window << " ms";
+  EXPECT_LT(used, std::max(window, 2.0 * kAcceptRetryPauseMs) / 2)
+      << "CPU ms while out of descriptors, over " << window << " ms";
 
   limit.Restore();
   const std::string answer = ReadAll(client, 10000);
