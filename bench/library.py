@@ -23,6 +23,13 @@ Figures (one run):
   viewer      the bytes of one photo's viewer page in the big folder, as
               sent, and gzip-compressed when the client takes it
   search      /view/search?q=beach, the median of 5
+  timeline    /view/timeline across the albums: its first page, a year's
+              jump as the scrubber fetches it (?year=Y&part=1) and as a page,
+              a chunk down the oldest year (?older=CURSOR&part=1) and a
+              photo's viewer opened from it (?in=timeline), and the first
+              page and a year's jump of a share link's holder from another
+              address, links to the album Big, to Family/2021 and to
+              Family/2020/01/01; the medians of 7
   new photo   from a photo's link into a day folder until the search finds
               it by its name, and the server's processor time meanwhile
 
@@ -47,6 +54,12 @@ PHOTOS = int(os.environ.get("PHOTOS", "1000000"))
 BIG = int(os.environ.get("BIG", "100000"))
 TAGS = int(os.environ.get("TAGS", "100000"))
 YEARS = (2020, 2021, 2022)
+# Share links (token, folder, a year to jump to): to a whole album, to the
+# middle year of another, whose newer photos its timeline passes over, and
+# to its first day, a small folder below all the rest.
+LINKS = (("0123456789abcdef0123456789abcdef", "Big", YEARS[1]),
+         ("fedcba9876543210fedcba9876543210", "Family/2021", YEARS[1]),
+         ("00112233445566778899aabbccddeeff", "Family/2020/01/01", YEARS[0]))
 DATED_ALBUMS = ("Family", "Travel", "Garden")
 
 
@@ -101,7 +114,7 @@ class Server:
         self.home = tempfile.mkdtemp(prefix="velto-library-bench-")
         shutil.copy(catalogue, os.path.join(self.home, "velto.mdb"))
         with open(os.path.join(self.home, "velto.conf"), "w") as conf:
-            conf.write("[Options]\nThumbnailCacheLimitMB=1\n")
+            conf.write("[Options]\nThumbnailCacheLimitMB=1\nWebShare=0\n")
         self.started = time.perf_counter()
         self.process = subprocess.Popen([binary, "--home", self.home, "--port", "0"],
                                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
@@ -120,16 +133,21 @@ class Server:
             if line.startswith("Thumbnails ready"):
                 self.warmed.set()
 
-    def get(self, path, gzip_ok=False):
-        connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=600)
+    def get(self, path, gzip_ok=False, guest=None):
+        """guest: a share link's cookie, sent from 127.0.0.2, another machine."""
+        source = ("127.0.0.2", 0) if guest is not None else None
+        connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=600, source_address=source)
         headers = {"Host": "localhost"}
         if gzip_ok:
             headers["Accept-Encoding"] = "gzip"
+        if guest:
+            headers["Cookie"] = guest
         start = time.perf_counter()
         connection.request("GET", path, headers=headers)
         answer = connection.getresponse()
         body = answer.read()
         took = time.perf_counter() - start
+        self.cookie = (answer.getheader("Set-Cookie") or "").split(";")[0]
         connection.close()
         return took, answer.status, body
 
@@ -159,6 +177,31 @@ def until(work, limit):
             return True
         time.sleep(0.05)
     return False
+
+
+def timeline(server):
+    _, _, oldest = server.get("/view/timeline?year=%d" % YEARS[0])
+    far = re.findall(rb'href="/view/timeline\?older=([^"]*)"', oldest)
+    targets = [("first page", "/view/timeline"),
+               ("a year's jump", "/view/timeline?year=%d&part=1" % YEARS[1]),
+               ("a year's page", "/view/timeline?year=%d" % YEARS[1])]
+    if far:
+        targets.append(("far chunk", "/view/timeline?older=%s&part=1" % far[-1].decode().replace("&amp;", "&")))
+    targets.append(("viewer", "/view/Big/IMG_%06d.JPG?in=timeline" % (BIG // 2)))
+    # A share link's holder sees the timeline of its folder alone.
+    for token, folder, year in LINKS:
+        server.get("/s/" + token, guest="")
+        targets.append(("of a link to %s, first page" % folder, "/view/timeline", server.cookie))
+        targets.append(("of a link to %s, a year's jump" % folder, "/view/timeline?year=%d&part=1" % year,
+                        server.cookie))
+    for label, target, *guest in targets:
+        times = []
+        for _ in range(7):
+            took, status, body = server.get(target, guest=guest[0] if guest else None)
+            times.append(took)
+        print("timeline %s: median %.1f ms (first %.1f ms), %d tiles, %d bytes, status %d" %
+              (label, statistics.median(times) * 1000, times[0] * 1000, body.count(b"class=\"tile"), len(body),
+               status), flush=True)
 
 
 def measure(binary, root, catalogue, last_name):
@@ -196,6 +239,7 @@ def measure(binary, root, catalogue, last_name):
             times.append(took)
         print("search of a common word (%d tags): median %.1f ms, %d tiles" %
               (TAGS, statistics.median(times) * 1000, body.count(b"class=\"tile")), flush=True)
+        timeline(server)
         # The server idles a moment so its processor time is the new photo's.
         time.sleep(3)
         day = os.path.join(root, DATED_ALBUMS[0].lower(), str(YEARS[0]), "01", "01")
@@ -242,6 +286,16 @@ def main():
         db.executemany("INSERT INTO t_tag (f_name, f_create, f_modify, f_tag, f_album, f_path) "
                        "VALUES ('00000_2', '20200101000000', '20200101000000', ?, 'big', ?)",
                        (("holiday beach %d" % i, "IMG_%06d.JPG" % i) for i in range(min(TAGS, BIG))))
+        # The links, in the table as the server's first open adds it.
+        db.execute("CREATE TABLE IF NOT EXISTS t_share_link (f_id INTEGER PRIMARY KEY, f_token TEXT NOT NULL UNIQUE, "
+                   "f_label TEXT, f_album TEXT COLLATE NOCASE, f_path TEXT, f_expiry INTEGER, f_password TEXT, "
+                   "f_download INTEGER, f_add INTEGER, f_created INTEGER, f_used INTEGER, f_revoked INTEGER, "
+                   "f_added_bytes INTEGER DEFAULT 0)")
+        for token, folder, _ in LINKS:
+            album, _, inside = folder.partition("/")
+            db.execute("INSERT INTO t_share_link (f_token, f_label, f_album, f_path, f_expiry, f_password, f_download, "
+                       "f_add, f_created, f_used, f_revoked) VALUES (?, 'bench', ?, ?, 0, '', 1, 0, 0, 0, 0)",
+                       (token, album.lower(), inside))
         db.commit()
         db.close()
         print("catalogue: %d tags" % min(TAGS, BIG), flush=True)

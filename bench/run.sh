@@ -12,7 +12,8 @@
 # Then the thumbnails of a first listing (bench/thumbnails.py), the slowest
 # 4 KiB request beside such a listing, the phone gallery's screen-sized
 # photo, grids and bytes (bench/view.py), the time of folder listings:
-# cached thumbnails, 10,000 entries (velto-listing-bench), and the time of
+# cached thumbnails, 10,000 entries (velto-listing-bench), the album index's
+# reads at 1,000,000 photos (velto-marks-bench), and the time of
 # a video's poster (velto-poster-bench), and a listing while thumbnails
 # are made ahead against the same listing on an idle server (bench/warming.py).
 set -euo pipefail
@@ -202,6 +203,9 @@ if [ -x "$beside" ]; then "$beside" | grep '^4 KiB requests' || echo "bench: $be
 
 # --- the search at 100,000 tags and 500,000 names
 "$build/bench/velto-search-bench" "$build/program/templates/velto.mdb" "$work/search"
+
+# --- the album index's reads at 1,000,000 photos: this day's strip, counts and covers
+"$build/bench/velto-marks-bench" "$build/program/templates/velto.mdb" "$work/marks"
 
 # --- video posters against ffmpegthumbnailer and plain ffmpeg
 "$build/bench/velto-poster-bench" "$work/posters"

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "catalogue/Catalog.h"
+#include "catalogue/MediaTimeline.h"
 #include "catalogue/SchemaStep.h"
 #include "catalogue/Statement.h"
 #include "catalogue/Transaction.h"
@@ -31,10 +32,20 @@ constexpr const char* kMediaSchema =
     "f_parent TEXT, PRIMARY KEY (f_album, f_folder)) WITHOUT ROWID;"
     "CREATE INDEX ix_media_folder_parent ON t_media_folder (f_album, f_parent);";
 constexpr const char* kMediaPresence = "SELECT 1 FROM sqlite_master WHERE name = 't_media'";
+// A folder's first photo taken, and the counts of a folder and all below
+// it, read from the index alone.
+constexpr const char* kTakenInFolderSchema =
+    "CREATE INDEX IF NOT EXISTS ix_media_folder_taken ON t_media (f_album, f_folder, f_kind, f_taken);";
+constexpr const char* kTakenInFolderPresence = "SELECT 1 FROM sqlite_master WHERE name = 'ix_media_folder_taken'";
 
-// The rows of a folder and of everything below it: the folder itself, and
-// the range of names that start with its name and a slash ('0' follows '/').
-constexpr const char* kTreeRange = "(f_folder = ?2 OR ?2 = '' OR (f_folder >= ?2 || '/' AND f_folder < ?2 || '0'))";
+// The rows of a folder (?2) and of everything below it: of the album's own
+// folder, all of the album's; of another, one range of a folder index, from
+// its name to the names that start with it and a '0' ('0' follows '/'),
+// less the folders beside it ("2022 copy" sorts between "2022" and "2022/").
+std::string InTree(const std::string& folder) {
+  return folder.empty() ? "?2 = ''"
+                        : "f_folder >= ?2 AND f_folder < ?2 || '0' AND (f_folder = ?2 OR f_folder >= ?2 || '/')";
+}
 
 std::string JoinInside(const std::string& folder, const std::string& name) {
   return folder.empty() ? name : folder + "/" + name;
@@ -56,7 +67,10 @@ std::int64_t StartOfMonth(int year, int month) {
 
 }  // namespace
 
-int AddMediaIndexSchema(sqlite3* db) { return AddSchemaOnce(db, kMediaPresence, kMediaSchema); }
+int AddMediaIndexSchema(sqlite3* db) {
+  const int result = AddSchemaOnce(db, kMediaPresence, kMediaSchema);
+  return result == SQLITE_OK ? AddSchemaOnce(db, kTakenInFolderPresence, kTakenInFolderSchema) : result;
+}
 
 CMediaIndex::~CMediaIndex() {
   sqlite3_close_v2(m_writer.db);
@@ -76,6 +90,7 @@ int CMediaIndex::Open(Connection& connection) {
   // commits: no wait for the disk at each one.
   if (result == SQLITE_OK) result = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
   if (result == SQLITE_OK) result = AddMediaIndexSchema(db);
+  if (result == SQLITE_OK) result = AddMediaTimelineSchema(db);
   if (result != SQLITE_OK) {
     sqlite3_close_v2(db);
     return result;
@@ -93,7 +108,7 @@ bool CMediaIndex::Known(sqlite3* db, const MediaFolder& folder) {
 
 int CMediaIndex::DropTree(sqlite3* db, const MediaFolder& folder) {
   for (const char* table : {"t_media", "t_media_folder"}) {
-    const std::string sql = std::string("DELETE FROM ") + table + " WHERE f_album = ?1 AND " + kTreeRange;
+    const std::string sql = std::string("DELETE FROM ") + table + " WHERE f_album = ?1 AND " + InTree(folder.folder);
     CStatement drop(db, sql.c_str());
     drop.Bind(1, folder.album);
     drop.Bind(2, folder.folder);
@@ -258,7 +273,7 @@ int CMediaIndex::Summarize(const MediaFolder& folder, MediaSummary& summary) {
   if (Known(db, folder)) {
     result = kCatalogOk;
     const std::string count = std::string("SELECT f_kind, count(*) FROM t_media WHERE f_album = ?1 AND ") +
-                              kTreeRange + " GROUP BY f_kind";
+                              InTree(folder.folder) + " GROUP BY f_kind";
     CStatement kinds(db, count.c_str());
     kinds.Bind(1, folder.album);
     kinds.Bind(2, folder.folder);
@@ -272,22 +287,13 @@ int CMediaIndex::Summarize(const MediaFolder& folder, MediaSummary& summary) {
     folders.Bind(1, folder.album);
     folders.Bind(2, folder.folder);
     if (folders.Step() == SQLITE_ROW) summary.folders = static_cast<std::uint64_t>(folders.Integer(0));
-    // The folder's own first photo, else the first one below it.
-    CStatement own(db,
-                   "SELECT f_path FROM t_media WHERE f_album = ?1 AND f_folder = ?2 AND f_kind = 1 "
-                   "ORDER BY f_path LIMIT 1");
-    own.Bind(1, folder.album);
-    own.Bind(2, folder.folder);
-    if (own.Step() == SQLITE_ROW) {
-      summary.cover = own.Text(0).value_or("");
-    } else {
-      const std::string first = std::string("SELECT f_path FROM t_media WHERE f_album = ?1 AND f_kind = 1 AND ") +
-                                kTreeRange + " ORDER BY f_folder, f_path LIMIT 1";
-      CStatement below(db, first.c_str());
-      below.Bind(1, folder.album);
-      below.Bind(2, folder.folder);
-      if (below.Step() == SQLITE_ROW) summary.cover = below.Text(0).value_or("");
-    }
+    // The first photo taken, its own or below it; the path settles a tie.
+    const std::string first = std::string("SELECT f_path FROM t_media WHERE f_album = ?1 AND f_kind = 1 AND ") +
+                              InTree(folder.folder) + " ORDER BY f_taken, f_path LIMIT 1";
+    CStatement cover(db, first.c_str());
+    cover.Bind(1, folder.album);
+    cover.Bind(2, folder.folder);
+    if (cover.Step() == SQLITE_ROW) summary.cover = cover.Text(0).value_or("");
   }
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   return result;

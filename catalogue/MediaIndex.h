@@ -23,6 +23,10 @@ namespace velto {
 
 class CCatalog;
 class CStatement;
+struct TimelineItem;
+struct TimelineKey;
+struct TimelineScope;
+enum class TimelineSide;
 
 // Adds the index's tables to a catalogue that has none; an SQLite result.
 int AddMediaIndexSchema(sqlite3* db);
@@ -36,8 +40,8 @@ struct MediaRow {
   MediaKind kind = MediaKind::Photo;
   int width = 0;  // 0 when unknown
   int height = 0;
-  std::int64_t durationMs = -1;  // -1 when unknown
-  std::int64_t takenSeconds = 0;  // the EXIF date read as UTC, else the write time
+  std::int64_t durationMs = -1;                       // -1 when unknown
+  std::int64_t takenSeconds = 0;                      // the EXIF date read as UTC, else the write time
   std::optional<std::pair<double, double>> position;  // latitude, longitude
 };
 
@@ -52,13 +56,22 @@ struct MediaSummary {
   std::uint64_t photos = 0;
   std::uint64_t videos = 0;
   std::uint64_t folders = 0;  // the folder's own sub-folders
-  std::string cover;          // path inside the album; empty when none
+  std::string cover;          // the first photo taken, below it too; path inside the album; empty when none
 };
 
 // A file found by its date: its album and path inside it.
 struct MediaPlace {
   std::string album;
   std::string path;
+};
+
+// A photo taken on a day of an earlier year, with its pixel size (0 when
+// unknown).
+struct MediaDayPhoto {
+  int year = 0;
+  MediaPlace place;
+  int width = 0;
+  int height = 0;
 };
 
 class CMediaIndex {
@@ -73,8 +86,8 @@ class CMediaIndex {
   // The folder's rows now: those of names not in keep go, rows are put in
   // (new or replacing), and the folder's sub-folders are what subfolders
   // names; those gone lose their rows, and all below them.
-  int WriteFolder(const MediaFolder& folder, const std::vector<MediaRow>& rows,
-                  const std::vector<std::string>& keep, const std::vector<std::string>& subfolders);
+  int WriteFolder(const MediaFolder& folder, const std::vector<MediaRow>& rows, const std::vector<std::string>& keep,
+                  const std::vector<std::string>& subfolders);
   // The folder and everything below it leave the index.
   int DropFolder(const MediaFolder& folder);
   // --- the readers' side (any thread) ---
@@ -89,6 +102,20 @@ class CMediaIndex {
   // Files taken in the year (and month 1-12, or any month when 0), newest
   // first, at most limit.
   int TakenIn(int year, int month, int limit, std::vector<MediaPlace>& places);
+  // Photos taken on the month (1-12) and day of each year before
+  // beforeYear, the latest year first, at most perYear of a year in the
+  // order taken and at most limit in all; 2 when there is none. One range
+  // of the date index a year, back to the oldest photo's.
+  int TakenOnDay(int month, int day, int beforeYear, int perYear, int limit, std::vector<MediaDayPhoto>& photos);
+  // The timeline (MediaTimeline.h): at most limit files of the scope on
+  // the side of the key, newest first; from the newest when there is no
+  // key. 2 when there are none.
+  int Timeline(const TimelineScope& scope, const std::optional<TimelineKey>& key, TimelineSide side, int limit,
+               std::vector<TimelineItem>& items);
+  // The years the scope's files were taken in, newest first.
+  int TimelineYears(const TimelineScope& scope, std::vector<int>& years);
+  // The key of one file; 2 when the index does not hold it.
+  int TimelineKeyOf(const std::string& album, const std::string& path, TimelineKey& key);
 
  private:
   struct Connection {

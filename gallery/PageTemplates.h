@@ -57,16 +57,17 @@ inline constexpr PageTemplate kViewWarmingTemplate{204, "s"};
 inline constexpr PageTemplate kViewConfirmDeleteTemplate{205, "sss"};
 inline constexpr PageTemplate kViewDeletedTemplate{206, "ss"};
 // The photo viewer's stage (alt text, address, alt text, address, fit box,
-// folder address, index, count, original, previous, next, name) and, for
+// back address and its label, place in the sequence, heart, original,
+// previous, next, name) and, for
 // this computer, its tag and delete forms (address, tag, address).
-inline constexpr PageTemplate kViewPhotoStageTemplate{207, "ssssssssssss"};
+inline constexpr PageTemplate kViewPhotoStageTemplate{207, "sssssssssssss"};
 inline constexpr PageTemplate kViewPhotoFormsTemplate{208, "sss"};
 // The video player's stage (poster, source, its type, download); the steps
-// to the previous and next (label, previous, index, count, next); the
+// to the previous and next (label, previous, place in the sequence, next); the
 // player's tools (name, tag line, original, folder address, sort query);
 // a photo's or video's tag line (tag).
 inline constexpr PageTemplate kViewVideoStageTemplate{209, "ssss"};
-inline constexpr PageTemplate kViewStepsTemplate{210, "sssss"};
+inline constexpr PageTemplate kViewStepsTemplate{210, "ssss"};
 inline constexpr PageTemplate kViewVideoToolsTemplate{211, "sssss"};
 inline constexpr PageTemplate kViewTagLineTemplate{212, "s"};
 // The search page: its main part (heading, what follows), a line instead
@@ -108,7 +109,7 @@ inline constexpr PageTemplate kViewLabelTagTemplate{231, "s"};
 // (address, name); the link to more (folder address, from, sort, left); a
 // folder's main part (name, controls, forms, count, tiles, empty line), its
 // share and add forms (folder address); the albums' main part (controls,
-// tiles, empty line). Names stay off the photos until the names button
+// the strip of this day, tiles, empty line). Names stay off the photos until the names button
 // asks for them; the script keeps the choice.
 inline constexpr PageTemplate kViewSizeControlTemplate{232, nullptr};
 inline constexpr PageTemplate kViewNamesControlTemplate{233, nullptr};
@@ -124,7 +125,7 @@ inline constexpr PageTemplate kViewMoreTemplate{242, "ssss"};
 inline constexpr PageTemplate kViewFolderMainTemplate{243, "ssssss"};
 inline constexpr PageTemplate kViewShareFormTemplate{244, "s"};
 inline constexpr PageTemplate kViewAddFormTemplate{245, "s"};
-inline constexpr PageTemplate kViewAlbumsMainTemplate{246, "sss"};
+inline constexpr PageTemplate kViewAlbumsMainTemplate{246, "ssss"};
 // What every phone view page shares besides its head: the body's music
 // attribute (shuffle and repeat), the trail's first step, one folder's step
 // (address, name) and what parts them, and the page's end.
@@ -137,6 +138,27 @@ inline constexpr PageTemplate kViewPageEndTemplate{251, nullptr};
 // forms, the script's names as JSON) and its notice (text).
 inline constexpr PageTemplate kViewPhotoToolsTemplate{252, "sssss"};
 inline constexpr PageTemplate kViewNoticeTemplate{253, "s"};
+// The owner's marks: the favourites' main part (controls, count, tiles,
+// empty line); the viewer's heart (address, the value its post sends,
+// pressed, glyph); the cover form (address, the folder's button) and its
+// folder's button (folder name); the albums' tile of the favourites
+// (picture or no cover, count); the strip of this day in earlier years
+// (tiles) and a year's heading in it (how long ago).
+inline constexpr PageTemplate kViewFavouritesMainTemplate{260, "ssss"};
+inline constexpr PageTemplate kViewHeartTemplate{261, "ssss"};
+inline constexpr PageTemplate kViewCoverFormTemplate{262, "ss"};
+inline constexpr PageTemplate kViewCoverFolderTemplate{263, "s"};
+inline constexpr PageTemplate kViewFavouritesTileTemplate{264, "ss"};
+inline constexpr PageTemplate kViewOnThisDayTemplate{265, "s"};
+inline constexpr PageTemplate kViewYearsAgoTemplate{266, "s"};
+// The timeline: its main part (controls, the years, tiles, empty line), a
+// year of the scrubber (year, year, year), a month's heading (month as
+// YYYY-MM, year, its name; after what ends the month's last row) and the links to newer and older files (cursor).
+inline constexpr PageTemplate kViewTimelineMainTemplate{270, "ssss"};
+inline constexpr PageTemplate kViewTimelineYearTemplate{271, "sss"};
+inline constexpr PageTemplate kViewMonthTemplate{272, "sss"};
+inline constexpr PageTemplate kViewNewerTemplate{273, "s"};
+inline constexpr PageTemplate kViewOlderTemplate{274, "s"};
 
 inline constexpr PageTemplate kAllPageTemplates[] = {
     kPhotoAreaTemplate,  kPhotoViewerTemplate, kFolderFooterTemplate, kViewerHeadTemplate, kEmptyTemplate,
@@ -156,6 +178,9 @@ inline constexpr PageTemplate kAllPageTemplates[] = {
     kViewDayTemplate, kViewFileTileTemplate, kViewMoreTemplate, kViewFolderMainTemplate, kViewShareFormTemplate,
     kViewAddFormTemplate, kViewAlbumsMainTemplate, kViewMusicTemplate, kViewTrailAlbumsTemplate,
     kViewTrailStepTemplate, kViewTrailGapTemplate, kViewPageEndTemplate, kViewPhotoToolsTemplate, kViewNoticeTemplate,
+    kViewFavouritesMainTemplate, kViewHeartTemplate, kViewCoverFormTemplate, kViewCoverFolderTemplate,
+    kViewFavouritesTileTemplate, kViewOnThisDayTemplate, kViewYearsAgoTemplate,
+    kViewTimelineMainTemplate, kViewTimelineYearTemplate, kViewMonthTemplate, kViewNewerTemplate, kViewOlderTemplate,
 };
 
 inline constexpr int kForbiddenTemplate = kForbiddenPageTemplate.number;

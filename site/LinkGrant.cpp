@@ -27,8 +27,9 @@ bool GrantCovers(const CLinkGrant& grant, const CPageRequest& page) {
   if (page.kind == PathKind::kOther && !page.view)
     return page.path == "/favicon.ico" || page.path.starts_with("/images/");
   // The view's style, script and manifest, its root (which leads to the
-  // folder) and its search.
-  if (page.view && page.kind == PathKind::kOther) return page.path == "/" || page.path == "/search";
+  // folder), its search and its timeline (both kept to the folder).
+  if (page.view && page.kind == PathKind::kOther)
+    return page.path == "/" || page.path == "/search" || page.path == "/timeline";
   if (page.kind != PathKind::kAlbumFolder && page.kind != PathKind::kAlbumFile) return false;
   // Both the address and what it names on disk, so ".." leads nowhere.
   if (!IsInsideAddress(page.path, grant.address) || !IsInsideFolder(page.localPath, grant.localFolder)) return false;

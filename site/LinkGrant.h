@@ -1,7 +1,7 @@
 #pragma once
 // What a share link's session opens on the site: its folder's tree in the
-// view and as files, the view's own assets, the music, the search (kept to
-// the folder by the page) and the way in at "/s/". Everything else is
+// view and as files, the view's own assets, the music, the search and the
+// timeline (kept to the folder by their pages) and the way in at "/s/". Everything else is
 // answered as it would be without the link.
 
 #include <ctime>

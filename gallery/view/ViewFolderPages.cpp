@@ -9,12 +9,13 @@
 #include "catalogue/MediaIndex.h"
 #include "gallery/HtmlEscape.h"
 #include "gallery/PageTemplates.h"
-#include "gallery/finding/MediaPlaces.h"
 #include "gallery/QueryNumber.h"
 #include "gallery/SortEntries.h"
-#include "gallery/view/TakenDates.h"
+#include "gallery/finding/MediaPlaces.h"
 #include "gallery/thumbnails/SizedPhotoClass.h"
 #include "gallery/thumbnails/ThumbnailMaker.h"
+#include "gallery/view/OnThisDay.h"
+#include "gallery/view/TakenDates.h"
 #include "gallery/view/ViewPages.h"
 #include "gallery/view/ViewTiles.h"
 #include "platform/FullPath.h"
@@ -170,14 +171,16 @@ CPageAnswer CViewPages::AlbumsPage(const CPageRequest& request) {
     for (const FolderRecord& row : rows) albums.push_back({row.f_alias, row.f_directory, row.f_descript});
   });
   std::string page = PageStart(request, "Albums", "albums", "/");
-  std::string tiles;
+  // The hearts lead the albums, once there are some.
+  std::string tiles = FavouritesTile(VisibleFavourites(m_site, request.linkScope));
   for (const Album& album : albums) {
     if (album.alias.empty()) continue;
     std::string path = "/" + album.alias;
     tiles += FolderTile(path, album.alias, album.description, SummarizeFolder(m_site, album.folder, path));
   }
   // Not "/", which sends a phone from elsewhere back here.
-  page += FillPage<kViewAlbumsMainTemplate>(LoadPageTemplate(kViewSizeControlTemplate), tiles,
+  page += FillPage<kViewAlbumsMainTemplate>(LoadPageTemplate(kViewSizeControlTemplate),
+                                            OnThisDayStrip(m_site, LocalToday()), tiles,
                                             albums.empty() ? FillPage<kViewEmptyLineTemplate>("No albums yet.") : "");
   return CPageAnswer::Html(page + PageEnd());
 }

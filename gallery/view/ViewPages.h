@@ -23,6 +23,22 @@ inline constexpr int kViewChunk = 60;
 inline constexpr int kSortTakenUp = -5;
 inline constexpr int kSortTakenDown = 5;
 
+// The names a viewer opened from the timeline holds on either side of its
+// photo, and asks for at a time as it steps near their end.
+inline constexpr std::size_t kTimelineNames = 250;
+
+// The viewer's sequence around a photo in the timeline's order: album
+// addresses, which of them are videos, their months, and the cursors past
+// either end (empty at the timeline's own ends).
+struct TimelineAround {
+  std::vector<std::string> addresses;
+  std::vector<std::size_t> videos;
+  std::vector<std::string> months;
+  std::size_t index = 0;
+  std::string newer;
+  std::string older;
+};
+
 // A classic theme's bar colour on a light and on a dark page.
 struct ViewThemeColour {
   const char* sheet;
@@ -30,6 +46,18 @@ struct ViewThemeColour {
   const char* dark;
 };
 const ViewThemeColour& ViewThemeColours(const std::string& theme);
+
+// A photo with a heart that the request may see: its album address and
+// its full path.
+struct FavouritePhoto {
+  std::string path;
+  std::string local;
+};
+// The hearts of photos in albums of the list, latest first; only those
+// inside scope (a share link's folder) where it is not empty.
+std::vector<FavouritePhoto> VisibleFavourites(const CSite& site, const std::string& scope);
+// The albums' tile that leads to them; empty when there are none.
+std::string FavouritesTile(const std::vector<FavouritePhoto>& favourites);
 
 // The web app manifest of the view in the colours of the theme cookie.
 CPageAnswer ViewManifest(const std::string& theme);
@@ -80,14 +108,32 @@ class CViewPages {
   // The photo scaled into a box of its class; nothing when it fits as it
   // is, so that the original answers.
   std::optional<CPageAnswer> SizedPhoto(const CPageRequest& request, const std::string& query);
+  // Every album's photos and videos newest first, headed by month, with
+  // the years at its side: from the newest, a year ("year="), a photo
+  // ("start=") or a chunk either side of a cursor ("older=", "newer=").
+  CPageAnswer TimelinePage(const CPageRequest& request);
+  // The viewer's names either side of a cursor, as JSON.
+  CPageAnswer TimelineNames(const CPageRequest& request);
   // Photos of every album whose name or tag holds the words of "q=".
   CPageAnswer SearchPage(const CPageRequest& request);
+  // The favourites of every album the request may see, as a grid.
+  CPageAnswer FavouritesPage(const CPageRequest& request);
   CPageAnswer SaveTag(const CPageRequest& request, bool script);
+  // Sets or clears the photo's heart ("favourite=1" or "0").
+  CPageAnswer SaveFavourite(const CPageRequest& request, bool script);
+  // Makes the photo the cover of its album, or with "for=folder" of the
+  // folder it is in.
+  CPageAnswer ChooseCover(const CPageRequest& request, bool script);
   CPageAnswer Delete(const CPageRequest& request, bool script);
   // A share link to the folder, made for the owner at this computer.
   CPageAnswer ShareFolder(const CPageRequest& request);
 
   std::string TagOf(const std::string& localPath, const std::string& path) const;
+  // The viewer's heart for the photo, its form; and "1" or "0".
+  std::string HeartOf(const CPageRequest& request) const;
+  std::string FavouriteState(const CPageRequest& request) const;
+  // The owner's form that makes the photo a cover.
+  std::string CoverForm(const CPageRequest& request) const;
   // The photo's details panel's list; its position only for this computer
   // unless the settings let other machines see it.
   std::string DetailsOf(const CPageRequest& request) const;
@@ -110,8 +156,13 @@ Listing ViewListing(const CSite& site, const std::string& localPath, int sortCod
 std::string ViewSortQuery(int sortCode);
 // A viewer's previous and next links around "N / count"; the addresses
 // come unescaped.
-std::string ViewSteps(const char* label, const std::string& previous, std::size_t index, std::size_t count,
+std::string ViewSteps(const char* label, const std::string& previous, const std::string& place,
                       const std::string& next);
+// The sequence of the photo the request names, each way at most each
+// files; nothing when the timeline does not show it.
+std::optional<TimelineAround> TimelineAroundPhoto(const CSite& site, const CPageRequest& request, std::size_t each);
+// "names", "videos", "months", "newer" and "older" as JSON fields.
+std::string TimelineNamesJson(const TimelineAround& around);
 // The words searched for, on the search page; empty on any other.
 std::string ViewSearchText(const CPageRequest& request);
 

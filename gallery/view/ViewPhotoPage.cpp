@@ -1,9 +1,10 @@
 // The phone gallery's viewer: one photo filling the screen, sent at the
 // screen's size by the page's script (at 2048 px without it), with its
 // controls over it: back to the folder, the previous and next photo of the
-// folder in its sorting, the details, the original as a download and the
-// slide show. Below the photo: its tag, its details, and for this computer
-// the tag form and delete.
+// folder in its sorting (of the timeline, across albums, when opened from
+// it), the details, the original as a download and the slide show, and its
+// heart. Below the photo: its tag, its details, and for this computer the
+// tag form, delete and the cover.
 
 #include <algorithm>
 
@@ -107,40 +108,84 @@ CPageAnswer CViewPages::SequenceNames(const CPageRequest& request) {
   return answer;
 }
 
-CPageAnswer CViewPages::PhotoPage(const CPageRequest& request, const std::string& notice) {
+namespace {
+
+// Where the viewer's controls lead and what its script steps through.
+struct ViewerSteps {
+  std::string back;
+  const char* backLabel;
+  std::string place;  // "3 / 40", or the photo's month in the timeline
+  std::string previous;
+  std::string next;
+  std::string json;
+};
+
+ViewerSteps FolderSteps(const CSite& site, const CPageRequest& request) {
   const int sortCode = QueryNumber(request.query, "sort=");
   const std::string folderPath = FolderOf(request.path);
-  const std::string folderLocal = FolderOf(request.localPath);
   const std::string name = request.path.substr(request.path.rfind('/') + 1);
   // The folder's videos step in the same sequence; the script opens their
   // players instead of showing them here.
-  Sequence sequence = SequenceOf(m_site, folderLocal, sortCode);
+  Sequence sequence = SequenceOf(site, FolderOf(request.localPath), sortCode);
   std::vector<std::string>& photos = sequence.names;
   const auto named = std::find(photos.begin(), photos.end(), name);
   const std::size_t index = named == photos.end() ? 0 : static_cast<std::size_t>(named - photos.begin());
   if (photos.empty()) photos.push_back(name);
-  const std::string folderAddress = ViewAddress(folderPath == "/" ? "" : folderPath) + "/";
   const std::string sortQuery = ViewSortQuery(sortCode);
-  auto photoAddress = [&](std::size_t i) { return ViewAddress(folderPath == "/" ? "/" + photos[i] : folderPath + "/" + photos[i]); };
-  const std::size_t previous = (index + photos.size() - 1) % photos.size();
-  const std::size_t next = (index + 1) % photos.size();
+  auto photoAddress = [&](std::size_t i) {
+    return ViewAddress(folderPath == "/" ? "/" + photos[i] : folderPath + "/" + photos[i]) + sortQuery;
+  };
+  const std::size_t from = index > kNamesAround ? index - kNamesAround : 0;
+  return {ViewAddress(folderPath == "/" ? "" : folderPath) + "/" + sortQuery,
+          "Back to the folder",
+          std::to_string(index + 1) + " / " + std::to_string(photos.size()),
+          photoAddress((index + photos.size() - 1) % photos.size()),
+          photoAddress((index + 1) % photos.size()),
+          "{\"folder\":" + JsonString(EncodeUrlPath(folderPath == "/" ? "" : folderPath)) +
+              ",\"sort\":" + std::to_string(sortCode) + ",\"index\":" + std::to_string(index) + "," +
+              SequenceSlice(sequence, from, std::min(photos.size(), index + kNamesAround + 1)) + "}"};
+}
+
+// Opened from the timeline: its neighbours there, across albums; at either
+// end of the timeline a step leads back to it.
+ViewerSteps TimelineSteps(const TimelineAround& around, const std::string& path) {
+  const std::string back = "/view/timeline?start=" + EncodeUrlPath(path);
+  const std::size_t index = around.index;
+  const std::size_t count = around.addresses.size();
+  auto step = [&](std::size_t i) { return ViewAddress(around.addresses[i]) + "?in=timeline"; };
+  return {back,
+          "Back to the timeline",
+          around.months[index],
+          index > 0 ? step(index - 1) : back,
+          index + 1 < count ? step(index + 1) : back,
+          "{\"folder\":\"\",\"sort\":0,\"index\":" + std::to_string(index) + ",\"start\":0,\"total\":" +
+              std::to_string(count) + ",\"timeline\":true," + TimelineNamesJson(around) + "}"};
+}
+
+}  // namespace
+
+CPageAnswer CViewPages::PhotoPage(const CPageRequest& request, const std::string& notice) {
+  const std::string name = request.path.substr(request.path.rfind('/') + 1);
+  std::string in;
+  CGalleryRouter::GetQueryParam(request.query, "in=", in);
+  std::optional<TimelineAround> around;
+  if (in == "timeline") around = TimelineAroundPhoto(m_site, request, kTimelineNames);
+  const ViewerSteps steps = around ? TimelineSteps(*around, request.path) : FolderSteps(m_site, request);
   const std::string tag = TagOf(request.localPath, request.path);
   const std::string address = ViewAddress(request.path);
   const std::string alt = EscapeHtml(tag.empty() ? name : name + ": " + tag);
 
-  std::string page = PageStart(request, name, "viewer photoview", folderPath);
+  std::string page = PageStart(request, name, "viewer photoview", FolderOf(request.path));
   const std::string shown = EscapeHtml(address);
-  page += FillPage<kViewPhotoStageTemplate>(
-      alt, shown, alt, shown, std::to_string(kScriptlessFit), EscapeHtml(folderAddress + sortQuery),
-      std::to_string(index + 1), std::to_string(photos.size()), EscapeHtml(EncodeUrlPath(request.path)),
-      EscapeHtml(photoAddress(previous) + sortQuery), EscapeHtml(photoAddress(next) + sortQuery), EscapeHtml(name));
-  const std::size_t from = index > kNamesAround ? index - kNamesAround : 0;
+  page += FillPage<kViewPhotoStageTemplate>(alt, shown, alt, shown, std::to_string(kScriptlessFit),
+                                            EscapeHtml(steps.back), steps.backLabel, EscapeHtml(steps.place),
+                                            HeartOf(request), EscapeHtml(EncodeUrlPath(request.path)),
+                                            EscapeHtml(steps.previous), EscapeHtml(steps.next), EscapeHtml(name));
   page += FillPage<kViewPhotoToolsTemplate>(
-      notice.empty() ? "" : FillPage<kViewNoticeTemplate>(EscapeHtml(notice)), FillPage<kViewTagLineTemplate>(EscapeHtml(tag)),
-      DetailsOf(request), request.remote ? "" : FillPage<kViewPhotoFormsTemplate>(shown, EscapeHtml(tag), shown),
-      "{\"folder\":" + JsonString(EncodeUrlPath(folderPath == "/" ? "" : folderPath)) +
-          ",\"sort\":" + std::to_string(sortCode) + ",\"index\":" + std::to_string(index) + "," +
-          SequenceSlice(sequence, from, std::min(photos.size(), index + kNamesAround + 1)) + "}");
+      notice.empty() ? "" : FillPage<kViewNoticeTemplate>(EscapeHtml(notice)),
+      FillPage<kViewTagLineTemplate>(EscapeHtml(tag)), DetailsOf(request),
+      request.remote ? "" : FillPage<kViewPhotoFormsTemplate>(shown, EscapeHtml(tag), shown) + CoverForm(request),
+      steps.json);
   return CPageAnswer::Html(page + PageEnd());
 }
 

@@ -1,7 +1,7 @@
 // The road of a "/view/" request: the page's style sheet, script and app
-// manifest, the albums, a folder's grid, a photo's viewer or one of its
-// sizes, a video's player; and the two changes, a tag and a deletion, each behind
-// CPageRequest::mayChange.
+// manifest, the albums, a folder's grid, the favourites, a photo's viewer
+// or one of its sizes, a video's player; and the changes, a tag, a
+// deletion, a heart and a cover, each behind CPageRequest::mayChange.
 
 #include "gallery/FileDeletion.h"
 #include "gallery/HtmlEscape.h"
@@ -36,7 +36,8 @@ std::string FormField(std::span<const char> body, std::string_view name) {
 }  // namespace
 
 // The view's addresses, first match answers: the albums' address with its
-// assets, a folder, the search, and a photo's or a video's own.
+// assets, a folder, the search, the timeline, the favourites (an album of
+// any of these names comes first), and a photo's or a video's own.
 const CViewPages::Route CViewPages::kRoutes[] = {
     {[](const CPageRequest& r) { return r.path == "/"; },
      [](CViewPages& pages, const CPageRequest& r) -> std::optional<CPageAnswer> { return pages.AlbumsOrAsset(r); }},
@@ -44,14 +45,23 @@ const CViewPages::Route CViewPages::kRoutes[] = {
      [](CViewPages& pages, const CPageRequest& r) -> std::optional<CPageAnswer> { return pages.FolderPage(r); }},
     {[](const CPageRequest& r) { return r.path == "/search" && r.kind != PathKind::kAlbumFile; },
      [](CViewPages& pages, const CPageRequest& r) -> std::optional<CPageAnswer> { return pages.SearchPage(r); }},
+    {[](const CPageRequest& r) { return r.path == "/timeline" && r.kind != PathKind::kAlbumFile; },
+     [](CViewPages& pages, const CPageRequest& r) -> std::optional<CPageAnswer> { return pages.TimelinePage(r); }},
+    {[](const CPageRequest& r) {
+       return (r.path == "/favourites" || r.path == "/favourites/") && r.kind != PathKind::kAlbumFile;
+     },
+     [](CViewPages& pages, const CPageRequest& r) -> std::optional<CPageAnswer> { return pages.FavouritesPage(r); }},
     {[](const CPageRequest& r) { return r.kind == PathKind::kAlbumFile; },
      [](CViewPages& pages, const CPageRequest& r) { return pages.MediaFile(r); }},
 };
 
-// The posts, by "action=" in any letter case; each changes a file or its tag.
+// The posts, by "action=" in any letter case; each changes a file or the
+// owner's marks on it.
 const CViewPages::Action CViewPages::kActions[] = {
     {"tag", [](CViewPages& pages, const CPageRequest& r, bool script) { return pages.SaveTag(r, script); }},
     {"delete", [](CViewPages& pages, const CPageRequest& r, bool script) { return pages.Delete(r, script); }},
+    {"favourite", [](CViewPages& pages, const CPageRequest& r, bool script) { return pages.SaveFavourite(r, script); }},
+    {"cover", [](CViewPages& pages, const CPageRequest& r, bool script) { return pages.ChooseCover(r, script); }},
 };
 
 bool CViewPages::MayBlock(const CPageRequest& request) {
@@ -85,6 +95,7 @@ std::optional<CPageAnswer> CViewPages::MediaFile(const CPageRequest& request) {
   std::string get;
   CGalleryRouter::GetQueryParam(request.query, "get=", get);
   if (get == "tag") return Text(200, TagOf(request.localPath, request.path));
+  if (get == "favourite" && !video) return Text(200, FavouriteState(request));
   if (get == "details" && !video) return CPageAnswer::Html(DetailsOf(request));
   if (get == "names" && !video) return SequenceNames(request);
   std::string value;
@@ -132,7 +143,11 @@ CPageAnswer CViewPages::Delete(const CPageRequest& request, bool script) {
     page += FillPage<kViewConfirmDeleteTemplate>(EscapeHtml(name), address, address);
     return CPageAnswer::Html(page + PageEnd());
   }
+  // The place is read while the file is there to be found.
+  const TagPlace place = TagPlaceOf(m_site, request.path, request.localPath);
   int outcome = DeleteAlbumFile(request.localPath);
+  std::string ignored;
+  if (outcome == kFileDeleted) m_site.catalog.SetFavourite(place, false, ignored);
   if (script) return outcome == kFileDeleted ? Text(200, "deleted") : Text(409, std::to_string(outcome));
   std::string folder = request.path.substr(0, request.path.rfind('/'));
   std::string page = PageStart(request, name, "confirm", folder);

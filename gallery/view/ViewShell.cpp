@@ -69,10 +69,9 @@ std::string ViewAddress(const std::string& albumPath) { return "/view" + EncodeU
 
 std::string ViewSortQuery(int sortCode) { return sortCode ? "?sort=" + std::to_string(sortCode) : ""; }
 
-std::string ViewSteps(const char* label, const std::string& previous, std::size_t index, std::size_t count,
+std::string ViewSteps(const char* label, const std::string& previous, const std::string& place,
                       const std::string& next) {
-  return FillPage<kViewStepsTemplate>(label, EscapeHtml(previous), std::to_string(index + 1), std::to_string(count),
-                                      EscapeHtml(next));
+  return FillPage<kViewStepsTemplate>(label, EscapeHtml(previous), EscapeHtml(place), EscapeHtml(next));
 }
 
 Listing ViewListing(const CSite& site, const std::string& localPath, int sortCode) {

@@ -5,11 +5,12 @@
 
 #include "gallery/HtmlEscape.h"
 #include "gallery/PageTemplates.h"
-#include "gallery/media/video/DurationText.h"
-#include "gallery/media/PhotoPixelSize.h"
-#include "gallery/thumbnails/SizedPhotoClass.h"
-#include "gallery/view/ViewPages.h"
 #include "gallery/finding/MediaPlaces.h"
+#include "gallery/media/PhotoPixelSize.h"
+#include "gallery/media/video/DurationText.h"
+#include "gallery/thumbnails/SizedPhotoClass.h"
+#include "gallery/view/ChosenCover.h"
+#include "gallery/view/ViewPages.h"
 
 namespace velto {
 
@@ -38,21 +39,25 @@ std::string Plural(int count, const char* one, const char* many) {
 
 FolderSummary SummarizeFolder(const CSite& site, const std::string& localPath, const std::string& path) {
   FolderSummary summary;
+  const std::optional<MediaFolder> place = MediaFolderOf(site, path, localPath);
+  // The owner's choice, where there is one, before the first photo taken.
+  const std::optional<std::string> chosen = place ? ChosenCover(site, *place, path, localPath) : std::nullopt;
   // The index counts everything below the folder without reading it.
-  if (site.media) {
-    MediaSummary indexed;
-    std::optional<MediaFolder> place = MediaFolderOf(site, path, localPath);
-    if (place && site.media->Summarize(*place, indexed) == kCatalogOk) {
-      summary.photos = static_cast<int>(indexed.photos);
-      summary.videos = static_cast<int>(indexed.videos);
-      summary.folders = static_cast<int>(indexed.folders);
-      if (!indexed.cover.empty()) {
-        const std::size_t skip = place->folder.empty() ? 0 : place->folder.size() + 1;
-        summary.cover = path + "/" + indexed.cover.substr(skip);
-      }
-      return summary;
+  MediaSummary indexed;
+  if (site.media && place && site.media->Summarize(*place, indexed) == kCatalogOk) {
+    summary.photos = static_cast<int>(indexed.photos);
+    summary.videos = static_cast<int>(indexed.videos);
+    summary.folders = static_cast<int>(indexed.folders);
+    if (chosen) {
+      summary.cover = *chosen;
+    } else if (!indexed.cover.empty()) {
+      const std::size_t skip = place->folder.empty() ? 0 : place->folder.size() + 1;
+      summary.cover = path + "/" + indexed.cover.substr(skip);
     }
+    return summary;
   }
+  // Until the index knows the folder: its own first photo by name, else
+  // the first of its first sub-folder that has one, read from the disk.
   std::vector<DirectoryEntry> entries = ViewEntries(site, localPath, 0);
   const DirectoryEntry* firstFolder = nullptr;
   for (const DirectoryEntry& entry : entries) {
@@ -64,6 +69,10 @@ FolderSummary SummarizeFolder(const CSite& site, const std::string& localPath, c
     } else if (IsVideoEntry(entry)) {
       ++summary.videos;
     }
+  }
+  if (chosen) {
+    summary.cover = *chosen;
+    return summary;
   }
   if (summary.cover.empty()) {
     for (const DirectoryEntry& entry : entries) {

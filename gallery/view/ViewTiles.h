@@ -19,10 +19,11 @@ struct FolderSummary {
   std::string cover;  // the album address of its cover photo, empty when none
 };
 
-// The first photo in name order is the cover, or else the first photo of
-// the first sub-folder that has one. Where the media index knows the
-// folder, its counts take in everything below it, and the cover may lie
-// deeper (a year's album of months of days).
+// The cover is the photo the owner chose for the folder; else, where the
+// media index knows the folder, the first photo taken in it or anywhere
+// below it (a year's album of months of days), and its counts take in
+// everything below it; else the first photo in name order, or the first
+// photo of the first sub-folder that has one.
 FolderSummary SummarizeFolder(const CSite& site, const std::string& localPath, const std::string& path);
 
 // The picture of a tile for the photo at the album address.

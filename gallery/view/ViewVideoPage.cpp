@@ -89,9 +89,24 @@ CPageAnswer CViewPages::VideoPage(const CPageRequest& request) {
   // whole file, until it is played. A type it cannot play is an error of
   // its <source>, one it fails to decode the player's own.
   page += FillPage<kViewVideoStageTemplate>(poster, original, OfferedType(request.localPath, name), original);
-  page += ViewSteps("Photos", address(index + shown.size() - 1), index, shown.size(), address(index + 1));
-  page += FillPage<kViewVideoToolsTemplate>(EscapeHtml(name), tag.empty() ? "" : FillPage<kViewTagLineTemplate>(EscapeHtml(tag)),
-                                            original, EscapeHtml(ViewAddress(folderPath)), EscapeHtml(sortQuery));
+  // Opened from the timeline, it steps to its neighbours there.
+  std::string in;
+  CGalleryRouter::GetQueryParam(request.query, "in=", in);
+  const std::optional<TimelineAround> around =
+      in == "timeline" ? TimelineAroundPhoto(m_site, request, 1) : std::nullopt;
+  if (around) {
+    const std::size_t at = around->index;
+    const std::string back = "/view/timeline?start=" + EncodeUrlPath(request.path);
+    auto step = [&](std::size_t i) { return ViewAddress(around->addresses[i]) + "?in=timeline"; };
+    page += ViewSteps("Photos", at > 0 ? step(at - 1) : back, around->months[at],
+                      at + 1 < around->addresses.size() ? step(at + 1) : back);
+  } else {
+    page += ViewSteps("Photos", address(index + shown.size() - 1),
+                      std::to_string(index + 1) + " / " + std::to_string(shown.size()), address(index + 1));
+  }
+  page += FillPage<kViewVideoToolsTemplate>(
+      EscapeHtml(name), tag.empty() ? "" : FillPage<kViewTagLineTemplate>(EscapeHtml(tag)), original,
+      EscapeHtml(ViewAddress(folderPath)), EscapeHtml(around ? std::string() : sortQuery));
   return CPageAnswer::Html(page + PageEnd());
 }
 

@@ -229,4 +229,13 @@ class ServerProcess {
   std::string m_servingLine;
 };
 
+// One velto-server command on a home ("album", "add", NAME, FOLDER); its
+// exit status, -1 when it did not run.
+inline int RunServerCommand(const std::string& home, std::vector<std::string> words) {
+  ServerProcess command;
+  words.insert(words.begin(), {"--home", home});
+  if (!command.Start(words)) return -1;
+  return command.WaitForExit().value_or(-1);
+}
+
 }  // namespace velto::test

@@ -28,13 +28,6 @@
 namespace velto::test {
 namespace {
 
-int RunCommand(const std::string& home, std::vector<std::string> words) {
-  ServerProcess command;
-  words.insert(words.begin(), {"--home", home});
-  if (!command.Start(words)) return -1;
-  return command.WaitForExit().value_or(-1);
-}
-
 HttpResponse Get(int port, const std::string& target) {
   RawClient client;
   if (!client.Connect(port)) return {};
@@ -56,8 +49,8 @@ class DamagedRaws : public ::testing::Test {
     ASSERT_TRUE(image.Save(m_dir.Path("preview.jpg")));
     m_good = DngBytes(64, 48, m_dir.ReadFile("preview.jpg"), 320, 240);
     m_folder = m_dir.MakeDir("raws");
-    ASSERT_EQ(RunCommand(m_home, {"album", "list"}), 0);
-    ASSERT_EQ(RunCommand(m_home, {"album", "add", "Raws", m_folder}), 0);
+    ASSERT_EQ(RunServerCommand(m_home, {"album", "list"}), 0);
+    ASSERT_EQ(RunServerCommand(m_home, {"album", "add", "Raws", m_folder}), 0);
   }
 
   TempDir m_dir;

@@ -1,6 +1,7 @@
 """Writes the photos a browser test asks for: a JSON list on standard input of
-{"path", "size": [w, h], "colour": [r, g, b], "label"}, the format taken from
-the path's extension. Each photo carries its label and some noise, so a
+{"path", "size": [w, h], "colour": [r, g, b], "label"} and, for a JPEG,
+"taken" ("2024:07:20 09:00:00") as its EXIF date, the format taken from the
+path's extension. Each photo carries its label and some noise, so a
 larger photo is also a larger file.
 """
 
@@ -30,7 +31,12 @@ def main():
     for i, wanted in enumerate(json.load(sys.stdin)):
         image = photo(wanted["size"], wanted["colour"], wanted["label"], i)
         if wanted["path"].lower().endswith((".jpg", ".jpeg")):
-            image.save(wanted["path"], quality=92)
+            extra = {}
+            if "taken" in wanted:
+                exif = Image.Exif()
+                exif[0x8769] = {0x9003: wanted["taken"]}
+                extra["exif"] = exif
+            image.save(wanted["path"], quality=92, **extra)
         else:
             image.save(wanted["path"])
 

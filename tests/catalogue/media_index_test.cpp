@@ -1,7 +1,8 @@
 // The media index on a real catalogue file: an older file gains its tables
 // and loses nothing; a folder's rows follow what the writer gives; a
-// folder's counts take in everything below it and nothing beside it; files
-// are found by the year and month they were taken.
+// folder's counts take in everything below it and nothing beside it, its
+// cover the first photo taken there; files are found by the year and month
+// they were taken, and by a day of earlier years.
 
 #include <algorithm>
 #include <ctime>
@@ -62,6 +63,17 @@ TEST_F(MediaIndexTest, AnOlderCatalogueGainsTheIndexAndKeepsEveryAlbumAndTag) {
   EXPECT_EQ(again.ListAlbums(albums, error), kCatalogOk) << error;
   EXPECT_EQ(Aliases(albums), std::vector<std::string>{"Trip"});
   EXPECT_EQ(Sql(path, "SELECT count(*) FROM sqlite_master WHERE name = 't_media'"), std::vector<std::string>{"1"});
+}
+
+TEST_F(MediaIndexTest, AnIndexMadeBeforeGainsItsDateOfFolderIndexAndKeepsItsRows) {
+  ASSERT_EQ(index.WriteFolder({"a1", ""}, {Photo("a.jpg")}, {"a.jpg"}, {}), kCatalogOk);
+  Sql(path, "DROP INDEX ix_media_folder_taken");
+  CMediaIndex again(catalog);
+  std::vector<MediaRow> rows;
+  ASSERT_EQ(again.FolderRows({"a1", ""}, rows), kCatalogOk);
+  EXPECT_EQ(NamesOf(rows), std::vector<std::string>{"a.jpg"});
+  EXPECT_EQ(Sql(path, "SELECT count(*) FROM sqlite_master WHERE name = 'ix_media_folder_taken'"),
+            std::vector<std::string>{"1"});
 }
 
 TEST_F(MediaIndexTest, AFolderFollowsItsFilesAddedChangedAndRemoved) {
@@ -182,6 +194,69 @@ TEST_F(MediaIndexTest, FilesAreFoundByTheYearAndMonthTheyWereTaken) {
   std::vector<MediaPlace> places;
   EXPECT_EQ(index.TakenIn(2022, 0, 2, places), kCatalogOk);
   EXPECT_EQ(places.size(), 2u);
+}
+
+TEST_F(MediaIndexTest, AFoldersCoverIsTheFirstPhotoTakenInItOrBelowIt) {
+  MediaRow film = Photo("film.mov", 1, Utc(2000, 1, 1));
+  film.kind = MediaKind::Video;
+  ASSERT_EQ(index.WriteFolder({"a1", ""}, {Photo("a.jpg", 1, Utc(2023, 5, 1)), film}, {"a.jpg", "film.mov"}, {"x"}),
+            kCatalogOk);
+  ASSERT_EQ(index.WriteFolder({"a1", "x"}, {Photo("b.jpg", 1, Utc(2020, 5, 1))}, {"b.jpg"}, {"y"}), kCatalogOk);
+  ASSERT_EQ(index.WriteFolder({"a1", "x/y"}, {Photo("d.jpg", 1, Utc(2019, 5, 1)), Photo("c.jpg", 1, Utc(2019, 5, 1))},
+                              {"c.jpg", "d.jpg"}, {}),
+            kCatalogOk);
+  const std::pair<const char*, const char*> cases[] = {
+      {"", "x/y/c.jpg"},  // the album's own photo, newer, gives way; a video is no cover; a tie goes by name
+      {"x", "x/y/c.jpg"},
+      {"x/y", "x/y/c.jpg"},
+  };
+  for (const auto& [folder, cover] : cases) {
+    MediaSummary summary;
+    ASSERT_EQ(index.Summarize({"a1", folder}, summary), kCatalogOk) << folder;
+    EXPECT_EQ(summary.cover, cover) << folder;
+  }
+}
+
+TEST_F(MediaIndexTest, PhotosOfADayAreFoundInEachEarlierYearWithinTheirBounds) {
+  MediaRow film = Photo("film.mov", 1, Utc(2021, 7, 14));
+  film.kind = MediaKind::Video;
+  std::vector<MediaRow> rows = {film,
+                                Photo("noon.jpg", 1, Utc(2021, 7, 14) + 43200),
+                                Photo("dawn.jpg", 1, Utc(2021, 7, 14)),
+                                Photo("late.jpg", 1, Utc(2021, 7, 14) + 86399),
+                                Photo("after.jpg", 1, Utc(2021, 7, 15)),
+                                Photo("old.jpg", 1, Utc(1999, 7, 14) + 60),
+                                Photo("now.jpg", 1, Utc(2024, 7, 14))};
+  rows[1].width = 4000;
+  rows[1].height = 3000;
+  std::vector<std::string> keep;
+  for (const MediaRow& row : rows) keep.push_back(row.name);
+  ASSERT_EQ(index.WriteFolder({"a1", ""}, rows, keep, {"sub"}), kCatalogOk);
+  ASSERT_EQ(index.WriteFolder({"a2", "sub"}, {Photo("other.jpg", 1, Utc(2021, 7, 14) + 43200)}, {"other.jpg"}, {}),
+            kCatalogOk);
+
+  auto found = [&](int perYear, int limit) {
+    std::vector<MediaDayPhoto> photos;
+    index.TakenOnDay(7, 14, 2024, perYear, limit, photos);
+    std::vector<std::string> named;
+    for (const MediaDayPhoto& p : photos)
+      named.push_back(std::to_string(p.year) + " " + p.place.album + ":" + p.place.path);
+    return named;
+  };
+  // The latest year first, each in the order taken, albums apart by key;
+  // the year asked for and the next day are not on it, nor is a video.
+  EXPECT_EQ(found(10, 10), (std::vector<std::string>{"2021 a1:dawn.jpg", "2021 a1:noon.jpg", "2021 a2:sub/other.jpg",
+                                                     "2021 a1:late.jpg", "1999 a1:old.jpg"}));
+  EXPECT_EQ(found(1, 10), (std::vector<std::string>{"2021 a1:dawn.jpg", "1999 a1:old.jpg"}));
+  EXPECT_EQ(found(10, 2), (std::vector<std::string>{"2021 a1:dawn.jpg", "2021 a1:noon.jpg"}));
+  std::vector<MediaDayPhoto> photos;
+  ASSERT_EQ(index.TakenOnDay(7, 14, 2024, 2, 2, photos), kCatalogOk);
+  EXPECT_EQ(photos[1].width, 4000);
+  EXPECT_EQ(photos[1].height, 3000);
+  EXPECT_EQ(index.TakenOnDay(7, 16, 2024, 10, 10, photos), kNothingFound);
+  EXPECT_TRUE(photos.empty());
+  EXPECT_EQ(index.TakenOnDay(7, 14, 1999, 10, 10, photos), kNothingFound) << "no year before the oldest";
+  EXPECT_EQ(index.TakenOnDay(13, 1, 2024, 10, 10, photos), kNothingFound);
 }
 
 }  // namespace

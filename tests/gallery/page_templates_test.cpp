@@ -35,7 +35,7 @@ TEST(PageTemplatesTest, EachTemplateTakesTheValuesTheCodeFillsIn) {
     EXPECT_EQ(Placeholders(text), page.values) << "template " << page.number;
     ++formatted;
   }
-  EXPECT_EQ(formatted, 63);
+  EXPECT_EQ(formatted, 75);
 }
 
 TEST(PageTemplatesTest, EveryCompiledInTemplateIsNamed) {

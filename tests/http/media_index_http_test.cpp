@@ -1,14 +1,16 @@
 // The media index kept by the warmer beside a real server: it follows a
 // file added, rewritten and removed in a watched folder, one row each; a
 // year's album of months of days shows a cover and counts everything below
-// it; and the search finds a folder by its name and photos by the year or
-// month they were taken.
+// it; the albums show the photos taken on this day in an earlier year; and
+// the search finds a folder by its name and photos by the year or month
+// they were taken.
 
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -19,6 +21,7 @@
 #include "gallery/media/ImageLibrary.h"
 #include "gallery/Site.h"
 #include "gallery/thumbnails/ThumbnailWarmer.h"
+#include "gallery/view/OnThisDay.h"
 #include "tests/catalogue/CatalogueFixture.h"
 #include "tests/gallery/TestImages.h"
 #include "tests/http/ThumbnailListings.h"
@@ -134,14 +137,38 @@ TEST_F(MediaIndexWarming, TheIndexFollowsAFileAddedRewrittenAndRemoved) {
 }
 
 TEST_F(MediaIndexWarming, AYearsAlbumOfDaysShowsACoverAndCountsWhatIsBelowIt) {
-  const std::string album = Get("/view/Trip/");
-  // "2021" holds no photo of its own: its cover is the first photo below it.
-  const std::size_t year = album.find("href=\"/view/Trip/2021/\"");
-  ASSERT_NE(year, std::string::npos) << album;
-  const std::string tile = album.substr(year, album.find("</li>", year) - year);
-  EXPECT_NE(tile.find("/view/Trip/2021/07/14/evening.jpg?size="), std::string::npos) << tile;
+  auto tileOf = [](const std::string& page, const std::string& address) {
+    const std::size_t at = page.find("href=\"" + address + "\"");
+    return at == std::string::npos ? std::string() : page.substr(at, page.find("</li>", at) - at);
+  };
+  // "2021" holds no photo of its own: its cover is the first photo taken
+  // below it, "morning" before "evening" of the same day, whatever their names.
+  const std::string tile = tileOf(Get("/view/Trip/"), "/view/Trip/2021/");
+  ASSERT_FALSE(tile.empty());
+  EXPECT_NE(tile.find("/view/Trip/2021/07/14/morning.jpg?size="), std::string::npos) << tile;
   EXPECT_NE(tile.find("3 photos &middot; 2 folders"), std::string::npos) << tile;
   EXPECT_EQ(tile.find("nocover"), std::string::npos) << tile;
+  // The album's own photo, first by name but taken today, gives way to the
+  // oldest one three folders down.
+  const std::string album = tileOf(Get("/view/"), "/view/Trip/");
+  EXPECT_NE(album.find("/view/Trip/2021/07/14/morning.jpg?size="), std::string::npos) << album;
+}
+
+TEST_F(MediaIndexWarming, TheAlbumsShowThePhotosTakenOnThisDayInAnEarlierYear) {
+  // Four years back, so that a 29 February has its day too.
+  const CalendarDay today = LocalToday();
+  char taken[32];
+  std::snprintf(taken, sizeof taken, "%04d:%02d:%02d 09:30:00", today.year - 4, today.month, today.day);
+  ASSERT_TRUE(SavePhoto(m_album + "/Beach day/then.jpg", taken, 90, 60));
+  ASSERT_TRUE(WaitUntil([&] { return Row("Beach day", "then.jpg").has_value(); }, 30s));
+  const std::string albums = Get("/view/");
+  const std::size_t strip = albums.find("<h2 id=onthisday>On this day</h2>");
+  ASSERT_NE(strip, std::string::npos) << albums;
+  const std::size_t heading = albums.find("<h3>4 years ago</h3>", strip);
+  const std::size_t tile = albums.find("href=\"/view/Trip/Beach%20day/then.jpg\"", strip);
+  EXPECT_LT(heading, tile);
+  EXPECT_LT(tile, albums.find("</section>", strip));
+  EXPECT_LT(albums.find("</section>", strip), albums.find("href=\"/view/Trip/\"")) << "the strip leads the albums";
 }
 
 TEST_F(MediaIndexWarming, TheSearchFindsFoldersByNameAndPhotosByWhenTheyWereTaken) {

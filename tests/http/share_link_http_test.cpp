@@ -126,6 +126,7 @@ const char* const kOutside[] = {
     "/view/trip/other/beach-other.jpg",
     "/view/trip/other/beach-other.jpg?size=240",
     "/view/home/beach-home.jpg?size=480",
+    "/view/favourites",  // the hearts of every album
     "/trip/other/beach-other.jpg",
     "/trip/other/notes.txt",
     "/home/beach-home.jpg",
