@@ -1,5 +1,5 @@
 #pragma once
-// The in-memory copy of every album, read by connection threads and
+// The in-memory copy of every album, read by the requests' threads and
 // replaced by the user-interface thread after each change.
 
 #include <atomic>

@@ -12,11 +12,10 @@
 #include <vector>
 
 #include "http/BodySource.h"
+#include "http/ServerLimits.h"
 #include "platform/File.h"
 
 namespace velto {
-
-constexpr std::size_t kSendBufferSize = 16384;
 
 class CResponse {
  public:

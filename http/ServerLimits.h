@@ -34,6 +34,23 @@ constexpr int kLingerMs = 2000;
 // Bytes read while a response is still going out are kept up to this size;
 // beyond it the socket is not read, so the kernel holds the rest for later.
 constexpr std::size_t kHeldLimit = 64 * 1024;
+// A lingering connection's reads in one step, so that a peer that keeps
+// sending cannot hold its loop's thread from the others.
+constexpr int kLingerReadsAStep = 16;
+
+// Buffers. One recv at most; the bytes go straight into the parser, so the
+// space is the serving thread's, not the connection's. 16 KiB holds the
+// head of any request a browser sends, with room for pipelined ones.
+constexpr std::size_t kReceiveBufferSize = 16384;
+// A response's head and the body's pieces that are not a file's are sent
+// from a buffer this large: a page's head and a small page go in one send.
+constexpr std::size_t kSendBufferSize = 16384;
+// The most one sendfile call is asked for; the kernel moves at most about
+// 2 GiB a call anyway, and a non-blocking socket stops it at its room.
+constexpr std::int64_t kSendFileStep = 1LL << 30;
+// A peer's numeric address is kept to this many characters, an IPv6
+// address with its zone and more.
+constexpr std::size_t kMaxClientAddress = 254;
 
 // Connections. Local browsers (this computer) are never refused by a cap:
 // the caps exist so that remote peers cannot lock the user out.
@@ -82,7 +99,7 @@ constexpr int kParkIdleMs = 5000;
 // head deadline, linger) this often: deadlines are kept to a tenth of a
 // second.
 constexpr int kDeadlineSweepMs = 100;
-// Joining a pool thread that has just ended takes microseconds; this long
+// Joining a loop's thread that has just ended takes microseconds; this long
 // means it is stuck, and it is tried again on the next round.
 constexpr int kReapWaitMs = 1000;
 // Run waits this long for each of the accept and helper threads to report
@@ -109,6 +126,9 @@ constexpr int kAcceptsAWake = 1;
 // past that it goes to the loops in turn, so that the keep-alive
 // connections of a burst do not all pile up on the first loop to wake.
 constexpr int kAcceptShareSlack = 2;
+// Ready connections a loop's thread takes from one wait; more wait for the
+// next, which returns at once.
+constexpr int kEventsAWait = 64;
 // A kept-alive connection, after its first request, moves to the fullest
 // loop holding fewer than this many: with a few connections, a few loops'
 // threads stay busy and serve a request as soon as it comes, where a thread
@@ -122,6 +142,11 @@ constexpr int kPackedConnections = 8;
 constexpr std::size_t kLogQueueLimit = 256;
 // Real failures come a few at a time; more than this a second is a flood.
 constexpr int kLogLinesPerSecond = 50;
+// A line is cut at this many characters, its CR LF included.
+constexpr std::size_t kMaxLogLine = 255;
+// A flood of connections refused by a cap is told once in this time, with
+// its count, so the refusals cannot flood the log themselves.
+constexpr int kRefusalReportMs = 10000;
 
 struct ServerLimits {
   unsigned headerTimeoutMs = kHeaderTimeoutMs;

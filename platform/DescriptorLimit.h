@@ -1,7 +1,8 @@
 #pragma once
 // The number of descriptors the process may open. Desktops start programs
 // with a soft limit of 1024 although the hard limit allows far more, and a
-// server with a thread per connection needs them.
+// server with a thousand connections, each with its socket and the file it
+// sends, needs them.
 
 namespace velto {
 

@@ -1,6 +1,7 @@
 #pragma once
 // Threads started with an explicit stack size and joined with a time limit.
-// Connection threads use a small stack so that thousands of them fit.
+// The loops' threads take a small stack: they only parse and send, and
+// never run a page, which is the workers' (on full-sized stacks).
 
 #include <pthread.h>
 

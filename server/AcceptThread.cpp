@@ -163,6 +163,7 @@ unsigned CWebServer::AcceptThread() {
         AddResult result = AddResult::kServing;
         if (CLoopEntry* added = Register(client, address, result)) Enter(*added, HomeFor(loop), true);
       } else if (step == AcceptStep::kOutOfResources) {
+        m_nAcceptPauses.fetch_add(1);
         m_shutdownEvent->Wait(kAcceptRetryPauseMs);
       }
     }
@@ -255,6 +256,7 @@ CLoopEntry* CWebServer::AcceptInLoop(CEventLoop& loop) {
       std::lock_guard lock(loop.cs);
       if (loop.listening && epoll_ctl(loop.epoll, EPOLL_CTL_DEL, loop.listener, nullptr) == 0) {
         loop.listening = false;
+        m_nAcceptPauses.fetch_add(1);
         loop.resumeAt =
             SteadyNanoseconds(std::chrono::steady_clock::now()) + std::int64_t{kAcceptRetryPauseMs} * 1000000;
       }

@@ -19,7 +19,7 @@ struct ClientStartBlock {
   ClientStartBlock& operator=(const ClientStartBlock&) = delete;
 
   const int socket;
-  const std::string clientAddress;  // numeric peer address, at most 254 characters
+  const std::string clientAddress;  // numeric peer address, at most kMaxClientAddress characters
   const bool local;                 // the peer is this computer, which no cap refuses
 };
 

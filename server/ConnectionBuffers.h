@@ -10,12 +10,9 @@
 #include "http/Request.h"
 #include "http/RequestParser.h"
 #include "http/Response.h"
+#include "http/ServerLimits.h"
 
 namespace velto {
-
-// One recv at most; the bytes go straight into the parser, so the space is
-// the serving thread's, not the connection's.
-constexpr std::size_t kReceiveBufferSize = 16384;
 
 class CConnectionBuffers {
  public:

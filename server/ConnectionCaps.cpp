@@ -2,16 +2,10 @@
 
 #include <algorithm>
 
+#include "http/ServerLimits.h"
 #include "server/ServerLog.h"
 
 namespace velto {
-
-namespace {
-
-// A flood of refusals is told once in this time, with its count.
-constexpr auto kRefusalReportInterval = std::chrono::seconds(10);
-
-}  // namespace
 
 void CConnectionCaps::Configure(const ServerLimits& limits, long descriptorLimit) {
   std::lock_guard lock(m_cs);
@@ -47,7 +41,7 @@ void CConnectionCaps::Release(const std::string& address, bool local) {
 void CConnectionCaps::ReportRefusal(const std::string& address) {
   ++m_nUnreported;
   auto now = std::chrono::steady_clock::now();
-  if (m_bReported && now - m_lastReport < kRefusalReportInterval) return;
+  if (m_bReported && now - m_lastReport < std::chrono::milliseconds(kRefusalReportMs)) return;
   m_log.Log(LogLevel::kError,
             "Connection limit reached, %d connection(s) refused, the last from %s (%d per address, %d remote)",
             m_nUnreported, address.c_str(), m_nMaxPerAddress, m_nMaxRemote);

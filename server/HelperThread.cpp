@@ -8,6 +8,7 @@ unsigned CWebServer::HelperThread() {
   while (!m_shutdownEvent->Wait(kDeadlineSweepMs)) {
     ResumeAccepting();
     ExpireConnections(false);
+    m_nDeadlineSweeps.fetch_add(1);
     if (m_pOpenFiles) m_pOpenFiles->DropOlderThan(std::chrono::milliseconds(kOpenFileMaxAgeMs));
     ReapFinished(kReapWaitMs);
   }

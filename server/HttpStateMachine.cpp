@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "http/AnswerWriter.h"
+#include "http/ServerLimits.h"
 #include "platform/AsciiCase.h"
 #include "platform/Trim.h"
 #include "server/SendLoop.h"
@@ -17,8 +18,6 @@
 namespace velto {
 
 namespace {
-
-constexpr int kLingerReadsAStep = 16;
 
 bool AsksForKeepAlive(const CRequest& request) {
   return AsciiLower(request.GetHeader("Connection")).starts_with("keep-alive");

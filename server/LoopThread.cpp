@@ -9,6 +9,7 @@
 #include <chrono>
 #include <thread>
 
+#include "http/ServerLimits.h"
 #include "server/LoopEntry.h"
 #include "server/SteadyNanoseconds.h"
 #include "server/WebServer.h"
@@ -16,9 +17,6 @@
 namespace velto {
 
 namespace {
-
-// Ready connections taken in one wait; more wait for the next.
-constexpr int kEventsAWait = 64;
 
 std::uint32_t EventsFor(ConnectionWait wait) {
   switch (wait) {
@@ -269,7 +267,10 @@ bool CWebServer::StartLoopThread(CEventLoop& loop) {
 bool CWebServer::EndLoopThread(CEventLoop& loop, bool told) {
   std::lock_guard poolLock(m_csPool);
   std::lock_guard lock(loop.cs);
-  if (!told && loop.connections.load() > 0) return false;
+  if (!told && loop.connections.load() > 0) {
+    m_nKeptIdleWaits.fetch_add(1);
+    return false;
+  }
   m_nThreads.fetch_sub(1);
   if (loop.thread) CountLoopThread(loop, false);
   Retire(std::move(loop.thread));

@@ -9,15 +9,12 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "http/ServerLimits.h"
 #include "server/ServerLog.h"
 
 namespace velto {
 
 namespace {
-
-// The most one sendfile call is asked for; the kernel moves at most about
-// 2 GiB a call anyway, and a non-blocking socket stops it at its room.
-constexpr std::int64_t kSendFileStep = 1LL << 30;
 
 enum class FileStep { kSent, kAllSent, kEndedEarly, kWouldBlock, kUseBuffer };
 

@@ -22,8 +22,6 @@ namespace velto {
 
 namespace {
 
-constexpr std::size_t kMaxLine = 255;
-
 struct QueuedLine {
   int level;
   std::string message;
@@ -64,7 +62,7 @@ void WriteLogLine(const QueuedLine& queued) {
 
   std::string line = "LOG " + std::to_string(queued.level) + ":\t" + TimeStamp(local) + "\t" + queued.message + "\r\n";
   // A line cut here loses its CR LF: the next one follows it directly.
-  if (line.size() > kMaxLine) line.resize(kMaxLine);
+  if (line.size() > kMaxLogLine) line.resize(kMaxLogLine);
 
   std::string path = queued.logDir + "/" + FormatTime(" Srv %Y%m%d.txt", local);
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
@@ -166,7 +164,7 @@ class CServerLog::CWriter {
   void QueueDroppedCount(const std::string& logDir) {
     m_strLastLogDir = logDir;
     if (m_nDropped == 0) return;
-    char message[kMaxLine + 1];
+    char message[kMaxLogLine + 1];
     std::snprintf(message, sizeof message, "%llu log lines were dropped, too many came at once.",
                   static_cast<unsigned long long>(m_nDropped));
     m_queue.push_back(QueuedLine{static_cast<int>(LogLevel::kError), message, logDir});
@@ -204,7 +202,7 @@ void CServerLog::SetFolder(std::string folder) { m_pWriter->SetFolder(std::move(
 void CServerLog::Log(LogLevel logLevel, const char* format, ...) {
   const int level = static_cast<int>(logLevel);
   if (level > 4) return;
-  char message[kMaxLine + 1];
+  char message[kMaxLogLine + 1];
   va_list args;
   va_start(args, format);
   std::vsnprintf(message, sizeof message, format, args);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <thread>
 
+#include "http/ServerLimits.h"
 #include "platform/DescriptorLimit.h"
 #include "server/LoopEntry.h"
 #include "server/SteadyNanoseconds.h"
@@ -163,7 +164,7 @@ void CWebServer::StopThreads() {
 }
 
 CLoopEntry* CWebServer::Register(int socket, const std::string& clientAddress, AddResult& result) {
-  const std::string address = clientAddress.substr(0, 254);
+  const std::string address = clientAddress.substr(0, kMaxClientAddress);
   const bool local = m_handler.IsLocalClient(address);
   // Past a cap the connection is closed at once, before it costs anything.
   if (!m_caps.Admit(address, local)) {

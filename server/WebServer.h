@@ -82,6 +82,14 @@ class CWebServer {
   // How long a loop's thread with nothing to serve waits before it ends; the
   // default suits everything but tests of the pool itself. Set before Run.
   void SetParkIdleTimeout(int ms) { m_nParkIdleMs = ms; }
+  // How often a loop's wait ran out while it still had a connection, so
+  // that its thread stayed.
+  std::size_t KeptIdleWaits() const { return m_nKeptIdleWaits.load(); }
+  // How many rounds the helper thread has made over the connections'
+  // deadlines: one made after a deadline passed has ended its connection.
+  std::size_t DeadlineSweeps() const { return m_nDeadlineSweeps.load(); }
+  // How often a failed accept (out of descriptors) paused its taker.
+  std::size_t AcceptPauses() const { return m_nAcceptPauses.load(); }
   bool IsRunning() const { return m_bRunning; }
   CServerLog& Log() { return m_log; }
 
@@ -176,6 +184,9 @@ class CWebServer {
   std::mutex m_csPool;
   std::atomic<int> m_nThreads{0};  // the loops' threads
   std::atomic<int> m_nIdle{0};     // those waiting in their sets
+  std::atomic<std::size_t> m_nKeptIdleWaits{0};
+  std::atomic<std::size_t> m_nDeadlineSweeps{0};
+  std::atomic<std::size_t> m_nAcceptPauses{0};
   // Under m_csPool: the accept thread's set while it may be changed, and the
   // loops that have a thread.
   int m_acceptSet = -1;

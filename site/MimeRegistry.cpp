@@ -32,7 +32,7 @@ Registry ReadRegistry(const std::string& path) {
   return registry;
 }
 
-// Connection threads look the registry up on every file; only the first
+// The loops' threads and the workers look the registry up on every file; only the first
 // lookup after a change of path takes the lock and reads the file. Replaced
 // registries stay alive until exit, as a reader may still hold one.
 struct RegistryState {

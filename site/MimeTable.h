@@ -1,6 +1,6 @@
 #pragma once
 // The built-in table of content types by file extension, used when the
-// registry of file types (http/MimeRegistry.h) knows nothing.
+// registry of file types (site/MimeRegistry.h) knows nothing.
 
 #include <cstddef>
 #include <string>

@@ -4,6 +4,7 @@
 // control here, so no test command interpreter ships in the product.
 
 #include <memory>
+#include <string>
 
 namespace velto {
 
@@ -14,6 +15,9 @@ class CWindowHooks {
   virtual ~CWindowHooks() = default;
   // The main window exists; it lives until the hooks are released.
   virtual void SetFrame(CMainFrame* /*frame*/) {}
+  // Where the installation data and the helpers are: the executable's own
+  // folder, unless a build keeps its program elsewhere.
+  virtual std::string ProgramFolder(const std::string& executableFolder) const { return executableFolder; }
 };
 
 // Made before start-up, so the hooks see its message boxes too. Each

@@ -68,8 +68,8 @@ int main(int argc, char** argv) {
 
   StartupOptions startup;
   startup.home = ChooseHome(options.home);
-  startup.installSource = InstallationSource(ExecutableFolder());
-  startup.programFolder = ExecutableFolder();
+  startup.programFolder = hooks->ProgramFolder(ExecutableFolder());
+  startup.installSource = InstallationSource(startup.programFolder);
   startup.programName = argv[0];
   if (startup.home.empty()) {
     ShowMessage(nullptr, "Cannot find a home folder for the photo albums; start velto with --home DIR.",

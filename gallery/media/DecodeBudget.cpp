@@ -7,6 +7,7 @@ bool CDecodeBudget::Acquire(std::size_t bytes, bool slot) {
   for (;;) {
     if (bytes > m_nLimit) return false;
     if (m_nInUse + bytes <= m_nLimit && (!slot || m_nInFlight < m_nSlots)) break;
+    ++m_nWaits;
     m_freed.wait(lock);
   }
   m_nInUse += bytes;
@@ -46,6 +47,11 @@ std::size_t CDecodeBudget::Limit() const {
 std::size_t CDecodeBudget::InUse() const {
   std::lock_guard lock(m_mutex);
   return m_nInUse;
+}
+
+std::size_t CDecodeBudget::Waits() const {
+  std::lock_guard lock(m_mutex);
+  return m_nWaits;
 }
 
 }  // namespace velto

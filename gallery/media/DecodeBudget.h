@@ -33,6 +33,9 @@ class CDecodeBudget {
   void SetLimit(std::size_t limit);
   std::size_t Limit() const;
   std::size_t InUse() const;
+  // How many times a decode has begun to wait: a test sees from it that a
+  // waiter looked and found no room.
+  std::size_t Waits() const;
 
  private:
   mutable std::mutex m_mutex;
@@ -41,6 +44,7 @@ class CDecodeBudget {
   std::size_t m_nSlots;
   std::size_t m_nInUse = 0;
   std::size_t m_nInFlight = 0;
+  std::size_t m_nWaits = 0;
 };
 
 // A share of a budget held for one scope.

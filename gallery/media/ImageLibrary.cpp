@@ -32,8 +32,8 @@ void BlockForeignLoaders() {
 // once held 927 MiB at their peak and 466 MiB after they ended, against a
 // 512 MiB budget. A fixed threshold maps big blocks on their own, given back
 // when freed (that alone made it 489 and 23 MiB); fewer arenas bound what
-// stays scattered between decodes, while leaving connection threads enough
-// of them not to queue on one lock.
+// stays scattered between decodes, while leaving the loops' threads and the
+// workers enough of them not to queue on one lock.
 void LimitAllocatorArenas() {
   mallopt(M_MMAP_THRESHOLD, 1 << 20);
   mallopt(M_ARENA_MAX, 8);

@@ -107,6 +107,7 @@ bool CWarmingJobs::WaitForQuiet() {
   std::unique_lock lock(m_cs);
   while (!m_stopping) {
     if (!m_site.activity || m_site.activity->QuietFor(m_quietAfterRequests)) return true;
+    m_progress.AddHeldBack();
     m_changed.wait_for(lock, kQuietPoll);
   }
   return false;

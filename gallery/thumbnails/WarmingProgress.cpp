@@ -15,6 +15,7 @@ WarmingFigures CWarmingProgress::Read() const {
   if (figures.done > figures.total) figures.done = figures.total;
   figures.cacheBytes = m_nCacheBytes.load();
   figures.limitBytes = m_nLimitBytes.load();
+  figures.heldBack = m_nHeldBack.load(std::memory_order_relaxed);
   return figures;
 }
 

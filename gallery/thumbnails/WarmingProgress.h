@@ -20,6 +20,7 @@ struct WarmingFigures {
   std::uint64_t total = 0;       // photos the scans found
   std::uint64_t cacheBytes = 0;  // what the thumbnail folder holds
   std::uint64_t limitBytes = 0;  // its cap; 0 for none
+  std::uint64_t heldBack = 0;    // looks for a quiet moment that found a request in flight or just ended
 };
 
 class CWarmingProgress {
@@ -31,6 +32,7 @@ class CWarmingProgress {
   void StartRound(bool fresh);
   void AddFound(std::uint64_t photos, std::uint64_t alreadyMade);
   void AddDone() { m_nDone.fetch_add(1, std::memory_order_relaxed); }
+  void AddHeldBack() { m_nHeldBack.fetch_add(1, std::memory_order_relaxed); }
   void EndRound() {
     if (m_bRunning.exchange(false)) m_nRounds.fetch_add(1);
   }
@@ -50,6 +52,7 @@ class CWarmingProgress {
   std::atomic<std::uint64_t> m_nTotal{0};
   std::atomic<std::uint64_t> m_nCacheBytes{0};
   std::atomic<std::uint64_t> m_nLimitBytes{0};
+  std::atomic<std::uint64_t> m_nHeldBack{0};
 };
 
 // 1234567 -> "1,234,567"

@@ -19,9 +19,10 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
+
+#include "tests/support/WaitUntil.h"
 
 extern char** environ;
 
@@ -169,18 +170,17 @@ class ServerProcess {
   // is still running after the safety limit.
   std::optional<int> WaitForExit(int timeoutMs = kSafetyMs) {
     if (m_exited) return m_exitCode;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-      int status = 0;
-      pid_t done = waitpid(m_pid, &status, WNOHANG);
-      if (done == m_pid) {
-        m_exited = true;
-        m_exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        return m_exitCode;
-      }
-      if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    const bool exited = WaitUntil(
+        [&] {
+          int status = 0;
+          if (waitpid(m_pid, &status, WNOHANG) != m_pid) return false;
+          m_exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+          return true;
+        },
+        std::chrono::milliseconds(timeoutMs));
+    if (!exited) return std::nullopt;
+    m_exited = true;
+    return m_exitCode;
   }
 
   // Everything written to standard error so far (all of it once exited).

@@ -23,6 +23,7 @@
 #include "tests/gallery/TestRaws.h"
 #include "tests/support/RawClient.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitUntil.h"
 
 namespace velto::test {
 namespace {
@@ -37,12 +38,8 @@ HttpResponse Get(int port, const std::string& target) {
 // Waits (up to a safety limit) for the warmer's first "Thumbnails ready"
 // line: by then it has been through every album.
 bool WarmedOnce(ServerProcess& server) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (std::chrono::steady_clock::now() < end) {
-    if (server.Stdout().find("Thumbnails ready: ") != std::string::npos) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
+  return WaitUntil([&] { return server.Stdout().find("Thumbnails ready: ") != std::string::npos; },
+                   std::chrono::seconds(120));
 }
 
 class DamagedRaws : public ::testing::Test {

@@ -20,6 +20,7 @@
 #include "tests/app/ServerProcess.h"
 #include "tests/support/RawClient.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitUntil.h"
 
 namespace velto::test {
 namespace {
@@ -77,17 +78,18 @@ struct Served {
 // limit for the count-th.
 std::vector<std::string> LinesStarting(ServerProcess& server, const std::string& prefix, std::size_t count,
                                        std::chrono::seconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
   std::vector<std::string> lines;
-  for (;;) {
-    lines.clear();
-    std::istringstream out(server.Stdout());
-    for (std::string line; std::getline(out, line);) {
-      if (line.rfind(prefix, 0) == 0) lines.push_back(line);
-    }
-    if (lines.size() >= count || std::chrono::steady_clock::now() > end) return lines;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  WaitUntil(
+      [&] {
+        lines.clear();
+        std::istringstream out(server.Stdout());
+        for (std::string line; std::getline(out, line);) {
+          if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+        }
+        return lines.size() >= count;
+      },
+      limit);
+  return lines;
 }
 
 TEST(ServerCommands, AnAlbumAddedWhileServingGetsItsThumbnailsAheadAndTheOutputTellsIt) {

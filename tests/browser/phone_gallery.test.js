@@ -163,7 +163,9 @@ async function walk(device, serverPath, outDir) {
     await page.locator('.tile.folder a').click();
     await page.waitForURL(`${base}/view/${ALBUM}/${encodeURIComponent(SUB)}/`);
     await waitFor(allLoaded, 'the first pictures');
-    await page.waitForTimeout(300);
+    // The observer that revealed them has looked at every tile by now; two
+    // frames more let it report any tiles a chunk added since.
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
     const asked = requested.filter((url) => /\?size=/.test(url)).map((url) => new URL(url).pathname);
     // Where each tile's picture is, by the photo's address.
     const tops = await page.evaluate(() => Array.from(document.querySelectorAll('.tile.photo a'))
@@ -179,10 +181,10 @@ async function walk(device, serverPath, outDir) {
     expectEqual(await blurred(), [], 'tiles sharper');
     await checkLayout('sub-folder');
     await shot('subfolder');
-    for (let i = 0; i < 60 && await page.locator('.tile').count() < SMALL.length; i++) {
+    await waitFor(async () => {
       await page.mouse.wheel(0, 1200);
-      await page.waitForTimeout(100);
-    }
+      return await page.locator('.tile').count() >= SMALL.length;
+    }, 'the tiles as it scrolls');
     expectEqual(await page.locator('.tile').count(), SMALL.length, 'every tile after scrolling');
     await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
     await waitFor(allLoaded, 'the last pictures');

@@ -17,6 +17,7 @@
 #include "gallery/media/DecodeService.h"
 #include "gallery/media/PhotoHeader.h"
 #include "gallery/media/ScaleToJpeg.h"
+#include "tests/support/WaitUntil.h"
 
 namespace velto::test {
 namespace {
@@ -43,11 +44,6 @@ class Gate {
   std::condition_variable m_changed;
   bool m_bOpen = false;
 };
-
-template <typename Done>
-void WaitFor(Done done) {
-  while (!done()) std::this_thread::sleep_for(1ms);
-}
 
 DecodeServiceOptions Small(unsigned requestThreads, unsigned aheadThreads) {
   DecodeServiceOptions options;
@@ -113,13 +109,13 @@ TEST(DecodeService, WorkDoneAheadStartsNothingWhileRequestsAreQueuedOrRunning) {
     ++aheadRan;
   }));
   for (int i = 0; i < 4; ++i) ASSERT_TRUE(decode.Ahead(&owner, [&](const DecodeContext&) { ++aheadRan; }));
-  WaitFor([&] { return decode.Counts().aheadStarted == 1; });
+  EXPECT_TRUE(WaitUntil([&] { return decode.Counts().aheadStarted == 1; }));
 
   std::vector<std::uint64_t> startedSeen;
   std::vector<CDecodeService::Work> works;
   works.push_back([&](const DecodeContext&) {
     first.Open();
-    WaitFor([&] { return decode.Counts().aheadDone == 1; });  // its thread is free from here on
+    EXPECT_TRUE(WaitUntil([&] { return decode.Counts().aheadDone == 1; }));  // its thread is free from here on
   });
   for (int i = 0; i < 10; ++i) {
     works.push_back([&](const DecodeContext&) {
@@ -129,7 +125,7 @@ TEST(DecodeService, WorkDoneAheadStartsNothingWhileRequestsAreQueuedOrRunning) {
   }
   decode.Request(works);
   EXPECT_EQ(startedSeen, std::vector<std::uint64_t>(10, 1));
-  WaitFor([&] { return decode.Counts().aheadDone == 5; });
+  EXPECT_TRUE(WaitUntil([&] { return decode.Counts().aheadDone == 5; }));
   EXPECT_EQ(aheadRan.load(), 5);
 }
 
@@ -147,7 +143,7 @@ TEST(DecodeService, WorkDoneAheadHoldsNoMemoryOfTheRequests) {
     holding = true;
     release.Pass();
   }));
-  WaitFor([&] { return holding.load(); });
+  EXPECT_TRUE(WaitUntil([&] { return holding.load(); }));
   bool got = false;
   decode.Request({[&](const DecodeContext& context) {
     got = context.budget.TryGrow(context.budget.Limit());
@@ -171,7 +167,7 @@ TEST(DecodeService, WorkDoneAheadRunsAtIdlePriorityAndSavesAtNormalPriority) {
     ASSERT_NE(context.saves, nullptr);
     RunLibraryCall(context.saves, [&] { savePolicy = sched_getscheduler(0); });
   }));
-  WaitFor([&] { return decode.Counts().aheadDone == 1; });
+  EXPECT_TRUE(WaitUntil([&] { return decode.Counts().aheadDone == 1; }));
   EXPECT_NE(requestPolicy, SCHED_IDLE);
   EXPECT_EQ(aheadPolicy.load(), SCHED_IDLE);
   EXPECT_NE(savePolicy.load(), SCHED_IDLE);
@@ -211,10 +207,10 @@ TEST(DecodeService, WorkDoneAheadTakesEveryCoreWithinItsOwnMemory) {
       --holding;
     }));
   }
-  WaitFor([&] { return decode.Counts().aheadStarted == cores; });
-  WaitFor([&] { return holding.load() == static_cast<int>(std::min<std::size_t>(cores, 2)); });
+  EXPECT_TRUE(WaitUntil([&] { return decode.Counts().aheadStarted == cores; }));
+  EXPECT_TRUE(WaitUntil([&] { return holding.load() == static_cast<int>(std::min<std::size_t>(cores, 2)); }));
   gate.Open();
-  WaitFor([&] { return decode.Counts().aheadDone == works; });
+  EXPECT_TRUE(WaitUntil([&] { return decode.Counts().aheadDone == works; }));
   EXPECT_EQ(ran.size(), cores) << "each core's thread took work";
   EXPECT_EQ(most.load(), static_cast<int>(std::min<std::size_t>(cores, 2))) << "never more than the budget holds";
   EXPECT_EQ(decode.RequestBudget().InUse(), 0u);
@@ -274,7 +270,7 @@ TEST(DecodeService, DropAheadTakesOutOneOwnersQueuedWorks) {
     gate.Pass();
     ++mineRan;
   }));
-  WaitFor([&] { return decode.Counts().aheadStarted == 1; });
+  EXPECT_TRUE(WaitUntil([&] { return decode.Counts().aheadStarted == 1; }));
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(decode.Ahead(&mine, [&](const DecodeContext&) { ++mineRan; }));
   for (int i = 0; i < 2; ++i) ASSERT_TRUE(decode.Ahead(&theirs, [&](const DecodeContext&) { ++theirsRan; }));
   EXPECT_EQ(decode.DropAhead(&mine), 3u);
@@ -282,7 +278,7 @@ TEST(DecodeService, DropAheadTakesOutOneOwnersQueuedWorks) {
   gate.Open();
   decode.AwaitAhead(&mine);
   EXPECT_EQ(mineRan.load(), 1) << "the running one ended; the dropped never ran";
-  WaitFor([&] { return theirsRan.load() == 2; });
+  EXPECT_TRUE(WaitUntil([&] { return theirsRan.load() == 2; }));
   EXPECT_EQ(decode.Counts().aheadDone, 3u);
 }
 

@@ -2,10 +2,10 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 
 #include "gallery/MusicList.h"
 #include "tests/gallery/GalleryPageFixture.h"
+#include "tests/support/WaitUntil.h"
 
 namespace velto::test {
 namespace {
@@ -83,7 +83,13 @@ std::string PlaylistAddress(const std::string& page) {
 
 TEST_F(GalleryPageTest, EachMusicPageAsksForAFreshPlaylist) {
   std::string first = PlaylistAddress(Get("/music.htm").response.body);
-  std::this_thread::sleep_for(std::chrono::milliseconds(3));
+  // The address counts the monotonic clock's milliseconds: the next page
+  // comes in a later one.
+  auto millisecond = [] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
+  };
+  const auto firstAsked = millisecond();
+  ASSERT_TRUE(WaitUntil([&] { return millisecond() > firstAsked; }));
   std::string second = PlaylistAddress(Get("/music.htm").response.body);
   EXPECT_NE(first, "");
   EXPECT_NE(first, second);

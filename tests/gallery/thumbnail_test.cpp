@@ -21,6 +21,7 @@
 #include "gallery/thumbnails/ThumbnailMaker.h"
 #include "tests/gallery/GalleryPageFixture.h"
 #include "tests/gallery/TestImages.h"
+#include "tests/support/WaitUntil.h"
 
 namespace velto {
 inline void PrintTo(ThumbnailOutcome outcome, std::ostream* out) {
@@ -361,14 +362,19 @@ TEST_F(ThumbnailTest, PageOfThumbnailsMatchesMakingThemOneByOne) {
                                                     kReady, kNone, kNoPhoto, kReady, kReady}));
 }
 
-// However long a check waits, a waiter cannot get in before the release.
+// A waiter cannot get in before the release, even when woken by a change
+// that leaves it no room.
 TEST(DecodeBudgetTest, DecodeThatDoesNotFitWaitsForTheOthers) {
   CDecodeBudget budget(100, 8);
   EXPECT_FALSE(budget.Acquire(101));
   ASSERT_TRUE(budget.Acquire(60));
   std::atomic<bool> got{false};
   std::thread waiter([&] { got = budget.Acquire(50); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(WaitUntil([&] { return budget.Waits() >= 1; }));
+  EXPECT_FALSE(got);
+  const std::size_t waits = budget.Waits();
+  budget.SetLimit(100);  // wakes it to look again
+  EXPECT_TRUE(WaitUntil([&] { return budget.Waits() > waits; }));
   EXPECT_FALSE(got);
   budget.Release(60);
   waiter.join();
@@ -382,7 +388,7 @@ TEST(DecodeBudgetTest, DecodeWaitsForAFreeSlot) {
   ASSERT_TRUE(budget.Acquire(1));
   std::atomic<bool> got{false};
   std::thread waiter([&] { got = budget.Acquire(1); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(WaitUntil([&] { return budget.Waits() >= 1; }));
   EXPECT_FALSE(got);
   budget.Release(1);
   waiter.join();

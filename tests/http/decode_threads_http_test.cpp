@@ -24,6 +24,7 @@
 #include "tests/gallery/TestImages.h"
 #include "tests/http/ThumbnailListings.h"
 #include "tests/support/GalleryServer.h"
+#include "tests/support/WaitUntil.h"
 
 namespace velto::test {
 namespace {
@@ -89,9 +90,7 @@ TEST(DecodeThreads, AListingBesideABusyWarmerIsDecodedWhileTheWarmersQueueStands
   options.quietAfterRequests = 100ms;
   CThumbnailWarmer warmer(gallery.Site(), options);
   ASSERT_TRUE(warmer.Start());
-  const auto started = std::chrono::steady_clock::now();
-  while (decode.Counts().aheadStarted == 0 && std::chrono::steady_clock::now() - started < 60s)
-    std::this_thread::sleep_for(1ms);
+  WaitUntil([&] { return decode.Counts().aheadStarted > 0; }, 60s);
   const DecodeCounts before = decode.Counts();
   ASSERT_GT(before.aheadStarted, 0u) << "the warmer is at work";
 
@@ -160,7 +159,7 @@ TEST(DecodeThreads, TwentyListingsAtOnceAddNoThreadBeyondThePoolAndTheServersOwn
       std::this_thread::sleep_for(200us);
     }
   });
-  std::this_thread::sleep_for(5ms);
+  WaitUntil([&] { return most > 0; });  // its first look
   const std::size_t fixed = most;
 
   std::vector<std::optional<HttpResponse>> pages(kListings);

@@ -15,6 +15,7 @@
 #include "server/ServerLog.h"
 #include "server/WebServer.h"
 #include "tests/support/GalleryServer.h"
+#include "tests/support/WaitUntil.h"
 
 namespace velto::test {
 namespace {
@@ -166,13 +167,10 @@ TEST(HostilePeers, PastTheCapsTheLocalUserStillGetsIn) {
 
   // Connections that end give their places back.
   kept.clear();
-  bool again = false;
-  for (const auto deadline = Clock::now() + std::chrono::seconds(20); !again && Clock::now() < deadline;) {
+  EXPECT_TRUE(WaitUntil([&] {
     RawClient later({.localAddress = "127.0.0.5"});
-    again = admitted(later);
-    if (!again) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  EXPECT_TRUE(again);
+    return admitted(later);
+  }));
 }
 
 }  // namespace

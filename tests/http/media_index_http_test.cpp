@@ -27,20 +27,12 @@
 #include "tests/gallery/TestImages.h"
 #include "tests/http/ThumbnailListings.h"
 #include "tests/support/GalleryServer.h"
+#include "tests/support/WaitUntil.h"
 
 namespace velto::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (done()) return true;
-    std::this_thread::sleep_for(20ms);
-  }
-  return done();
-}
 
 // A photo whose camera clock read taken ("2022:07:14 10:00:00"); none when empty.
 bool SavePhoto(const std::string& path, const std::string& taken, int width = 64, int height = 48) {
@@ -76,7 +68,13 @@ class MediaIndexWarming : public ::testing::Test {
     options.quietAfterRequests = 50ms;
     m_warmer = std::make_unique<CThumbnailWarmer>(m_gallery.Site(), options);
     ASSERT_TRUE(m_warmer->Start());
-    ASSERT_TRUE(WaitUntil([&] { return Rows("2021/08").size() == 1; }, 60s)) << "the first walk fills the index";
+    // The walk writes a folder's rows at a time: every folder of photos is in.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          return Rows("Beach day").size() == 1 && Rows("2021/07/14").size() == 2 && Rows("2021/08").size() == 1;
+        },
+        60s))
+        << "the first walk fills the index";
   }
 
   std::vector<MediaRow> Rows(const std::string& folder) {

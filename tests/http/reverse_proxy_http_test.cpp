@@ -24,6 +24,7 @@
 #include "tests/support/GalleryServer.h"
 #include "tests/support/RawClient.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitUntil.h"
 
 namespace velto::test {
 namespace {
@@ -169,16 +170,18 @@ class Nginx {
 
   // Waits until nginx accepts connections; false when it exited or never did.
   bool Ready() {
-    for (int attempt = 0; attempt < 200 && m_pid > 0 && m_port > 0; ++attempt) {
+    if (m_pid <= 0 || m_port <= 0) return false;
+    bool accepts = false;
+    WaitUntil([&] {
       if (waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
         m_pid = -1;
-        return false;
+        return true;
       }
       RawClient probe({.timeoutMs = 1000});
-      if (probe.Connect(m_port)) return true;
-      usleep(50 * 1000);
-    }
-    return false;
+      accepts = probe.Connect(m_port);
+      return accepts;
+    });
+    return accepts;
   }
 
   // One request as a browser out there sends it to the proxy.

@@ -22,6 +22,7 @@
 #include "tests/gallery/TestImages.h"
 #include "tests/support/GalleryServer.h"
 #include "tests/support/ProcessFigures.h"
+#include "tests/support/WaitUntil.h"
 
 namespace velto::test {
 namespace {
@@ -279,17 +280,13 @@ TEST(ShareLinkUpload, AConnectionCutHalfWayLeavesNothing) {
     ASSERT_TRUE(client.Send(UploadGallery::Head("day/", "cut.mp4", start.size() + 64 * 1024 * 1024, up.cookie) + start));
     for (std::size_t i = 0; i < 16; ++i) ASSERT_TRUE(client.Send(Piece(i, 1024 * 1024)));
     // The body is on its way to disk under its hidden name...
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (up.Added().empty() && std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(WaitUntil([&] { return !up.Added().empty(); }));
     ASSERT_EQ(up.Added().size(), 1u);
     EXPECT_TRUE(up.Added().front().starts_with(".upload-")) << up.Added().front();
     // ...and gone once the connection is.
     if (reset) client.CloseWithReset();
     else client.Close();
-    while (!up.Added().empty() && std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(up.Added().empty());
+    EXPECT_TRUE(WaitUntil([&] { return up.Added().empty(); }));
     EXPECT_EQ(Sql(up.gallery.Home().Path("velto.mdb"), "SELECT f_added_bytes FROM t_share_link"),
               std::vector<std::string>{"0"});
   }

@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -39,6 +40,7 @@
 #include "tests/gallery/TestVideos.h"
 #include "tests/http/ThumbnailListings.h"
 #include "tests/support/GalleryServer.h"
+#include "tests/support/WaitUntil.h"
 
 namespace velto::test {
 namespace {
@@ -48,15 +50,6 @@ using namespace std::chrono_literals;
 int LargeAlbumPhotos() {
   const char* count = std::getenv("VELTO_WARMING_PHOTOS");
   return count && std::atoi(count) > 0 ? std::atoi(count) : 500;
-}
-
-bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (done()) return true;
-    std::this_thread::sleep_for(20ms);
-  }
-  return done();
 }
 
 // Grey noise: its thumbnails are as large as real photos' are.
@@ -264,8 +257,10 @@ TEST_P(WatchedFolder, LosesARemovedPhotosFilesAndWarmsANewOne) {
   EXPECT_TRUE(AllMade(folder, "p0001.jpg")) << "the others stay";
 
   // A rewritten photo has a new name: the old files go, the new ones come.
-  const std::vector<std::string> before = WantedNames(folder, EntryOf(folder, "p0003.jpg"));
-  std::this_thread::sleep_for(1100ms);
+  const DirectoryEntry old = EntryOf(folder, "p0003.jpg");
+  const std::vector<std::string> before = WantedNames(folder, old);
+  // The names carry the write's second: the rewrite comes in a later one.
+  ASSERT_TRUE(WaitUntil([&] { return std::time(nullptr) > old.WriteSeconds(); }, 5s));
   TestImage changed(500, 400, {10, 20, 200});
   ASSERT_TRUE(changed.Save(m_gallery.Home().Path("changed.jpg")));
   std::filesystem::copy_file(m_gallery.Home().Path("changed.jpg"), folder + "/p0003.jpg",
@@ -507,7 +502,8 @@ TEST_F(ThumbnailWarming, RequestsInFlightHoldTheWorkBack) {
   activity.Begin();  // a request that takes its time
   StartWarmer();
   ASSERT_TRUE(WaitUntil([&] { return Figures().total == 30u; }, 30s));
-  std::this_thread::sleep_for(500ms);
+  // Jobs came to their turn again and again and found the request in flight.
+  ASSERT_TRUE(WaitUntil([&] { return Figures().heldBack >= 20u; }, 30s));
   EXPECT_EQ(Figures().done, 0u) << "nothing is made while a request is in flight";
   activity.End();
   EXPECT_TRUE(WaitUntil([&] { return RoundEnded(0); }, 60s));

@@ -1,9 +1,11 @@
 // The house drawing of ARCHITECTURE.md, held to the code: each layer
-// includes only itself and the layers below it, so no import runs back up
-// and there is no circle; within gallery/, each room the same.
+// includes only itself and the layers its arrows reach, so no import runs
+// back up and there is no circle; within gallery/, each room the same. Qt
+// is known only in the desktop program's folders of app/.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,7 +27,8 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"gallery", {"gallery", "catalogue", "http", "platform"}},
     {"site", {"site", "gallery", "catalogue", "http", "platform"}},
     {"server", {"server", "http", "platform"}},
-    {"app", {"app", "server", "site", "gallery", "catalogue", "http", "platform"}},
+    // Not http/: the protocol is the engine's and the site's.
+    {"app", {"app", "server", "site", "gallery", "catalogue", "platform"}},
 };
 
 TEST(Layers, EachLayerIncludesOnlyTheLayersBelowIt) {
@@ -49,6 +52,36 @@ TEST(Layers, EachLayerIncludesOnlyTheLayersBelowIt) {
     }
   }
   EXPECT_GT(files, 100);
+}
+
+// Qt's headers (<QWidget>, <QtCore/QString>) anywhere else would tie the
+// server, and velto-server, to the toolkit.
+TEST(Layers, OnlyTheDesktopProgramIncludesQt) {
+  const char* source = std::getenv("VELTO_SOURCE_DIR");
+  ASSERT_NE(source, nullptr) << "VELTO_SOURCE_DIR is not set (run the tests through ctest)";
+  const std::set<fs::path> desktop = {"app/window", "app/dialogs", "app/controls"};
+  const std::regex qt("^\\s*#\\s*include\\s*<Q[A-Za-z]*[>/]");
+  std::map<bool, int> files;  // by whether they may include Qt
+  for (const auto& [layer, allowed] : kMayInclude) {
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(fs::path(source) / layer)) {
+      std::string extension = entry.path().extension().string();
+      if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
+      const fs::path folder = fs::relative(entry.path(), source).parent_path();
+      bool mayIncludeQt = false;
+      for (const fs::path& own : desktop) {
+        mayIncludeQt = mayIncludeQt || std::mismatch(own.begin(), own.end(), folder.begin(), folder.end()).first == own.end();
+      }
+      ++files[mayIncludeQt];
+      std::ifstream in(entry.path());
+      std::string line;
+      for (int number = 1; std::getline(in, line); ++number) {
+        EXPECT_TRUE(mayIncludeQt || !std::regex_search(line, qt))
+            << entry.path().string() << ":" << number << " includes Qt: " << line;
+      }
+    }
+  }
+  EXPECT_GT(files[true], 10) << "the desktop program's folders hold its Qt code";
+  EXPECT_GT(files[false], 100);
 }
 
 // The rooms of gallery/, lowest first; "" is gallery/ itself, the shared

@@ -15,6 +15,7 @@
 
 #include "platform/ChildProcess.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitUntil.h"
 
 namespace velto {
 namespace {
@@ -76,12 +77,8 @@ TEST_F(ChildProcessTest, ChildThatRunsTooLongIsKilledWithWhatItStarted) {
   const pid_t grandchild = static_cast<pid_t>(std::stol("0" + run.output));
   ASSERT_GT(grandchild, 0) << run.output;
   // Reaped by init once killed; gone within moments.
-  bool gone = false;
-  for (int i = 0; i < 500 && !gone; ++i) {
-    gone = ::kill(grandchild, 0) != 0;
-    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_TRUE(gone) << "the grandchild " << grandchild << " outlived its group";
+  EXPECT_TRUE(test::WaitUntil([&] { return ::kill(grandchild, 0) != 0; }))
+      << "the grandchild " << grandchild << " outlived its group";
   ExpectNoChildren();
 }
 
@@ -152,8 +149,7 @@ TEST_F(ChildProcessTest, CancelKillsTheGroupsRunningChildrenAndRefusesNewOnesUnt
   ChildRun run, otherRun;
   std::thread waiting([&] { run = children.Run({"/bin/sleep", "30"}, Within(60000)); });
   std::thread otherWaiting([&] { otherRun = other.Run({"/bin/sleep", "30"}, Within(60000)); });
-  for (int i = 0; i < 2000 && (children.Running() == 0 || other.Running() == 0); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  test::WaitUntil([&] { return children.Running() > 0 && other.Running() > 0; });
   ASSERT_EQ(children.Running(), 1u);
   ASSERT_EQ(other.Running(), 1u);
   const auto start = std::chrono::steady_clock::now();

@@ -10,11 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/TempDir.h"
@@ -22,14 +20,50 @@
 namespace velto {
 namespace {
 
-// The changes that come within a second; one step's events (a file's
-// creation and its close) may come a moment apart.
+// The changes read once the watch has something to tell.
 FolderChanges Next(CFolderWatch& watch) {
   pollfd ready{watch.Fd(), POLLIN, 0};
   if (::poll(&ready, 1, 1000) <= 0) return {};
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
   return watch.Read();
 }
+
+// A second watched folder whose new files mark a moment: inotify queues a
+// watch's events in order, and a change's events are queued by the time
+// its calls return, so every change made before a mark is read before it.
+class Marks {
+ public:
+  Marks(test::TempDir& dir, CFolderWatch& watch) : m_dir(dir), m_watch(watch), m_folder(dir.MakeDir("marks")) {
+    EXPECT_EQ(watch.Add(m_folder), WatchResult::Added);
+  }
+  // The changes made since the last mark, the marks' folder left out.
+  FolderChanges Since() {
+    m_dir.WriteFile("marks/" + std::to_string(++m_nMarks), "");
+    FolderChanges changes;
+    for (bool marked = false; !marked;) {
+      pollfd ready{m_watch.Fd(), POLLIN, 0};
+      if (::poll(&ready, 1, 10000) <= 0) {
+        ADD_FAILURE() << "the mark was never told";
+        break;
+      }
+      const FolderChanges more = m_watch.Read();
+      changes.overflowed = changes.overflowed || more.overflowed;
+      for (const std::string& folder : more.folders) {
+        if (folder == m_folder) {
+          marked = true;
+        } else {
+          changes.folders.push_back(folder);
+        }
+      }
+    }
+    return changes;
+  }
+
+ private:
+  test::TempDir& m_dir;
+  CFolderWatch& m_watch;
+  const std::string m_folder;
+  int m_nMarks = 0;
+};
 
 TEST(FolderWatch, EachChangeOfAnEntryNamesItsFolderOnce) {
   test::TempDir dir;
@@ -38,6 +72,7 @@ TEST(FolderWatch, EachChangeOfAnEntryNamesItsFolderOnce) {
   ASSERT_TRUE(watch.IsOpen());
   ASSERT_EQ(watch.Add(album), WatchResult::Added);
   EXPECT_EQ(watch.Count(), 1u);
+  Marks marks(dir, watch);
 
   struct Step {
     const char* what;
@@ -55,13 +90,13 @@ TEST(FolderWatch, EachChangeOfAnEntryNamesItsFolderOnce) {
   };
   for (const Step& step : steps) {
     step.change();
-    FolderChanges changes = Next(watch);
+    FolderChanges changes = marks.Since();
     EXPECT_EQ(changes.folders, std::vector<std::string>{album}) << step.what;
     EXPECT_FALSE(changes.overflowed) << step.what;
   }
   // Not watched itself: nothing.
   dir.WriteFile("album/inner/c.jpg", "x");
-  EXPECT_TRUE(Next(watch).folders.empty());
+  EXPECT_TRUE(marks.Since().folders.empty());
 }
 
 TEST(FolderWatch, AFolderThatGoesIsToldAndNoLongerWatched) {

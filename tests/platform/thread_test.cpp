@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/Event.h"
+#include "tests/support/WaitUntil.h"
 
 namespace velto {
 namespace {
@@ -51,7 +52,7 @@ TEST(ThreadTest, SmallStackThreadsRunManyAtOnce) {
         },
         kSmallStack));
   }
-  while (running < kThreads) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(test::WaitUntil([&] { return running == kThreads; }));
   release.Set();
   for (CThread& t : threads) EXPECT_TRUE(t.Join(5000));
 }

@@ -19,9 +19,11 @@
 #include <thread>
 #include <vector>
 
+#include "http/ServerLimits.h"
 #include "tests/support/EchoHandler.h"
 #include "tests/support/RawClient.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/WaitUntil.h"
 
 namespace velto::test {
 namespace {
@@ -111,11 +113,23 @@ TEST_P(AcceptFailureTest, OutOfDescriptorsPausesAndServesTheConnectionOnceTheyAr
   const std::string request = "GET /late HTTP/1.1\r\n\r\n";
   ASSERT_EQ(send(client, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
 
-  // A thread spinning on the failing accept would use the whole window.
+  // Over three pauses of the failing accept's taker, a thread spinning on
+  // it would use the whole time between them. A descriptor the process
+  // lets go of meanwhile ends the pauses early: the answer then comes.
+  CWebServer& engine = server.Server();
+  const std::size_t pauses = engine.AcceptPauses();
   const double before = ProcessCpuMs();
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        pollfd answered{client, POLLIN, 0};
+        return engine.AcceptPauses() >= pauses + 3 || ::poll(&answered, 1, 0) > 0;
+      },
+      std::chrono::seconds(10)));
   const double used = ProcessCpuMs() - before;
-  EXPECT_LT(used, 300.0) << "CPU ms while out of descriptors";
+  const double window = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(used, std::max(window, 2.0 * kAcceptRetryPauseMs) / 2)
+      << "CPU ms while out of descriptors, over " << window << " ms";
 
   limit.Restore();
   const std::string answer = ReadAll(client, 10000);

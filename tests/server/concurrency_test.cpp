@@ -10,9 +10,11 @@
 #include <thread>
 #include <vector>
 
+#include "server/ServerLog.h"
 #include "tests/support/EchoHandler.h"
 #include "tests/support/RawClient.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/WaitUntil.h"
 
 namespace velto::test {
 namespace {
@@ -72,7 +74,10 @@ TEST_F(ConcurrencyTest, ThousandConcurrentKeepAliveConnectionsAreEachAnswered) {
 TEST_F(ConcurrencyTest, IdleConnectionsCostNoCpu) {
   std::vector<RawClient> clients;
   OpenAndAsk(clients, 200);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // let the log writer and the reaper settle
+  // Every line is written and every loop's thread is back in its wait.
+  m_server.Server().Log().Flush();
+  CWebServer& engine = m_server.Server();
+  ASSERT_TRUE(WaitUntil([&] { return engine.IdleThreadCount() == engine.PoolThreadCount(); }));
 
   const double before = ProcessCpuMs();
   std::this_thread::sleep_for(std::chrono::seconds(2));

@@ -11,6 +11,7 @@
 #include "tests/support/EchoHandler.h"
 #include "tests/support/RawClient.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/WaitUntil.h"
 
 namespace velto::test {
 namespace {
@@ -166,15 +167,16 @@ TEST_F(ConnectionTest, AClientThatExpectsTheCloseIsLetGoAtOnceAnyOtherIsReadOnUn
     ASSERT_TRUE(client.Send(c.request));
     EXPECT_EQ(EchoedPath(client.ReadResponse()), "/a");
     EXPECT_TRUE(client.WaitForClose()) << "the server's side is closed either way";
-    // Long enough for a connection let go to be counted out, well short of
-    // the time a lingering one is kept.
-    for (int i = 0; i < 50 && m_server.Server().ClientCount() > 0; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(m_server.Server().ClientCount(), c.letGo ? 0u : 1u);
+    // Every loop's thread back in its wait: the step that closed has let go
+    // of its connection or left it lingering; and the helper has looked at
+    // the deadlines since, long before a lingering one is ended.
+    CWebServer& engine = m_server.Server();
+    EXPECT_TRUE(WaitUntil([&] { return engine.IdleThreadCount() == engine.PoolThreadCount(); }));
+    const std::size_t sweeps = engine.DeadlineSweeps();
+    EXPECT_TRUE(WaitUntil([&] { return engine.DeadlineSweeps() >= sweeps + 2; }));
+    EXPECT_EQ(engine.ClientCount(), c.letGo ? 0u : 1u);
     client.Close();
-    for (int i = 0; i < 500 && m_server.Server().ClientCount() > 0; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(m_server.Server().ClientCount(), 0u);
+    EXPECT_TRUE(WaitUntil([&] { return engine.ClientCount() == 0; })) << engine.ClientCount();
   }
 }
 
@@ -232,8 +234,7 @@ TEST_F(ConnectionTest, EmptyReceiveEndsTheConnectionWithALogLine) {
   EXPECT_EQ(EchoedPath(client.ReadResponse()), "/first");
   EXPECT_EQ(m_server.LogText().find("The Request method is null."), std::string::npos);
   client.Close();  // the kept connection's next receive is empty
-  for (int i = 0; i < 500 && m_server.Server().ClientCount() > 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(WaitUntil([&] { return m_server.Server().ClientCount() == 0; }));
   EXPECT_NE(m_server.LogText().find("\tThe Request method is null.\r\n"), std::string::npos);
 }
 

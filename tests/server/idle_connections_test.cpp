@@ -19,10 +19,12 @@
 #include <thread>
 #include <vector>
 
+#include "server/ServerLog.h"
 #include "tests/support/EchoHandler.h"
 #include "tests/support/ProcessFigures.h"
 #include "tests/support/RawClient.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/WaitUntil.h"
 
 namespace velto::test {
 namespace {
@@ -134,8 +136,10 @@ TEST(IdleConnections, ManyKeptAliveConnectionsCostNoThreadsLittleMemoryAndNoCpu)
   EXPECT_LE(threads, threadsBefore + 2 * processors);
   EXPECT_LT(growth, 100LL * 1024 * 1024);
 
-  // Idle, they cost nothing but the helper thread's rounds over them.
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // Idle, they cost nothing but the helper thread's rounds over them, once
+  // every line is written and every loop's thread is back in its wait.
+  engine.Log().Flush();
+  ASSERT_TRUE(WaitUntil([&] { return engine.IdleThreadCount() == engine.PoolThreadCount(); }));
   const double cpuBefore = ProcessCpuMs();
   std::this_thread::sleep_for(std::chrono::seconds(1));
   const double cpu = ProcessCpuMs() - cpuBefore;

@@ -16,6 +16,7 @@
 #include "tests/support/RawClient.h"
 #include "tests/support/TakenPort.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/WaitUntil.h"
 
 namespace velto::test {
 namespace {
@@ -54,9 +55,8 @@ TEST(LifecycleTest, ShutdownReturnsOnlyAfterEveryConnectionThreadHasEnded) {
       ASSERT_TRUE(clients[i].Send("GET /half HTTP/1.1\r\nHost:"));  // mid-request
     }
   }
-  for (int i = 0; i < 2000 && server.Server().ClientCount() < clients.size(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  ASSERT_EQ(server.Server().ClientCount(), clients.size());
+  ASSERT_TRUE(WaitUntil([&] { return server.Server().ClientCount() == clients.size(); }))
+      << server.Server().ClientCount();
 
   EXPECT_TRUE(server.Stop());
   EXPECT_EQ(server.Server().ClientCount(), 0u);
@@ -86,8 +86,7 @@ TEST(LifecycleTest, ShutdownWaitsForAConnectionThatIsAnswering) {
   RawClient client;
   ASSERT_TRUE(client.Connect(server.Port()));
   ASSERT_TRUE(client.Send("GET /slow HTTP/1.1\r\n\r\n"));
-  for (int i = 0; i < 2000 && !handler.m_bEntered; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_TRUE(handler.m_bEntered);
+  ASSERT_TRUE(WaitUntil([&] { return handler.m_bEntered.load(); }));
 
   EXPECT_TRUE(server.Stop());
   EXPECT_TRUE(handler.m_bFinished);

@@ -19,6 +19,7 @@
 #include "server/ServerLog.h"
 #include "tests/support/EchoHandler.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/WaitUntil.h"
 
 namespace velto::test {
 namespace {
@@ -67,16 +68,16 @@ TEST(LogFlood, EmptyConnectionsLeaveABoundedLog) {
   long long dropped = 0;
   std::string log;
   long long total = -1;
-  int unchanged = 0;
-  for (const auto deadline = Clock::now() + std::chrono::seconds(30); Clock::now() < deadline;) {
+  auto changed = Clock::now();
+  WaitUntil([&] {
     log = server.LogText();
     written = CountLines(log, "The Request method is null.");
     dropped = DroppedCount(log);
-    unchanged = written + dropped == total ? unchanged + 1 : 0;
+    if (written + dropped != total) changed = Clock::now();
     total = written + dropped;
-    if (total >= kConnections || (unchanged >= 10 && server.Server().ClientCount() == 0)) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  }
+    return total >= kConnections ||
+           (server.Server().ClientCount() == 0 && Clock::now() - changed >= std::chrono::seconds(2));
+  });
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
 
   RecordProperty("lines_written", written);

@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,19 +15,12 @@
 #include "tests/support/ProcessFigures.h"
 #include "tests/support/RawClient.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/WaitUntil.h"
 
 namespace velto::test {
 namespace {
 
 constexpr std::size_t kBurst = 20;
-
-bool WaitFor(const std::function<bool()>& condition, int limitMs = 30000) {
-  for (int waited = 0; waited < limitMs; waited += 10) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return condition();
-}
 
 // kBurst connections at once, each answered and closed by the server.
 void Burst(int port) {
@@ -57,7 +49,7 @@ TEST(PoolThreadsTest, ABurstLeavesThreadsThatServeTheNextConnectionAndEndAtShutd
   Burst(server.Port());
   // Every thread is back waiting once the last one has removed its connection.
   ASSERT_TRUE(
-      WaitFor([&] { return engine.ClientCount() == 0 && engine.IdleThreadCount() == engine.PoolThreadCount(); }));
+      WaitUntil([&] { return engine.ClientCount() == 0 && engine.IdleThreadCount() == engine.PoolThreadCount(); }));
   const std::size_t pool = engine.PoolThreadCount();
   EXPECT_GE(pool, 1u);
   EXPECT_LE(pool, static_cast<std::size_t>(kMaxLoopThreads));
@@ -78,7 +70,7 @@ TEST(PoolThreadsTest, ABurstLeavesThreadsThatServeTheNextConnectionAndEndAtShutd
   EXPECT_TRUE(server.Stop());
   EXPECT_EQ(engine.PoolThreadCount(), 0u);
   EXPECT_EQ(engine.WorkerCount(), 0u);
-  EXPECT_TRUE(WaitFor([&] { return ThreadCount() == threadsWhenIdle - 2 - workers; })) << ThreadCount();
+  EXPECT_TRUE(WaitUntil([&] { return ThreadCount() == threadsWhenIdle - 2 - workers; })) << ThreadCount();
   EXPECT_TRUE(kept.WaitForClose());
 }
 
@@ -91,9 +83,9 @@ TEST(PoolThreadsTest, PoolThreadsEndOnceTheLoadIsGone) {
 
   Burst(server.Port());
   CWebServer& engine = server.Server();
-  EXPECT_TRUE(WaitFor([&] { return engine.ClientCount() == 0 && engine.PoolThreadCount() == 0; }));
+  EXPECT_TRUE(WaitUntil([&] { return engine.ClientCount() == 0 && engine.PoolThreadCount() == 0; }));
   // Joined by the helper thread, not only taken off the pool.
-  EXPECT_TRUE(WaitFor([&] { return ThreadCount() == threadsWhenIdle; })) << ThreadCount();
+  EXPECT_TRUE(WaitUntil([&] { return ThreadCount() == threadsWhenIdle; })) << ThreadCount();
 
   // The server still serves, on a new pool thread.
   auto response = Exchange(server.Port(), "GET /after HTTP/1.1\r\n\r\n");
@@ -115,8 +107,11 @@ TEST(PoolThreadsTest, OneThreadStaysWhileAConnectionIsOpen) {
   ASSERT_TRUE(kept.Send("GET /first HTTP/1.1\r\nConnection: keep-alive\r\n\r\n"));
   ASSERT_TRUE(kept.ReadResponse());
   CWebServer& engine = server.Server();
-  EXPECT_TRUE(WaitFor([&] { return engine.PoolThreadCount() == 1; })) << engine.PoolThreadCount();
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_TRUE(WaitUntil([&] { return engine.PoolThreadCount() == 1; })) << engine.PoolThreadCount();
+  // The kept connection's loop ran out of its wait twice since, and kept
+  // its thread each time.
+  const std::size_t waits = engine.KeptIdleWaits();
+  EXPECT_TRUE(WaitUntil([&] { return engine.KeptIdleWaits() >= waits + 2; }));
   EXPECT_EQ(engine.PoolThreadCount(), 1u);
   ASSERT_TRUE(kept.Send("GET /second HTTP/1.1\r\nConnection: keep-alive\r\n\r\n"));
   auto second = kept.ReadResponse();
@@ -144,7 +139,7 @@ TEST(PoolThreadsTest, KeptConnectionsGatherOnAFewLoops) {
   CWebServer& engine = server.Server();
   // Two full loops, and a third at most for one that came straight to a
   // full loop's listener while the second filled.
-  EXPECT_TRUE(WaitFor([&] { return engine.PoolThreadCount() <= 3; })) << engine.PoolThreadCount();
+  EXPECT_TRUE(WaitUntil([&] { return engine.PoolThreadCount() <= 3; })) << engine.PoolThreadCount();
   for (int i = 0; i < kKept; ++i) {
     ASSERT_TRUE(kept[i].Send("GET /again" + std::to_string(i) + " HTTP/1.1\r\nConnection: keep-alive\r\n\r\n"));
     auto again = kept[i].ReadResponse();
@@ -174,7 +169,7 @@ TEST(PoolThreadsTest, PoolThreadsRunUnderTheBatchPolicy) {
     handler.m_nPolicy = -1;
     ASSERT_TRUE(Exchange(server.Port(), "GET /policy HTTP/1.1\r\n\r\n"));
     EXPECT_EQ(handler.m_nPolicy, SCHED_BATCH) << connection;
-    ASSERT_TRUE(WaitFor([&] { return server.Server().IdleThreadCount() > 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return server.Server().IdleThreadCount() > 0; }));
   }
   EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER);
   EXPECT_TRUE(server.Stop());

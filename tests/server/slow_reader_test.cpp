@@ -9,12 +9,12 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 
 #include "tests/support/EchoHandler.h"
 #include "tests/support/ProcessFigures.h"
 #include "tests/support/RawClient.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/WaitUntil.h"
 
 namespace velto::test {
 namespace {
@@ -57,10 +57,11 @@ TEST(SlowReader, AGibibyteToAPausingReaderHoldsNoThreadAndNoGrowingMemory) {
     if (sincePause < kPiece || pauses >= 4) return;
     sincePause = 0;
     ++pauses;
-    // The server's socket buffer fills and its send waits for room.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The server's socket buffer fills and its send waits for room in the
+    // set: every loop's thread is back in its wait, none stays with it.
+    threadsFree = threadsFree && WaitUntil([&] { return engine.IdleThreadCount() == engine.PoolThreadCount(); },
+                                           std::chrono::seconds(10));
     peak = std::max(peak, ResidentBytes());
-    threadsFree = threadsFree && engine.IdleThreadCount() == engine.PoolThreadCount();
     const auto start = std::chrono::steady_clock::now();
     auto other = Exchange(server.Port(), "GET /other HTTP/1.1\r\n\r\n");
     othersServed = othersServed && other && other->status == 200 &&

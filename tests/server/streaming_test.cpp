@@ -3,6 +3,7 @@
 // shrinks after its head went out, and a peer that resets in the middle.
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "tests/support/RawClient.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestServer.h"
+#include "tests/support/WaitUntil.h"
 
 namespace velto::test {
 namespace {
@@ -101,7 +103,8 @@ TEST_F(StreamingTest, RequestsArrivingWhileAResponseIsPendingAreServedAfterIt) {
   // The second GET rides in the same segment as the first, the third comes
   // while the file is still going out: neither is lost nor answered early.
   ASSERT_TRUE(client.Send("GET /file HTTP/1.1\r\nConnection: keep-alive\r\n\r\nGET /second HTTP/1.1\r\n\r\n"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  pollfd arriving{client.Fd(), POLLIN, 0};
+  ASSERT_EQ(poll(&arriving, 1, 10000), 1) << "the file begins to come";
   ASSERT_TRUE(client.Send("GET /third HTTP/1.1\r\n\r\n"));
 
   auto file = client.ReadResponse(false, [](const char*, std::size_t) {});
@@ -216,9 +219,7 @@ TEST_F(StreamingTest, PeerResettingMidResponseEndsOnlyThatConnection) {
   ASSERT_TRUE(response);
   EXPECT_NE(response->body.find("path=/still\n"), std::string::npos);
   other.Close();
-  for (int i = 0; i < 200 && m_server.Server().ClientCount() > 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_EQ(m_server.Server().ClientCount(), 0u);
+  EXPECT_TRUE(WaitUntil([&] { return m_server.Server().ClientCount() == 0; })) << m_server.Server().ClientCount();
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "gallery/Site.h"
 #include "tests/support/GalleryServer.h"
+#include "tests/support/WaitUntil.h"
 
 namespace velto::test {
 namespace {
@@ -71,16 +72,17 @@ TEST_F(OpenFailureTest, NoDescriptorLeftIsServiceUnavailableForNow) {
   std::vector<int> fillers;
   bool sent = false;
   std::optional<HttpResponse> refused;
-  for (int attempt = 0; attempt < 50; ++attempt) {
-    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    // A descriptor kept open from an earlier answer would answer again
-    // without an open; this is about an open that fails.
-    gallery.Site().openFiles->Clear();
-    for (int fd; (fd = dup(0)) >= 0;) fillers.push_back(fd);
-    sent = client.Send(request);
-    refused = client.ReadResponse();
-    if (!sent || !refused || refused->status != 200) break;
-  }
+  WaitUntil(
+      [&] {
+        // A descriptor kept open from an earlier answer would answer again
+        // without an open; this is about an open that fails.
+        gallery.Site().openFiles->Clear();
+        for (int fd; (fd = dup(0)) >= 0;) fillers.push_back(fd);
+        sent = client.Send(request);
+        refused = client.ReadResponse();
+        return !sent || !refused || refused->status != 200;
+      },
+      std::chrono::seconds(1));
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
   for (int fd : fillers) close(fd);
   ASSERT_TRUE(sent);

@@ -44,6 +44,11 @@ bool CTestControl::Enabled() {
   return value && std::string(value) == "1";
 }
 
+std::string CTestControl::ProgramFolder(const std::string& executableFolder) const {
+  const char* dir = std::getenv("VELTO_PROGRAM_DIR");
+  return dir && *dir ? std::string(dir) : executableFolder;
+}
+
 CTestControl::CTestControl() : m_pNotifier(new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this)) {
   connect(m_pNotifier, &QSocketNotifier::activated, this, &CTestControl::ReadCommands);
   SetMessageHook([](QWidget*, const QString& text, MessageIcon) {

@@ -42,6 +42,9 @@ class CTestControl : public QObject, public CWindowHooks {
   static bool Enabled();
   CTestControl();
   void SetFrame(CMainFrame* frame) override;
+  // velto-test is built beside the tests, out of the folder that is served
+  // and installed; VELTO_PROGRAM_DIR names the build's program folder.
+  std::string ProgramFolder(const std::string& executableFolder) const override;
 
  private:
   void ReadCommands();

@@ -8,10 +8,11 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;
+
+#include "tests/support/WaitUntil.h"
 
 namespace velto::test {
 
@@ -30,11 +31,6 @@ void CloseFd(int& fd) {
 }
 
 }  // namespace
-
-std::string ProgramFolder() {
-  const char* dir = std::getenv("VELTO_PROGRAM_DIR");
-  return dir ? dir : ".";
-}
 
 VeltoProcess::~VeltoProcess() {
   if (m_pid > 0 && !m_exited) {
@@ -56,7 +52,8 @@ bool VeltoProcess::Start(const std::vector<std::string>& args, const std::vector
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_adddup2(&actions, err[1], 2);
 
-  std::vector<std::string> argStore{ProgramFolder() + "/velto-test"};
+  const char* program = std::getenv("VELTO_TEST_PROGRAM");
+  std::vector<std::string> argStore{program ? program : "velto-test"};
   argStore.insert(argStore.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : argStore) argv.push_back(a.data());
@@ -136,15 +133,15 @@ std::optional<std::string> VeltoProcess::Ask(const std::string& command, const s
 }
 
 std::string VeltoProcess::WaitForScript(const std::string& script, const std::string& expected, int timeoutMs) {
-  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   std::string value;
-  while (MsLeft(deadline) > 0) {
-    auto answer = Ask("js " + script);
-    if (!answer) break;
-    value = answer->substr(answer->find(' ') == std::string::npos ? answer->size() : answer->find(' ') + 1);
-    if (value.find(expected) != std::string::npos) return value;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  WaitUntil(
+      [&] {
+        auto answer = Ask("js " + script);
+        if (!answer) return true;
+        value = answer->substr(answer->find(' ') == std::string::npos ? answer->size() : answer->find(' ') + 1);
+        return value.find(expected) != std::string::npos;
+      },
+      std::chrono::milliseconds(timeoutMs));
   return value;
 }
 

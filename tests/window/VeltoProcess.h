@@ -28,7 +28,7 @@ class VeltoProcess {
   VeltoProcess(const VeltoProcess&) = delete;
   VeltoProcess& operator=(const VeltoProcess&) = delete;
 
-  // VELTO_PROGRAM_DIR/velto with the arguments; extraEnv entries are
+  // velto-test (VELTO_TEST_PROGRAM) with the arguments; extraEnv entries are
   // "NAME=value" added to (or replacing) the test's environment.
   bool Start(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {});
 
@@ -59,8 +59,5 @@ class VeltoProcess {
   std::vector<std::string> m_lines;  // read but not yet asked for
   std::string m_stderr;
 };
-
-// VELTO_PROGRAM_DIR, the build's program folder.
-std::string ProgramFolder();
 
 }  // namespace velto::test

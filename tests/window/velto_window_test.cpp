@@ -21,6 +21,7 @@
 #include "app/PortLoop.h"
 #include "tests/support/RawClient.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/window/VeltoProcess.h"
 
 namespace velto::test {
@@ -114,24 +115,24 @@ std::string ScreenshotFolder() {
 // view's part of the window is more than a blank page. The colours counted.
 std::size_t GrabWhenPainted(VeltoProcess& velto, const std::string& shot) {
   std::size_t colours = 0;
-  for (int i = 0; i < 200 && colours <= 20; ++i) {
-    if (i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (velto.Ask("grab " + shot) != "grabbed " + shot + " 1") break;
+  WaitUntil([&] {
+    if (velto.Ask("grab " + shot) != "grabbed " + shot + " 1") return true;
     colours = ViewColours(shot);
-  }
+    return colours > 20;
+  });
   std::cout << "screenshot: " << shot << std::endl;
   return colours;
 }
 
 // Asks until the window that has the input is the one with that title.
 bool WaitForModal(VeltoProcess& velto, const std::string& title) {
-  for (int i = 0; i < 400; ++i) {
+  bool shown = false;
+  WaitUntil([&] {
     auto modal = velto.Ask("modal");
-    if (!modal) return false;
-    if (*modal == "modal " + title) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
+    shown = modal && *modal == "modal " + title;
+    return !modal || shown;
+  });
+  return shown;
 }
 
 // A home laid out from the build's installation data, as a first run does.
@@ -208,12 +209,14 @@ TEST_F(WindowTest, TheStatusBarShowsThumbnailsMadeAheadAndTheCachesSize) {
   const std::regex running("warming Preparing thumbnails: [0-9][0-9,]* of [0-9][0-9,]*\\|Thumbnail cache: .*");
   const std::regex done("warming \\|Thumbnail cache: [0-9.,]+ [KM]B");
   std::string shown;
-  for (int i = 0; i < 600; ++i) {
-    shown = velto.Ask("warming").value_or("");
-    if (std::regex_match(shown, done)) break;
-    EXPECT_TRUE(shown == "warming |" || std::regex_match(shown, running)) << shown;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  WaitUntil(
+      [&] {
+        shown = velto.Ask("warming").value_or("");
+        if (std::regex_match(shown, done)) return true;
+        EXPECT_TRUE(shown == "warming |" || std::regex_match(shown, running)) << shown;
+        return false;
+      },
+      std::chrono::seconds(60));
   EXPECT_TRUE(std::regex_match(shown, done)) << shown;
   EXPECT_NE(shown, "warming |Thumbnail cache: 0 KB") << "the samples' thumbnails are in it";
   CloseAndExpectExit(velto);
@@ -236,10 +239,10 @@ TEST_F(WindowTest, MenuItemsShowTheirPromptsInTheStatusBar) {
     ASSERT_EQ(velto.Ask(std::string("hover ") + item), "hover 1") << item;
     std::string shown;
     // A loaded machine may take seconds to show it.
-    for (int i = 0; i < 200 && shown != std::string("prompt ") + prompt; ++i) {
-      if (i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    WaitUntil([&] {
       shown = velto.Ask("prompt").value_or("");
-    }
+      return shown == std::string("prompt ") + prompt;
+    });
     EXPECT_EQ(shown, std::string("prompt ") + prompt) << item;
     ASSERT_EQ(velto.Ask("unhover"), "unhover");
   }
@@ -259,8 +262,10 @@ TEST_F(WindowTest, WebShareLetsRemoteBrowsersInAtOnce) {
   ASSERT_EQ(velto.Ask("check Share my photo album to Web. 1"), "check 1");
   ASSERT_EQ(velto.Ask("click Ok"), "clicked 1");
 
-  state = velto.Ask("state").value_or("");
-  for (int i = 0; i < 100 && Field(state, "bitmap") != "139"; ++i) state = velto.Ask("state").value_or("");
+  WaitUntil([&] {
+    state = velto.Ask("state").value_or("");
+    return Field(state, "bitmap") == "139";
+  });
   EXPECT_EQ(Field(state, "share"), "The_photo_album_is_shared") << state;
   EXPECT_EQ(Field(state, "bitmap"), "139");
   // The address other machines use, shown while shared.
@@ -465,10 +470,10 @@ TEST_F(WindowTest, NewWindowUpdatesAboutAndHelp) {
   m_dir.WriteFile("home/velto.conf", "[Options]\nUpdateUrl=https://updates.example/velto\n");
   ASSERT_EQ(velto.Ask("trigger Check for Updates..."), "triggered Check for Updates...");
   std::string lines;
-  for (int i = 0; i < 400 && std::count(lines.begin(), lines.end(), '\n') < 2; ++i) {
-    if (i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  WaitUntil([&] {
     lines = m_dir.ReadFile("opened.txt");
-  }
+    return std::count(lines.begin(), lines.end(), '\n') >= 2;
+  });
   // The two openers run side by side: either may write first.
   std::multiset<std::string> openedUrls;
   std::istringstream split(lines);
@@ -482,10 +487,10 @@ TEST_F(WindowTest, NewWindowUpdatesAboutAndHelp) {
 
   ASSERT_EQ(velto.Ask("key F1"), "key 1");
   std::string windows;
-  for (int i = 0; i < 400 && windows.find("Help") == std::string::npos; ++i) {
+  WaitUntil([&] {
     windows = velto.Ask("windows").value_or("");
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+    return windows.find("Help") != std::string::npos;
+  });
   EXPECT_EQ(windows, "windows Tessaly Digital Photo Album Manager 1.32|Tessaly Digital Photo Album Manager 1.32 Help");
   CloseAndExpectExit(velto);
 }
