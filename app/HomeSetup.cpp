@@ -122,4 +122,29 @@ bool InstallHome(const std::string& source, const std::string& home, std::string
   return InstallItem(source, home, kWebRoot, error);
 }
 
+bool AddNewWebRootFiles(const std::string& source, const std::string& home, std::string& error) {
+  std::error_code ec;
+  const fs::path from = JoinPath(source, kWebRoot);
+  const fs::path to = JoinPath(home, kWebRoot);
+  if (source.empty() || !fs::is_directory(from, ec) || !fs::is_directory(to, ec) || SameFolder(from, to)) return true;
+  for (auto it = fs::recursive_directory_iterator(from, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    const fs::path target = to / it->path().lexically_relative(from);
+    // Whatever stands at the name, the owner's own file or a link, stays.
+    if (fs::symlink_status(target, ec).type() != fs::file_type::not_found) continue;
+    fs::create_directories(target.parent_path(), ec);
+    const fs::path partial = target.string() + kBeingCopied;
+    if (!ec) fs::copy_file(it->path(), partial, fs::copy_options::overwrite_existing, ec);
+    if (!ec) fs::rename(partial, target, ec);
+    if (ec) {
+      fs::remove(partial, ec);
+      error = "cannot copy " + it->path().string() + " to " + target.string();
+      return false;
+    }
+  }
+  if (ec) error = "cannot read " + from.string() + ": " + ec.message();
+  return !ec;
+}
+
 }  // namespace velto

@@ -36,4 +36,10 @@ bool NeedsInstallation(const std::string& home);
 // in place is kept. False with error text when something could not be copied.
 bool InstallHome(const std::string& source, const std::string& home, std::string& error);
 
+// Copies the files of source's web root that home's lacks (those a newer
+// program ships, such as the map's scripts), each whole under a temporary
+// name; every file already in home's web root is kept as it is. False with
+// error text when one could not be copied.
+bool AddNewWebRootFiles(const std::string& source, const std::string& home, std::string& error);
+
 }  // namespace velto

@@ -52,9 +52,13 @@ StartupResult CVeltoApp::InitInstance(const StartupOptions& options, std::string
     m_instance.Release();
     return StartupResult::InstallFailed;
   }
+  // A home made by an older program lacks the web files added since.
+  std::string missing;
+  const bool webRootComplete = AddNewWebRootFiles(options.installSource, home, missing);
 
   m_strHome = home;
   m_log.SetFolder(JoinPath(home, "Log"));
+  if (!webRootComplete) m_log.Log(LogLevel::kError, "%s", missing.c_str());
   m_config.SetPath(JoinPath(home, "velto.conf"));
   m_szHelpFile = JoinPath(home, "help/welcome.htm");
 

@@ -114,6 +114,34 @@ TEST(HomeSetup, InterruptedFirstRunIsCompletedByTheNext) {
   EXPECT_FALSE(fs::exists(home + "/templates.installing"));
 }
 
+// A newer program ships web files an older one's home lacks: they are
+// added beside the home's own, and nothing there is replaced.
+TEST(HomeSetup, AnOlderHomeGainsTheNewWebFilesAndKeepsItsOwn) {
+  TempDir source, target;
+  source.WriteFile("templates/style.css", "body{}");
+  source.WriteFile("templates/map/leaflet.js", "L");
+  source.WriteFile("templates/map/land.json", "{}");
+  target.WriteFile("home/templates/style.css", "my own style");
+  target.WriteFile("home/templates/extra.htm", "mine");
+  target.WriteFile("elsewhere/land.json", "the owner's");
+  const std::string home = target.Path("home");
+  fs::create_directory(home + "/templates/map");
+  fs::create_symlink(target.Path("elsewhere/land.json"), home + "/templates/map/land.json");
+
+  std::string error;
+  ASSERT_TRUE(AddNewWebRootFiles(source.Path(), home, error)) << error;
+  EXPECT_EQ(target.ReadFile("home/templates/map/leaflet.js"), "L");
+  EXPECT_EQ(target.ReadFile("home/templates/style.css"), "my own style");
+  EXPECT_EQ(target.ReadFile("home/templates/extra.htm"), "mine");
+  EXPECT_EQ(target.ReadFile("elsewhere/land.json"), "the owner's") << "a link in the home is not written through";
+  EXPECT_FALSE(fs::exists(home + "/templates/map/leaflet.js.installing"));
+
+  // The program folder as its own home, and a home not yet installed: nothing to do.
+  EXPECT_TRUE(AddNewWebRootFiles(source.Path(), source.Path(), error));
+  EXPECT_TRUE(AddNewWebRootFiles(source.Path(), target.Path("none"), error));
+  EXPECT_FALSE(fs::exists(target.Path("none")));
+}
+
 TEST(HomeSetup, TheOptionWinsOverTheEnvironment) {
   TempDir dir;
   setenv("VELTO_HOME", dir.Path("from-env").c_str(), 1);
