@@ -82,7 +82,7 @@ void CDecodeService::Request(const std::vector<Work>& works) {
       return;
     }
   }
-  const DecodeContext context{m_requestBudget, m_requestChildren, m_options.videoTimeLimitMs};
+  const DecodeContext context{m_requestBudget, m_requestChildren, m_failures, m_options.videoTimeLimitMs};
   for (const Work& work : works) {
     work(context);
     // Counted done before it stops holding work ahead back, so a reader who
@@ -94,7 +94,7 @@ void CDecodeService::Request(const std::vector<Work>& works) {
 
 void CDecodeService::ServeRequests() {
   pthread_setname_np(pthread_self(), "velto-decode");
-  const DecodeContext context{m_requestBudget, m_requestChildren, m_options.videoTimeLimitMs};
+  const DecodeContext context{m_requestBudget, m_requestChildren, m_failures, m_options.videoTimeLimitMs};
   std::unique_lock lock(m_requestMutex);
   for (;;) {
     m_requestChanged.wait(lock, [this] { return m_bStopping || !m_asked.empty(); });
@@ -155,7 +155,7 @@ void CDecodeService::AwaitAhead(const void* owner) {
 void CDecodeService::ServeAhead(CLibraryHelper& helper) {
   pthread_setname_np(pthread_self(), "velto-ahead");
   LowerToIdlePriority();
-  const DecodeContext context{m_aheadBudget, m_aheadChildren, m_options.videoTimeLimitMs,
+  const DecodeContext context{m_aheadBudget, m_aheadChildren, m_failures, m_options.videoTimeLimitMs,
                               helper.Started() ? &helper : nullptr};
   std::unique_lock lock(m_aheadMutex);
   for (;;) {

@@ -28,19 +28,22 @@
 
 #include "gallery/media/DecodeBudget.h"
 #include "gallery/media/LibraryHelper.h"
+#include "gallery/media/ThumbnailFailures.h"
 #include "platform/ChildProcess.h"
 
 namespace velto {
 
 // What one decode runs with: the memory it may take, the group its helper
 // programs' children run in (the requests' or the work done ahead's, each
-// cancelled alone), what a video's helpers may take together and, on a
-// thread at idle priority, the helper its library saves run on (libvips'
-// threads, started by whoever saves first, are lent to every later caller
-// and inherit their creator's priority).
+// cancelled alone), the site's photos known to fail (one memory for
+// requests and work done ahead alike), what a video's helpers may take
+// together and, on a thread at idle priority, the helper its library saves
+// run on (libvips' threads, started by whoever saves first, are lent to
+// every later caller and inherit their creator's priority).
 struct DecodeContext {
   CDecodeBudget& budget;
   CChildGroup& children;
+  CThumbnailFailures& failures;
   int videoTimeLimitMs;
   CLibraryHelper* saves = nullptr;
 };
@@ -59,7 +62,7 @@ struct DecodeServiceOptions {
   unsigned requestThreads = 0;  // 0: one a core
   unsigned aheadThreads = 0;    // 0: one a core
   std::size_t requestBytes = kThumbnailDecodeBudget;
-  std::size_t aheadBytes = 0;  // 0: kAheadDecodeBytesPerThread a thread, at least kAheadDecodeBudget
+  std::size_t aheadBytes = 0;   // 0: kAheadDecodeBytesPerThread a thread, at least kAheadDecodeBudget
   int videoTimeLimitMs = 5000;  // a video's two helpers together
 };
 
@@ -101,6 +104,8 @@ class CDecodeService {
   CChildGroup& RequestChildren() { return m_requestChildren; }
   CChildGroup& AheadChildren() { return m_aheadChildren; }
   int VideoTimeLimitMs() const { return m_options.videoTimeLimitMs; }
+  // The photos of this service's site that gave no thumbnail.
+  CThumbnailFailures& Failures() { return m_failures; }
   DecodeCounts Counts() const;
   // The threads started so far: the pool, the threads for work done ahead
   // and their helpers.
@@ -126,6 +131,7 @@ class CDecodeService {
   CDecodeBudget m_aheadBudget;
   CChildGroup m_requestChildren;
   CChildGroup m_aheadChildren;
+  CThumbnailFailures m_failures{kRememberedThumbnailFailures};
 
   mutable std::mutex m_requestMutex;
   std::condition_variable m_requestChanged;

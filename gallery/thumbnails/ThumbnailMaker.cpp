@@ -11,12 +11,12 @@
 #include "gallery/media/PhotoFormat.h"
 #include "gallery/media/RawPreview.h"
 #include "gallery/media/ScaleToJpeg.h"
+#include "gallery/media/ThumbnailFailures.h"
 #include "gallery/media/video/VideoDuration.h"
 #include "gallery/media/video/VideoFormat.h"
 #include "gallery/media/video/VideoPoster.h"
 #include "gallery/thumbnails/EnsureFolder.h"
 #include "gallery/thumbnails/ThumbnailCache.h"
-#include "gallery/thumbnails/ThumbnailFailures.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileInfo.h"
 #include "platform/FullPath.h"
@@ -134,10 +134,11 @@ std::optional<ScaleResult> ReadAndScaleTogether(const CPhotoFile& file, const st
 // fail. Written since the lookup, its thumbnail's name, made of the write
 // time the listing saw, would not be this content's: the next listing has
 // the name that fits.
-bool OpenAsLookedUp(const std::string& path, std::int64_t size, std::int64_t writeNanoseconds, CPhotoFile& file) {
+bool OpenAsLookedUp(const std::string& path, std::int64_t size, std::int64_t writeNanoseconds,
+                    const CThumbnailFailures& failures, CPhotoFile& file) {
   if (file.Open(path) != PhotoRead::Read) return false;
   if (file.Stamp().size != size || file.Stamp().writeNanoseconds != writeNanoseconds) return false;
-  return !ThumbnailFailures().Failed(path, file.Stamp()) && file.Stamp().size > 0;
+  return !failures.Failed(path, file.Stamp()) && file.Stamp().size > 0;
 }
 
 // Larger than the whole budget: refused before a byte is read.
@@ -163,7 +164,7 @@ constexpr std::size_t kHelperBytes = std::size_t{128} << 20;
 // the open file itself, and scaled here.
 ThumbnailOutcome MakePoster(const CPhotoFile& file, const std::string& path, const std::string& target, int box,
                             const DecodeContext& context) {
-  CThumbnailFailures& failures = ThumbnailFailures();
+  CThumbnailFailures& failures = context.failures;
   const std::vector<unsigned char> start = file.ReadStart(kPhotoSignatureBytes);
   const VideoContainer container =
       VideoContainerOf(std::string_view(reinterpret_cast<const char*>(start.data()), start.size()));
@@ -229,8 +230,9 @@ ThumbnailOutcome CThumbnailMaker::MakeMissing(const Photo& photo, const DecodeCo
   if (!EnsureFolder(m_strFolder) || !EnsureFolder(FolderOf(photo.target)))
     return FileExists(photo.target) ? ThumbnailOutcome::Ready : ThumbnailOutcome::None;
   CPhotoFile file;
-  if (!OpenAsLookedUp(photo.path, photo.size, photo.writeNanoseconds, file)) return ThumbnailOutcome::None;
-  CThumbnailFailures& failures = ThumbnailFailures();
+  if (!OpenAsLookedUp(photo.path, photo.size, photo.writeNanoseconds, context.failures, file))
+    return ThumbnailOutcome::None;
+  CThumbnailFailures& failures = context.failures;
   // A video is never read here, however large it is.
   if (IsVideoName(photo.path)) return MakePoster(file, photo.path, photo.target, m_class.box, context);
   if (!FitsTheBudget(file, context.budget)) return ThumbnailOutcome::None;
@@ -271,8 +273,8 @@ std::optional<std::vector<ThumbnailOutcome>> CThumbnailMaker::MakeMissingTogethe
     if (!EnsureFolder(FolderOf(each.target))) return std::nullopt;
   }
   CPhotoFile file;
-  if (!OpenAsLookedUp(photo.path, photo.size, photo.writeNanoseconds, file) || !FitsTheBudget(file, context.budget) ||
-      SignatureFormat(file) != PhotoFormat::Jpeg)
+  if (!OpenAsLookedUp(photo.path, photo.size, photo.writeNanoseconds, context.failures, file) ||
+      !FitsTheBudget(file, context.budget) || SignatureFormat(file) != PhotoFormat::Jpeg)
     return std::nullopt;
   std::vector<BoxTarget> targets;
   for (std::size_t i = 0; i < wanted.size(); ++i) targets.push_back({wanted[i].sizeClass.box, photos[i].target});
@@ -286,7 +288,7 @@ std::optional<std::vector<ThumbnailOutcome>> CThumbnailMaker::MakeMissingTogethe
       outcomes.push_back(ThumbnailOutcome::None);
     }
   }
-  if (*result == ScaleResult::Undecodable) ThumbnailFailures().Remember(photo.path, file.Stamp());
+  if (*result == ScaleResult::Undecodable) context.failures.Remember(photo.path, file.Stamp());
   return outcomes;
 }
 

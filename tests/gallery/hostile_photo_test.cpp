@@ -17,7 +17,7 @@
 #include "gallery/media/DecodeService.h"
 #include "gallery/media/ImageLibrary.h"
 #include "gallery/media/PhotoFile.h"
-#include "gallery/thumbnails/ThumbnailFailures.h"
+#include "gallery/media/ThumbnailFailures.h"
 #include "gallery/thumbnails/ThumbnailMaker.h"
 #include "tests/gallery/HostileFiles.h"
 #include "tests/gallery/TestImages.h"
@@ -151,7 +151,7 @@ TEST_F(HostilePhotoTest, FailureIsRememberedUntilThePhotoChanges) {
     ASSERT_EQ(file.Open(broken), PhotoRead::Read);
     stamp = file.Stamp();
   }
-  EXPECT_TRUE(ThumbnailFailures().Failed(broken, stamp));
+  EXPECT_TRUE(m_decode.Failures().Failed(broken, stamp));
   const std::size_t read = BytesRead();
   EXPECT_EQ(Make("p.jpg"), kNone);
   EXPECT_LT(BytesRead() - read, std::size_t{4096}) << "the remembered failure was read again";  // /proc/self/io itself

@@ -14,7 +14,7 @@
 #include "gallery/media/ImageLibrary.h"
 #include "gallery/media/PhotoFile.h"
 #include "gallery/media/RawPreview.h"
-#include "gallery/thumbnails/ThumbnailFailures.h"
+#include "gallery/media/ThumbnailFailures.h"
 #include "gallery/thumbnails/ThumbnailMaker.h"
 #include "gallery/view/ViewDetails.h"
 #include "tests/gallery/TestImages.h"
@@ -113,7 +113,7 @@ TEST_F(RawPhotoTest, FilesThatAreNoRawGetTheIconAndAreRemembered) {
     EXPECT_FALSE(std::filesystem::exists(Thumbnail(c.name))) << c.name;
     CPhotoFile file;
     ASSERT_EQ(file.Open(m_dir.Path("photos/" + std::string(c.name))), PhotoRead::Read);
-    EXPECT_TRUE(ThumbnailFailures().Failed(m_dir.Path("photos/" + std::string(c.name)), file.Stamp())) << c.name;
+    EXPECT_TRUE(m_decode.Failures().Failed(m_dir.Path("photos/" + std::string(c.name)), file.Stamp())) << c.name;
   }
   // A photo under a raw file's name is still a photo.
   EXPECT_EQ(Make("really-a-jpeg.nef", Jpeg(300, 200)), ThumbnailOutcome::Ready);

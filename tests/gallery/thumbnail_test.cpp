@@ -14,10 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "gallery/finding/NameChecksum.h"
 #include "gallery/media/DecodeBudget.h"
 #include "gallery/media/DecodeService.h"
-#include "gallery/finding/NameChecksum.h"
-#include "gallery/thumbnails/ThumbnailFailures.h"
 #include "gallery/thumbnails/ThumbnailMaker.h"
 #include "tests/gallery/GalleryPageFixture.h"
 #include "tests/gallery/TestImages.h"
@@ -88,8 +87,8 @@ TEST_F(ThumbnailTest, SizeRuleOverASweepOfPhotos) {
   struct Case {
     int width, height;
   };
-  std::vector<Case> cases = {{40, 30}, {48, 48}, {49, 49}, {1000, 10}, {1000, 100}, {300, 200}, {200, 300},
-                             {3000, 2000}, {2000, 3001}};
+  std::vector<Case> cases = {{40, 30},   {48, 48},   {49, 49},     {1000, 10},  {1000, 100},
+                             {300, 200}, {200, 300}, {3000, 2000}, {2000, 3001}};
   for (int h = 1; h <= 200; ++h) cases.push_back({300, h});
   for (const Case& c : cases) {
     const std::string tag = std::to_string(c.width) + "x" + std::to_string(c.height);
@@ -239,8 +238,7 @@ TEST_F(ThumbnailTest, ThumbnailIsFoundByNameSoARewrittenPhotoGetsANewFile) {
   EXPECT_EQ(ImageSize(Thumbnail("20200101000000_11111_1.jpg")), (PixelSize{48, 32}));
   ASSERT_EQ(Make(Photo("p.jpg"), "20200101000007_11111_1.jpg"), kReady);
   EXPECT_EQ(ImageSize(Thumbnail("20200101000007_11111_1.jpg")), (PixelSize{32, 48}));
-  EXPECT_EQ(ThumbnailFolder(),
-            (std::vector<std::string>{"20200101000000_11111_1.jpg", "20200101000007_11111_1.jpg"}));
+  EXPECT_EQ(ThumbnailFolder(), (std::vector<std::string>{"20200101000000_11111_1.jpg", "20200101000007_11111_1.jpg"}));
 }
 
 TEST_F(ThumbnailTest, ThumbnailAppearsWholeByRenameNeverWrittenInPlace) {
@@ -331,8 +329,8 @@ TEST_F(ThumbnailTest, PhotoTooLargeForTheDecodeBudgetAloneGivesTheIcon) {
 
 TEST_F(ThumbnailTest, PageOfThumbnailsMatchesMakingThemOneByOne) {
   std::vector<ThumbnailJob> jobs;
-  const std::vector<std::pair<int, int>> sizes = {{300, 200}, {40, 30}, {1000, 10}, {640, 480}, {200, 300},
-                                                  {49, 49},   {2000, 1500}, {300, 7}, {120, 900}};
+  const std::vector<std::pair<int, int>> sizes = {{300, 200}, {40, 30},     {1000, 10}, {640, 480}, {200, 300},
+                                                  {49, 49},   {2000, 1500}, {300, 7},   {120, 900}};
   for (std::size_t i = 0; i < sizes.size(); ++i) {
     std::string file = "p" + std::to_string(i) + ".jpg";
     SavePhoto(file, sizes[i].first, sizes[i].second);
@@ -351,8 +349,7 @@ TEST_F(ThumbnailTest, PageOfThumbnailsMatchesMakingThemOneByOne) {
     std::string single = "one_" + job.thumbnailName.substr(5);
     EXPECT_EQ(job.result, Make(job.filePath, single)) << job.thumbnailName;
     if (job.result == kReady && job.thumbnailName != "page_cached.jpg") {
-      EXPECT_EQ(m_home.ReadFile(Thumbnail(job.thumbnailName)), m_home.ReadFile(Thumbnail(single)))
-          << job.thumbnailName;
+      EXPECT_EQ(m_home.ReadFile(Thumbnail(job.thumbnailName)), m_home.ReadFile(Thumbnail(single))) << job.thumbnailName;
     }
   }
   EXPECT_EQ(m_home.ReadFile(Thumbnail("page_cached.jpg")), "cached");

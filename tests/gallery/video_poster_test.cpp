@@ -14,9 +14,9 @@
 #include "gallery/media/FileKinds.h"
 #include "gallery/media/ImageLibrary.h"
 #include "gallery/media/PhotoFile.h"
+#include "gallery/media/ThumbnailFailures.h"
 #include "gallery/media/video/VideoFormat.h"
 #include "gallery/media/video/VideoPoster.h"
-#include "gallery/thumbnails/ThumbnailFailures.h"
 #include "gallery/thumbnails/ThumbnailMaker.h"
 #include "platform/ChildProcess.h"
 #include "tests/gallery/TestImages.h"
@@ -48,9 +48,10 @@ class VideoPosterTest : public ::testing::Test {
   }
   ThumbnailOutcome Poster(const std::string& name) { return m_maker.Make(Video(name), name + ".jpg"); }
   std::string PosterPath(const std::string& name) const { return m_dir.Path("thumbnail/" + name + ".jpg"); }
-  bool Remembered(const std::string& name) const {
+  bool Remembered(const std::string& name) { return Remembered(name, m_decode); }
+  bool Remembered(const std::string& name, CDecodeService& decode) const {
     CPhotoFile file;
-    return file.Open(Video(name)) == PhotoRead::Read && ThumbnailFailures().Failed(Video(name), file.Stamp());
+    return file.Open(Video(name)) == PhotoRead::Read && decode.Failures().Failed(Video(name), file.Stamp());
   }
 
   TempDir m_dir;
@@ -150,9 +151,12 @@ TEST_F(VideoPosterTest, VideoThatOutlastsItsTimeIsKilledAndRemembered) {
   EXPECT_EQ(maker.Make(Video("slow.mp4"), "slow.mp4.jpg"), kNone);
   EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
   EXPECT_EQ(hurried.RequestChildren().Running(), 0u);
-  EXPECT_TRUE(Remembered("slow.mp4"));
-  EXPECT_EQ(Poster("slow.mp4"), kNone) << "remembered, not tried again";
-  EXPECT_EQ(m_decode.RequestChildren().Running(), 0u);
+  EXPECT_TRUE(Remembered("slow.mp4", hurried));
+  EXPECT_EQ(maker.Make(Video("slow.mp4"), "slow.mp4.jpg"), kNone) << "remembered, not tried again";
+  EXPECT_EQ(hurried.RequestChildren().Running(), 0u);
+  // The memory is the hurried service's: another, given the time, makes it.
+  EXPECT_FALSE(Remembered("slow.mp4"));
+  EXPECT_EQ(Poster("slow.mp4"), kReady);
   EXPECT_EQ(Poster("fine.mp4"), kReady);
 }
 

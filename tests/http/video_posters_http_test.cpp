@@ -13,8 +13,8 @@
 
 #include "gallery/Site.h"
 #include "gallery/media/PhotoFile.h"
+#include "gallery/media/ThumbnailFailures.h"
 #include "gallery/media/video/VideoPoster.h"
-#include "gallery/thumbnails/ThumbnailFailures.h"
 #include "platform/ChildProcess.h"
 #include "tests/gallery/TestImages.h"
 #include "tests/gallery/TestRaws.h"
@@ -57,7 +57,7 @@ class VideoPostersOverHttp : public ::testing::Test {
   bool Remembered(const std::string& name) const {
     CPhotoFile file;
     const std::string path = m_folder + "/" + name;
-    return file.Open(path) == PhotoRead::Read && ThumbnailFailures().Failed(path, file.Stamp());
+    return file.Open(path) == PhotoRead::Read && m_gallery->Site().decode->Failures().Failed(path, file.Stamp());
   }
 
   std::unique_ptr<GalleryServer> m_gallery = std::make_unique<GalleryServer>();

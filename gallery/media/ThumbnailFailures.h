@@ -3,6 +3,8 @@
 // next listing does not decode them again; a photo that changes gets a new
 // stamp and is tried afresh. Kept in memory only: a restart tries each once
 // more, which costs one decode a photo and needs no file of its own.
+// One a site, kept by its decode service (DecodeContext::failures), so one
+// site's broken photo never hides the same path of another's.
 
 #include <cstddef>
 #include <mutex>
@@ -12,6 +14,10 @@
 #include "gallery/media/PhotoFile.h"
 
 namespace velto {
+
+// 16,384 photos, a few megabytes at most; when it is full it starts over,
+// which only costs each remembered photo one more try.
+constexpr std::size_t kRememberedThumbnailFailures = 16384;
 
 class CThumbnailFailures {
  public:
@@ -29,10 +35,5 @@ class CThumbnailFailures {
   std::unordered_map<std::string, FileStamp> m_failed;
   std::size_t m_nCapacity;
 };
-
-// The process-wide memory of the thumbnail maker: 16,384 photos, a few
-// megabytes at most; when it is full it starts over, which only costs
-// each remembered photo one more try.
-CThumbnailFailures& ThumbnailFailures();
 
 }  // namespace velto

@@ -1,4 +1,4 @@
-#include "gallery/thumbnails/ThumbnailFailures.h"
+#include "gallery/media/ThumbnailFailures.h"
 
 namespace velto {
 
@@ -22,11 +22,6 @@ void CThumbnailFailures::Forget(const std::string& path) {
 std::size_t CThumbnailFailures::Size() const {
   std::lock_guard lock(m_mutex);
   return m_failed.size();
-}
-
-CThumbnailFailures& ThumbnailFailures() {
-  static CThumbnailFailures failures(16384);
-  return failures;
 }
 
 }  // namespace velto
