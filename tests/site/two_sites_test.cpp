@@ -1,7 +1,8 @@
 // Two servers with two homes in one process: each answers from its own web
 // root, albums, thumbnails, music list, settings and catalogue, whichever
-// was made last, keeps its own open files and error page, writes its own
-// log and stops only its own helpers.
+// was made last, keeps its own open files, error page and memory of the
+// photos that gave no thumbnail, writes its own log and stops only its own
+// helpers.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,14 +14,20 @@
 #include <vector>
 
 #include "gallery/Site.h"
+#include "gallery/media/ImageLibrary.h"
+#include "gallery/media/PhotoFile.h"
 #include "gallery/media/RawPreview.h"
 #include "http/ErrorPage.h"
 #include "platform/ChildProcess.h"
 #include "server/WebServer.h"
 #include "tests/catalogue/CatalogueFixture.h"
+#include "tests/gallery/TestImages.h"
+#include "tests/gallery/TestRaws.h"
+#include "tests/http/ThumbnailListings.h"
 #include "tests/support/EchoHandler.h"
 #include "tests/support/GalleryServer.h"
 #include "tests/support/RawClient.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/TestServer.h"
 #include "tests/support/WaitUntil.h"
 
@@ -170,6 +177,40 @@ TEST(TwoSites, EachServerLogsIntoItsOwnHome) {
     EXPECT_NE(log.find("'Listening' on port " + std::to_string(home->gallery.Port()) + ","), std::string::npos);
     EXPECT_EQ(log.find("'Listening' on port " + std::to_string(other.gallery.Port()) + ","), std::string::npos);
   }
+}
+
+// Both sites list one folder, so a photo has the same path and stamp in
+// each; the first's raw helper fails on it, the second's reads it. The
+// first remembers the failure, and the second still makes its thumbnail.
+TEST(TwoSites, APhotoThatFailsForOneSiteIsStillMadeByTheOther) {
+  ASSERT_TRUE(StartImageLibrary());
+  TempDir shared;
+  const std::string failing = shared.WriteFile("helpers/velto-raw", "#!/bin/sh\nexit 3\n");
+  ASSERT_EQ(::chmod(failing.c_str(), 0755), 0);
+  const CRawHelper broken(failing);
+  TestImage preview(320, 240, {200, 40, 40});
+  ASSERT_TRUE(preview.Save(shared.Path("preview.jpg")));
+  const std::string photo =
+      shared.WriteFile("album/camera.dng", DngBytes(64, 48, shared.ReadFile("preview.jpg"), 320, 240));
+  Home first("first");
+  Home second("second");
+  first.gallery.Site().raw = &broken;
+  for (Home* home : {&first, &second}) home->gallery.SetAlbums({{"trip", shared.Path("album")}});
+  ASSERT_TRUE(first.gallery.Start());
+  ASSERT_TRUE(second.gallery.Start());
+  CPhotoFile file;
+  ASSERT_EQ(file.Open(photo), PhotoRead::Read);
+
+  const HttpResponse failed = first.Get("/trip/?action=lt");
+  ASSERT_EQ(failed.status, 200);
+  EXPECT_EQ(Occurrences(failed.body, "/thumbnail/"), 0u) << failed.body;
+  EXPECT_TRUE(first.gallery.Site().decode->Failures().Failed(photo, file.Stamp()));
+
+  const HttpResponse made = second.Get("/trip/?action=lt");
+  ASSERT_EQ(made.status, 200);
+  EXPECT_EQ(Occurrences(made.body, "/thumbnail/"), 1u) << made.body;
+  EXPECT_FALSE(second.gallery.Site().decode->Failures().Failed(photo, file.Stamp()));
+  EXPECT_EQ(second.gallery.Site().decode->Failures().Size(), 0u);
 }
 
 TEST(TwoSites, StoppingOneSitesHelpersLeavesTheOthersRunning) {
