@@ -57,7 +57,8 @@ constexpr const char* kLinkCookieText = "velto_link=";
 
 }  // namespace
 
-CDispatcher::CDispatcher(const CSite& site) : m_site(site) {}
+CDispatcher::CDispatcher(const CSite& site, std::string mimeTypes)
+    : m_site(site), m_mimeRegistry(std::move(mimeTypes)) {}
 
 bool CDispatcher::IsLocalClient(const std::string& clientAddress) const {
   // A dual-stack listener names an IPv4 peer "::ffff:a.b.c.d".
@@ -241,7 +242,8 @@ std::optional<CAnswer> CDispatcher::ServeFile(const CRequest& request, const CMa
 std::optional<CAnswer> CDispatcher::ServeLocated(const CRequest& request, const CLocatedFile& located,
                                                  bool hidePosition) const {
   int errorStatus = 0;
-  std::optional<CAnswer> answer = FileAnswer(request, located, m_site.folders.own, *m_site.openFiles, errorStatus);
+  std::optional<CAnswer> answer =
+      FileAnswer(request, located, m_site.folders.own, *m_site.openFiles, m_mimeRegistry, errorStatus);
   if (!answer) {
     answer = ErrorAnswer(errorStatus);
   } else if (hidePosition) {

@@ -9,13 +9,16 @@
 #include "gallery/PathKind.h"
 #include "gallery/Site.h"
 #include "http/RequestHandler.h"
+#include "site/MimeRegistry.h"
 #include "site/PathMapping.h"
 
 namespace velto {
 
 class CDispatcher : public CRequestHandler {
  public:
-  explicit CDispatcher(const CSite& site);
+  // mimeTypes: the registry of file types its static files' types come
+  // from first, read at the first such file.
+  explicit CDispatcher(const CSite& site, std::string mimeTypes = kSystemMimeTypes);
 
   CAnswer Dispatch(const CRequest& request, const CPeer& peer) override;
   // Refusals, static files and the pages made from memory; the rest (the
@@ -65,6 +68,7 @@ class CDispatcher : public CRequestHandler {
   std::optional<CAnswer> ServeLocated(const CRequest& request, const CLocatedFile& located, bool hidePosition) const;
 
   const CSite& m_site;
+  const CMimeRegistry m_mimeRegistry;
 };
 
 }  // namespace velto

@@ -5,8 +5,6 @@
 #include <cstddef>
 #include <string>
 
-#include "site/MimeRegistry.h"
-
 namespace velto {
 
 constexpr std::size_t kMaxMimeTypeLength = 99;

@@ -49,7 +49,7 @@ CAnswer NotModified() {
 // 416. One return, so the answer is made where the caller keeps it and the
 // open file moves once, into its body.
 std::optional<CAnswer> WholeOrPart(const CRequest& request, const CLocatedFile& located, CFile&& file,
-                                   std::int64_t size) {
+                                   std::int64_t size, const CMimeRegistry& registry) {
   ByteRangeAnswer range;
   if (RangeStillApplies(request, file)) range = ResolveByteRange(AsciiLower(request.GetHeader("Range")), size);
   const bool part = range.kind == ByteRangeAnswer::Kind::kPart;
@@ -59,7 +59,7 @@ std::optional<CAnswer> WholeOrPart(const CRequest& request, const CLocatedFile& 
   if (range.kind == ByteRangeAnswer::Kind::kUnsatisfiable) {
     answer->Add("Accept-Ranges", "bytes").Add("Content-Range", "bytes */" + std::to_string(size)).AddLength();
   } else {
-    AddContentTypeLines(located.path, *answer);
+    AddContentTypeLines(located.path, registry, *answer);
     answer->Add("Accept-Ranges", "bytes");
     if (part) {
       answer->Add("Content-Range", "bytes " + std::to_string(range.first) + "-" + std::to_string(range.last) + "/" +
@@ -76,7 +76,7 @@ std::optional<CAnswer> WholeOrPart(const CRequest& request, const CLocatedFile& 
 }  // namespace
 
 std::optional<CAnswer> FileAnswer(const CRequest& request, const CLocatedFile& located, const CHomeFiles& own,
-                                  COpenFileCache& openFiles, int& errorStatus) {
+                                  COpenFileCache& openFiles, const CMimeRegistry& registry, int& errorStatus) {
   errorStatus = 0;
   // A FIFO, device or socket is refused before any open: opening one could
   // block the thread or touch hardware.
@@ -111,13 +111,13 @@ std::optional<CAnswer> FileAnswer(const CRequest& request, const CLocatedFile& l
 
   if (IsNotModified(request, located, file)) return NotModified();
 
-  return WholeOrPart(request, located, std::move(file), size);
+  return WholeOrPart(request, located, std::move(file), size, registry);
 }
 
-void AddContentTypeLines(const std::string& filePath, CAnswer& answer) {
+void AddContentTypeLines(const std::string& filePath, const CMimeRegistry& registry, CAnswer& answer) {
   std::string extension = ExtensionWithDot(filePath);
   std::string type;
-  if (LookupRegisteredType(extension, type)) {
+  if (registry.Lookup(extension, type)) {
     answer.Add("Content-type", type);
   } else {
     std::string key = AsciiLower(extension);

@@ -11,6 +11,7 @@
 #include "http/OpenFileCache.h"
 #include "http/Request.h"
 #include "site/LocatedFile.h"
+#include "site/MimeRegistry.h"
 
 namespace velto {
 
@@ -23,11 +24,11 @@ namespace velto {
 // to (ErrnoToHttpStatus). Not modified: 304. A range that no byte of the
 // file meets: 416 with "Content-Range: bytes */SIZE". The last two are
 // whole answers without a body. A folder's answer is its head and one more
-// CR LF, and ends the connection.
+// CR LF, and ends the connection. The registry is asked for the type first.
 std::optional<CAnswer> FileAnswer(const CRequest& request, const CLocatedFile& located, const CHomeFiles& own,
-                                  COpenFileCache& openFiles, int& errorStatus);
+                                  COpenFileCache& openFiles, const CMimeRegistry& registry, int& errorStatus);
 // "Content-type" and, for office documents, "Content-disposition".
-void AddContentTypeLines(const std::string& filePath, CAnswer& answer);
+void AddContentTypeLines(const std::string& filePath, const CMimeRegistry& registry, CAnswer& answer);
 // True when the open file was written after the given time (to the second),
 // or when its write time cannot be read.
 bool IsModifiedSince(const CFile& file, std::time_t since);

@@ -38,8 +38,6 @@ int HeaderLines(const std::string& head) {
 class StaticFileTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { BuildMimeTable(); }
-  // Without a registry file the built-in table alone decides.
-  StaticFileTest() { SetMimeRegistryPath(dir.Path("no-registry")); }
 
   std::string WriteFile(const std::string& name, const std::string& content, std::time_t written = kNov1994) {
     std::string path = dir.WriteFile(name, content);
@@ -60,7 +58,7 @@ class StaticFileTest : public ::testing::Test {
   Answer Send(const CRequest& request, const CLocatedFile& located) {
     Answer answer;
     int errorStatus = 0;
-    std::optional<CAnswer> made = FileAnswer(request, located, CHomeFiles{}, openFiles, errorStatus);
+    std::optional<CAnswer> made = FileAnswer(request, located, CHomeFiles{}, openFiles, registry, errorStatus);
     answer.continues = made && (made->Status() == 200 || made->Status() == 206);
     // As the dispatcher answers a refusal.
     WriteAnswer(made ? std::move(*made) : MakeErrorAnswer(errorStatus, &PlainErrorPage), {}, response);
@@ -79,6 +77,8 @@ class StaticFileTest : public ::testing::Test {
 
   test::TempDir dir;
   COpenFileCache openFiles;
+  // Without a registry file the built-in table alone decides.
+  CMimeRegistry registry{dir.Path("no-registry")};
   CResponse response;
 };
 
@@ -131,7 +131,7 @@ TEST_F(StaticFileTest, StreamingStopsAtTheAnnouncedLength) {
   int errorStatus = 0;
   std::optional<CAnswer> made =
       FileAnswer(CRequest{}, CLocatedFile{.path = path, .kind = EntryKind::kFile, .identity = {}}, CHomeFiles{},
-                 openFiles, errorStatus);
+                 openFiles, registry, errorStatus);
   ASSERT_TRUE(made);
   int fd = open(path.c_str(), O_WRONLY | O_APPEND);
   ASSERT_GE(fd, 0);
@@ -300,9 +300,10 @@ TEST_F(StaticFileTest, FilesLargerThanTwoGigabytes) {
 
 class ContentTypeTest : public StaticFileTest {
  protected:
-  std::string HeadFor(const std::string& path) {
+  std::string HeadFor(const std::string& path) { return HeadFor(path, registry); }
+  static std::string HeadFor(const std::string& path, const CMimeRegistry& types) {
     CAnswer answer = CAnswer::File(200);
-    AddContentTypeLines(path, answer);
+    AddContentTypeLines(path, types, answer);
     return "\r\n" + answer.Lines();
   }
 };
@@ -331,21 +332,25 @@ TEST_F(ContentTypeTest, TheTableNamesTheTypeByTheLastExtension) {
 }
 
 TEST_F(ContentTypeTest, TheRegistryIsAskedFirst) {
-  SetMimeRegistryPath(dir.WriteFile("mime.types", "image/png png\ntext/x-mine jpg\napplication/MSWord rtf\n"));
+  const CMimeRegistry own(dir.WriteFile("mime.types", "image/png png\ntext/x-mine jpg\napplication/MSWord rtf\n"));
   struct Case {
     const char* path;
     const char* type;
     const char* disposition;
+    const char* withoutRegistry;
   } cases[] = {
-      {"/a/picture.PNG", "image/png", "<none>"},
-      {"/a/photo.jpg", "text/x-mine", "<none>"},
-      {"/a/text.rtf", "application/MSWord", "attachment"},
-      {"/a/letter.doc", "application/msword", "attachment"},  // the table still answers the rest
+      {"/a/picture.PNG", "image/png", "<none>", "application/octet-stream"},
+      {"/a/photo.jpg", "text/x-mine", "<none>", "image/jpeg"},
+      {"/a/text.rtf", "application/MSWord", "attachment", "application/rtf"},
+      // the table still answers the rest
+      {"/a/letter.doc", "application/msword", "attachment", "application/msword"},
   };
   for (const Case& c : cases) {
-    std::string head = HeadFor(c.path);
+    std::string head = HeadFor(c.path, own);
     EXPECT_EQ(HeaderValue(head, "Content-type"), c.type) << c.path;
     EXPECT_EQ(HeaderValue(head, "Content-disposition"), c.disposition) << c.path;
+    // Each registry is its own: one read from another file changes nothing here.
+    EXPECT_EQ(HeaderValue(HeadFor(c.path), "Content-type"), c.withoutRegistry) << c.path;
   }
 }
 

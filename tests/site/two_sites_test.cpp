@@ -108,6 +108,23 @@ TEST(TwoSites, EachServerAnswersFromItsOwnHome) {
   EXPECT_EQ(second.Get("/style.css", GalleryServer::kRemoteAddress).status, 200) << "shared";
 }
 
+// Each site's registry of file types is its own home's file, read at its
+// first static file, whichever site answers first.
+TEST(TwoSites, EachSiteNamesTypesByItsOwnRegistry) {
+  Home first("first");
+  Home second("second");
+  for (Home* home : {&first, &second}) {
+    home->gallery.Home().WriteFile("mime.types", "text/x-" + home->name + " cst\n");
+    home->gallery.Home().WriteFile("templates/file.cst", "cst");
+  }
+  ASSERT_TRUE(first.gallery.Start());
+  ASSERT_TRUE(second.gallery.Start());
+  for (Home* home : {&second, &first, &second}) {
+    EXPECT_EQ(home->Get("/file.cst").Header("content-type"), "text/x-" + home->name) << home->name;
+    EXPECT_EQ(home->Get("/style.css").Header("content-type"), "text/css") << home->name << ": the table";
+  }
+}
+
 TEST(TwoSites, ATagIsStoredInItsOwnHomesCatalogue) {
   Home first("first");
   Home second("second");

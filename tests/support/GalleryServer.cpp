@@ -56,7 +56,8 @@ struct GalleryServer::Parts {
         logLines.push_back(line);
       }};
   CSite site{config, catalog, albums, CSiteFolders::OfHome(home.Path()), kHostAddress, kComputerName};
-  CDispatcher dispatcher{site};
+  // The test's own registry of file types, read at the first static file: a test may write it first.
+  CDispatcher dispatcher{site, home.WriteFile("mime.types", "")};
   CServerLog log{home.Path("Log")};
   CWebServer server{dispatcher, log};
 };
@@ -81,7 +82,6 @@ GalleryServer::GalleryServer() : m_parts(std::make_unique<Parts>()) {
   m_parts->config.SetPath(home.Path("velto.conf"));
   // The catalogue is home/velto.mdb; a test that needs one writes the file.
   m_parts->catalog.PrepareHomeDatabase(home.Path());
-  SetMimeRegistryPath(home.WriteFile("mime.types", ""));
   static std::once_flag mimeTableBuilt;
   std::call_once(mimeTableBuilt, BuildMimeTable);
 }
