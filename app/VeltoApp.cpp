@@ -89,6 +89,7 @@ StartupResult CVeltoApp::InitInstance(const StartupOptions& options, std::string
   m_pSite->names = &m_names;
   m_pSite->media = &m_media;
   m_pSite->listings = &m_listings;
+  m_pSite->takenDates = &m_takenDates;
   m_pSite->log = m_log.LineWriter(LogLevel::kInformation);
   m_pSite->activity = &m_activity;
   m_pRawHelper = std::make_unique<CRawHelper>(

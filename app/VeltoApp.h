@@ -19,6 +19,7 @@
 #include "gallery/finding/NameIndex.h"
 #include "gallery/media/RawPreview.h"
 #include "gallery/thumbnails/ThumbnailWarmer.h"
+#include "gallery/view/TakenDates.h"
 #include "platform/ConfigFile.h"
 #include "server/ServerLog.h"
 #include "server/WebServer.h"
@@ -101,6 +102,7 @@ class CVeltoApp {
   CNameIndex m_names;
   CMediaIndex m_media{m_catalog};
   CFolderListings m_listings;
+  CTakenDates m_takenDates;
   bool m_bViewHiddenLogged = false;  // the album "view" hides the phone gallery: said once
   std::string m_strComputerName;
   std::vector<std::string> m_ownAddresses;

@@ -23,6 +23,7 @@ namespace velto {
 
 class CGuestSessions;
 class CSignInThrottle;
+class CTakenDates;
 class CFolderListings;
 class CMediaIndex;
 class CNameIndex;
@@ -68,6 +69,9 @@ struct CSite {
   // The view's sorted folders, kept while the warmer's watches tell every
   // change; without it, each page reads its folder.
   CFolderListings* listings = nullptr;
+  // When the photos of the view's folders were taken, remembered for its
+  // sorts and day headings; without it, each reads its photos' dates.
+  CTakenDates* takenDates = nullptr;
   // Requests in flight, which work done ahead of time gives way to, and
   // how far that work has come (for the view's line); none when nothing
   // is done ahead.

@@ -4,8 +4,8 @@
 #include <atomic>
 #include <cstdio>
 #include <ctime>
-#include <system_error>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -14,7 +14,6 @@
 #include "gallery/view/ViewPages.h"
 
 namespace velto {
-
 
 namespace {
 
@@ -104,13 +103,8 @@ std::uint64_t CTakenDates::FilesRead() const {
   return m_nFilesRead;
 }
 
-CTakenDates& TakenDates() {
-  static CTakenDates dates;
-  return dates;
-}
-
 void SortByDateTaken(std::vector<DirectoryEntry>& entries, const std::string& folder, bool newestFirst,
-                     const std::vector<MediaRow>* indexed) {
+                     CTakenDates* remembered, const std::vector<MediaRow>* indexed) {
   SortEntries(entries, kSortNameUp);
   std::vector<std::int64_t> dates(entries.size(), 0);
   bool read = false;
@@ -133,7 +127,10 @@ void SortByDateTaken(std::vector<DirectoryEntry>& entries, const std::string& fo
       }
     }
   }
-  if (!indexed || read) dates = TakenDates().DatesOf(folder, entries);
+  if (!indexed || read) {
+    CTakenDates once(1);
+    dates = (remembered ? *remembered : once).DatesOf(folder, entries);
+  }
   std::vector<std::size_t> order(entries.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   auto firstFile = std::find_if(order.begin(), order.end(), [&](std::size_t i) { return !entries[i].IsDirectory(); });

@@ -49,14 +49,12 @@ class CTakenDates {
   std::uint64_t m_nFilesRead = 0;
 };
 
-// The process-wide dates of the view's sorts.
-CTakenDates& TakenDates();
-
 // Folders first in name order, then the files by date taken (oldest first,
 // or newest first), equal dates in name order.
 // Where the media index's rows of the folder are given and agree with
-// every file's size and write time, no file is read.
+// every file's size and write time, no file is read; else the site's
+// remembered dates are asked, and without them every photo is read.
 void SortByDateTaken(std::vector<DirectoryEntry>& entries, const std::string& folder, bool newestFirst,
-                     const std::vector<MediaRow>* indexed = nullptr);
+                     CTakenDates* remembered = nullptr, const std::vector<MediaRow>* indexed = nullptr);
 
 }  // namespace velto

@@ -33,9 +33,11 @@ struct SortChoice {
   const char* label;
   int code;
 };
-constexpr SortChoice kSortChoices[] = {
-    {"Name", kSortNameUp}, {"Taken", kSortTakenUp}, {"Changed", kSortDateDown}, {"Size", kSortSizeDown},
-    {"Type", kSortTypeUp}};
+constexpr SortChoice kSortChoices[] = {{"Name", kSortNameUp},
+                                       {"Taken", kSortTakenUp},
+                                       {"Changed", kSortDateDown},
+                                       {"Size", kSortSizeDown},
+                                       {"Type", kSortTypeUp}};
 
 std::string SortControl(const std::string& folderAddress, int sortCode) {
   const int current = sortCode == 0 || sortCode < kSortTakenUp || sortCode > kSortTakenDown ? kSortNameUp : sortCode;
@@ -143,9 +145,11 @@ std::string DayOf(std::int64_t seconds, bool byMonth) {
 
 // One heading an entry (empty where it continues the one before), for the
 // files of a folder sorted by date taken.
-std::vector<std::string> DayHeadings(const std::string& localPath, const std::vector<DirectoryEntry>& entries) {
+std::vector<std::string> DayHeadings(CTakenDates* remembered, const std::string& localPath,
+                                     const std::vector<DirectoryEntry>& entries) {
   std::vector<std::string> headings(entries.size());
-  const std::vector<std::int64_t> dates = TakenDates().DatesOf(localPath, entries);
+  CTakenDates once(1);
+  const std::vector<std::int64_t> dates = (remembered ? *remembered : once).DatesOf(localPath, entries);
   std::set<std::string> days;
   for (std::size_t i = 0; i < entries.size(); ++i)
     if (!entries[i].IsDirectory()) days.insert(DayOf(dates[i], false));
@@ -203,9 +207,10 @@ CPageAnswer CViewPages::FolderPage(const CPageRequest& request) {
   const std::vector<VideoTileFacts> videos =
       VideoPosters(*m_site.decode, m_site.folders.thumbnails, request.localPath, entries, from, end);
   const std::vector<std::string> headings = sortCode == kSortTakenUp || sortCode == kSortTakenDown
-                                                ? DayHeadings(request.localPath, entries)
+                                                ? DayHeadings(m_site.takenDates, request.localPath, entries)
                                                 : std::vector<std::string>(entries.size());
-  const std::unordered_map<std::string, double> aspects = IndexedAspects(m_site, folderPath, request.localPath, entries, from, end);
+  const std::unordered_map<std::string, double> aspects =
+      IndexedAspects(m_site, folderPath, request.localPath, entries, from, end);
   for (std::size_t i = from; i < end; ++i) {
     const DirectoryEntry& entry = entries[i];
     std::string path = folderPath + "/" + entry.name;

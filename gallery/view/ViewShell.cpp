@@ -4,13 +4,13 @@
 
 #include <string_view>
 
-#include "gallery/HtmlEscape.h"
-#include "gallery/finding/MediaPlaces.h"
 #include "gallery/FolderListings.h"
+#include "gallery/HtmlEscape.h"
 #include "gallery/MusicList.h"
 #include "gallery/PageTemplates.h"
 #include "gallery/SortEntries.h"
 #include "gallery/access/ShareLinks.h"
+#include "gallery/finding/MediaPlaces.h"
 #include "gallery/media/video/VideoFormat.h"
 #include "gallery/thumbnails/WarmingProgress.h"
 #include "gallery/view/TakenDates.h"
@@ -89,7 +89,7 @@ std::vector<DirectoryEntry> ViewEntries(const CSite& site, const std::string& lo
     std::vector<MediaFolder> places;
     if (site.media) places = MediaFoldersOf(IndexedAlbums(site), localPath);
     const bool known = !places.empty() && site.media->FolderRows(places.front(), indexed) == kCatalogOk;
-    SortByDateTaken(entries, localPath, sortCode == kSortTakenDown, known ? &indexed : nullptr);
+    SortByDateTaken(entries, localPath, sortCode == kSortTakenDown, site.takenDates, known ? &indexed : nullptr);
   } else {
     SortEntries(entries, sortCode);
   }
@@ -105,7 +105,8 @@ std::string CViewPages::PageStart(const CPageRequest& request, const std::string
   // The script's player asks for the playlist, and the music, only once
   // it is started.
   if (HasMusic(m_site.folders.home))
-    page += FillPage<kViewMusicTemplate>(std::string(settings.Shuffle() ? "shuffle" : "") + (settings.Repeat() ? " repeat" : ""));
+    page += FillPage<kViewMusicTemplate>(std::string(settings.Shuffle() ? "shuffle" : "") +
+                                         (settings.Repeat() ? " repeat" : ""));
   page += FillPage<kViewBarTemplate>(Trail(trailPath, request.linkScope), EscapeHtml(ViewSearchText(request)));
   // While thumbnails are made ahead, tiles may still come slowly: say why.
   if (m_site.warming) {

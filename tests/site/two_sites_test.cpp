@@ -1,8 +1,8 @@
 // Two servers with two homes in one process: each answers from its own web
 // root, albums, thumbnails, music list, settings and catalogue, whichever
-// was made last, keeps its own open files, error page and memory of the
-// photos that gave no thumbnail, writes its own log and stops only its own
-// helpers.
+// was made last, keeps its own open files, error page, dates taken and
+// memory of the photos that gave no thumbnail, writes its own log and stops
+// only its own helpers.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -17,6 +17,7 @@
 #include "gallery/media/ImageLibrary.h"
 #include "gallery/media/PhotoFile.h"
 #include "gallery/media/RawPreview.h"
+#include "gallery/view/TakenDates.h"
 #include "http/ErrorPage.h"
 #include "platform/ChildProcess.h"
 #include "server/WebServer.h"
@@ -228,6 +229,29 @@ TEST(TwoSites, APhotoThatFailsForOneSiteIsStillMadeByTheOther) {
   EXPECT_EQ(Occurrences(made.body, "/thumbnail/"), 1u) << made.body;
   EXPECT_FALSE(second.gallery.Site().decode->Failures().Failed(photo, file.Stamp()));
   EXPECT_EQ(second.gallery.Site().decode->Failures().Size(), 0u);
+}
+
+// One folder sorted by date taken on both sites: each reads the photos'
+// dates into its own memory, and a second look at one site reads nothing.
+TEST(TwoSites, EachSiteRemembersItsOwnDatesTaken) {
+  ASSERT_TRUE(StartImageLibrary());
+  TempDir shared;
+  for (const char* name : {"a.jpg", "b.jpg"}) ASSERT_TRUE(TestImage(64, 48, {20, 90, 200}).Save(shared.Path(name)));
+  Home first("first");
+  Home second("second");
+  for (Home* home : {&first, &second}) home->gallery.SetAlbums({{"trip", shared.Path()}});
+  ASSERT_TRUE(first.gallery.Start());
+  ASSERT_TRUE(second.gallery.Start());
+  const CTakenDates& firstDates = *first.gallery.Site().takenDates;
+  const CTakenDates& secondDates = *second.gallery.Site().takenDates;
+
+  ASSERT_EQ(first.Get("/view/trip/?sort=-5").status, 200);
+  EXPECT_EQ(firstDates.FilesRead(), 2u);
+  EXPECT_EQ(secondDates.FilesRead(), 0u);
+  ASSERT_EQ(second.Get("/view/trip/?sort=-5").status, 200);
+  EXPECT_EQ(secondDates.FilesRead(), 2u) << "read again: the first site's dates are its own";
+  ASSERT_EQ(first.Get("/view/trip/?sort=-5").status, 200);
+  EXPECT_EQ(firstDates.FilesRead(), 2u) << "remembered";
 }
 
 TEST(TwoSites, StoppingOneSitesHelpersLeavesTheOthersRunning) {

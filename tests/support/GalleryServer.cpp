@@ -17,6 +17,7 @@
 #include "gallery/access/SignInThrottle.h"
 #include "gallery/finding/NameIndex.h"
 #include "gallery/media/RawPreview.h"
+#include "gallery/view/TakenDates.h"
 #include "platform/ConfigFile.h"
 #include "server/WebServer.h"
 #include "site/Dispatcher.h"
@@ -47,6 +48,7 @@ struct GalleryServer::Parts {
   CNameIndex names;
   CMediaIndex media{catalog};
   CFolderListings listings;
+  CTakenDates takenDates;
   CRequestActivity activity;
   // The build's raw helper, as the application finds it beside velto-server.
   CRawHelper raw{
@@ -71,6 +73,7 @@ GalleryServer::GalleryServer() : m_parts(std::make_unique<Parts>()) {
   parts.site.names = &parts.names;
   parts.site.media = &parts.media;
   parts.site.listings = &parts.listings;
+  parts.site.takenDates = &parts.takenDates;
   parts.site.activity = &parts.activity;
   parts.site.raw = &parts.raw;
   parts.site.log = [&parts](const std::string& line) {
