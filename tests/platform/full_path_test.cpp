@@ -36,6 +36,8 @@ TEST(FullPathTest, RelativePathsStartAtTheCurrentFolder) {
   ASSERT_FALSE(cwd.empty());
   EXPECT_EQ(FullPath("x/../y/./z").value_or(""), FullPath(cwd + "/y/z").value_or("-"));
   EXPECT_EQ(FullPath(".").value_or(""), FullPath(cwd).value_or("-"));
+  // ".." climbs out of the path given into the current folder's own steps.
+  EXPECT_EQ(FullPath("../../y").value_or(""), FullPath(cwd + "/../../y").value_or("-"));
 }
 
 // A process whose current folder was removed cannot place a relative path.
