@@ -55,6 +55,20 @@ std::optional<std::string> FullPath(const std::string& path, std::size_t maxLeng
   return result;
 }
 
+bool IsFullPath(std::string_view path, std::size_t maxLength) {
+  if (path.empty() || path[0] != '/' || path.size() > maxLength) return false;
+  if (path == "/") return true;
+  std::string_view rest = path.substr(1);
+  while (true) {
+    const std::size_t end = rest.find('/');
+    const std::string_view step = rest.substr(0, end);
+    // An empty step is a repeated or trailing "/".
+    if (step.empty() || step == "." || step == "..") return false;
+    if (end == std::string_view::npos) return true;
+    rest.remove_prefix(end + 1);
+  }
+}
+
 std::string JoinPath(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
   if (name.empty()) return folder;

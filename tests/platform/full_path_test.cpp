@@ -52,6 +52,19 @@ TEST(FullPathTest, RelativePathsFailWithoutACurrentFolder) {
   ASSERT_EQ(chdir(cwd.c_str()), 0);
 }
 
+// The shortcut must agree with the full form exactly, or a folder compared
+// by it would hold what it should not.
+TEST(FullPathTest, IsFullPathAgreesWithFullPath) {
+  const char* paths[] = {"/",      "//",      "/a",   "/a/",     "/a//b", "/a/.",  "/a/..",  "/./a", "/../a",
+                         "/a/.b",  "/a/b..",  "/...", "/a/b/c", "a",     "a/b",   ".",      "",     "/a/b/.."};
+  for (const char* path : paths) {
+    const std::optional<std::string> full = FullPath(path);
+    EXPECT_EQ(IsFullPath(path), full && *full == path) << path;
+  }
+  EXPECT_TRUE(IsFullPath("/abcdefghi", 10));
+  EXPECT_FALSE(IsFullPath("/abcdefghij", 10));
+}
+
 TEST(FullPathTest, RefusesEmptyAndOverLongResults) {
   EXPECT_FALSE(FullPath(""));
   EXPECT_EQ(FullPath("/abcdefghi", 10).value_or(""), "/abcdefghi");
