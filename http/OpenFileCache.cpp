@@ -25,7 +25,7 @@ bool COpenFileCache::Open(const std::string& path, const FileIdentity& seen, CFi
     }
   }
   // The share is made outside the lock; kept holds the descriptor meanwhile.
-  if (kept) return file.Share(kept);
+  if (kept) return file.Share(std::move(kept));
   return OpenAndKeep(shard, path, file);
 }
 
@@ -63,7 +63,7 @@ bool COpenFileCache::OpenAndKeep(Shard& shard, const std::string& path, CFile& f
     replaced = std::exchange(slot->file, kept);
     slot->openedAt = now;
   }
-  return file.Share(kept);
+  return file.Share(std::move(kept));
 }
 
 std::size_t COpenFileCache::DropOlderThan(std::chrono::steady_clock::duration maxAge) {

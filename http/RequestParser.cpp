@@ -169,7 +169,7 @@ void CRequestParser::ParseHeaderLine(CRequest& request) {
 }
 
 bool CRequestParser::ReadContentLength(CRequest& request) {
-  std::string value = request.GetHeader("Content-Length");
+  std::string value = request.GetHeader("content-length");
   if (value.empty()) return false;
   value = TrimRight(value);
   if (!IsAllDigits(value)) {

@@ -4,10 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <string_view>
+#include <utility>
 
 namespace velto {
 
@@ -74,16 +75,16 @@ bool CFile::ResolveRealPath() {
   return true;
 }
 
-bool CFile::Share(const std::shared_ptr<const CFile>& owner) {
+bool CFile::Share(std::shared_ptr<const CFile> owner) {
   Close();
   if (!owner || !owner->IsOpen()) {
     errno = EBADF;
     return false;
   }
-  m_pOwner = owner;
   m_fd = owner->m_fd;
   m_identity = owner->m_identity;
   m_nLinks = owner->m_nLinks;
+  m_pOwner = std::move(owner);
   return true;
 }
 

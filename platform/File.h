@@ -25,8 +25,9 @@ class CFile {
   // (a FIFO would block the thread). Sets errno on failure.
   bool OpenForRead(const std::string& path);
   // Reads the open file owner from offset 0 on; owner stays open at least
-  // as long as this share. False when owner is not open.
-  bool Share(const std::shared_ptr<const CFile>& owner);
+  // as long as this share. False when owner is not open. Taken by value,
+  // so a caller that moves its copy in costs the shared count no more.
+  bool Share(std::shared_ptr<const CFile> owner);
   bool IsOpen() const { return m_fd >= 0; }
   void Close();
   // Reads up to count bytes at the offset and moves past them; returns the

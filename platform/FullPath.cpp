@@ -4,7 +4,7 @@
 
 #include <climits>
 #include <cstdlib>
-
+#include <string_view>
 #include <vector>
 
 namespace velto {
@@ -19,36 +19,54 @@ std::string CurrentFolder() {
   return buffer.data();
 }
 
+// Each step is appended to the result as "/step" and ".." takes the last
+// one back off, so a request's path costs no vector of steps.
+void AppendSteps(std::string_view text, std::string& result) {
+  while (!text.empty()) {
+    const std::size_t end = text.find('/');
+    const std::string_view step = text.substr(0, end);
+    if (step == "..") {
+      const std::size_t last = result.rfind('/');
+      result.erase(last == std::string::npos ? 0 : last);
+    } else if (!step.empty() && step != ".") {
+      result += '/';
+      result += step;
+    }
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+}
+
 }  // namespace
 
 std::optional<std::string> FullPath(const std::string& path, std::size_t maxLength) {
   if (path.empty()) return std::nullopt;
-  std::string absolute = path;
+  std::string current;
   if (path[0] != '/') {
-    std::string current = CurrentFolder();
+    current = CurrentFolder();
     if (current.empty()) return std::nullopt;
-    absolute = current + "/" + path;
   }
-
-  std::vector<std::string> steps;
-  std::size_t start = 0;
-  while (start <= absolute.size()) {
-    std::size_t end = absolute.find('/', start);
-    if (end == std::string::npos) end = absolute.size();
-    std::string step = absolute.substr(start, end - start);
-    if (step == "..") {
-      if (!steps.empty()) steps.pop_back();
-    } else if (!step.empty() && step != ".") {
-      steps.push_back(std::move(step));
-    }
-    start = end + 1;
-  }
-
   std::string result;
-  for (const std::string& step : steps) result += "/" + step;
+  result.reserve(current.size() + path.size() + 1);
+  AppendSteps(current, result);
+  AppendSteps(path, result);
   if (result.empty()) result = "/";
   if (result.size() > maxLength) return std::nullopt;
   return result;
+}
+
+bool IsFullPath(std::string_view path, std::size_t maxLength) {
+  if (path.empty() || path[0] != '/' || path.size() > maxLength) return false;
+  if (path == "/") return true;
+  std::string_view rest = path.substr(1);
+  while (true) {
+    const std::size_t end = rest.find('/');
+    const std::string_view step = rest.substr(0, end);
+    // An empty step is a repeated or trailing "/".
+    if (step.empty() || step == "." || step == "..") return false;
+    if (end == std::string_view::npos) return true;
+    rest.remove_prefix(end + 1);
+  }
 }
 
 std::string JoinPath(const std::string& folder, const std::string& name) {

@@ -5,11 +5,15 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace velto {
 
 // Returns nothing when the result would exceed maxLength characters.
 std::optional<std::string> FullPath(const std::string& path, std::size_t maxLength = 4095);
+// True when FullPath(path, maxLength) is path itself, judged without making
+// it: a folder kept in full form costs no second copy on every request.
+bool IsFullPath(std::string_view path, std::size_t maxLength = 4095);
 
 // Joins two path pieces with exactly one "/".
 std::string JoinPath(const std::string& folder, const std::string& name);

@@ -20,13 +20,13 @@ namespace velto {
 namespace {
 
 bool AsksForKeepAlive(const CRequest& request) {
-  return AsciiLower(request.GetHeader("Connection")).starts_with("keep-alive");
+  return AsciiLower(request.GetHeader("connection")).starts_with("keep-alive");
 }
 
 // "close" among the Connection header's options ends the connection after
 // this response, whatever came before.
 bool AsksToClose(const CRequest& request) {
-  const std::string value = request.GetHeader("Connection");
+  const std::string value = request.GetHeader("connection");
   for (std::size_t start = 0; start <= value.size();) {
     std::size_t comma = value.find(',', start);
     std::string_view option = TrimBlanks(std::string_view(value).substr(start, comma - start));

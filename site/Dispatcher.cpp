@@ -195,7 +195,7 @@ std::optional<CAnswer> CDispatcher::Answer(const CRequest& request, const CPeer&
     CGalleryRouter router(m_site);
     bool leftToWorker = false;
     if (std::optional<CPageAnswer> answer = router.Route(page, mayBlock, leftToWorker)) {
-      CompressAnswer(*answer, AcceptedCoding(request.GetHeader("Accept-Encoding")));
+      CompressAnswer(*answer, AcceptedCoding(request.GetHeader("accept-encoding")));
       return AnswerOfPage(std::move(*answer));
     }
     if (leftToWorker) return std::nullopt;
@@ -214,7 +214,7 @@ std::optional<CAnswer> CDispatcher::Answer(const CRequest& request, const CPeer&
     if (NamesOwnFolderOrPage(page)) return ErrorAnswer(404);
     CGalleryRouter router(m_site);
     CPageAnswer answer = router.RoutePost(page);
-    CompressAnswer(answer, AcceptedCoding(request.GetHeader("Accept-Encoding")));
+    CompressAnswer(answer, AcceptedCoding(request.GetHeader("accept-encoding")));
     return AnswerOfPage(std::move(answer));
   }
   return ErrorAnswer(501);

@@ -21,6 +21,14 @@ constexpr const char* kViewPrefix = "/view/";
 // could name another file.
 constexpr std::size_t kMaxCandidate = 450;
 
+// Whether path lies inside base, base taken in its full form; a base kept
+// in that form (the web root, an album's folder) is compared as it is.
+bool IsInsideFullFolder(const std::string& path, const std::string& base) {
+  if (IsFullPath(base, kMaxMappedPath)) return IsInsideFolder(path, base);
+  std::optional<std::string> full = FullPath(base, kMaxMappedPath);
+  return full && IsInsideFolder(path, *full);
+}
+
 struct AlbumMatch {
   std::string folder;
   std::string candidate;
@@ -49,9 +57,8 @@ std::optional<AlbumMatch> FindAlbum(const CSite& site, const std::string& s) {
 PathKind MapAlbumPath(const AlbumMatch& album, std::string& localPath, std::optional<CLocatedFile>& entry) {
   if (album.candidate.size() > kMaxCandidate) return PathKind::kOther;
   std::optional<std::string> full = FullPath(album.candidate, kMaxMappedPath);
-  std::optional<std::string> folder = FullPath(album.folder, kMaxMappedPath);
-  if (!full || !folder || !IsInsideFolder(*full, *folder)) return PathKind::kOther;
-  localPath = *full;
+  if (!full || !IsInsideFullFolder(*full, album.folder)) return PathKind::kOther;
+  localPath = std::move(*full);
   FileInfo info = GetFileInfo(localPath);
   if (!info.exists) return PathKind::kOther;
   entry = CLocatedFile{.path = localPath, .kind = info.kind, .hidden = info.hidden, .identity = info.identity};
@@ -63,9 +70,8 @@ PathKind MapAlbumPath(const AlbumMatch& album, std::string& localPath, std::opti
 PathKind MapThumbnailPath(const CSiteFolders& folders, const std::string& s, std::string& localPath) {
   std::string_view rest = std::string_view(s).substr(std::strlen(kThumbnailPrefix) - 1);
   std::optional<std::string> full = FullPath(folders.thumbnails + std::string(rest), kMaxMappedPath);
-  std::optional<std::string> folder = FullPath(folders.thumbnails, kMaxMappedPath);
-  if (!full || !folder || !IsInsideFolder(*full, *folder)) return PathKind::kOther;
-  localPath = *full;
+  if (!full || !IsInsideFullFolder(*full, folders.thumbnails)) return PathKind::kOther;
+  localPath = std::move(*full);
   return PathKind::kThumbnail;
 }
 
@@ -147,17 +153,11 @@ std::optional<std::string> ViewAlbumPath(const CSite& site, const std::string& r
 }
 
 bool ConfinePath(std::string& p, PathKind kind, const std::string& localPath, const std::string& webRoot) {
-  std::string base = localPath;
-  std::string candidate = localPath;
-  if (kind == PathKind::kOther) {
-    base = webRoot;
-    candidate = webRoot + p;
-  }
-  std::optional<std::string> fullBase = FullPath(base, kMaxMappedPath);
-  std::optional<std::string> full = FullPath(candidate, kMaxMappedPath);
-  if (!fullBase || !full) return false;
-  p = *full;
-  return IsInsideFolder(p, *fullBase);
+  const bool inWebRoot = kind == PathKind::kOther;
+  std::optional<std::string> full = FullPath(inWebRoot ? webRoot + p : localPath, kMaxMappedPath);
+  if (!full || !IsInsideFullFolder(*full, inWebRoot ? webRoot : localPath)) return false;
+  p = std::move(*full);
+  return true;
 }
 
 int LocateFile(const CRequest& request, const CMappedPath& mapped, const std::string& webRoot, CLocatedFile& located) {

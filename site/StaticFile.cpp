@@ -25,7 +25,7 @@ std::string ExtensionWithDot(const std::string& path) {
 // tags sent, only the file's own last write time matches; otherwise the
 // whole file answers.
 bool RangeStillApplies(const CRequest& request, const CFile& file) {
-  std::string ifRange = AsciiLower(request.GetHeader("If-Range"));
+  std::string ifRange = AsciiLower(request.GetHeader("if-range"));
   if (ifRange.empty()) return true;
   std::time_t since = 0;
   std::time_t written = 0;
@@ -34,7 +34,7 @@ bool RangeStillApplies(const CRequest& request, const CFile& file) {
 
 bool IsNotModified(const CRequest& request, const CLocatedFile& located, const CFile& file) {
   if (EqualsNoCase(ExtensionWithDot(located.path), ".zpn")) return false;
-  std::string since = AsciiLower(request.GetHeader("If-Modified-Since"));
+  std::string since = AsciiLower(request.GetHeader("if-modified-since"));
   std::time_t sinceTime = 0;
   return !since.empty() && ParseHttpDate(since, sinceTime) && !IsModifiedSince(file, sinceTime);
 }
@@ -51,7 +51,7 @@ CAnswer NotModified() {
 std::optional<CAnswer> WholeOrPart(const CRequest& request, const CLocatedFile& located, CFile&& file,
                                    std::int64_t size) {
   ByteRangeAnswer range;
-  if (RangeStillApplies(request, file)) range = ResolveByteRange(AsciiLower(request.GetHeader("Range")), size);
+  if (RangeStillApplies(request, file)) range = ResolveByteRange(AsciiLower(request.GetHeader("range")), size);
   const bool part = range.kind == ByteRangeAnswer::Kind::kPart;
   std::optional<CAnswer> answer = CAnswer::File(range.kind == ByteRangeAnswer::Kind::kUnsatisfiable ? 416
                                                 : part                                              ? 206

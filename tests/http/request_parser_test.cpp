@@ -98,7 +98,9 @@ TEST(RequestParserTest, HeaderNamesAndValues) {
   EXPECT_EQ(h.at("empty"), "");
   EXPECT_EQ(h.at("content-length"), "0");  // the same length twice is one length
   EXPECT_EQ(h.size(), 5u);
-  EXPECT_EQ(p.request.GetHeader("X-One"), "b");
+  // A name is looked up in any letter case, lower case without a copy.
+  for (const char* name : {"x-one", "X-One", "X-ONE"}) EXPECT_EQ(p.request.GetHeader(name), "b") << name;
+  EXPECT_EQ(p.request.GetHeader("x-two"), "");
 }
 
 TEST(RequestParserTest, BareLineFeedsEndLinesAndEmptyLinesBeforeARequestAreSkipped) {

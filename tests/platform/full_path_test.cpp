@@ -36,6 +36,8 @@ TEST(FullPathTest, RelativePathsStartAtTheCurrentFolder) {
   ASSERT_FALSE(cwd.empty());
   EXPECT_EQ(FullPath("x/../y/./z").value_or(""), FullPath(cwd + "/y/z").value_or("-"));
   EXPECT_EQ(FullPath(".").value_or(""), FullPath(cwd).value_or("-"));
+  // ".." climbs out of the path given into the current folder's own steps.
+  EXPECT_EQ(FullPath("../../y").value_or(""), FullPath(cwd + "/../../y").value_or("-"));
 }
 
 // A process whose current folder was removed cannot place a relative path.
@@ -48,6 +50,19 @@ TEST(FullPathTest, RelativePathsFailWithoutACurrentFolder) {
   EXPECT_FALSE(FullPath("a/b"));
   EXPECT_EQ(FullPath("/a/b").value_or(""), "/a/b");
   ASSERT_EQ(chdir(cwd.c_str()), 0);
+}
+
+// The shortcut must agree with the full form exactly, or a folder compared
+// by it would hold what it should not.
+TEST(FullPathTest, IsFullPathAgreesWithFullPath) {
+  const char* paths[] = {"/",      "//",      "/a",   "/a/",     "/a//b", "/a/.",  "/a/..",  "/./a", "/../a",
+                         "/a/.b",  "/a/b..",  "/...", "/a/b/c", "a",     "a/b",   ".",      "",     "/a/b/.."};
+  for (const char* path : paths) {
+    const std::optional<std::string> full = FullPath(path);
+    EXPECT_EQ(IsFullPath(path), full && *full == path) << path;
+  }
+  EXPECT_TRUE(IsFullPath("/abcdefghi", 10));
+  EXPECT_FALSE(IsFullPath("/abcdefghij", 10));
 }
 
 TEST(FullPathTest, RefusesEmptyAndOverLongResults) {
