@@ -139,13 +139,16 @@ int CMediaIndex::WriteFolder(const MediaFolder& folder, const std::vector<MediaR
   // Looked up once a stored row: a folder may hold a hundred thousand.
   const std::unordered_set<std::string_view> kept(keep.begin(), keep.end());
   CStatement gone(db, "DELETE FROM t_media WHERE f_album = ?1 AND f_path = ?2");
-  for (const std::string& path : stored) {
+  std::vector<std::string> goneNames;
+  for (std::string& path : stored) {
     if (kept.contains(std::string_view(path).substr(skip))) continue;
     gone.Reset();
     gone.Bind(1, folder.album);
     gone.Bind(2, path);
-    if (!gone.Run() || DropName(db, folder.album, path) != kCatalogOk) return kDatabaseError;
+    if (!gone.Run()) return kDatabaseError;
+    goneNames.push_back(std::move(path));
   }
+  if (DropNamesAt(db, folder.album, goneNames) != kCatalogOk) return kDatabaseError;
   CStatement put(db,
                  "INSERT OR REPLACE INTO t_media (f_album, f_path, f_folder, f_size, f_write, f_kind, f_width, "
                  "f_height, f_duration, f_taken, f_latitude, f_longitude) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, "

@@ -187,7 +187,8 @@ class CMediaIndex {
   // The search's names of the rows put, and of those gone, in the writer's
   // transaction.
   static int PutNames(sqlite3* db, const MediaFolder& folder, const std::vector<MediaRow>& rows);
-  static int DropName(sqlite3* db, const std::string& album, const std::string& path);
+  // One statement for all the paths: a folder may lose thousands at once.
+  static int DropNamesAt(sqlite3* db, const std::string& album, const std::vector<std::string>& paths);
   static int DropNames(sqlite3* db, const MediaFolder& folder);
   static int ReadNamed(CStatement& read, std::vector<NamedPhoto>& found);
 

@@ -32,6 +32,7 @@ constexpr const char* kNamesSchema =
     "INSERT INTO t_media_fold (t_media_fold, rowid, f_folded) VALUES ('delete', old.f_id, old.f_folded); END;"
     "DELETE FROM t_media; DELETE FROM t_media_folder;";
 constexpr const char* kNamesPresence = "SELECT 1 FROM sqlite_master WHERE name = 't_media_name'";
+constexpr const char* kDropName = "DELETE FROM t_media_name WHERE f_album = ?1 AND f_path = ?2";
 
 // The trigram index finds words of three characters or more; shorter ones
 // are looked for in the names it found, or in every name when no word is
@@ -58,13 +59,18 @@ std::string QuotedPhrase(const std::string& word) {
 int AddMediaNamesSchema(sqlite3* db) { return AddSchemaOnce(db, kNamesPresence, kNamesSchema); }
 
 int CMediaIndex::PutNames(sqlite3* db, const MediaFolder& folder, const std::vector<MediaRow>& rows) {
+  // Prepared once a folder, not once a row: the first walk writes every photo.
+  CStatement drop(db, kDropName);
   CStatement put(db,
                  "INSERT INTO t_media_name (f_album, f_path, f_birth, f_write, f_name_key, f_folded) "
                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
   for (const MediaRow& row : rows) {
     const std::string path = folder.folder.empty() ? row.name : folder.folder + "/" + row.name;
     // A plain delete, not a replace: a replace's delete tells no trigger.
-    if (DropName(db, folder.album, path) != kCatalogOk) return kDatabaseError;
+    drop.Reset();
+    drop.Bind(1, folder.album);
+    drop.Bind(2, path);
+    if (!drop.Run()) return kDatabaseError;
     if (row.folded.empty()) continue;
     put.Reset();
     put.Bind(1, folder.album);
@@ -78,11 +84,15 @@ int CMediaIndex::PutNames(sqlite3* db, const MediaFolder& folder, const std::vec
   return kCatalogOk;
 }
 
-int CMediaIndex::DropName(sqlite3* db, const std::string& album, const std::string& path) {
-  CStatement drop(db, "DELETE FROM t_media_name WHERE f_album = ?1 AND f_path = ?2");
-  drop.Bind(1, album);
-  drop.Bind(2, path);
-  return drop.Run() ? kCatalogOk : kDatabaseError;
+int CMediaIndex::DropNamesAt(sqlite3* db, const std::string& album, const std::vector<std::string>& paths) {
+  CStatement drop(db, kDropName);
+  for (const std::string& path : paths) {
+    drop.Reset();
+    drop.Bind(1, album);
+    drop.Bind(2, path);
+    if (!drop.Run()) return kDatabaseError;
+  }
+  return kCatalogOk;
 }
 
 int CMediaIndex::DropNames(sqlite3* db, const MediaFolder& folder) {
