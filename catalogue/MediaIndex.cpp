@@ -47,10 +47,6 @@ std::string InTree(const std::string& folder) {
                         : "f_folder >= ?2 AND f_folder < ?2 || '0' AND (f_folder = ?2 OR f_folder >= ?2 || '/')";
 }
 
-std::string JoinInside(const std::string& folder, const std::string& name) {
-  return folder.empty() ? name : folder + "/" + name;
-}
-
 std::optional<std::string> ParentOf(const std::string& folder) {
   if (folder.empty()) return std::nullopt;
   const std::size_t slash = folder.rfind('/');
@@ -66,6 +62,10 @@ std::int64_t StartOfMonth(int year, int month) {
 }
 
 }  // namespace
+
+std::string JoinInside(const std::string& folder, const std::string& name) {
+  return folder.empty() ? name : folder + "/" + name;
+}
 
 int AddMediaIndexSchema(sqlite3* db) {
   const int result = AddSchemaOnce(db, kMediaPresence, kMediaSchema);
@@ -267,7 +267,7 @@ int CMediaIndex::NamedRows(const MediaFolder& folder, const std::vector<std::str
   for (const std::string& name : names) {
     read.Reset();
     read.Bind(1, folder.album);
-    read.Bind(2, folder.folder.empty() ? name : folder.folder + "/" + name);
+    read.Bind(2, JoinInside(folder.folder, name));
     if (ReadRows(read, skip, rows) != SQLITE_DONE) return kDatabaseError;
   }
   return kCatalogOk;

@@ -70,6 +70,9 @@ struct MediaFolder {
   std::string folder;
 };
 
+// The path inside its album of a file named name in the folder.
+std::string JoinInside(const std::string& folder, const std::string& name);
+
 // A folder's contents with everything below it.
 struct MediaSummary {
   std::uint64_t photos = 0;

@@ -65,7 +65,7 @@ int CMediaIndex::PutNames(sqlite3* db, const MediaFolder& folder, const std::vec
                  "INSERT INTO t_media_name (f_album, f_path, f_birth, f_write, f_name_key, f_folded) "
                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
   for (const MediaRow& row : rows) {
-    const std::string path = folder.folder.empty() ? row.name : folder.folder + "/" + row.name;
+    const std::string path = JoinInside(folder.folder, row.name);
     // A plain delete, not a replace: a replace's delete tells no trigger.
     drop.Reset();
     drop.Bind(1, folder.album);
