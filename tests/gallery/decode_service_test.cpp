@@ -249,8 +249,7 @@ TEST(DecodeService, EveryThreadAheadHoldsACamerasProgressiveDecodeAtOnce) {
     }
     // One that does not fit waits for memory the others hold at the gate:
     // looked at for a while, then the gate opens anyway.
-    const auto end = std::chrono::steady_clock::now() + 30s;
-    while (tried.load() < threads && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(1ms);
+    WaitUntil([&] { return tried.load() == threads; });
     EXPECT_EQ(tried.load(), threads) << "a thread waited for memory";
     gate.Open();
     decode.AwaitAhead(&owner);

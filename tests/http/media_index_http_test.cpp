@@ -27,6 +27,7 @@
 #include "tests/gallery/TestImages.h"
 #include "tests/http/ThumbnailListings.h"
 #include "tests/support/GalleryServer.h"
+#include "tests/support/QuickWarmer.h"
 #include "tests/support/WaitUntil.h"
 
 namespace velto::test {
@@ -62,11 +63,7 @@ class MediaIndexWarming : public ::testing::Test {
     ASSERT_TRUE(SavePhoto(m_album + "/top.jpg", ""));
     m_gallery.SetAlbums({{"Trip", m_album}});
     ASSERT_TRUE(m_gallery.Start());
-    WarmingOptions options;
-    options.albumCheckEvery = 100ms;
-    options.settle = 50ms;
-    options.quietAfterRequests = 50ms;
-    m_warmer = std::make_unique<CThumbnailWarmer>(m_gallery.Site(), options);
+    m_warmer = QuickWarmer(m_gallery.Site());
     ASSERT_TRUE(m_warmer->Start());
     // The walk writes a folder's rows at a time: every folder of photos is in.
     ASSERT_TRUE(WaitUntil(

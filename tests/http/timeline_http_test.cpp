@@ -27,6 +27,7 @@
 #include "tests/gallery/TestImages.h"
 #include "tests/gallery/TestVideos.h"
 #include "tests/support/GalleryServer.h"
+#include "tests/support/QuickWarmer.h"
 #include "tests/support/WaitUntil.h"
 
 namespace velto::test {
@@ -102,11 +103,7 @@ class TimelineServer : public ::testing::Test {
     const TempDir& home = m_gallery.Home();
     m_gallery.SetAlbums({{"Trip", home.Path("albums/trip")}, {"Home", home.Path("albums/home")}});
     ASSERT_TRUE(m_gallery.Start());
-    WarmingOptions options;
-    options.albumCheckEvery = 100ms;
-    options.settle = 50ms;
-    options.quietAfterRequests = 50ms;
-    m_warmer = std::make_unique<CThumbnailWarmer>(m_gallery.Site(), options);
+    m_warmer = QuickWarmer(m_gallery.Site());
     ASSERT_TRUE(m_warmer->Start());
     const TimelineScope all{{"1", "2"}, std::nullopt};
     ASSERT_TRUE(WaitUntil(

@@ -24,6 +24,7 @@
 #include "tests/catalogue/CatalogueFixture.h"
 #include "tests/gallery/TestImages.h"
 #include "tests/support/GalleryServer.h"
+#include "tests/support/QuickWarmer.h"
 #include "tests/support/WaitUntil.h"
 
 namespace velto::test {
@@ -104,11 +105,7 @@ class ViewMapTest : public ::testing::Test {
     ASSERT_TRUE(plain.Save(home.Path("albums/trip/plain.jpg")));
     m_gallery.SetAlbums({{"trip", home.Path("albums/trip")}, {"home", home.Path("albums/home")}});
     ASSERT_TRUE(m_gallery.Start());
-    WarmingOptions options;
-    options.albumCheckEvery = 100ms;
-    options.settle = 50ms;
-    options.quietAfterRequests = 50ms;
-    m_warmer = std::make_unique<CThumbnailWarmer>(m_gallery.Site(), options);
+    m_warmer = QuickWarmer(m_gallery.Site());
     ASSERT_TRUE(m_warmer->Start());
     ASSERT_TRUE(WaitUntil([&] { return Indexed("1") == 3 && Indexed("2") == 1; }, 60s)) << "the walk fills the index";
   }
